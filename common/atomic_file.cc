@@ -1,0 +1,62 @@
+#include "common/atomic_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kvt {
+
+static mode_t current_umask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& target, std::string* err) {
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  // A write-protected target is not replaced behind its owner's back.
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+    *err = std::strerror(errno);
+    return nullptr;
+  }
+  std::string temp = dir + "." + name + ".XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *err = std::strerror(errno);
+    return nullptr;
+  }
+  // A replaced file keeps its permissions; a new one gets what creating it
+  // directly would have given.
+  struct stat st;
+  mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~current_umask());
+  ::fchmod(fd, mode);
+  return std::unique_ptr<AtomicFile>(new AtomicFile(target, temp, UniqueFd(fd)));
+}
+
+AtomicFile::AtomicFile(std::string target, std::string temp, UniqueFd fd)
+    : target_(std::move(target)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) {
+    fd_.reset();
+    ::unlink(temp_.c_str());
+  }
+}
+
+bool AtomicFile::commit(std::string* err) {
+  if (::fsync(fd_.get()) != 0 || fd_.reset() != 0 ||
+      ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  committed_ = true;
+  return true;
+}
+
+}  // namespace kvt

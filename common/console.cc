@@ -1,0 +1,79 @@
+#include "common/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+
+namespace kvt {
+
+Console::Console(int fd)
+    : fd_(fd), terminal_(::isatty(fd) == 1), to_terminal_("CP932", terminal_encoding()) {}
+
+Console::~Console() { ret_mode(); }
+
+void Console::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void Console::print(std::string_view sjis) { write_all(to_terminal_.convert(sjis, "?")); }
+
+void Console::print_name(std::string_view os_text) {
+  if (!terminal_) {
+    write_all(os_text);
+    return;
+  }
+  std::string shown;
+  for (unsigned char c : os_text) {
+    if (c < 0x20 || c == 0x7F) {
+      shown += strprintf("\\x%02X", c);
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  write_all(shown);
+}
+
+void Console::print_named(std::string_view before, std::string_view name, std::string_view after) {
+  print(before);
+  print_name(name);
+  print(after);
+}
+
+// The alternate screen is entered blank with the cursor at the top left.
+void Console::get_mode() {
+  if (!terminal_ || alternate_) return;
+  write_all("\x1b[?1049h\x1b[H\x1b[2J");
+  alternate_ = true;
+}
+
+void Console::ret_mode() {
+  if (!alternate_) return;
+  write_all("\x1b[?1049l");
+  alternate_ = false;
+}
+
+void Console::go_xy(int x, int y) {
+  if (terminal_) write_all(strprintf("\x1b[%d;%dH", y + 1, x + 1));
+}
+
+std::string strprintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  std::vsnprintf(out.data(), out.size() + 1, format, args);
+  va_end(args);
+  return out;
+}
+
+}  // namespace kvt

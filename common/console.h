@@ -1,0 +1,50 @@
+// Standard output of the batch programs.
+//
+// On a terminal, get_mode() switches to the terminal's alternate screen
+// (entered blank) and go_xy() places the cursor; ret_mode() switches back,
+// and the destructor does so too, so no exit leaves the terminal behind.
+// When standard output is not a terminal no control sequence is ever written.
+// Messages are Shift-JIS and are converted to the locale's encoding.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/sjis.h"
+
+namespace kvt {
+
+class Console {
+ public:
+  explicit Console(int fd = 1);
+  ~Console();
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  bool is_terminal() const { return terminal_; }
+
+  // Writes a Shift-JIS message, converted to the locale's encoding.
+  void print(std::string_view sjis);
+  // Writes text that came from the OS (a file name) as it stands; on a
+  // terminal, control bytes in it are shown as visible escapes instead.
+  void print_name(std::string_view os_text);
+  // print(before), print_name(name), print(after).
+  void print_named(std::string_view before, std::string_view name, std::string_view after);
+
+  void get_mode();
+  void ret_mode();
+  void go_xy(int x, int y);
+
+ private:
+  void write_all(std::string_view bytes);
+
+  int fd_;
+  bool terminal_;
+  bool alternate_ = false;
+  Recoder to_terminal_;
+};
+
+// printf into a std::string.
+std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace kvt

@@ -1,0 +1,78 @@
+#include "common/dictionary.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+namespace kvt {
+namespace {
+
+struct Seen {
+  size_t start, end;
+  bool is_entry;
+  std::string english, japanese;
+  bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> scan(std::string_view raw, size_t from = 0) {
+  DictScanner scanner(raw, from);
+  std::vector<Seen> seen;
+  DictLine line;
+  while (scanner.next(&line)) {
+    seen.push_back({line.start, line.end, line.is_entry, std::string(line.english),
+                    std::string(line.japanese)});
+  }
+  return seen;
+}
+
+TEST(DictionaryTest, ScannerSplitsLinesWithPhysicalOffsets) {
+  std::string raw = "A=\r\napple:\x82\xe8\x82\xf1\x82\xb2\r\nB=\r\n";
+  std::vector<Seen> expected = {
+      {0, 4, false, "A=", ""},
+      {4, 18, true, "apple", "\x82\xe8\x82\xf1\x82\xb2"},
+      {18, 22, false, "B=", ""},
+  };
+  EXPECT_EQ(scan(raw), expected);
+}
+
+TEST(DictionaryTest, ScannerDropsCrAndLaterColons) {
+  std::string raw = "a\rb:x:y\r\r:z\nlast:w";
+  std::vector<Seen> expected = {
+      {0, 12, true, "ab", "xyz"},
+      {12, 18, true, "last", "w"},  // a last line without a line end still counts
+  };
+  EXPECT_EQ(scan(raw), expected);
+}
+
+TEST(DictionaryTest, ScannerStopsAtCtrlZAndAtStartsBehindIt) {
+  std::string raw =
+      "a:1\r\n\x1a"
+      "b:2\r\n";
+  ASSERT_EQ(scan(raw).size(), 1u);
+  EXPECT_TRUE(scan(raw, 6).empty());
+  EXPECT_TRUE(scan(raw, 1000).empty());
+  // A start inside a line takes the rest of that line as a line.
+  EXPECT_EQ(scan(raw, 2), (std::vector<Seen>{{2, 5, false, "1", ""}}));
+}
+
+TEST(DictionaryTest, PathsJoinKvtWithoutSeparator) {
+  ::unsetenv("KVT");
+  EXPECT_EQ(dictionary_path(), "KVT.DIC");
+  EXPECT_EQ(index_path(), "KVT.IDX");
+  ::setenv("KVT", "/dic", 1);
+  EXPECT_EQ(dictionary_path(), "/dicKVT.DIC");
+  ::setenv("KVT", "/dic/", 1);
+  EXPECT_EQ(index_path(), "/dic/KVT.IDX");
+  ::unsetenv("KVT");
+}
+
+TEST(DictionaryTest, LowerAsciiTouchesOnlyAToZ) {
+  std::string word = "HeLLo\x82\x60@[Z";
+  lower_ascii(&word);
+  EXPECT_EQ(word, "hello\x82\x60@[z");
+}
+
+}  // namespace
+}  // namespace kvt

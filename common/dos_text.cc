@@ -1,0 +1,116 @@
+#include "common/dos_text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kvt {
+
+size_t text_length(std::string_view raw) {
+  const void* z = std::memchr(raw.data(), kCtrlZ, raw.size());
+  return z ? static_cast<size_t>(static_cast<const char*>(z) - raw.data()) : raw.size();
+}
+
+bool read_file(const std::string& path, std::string* out, std::string* err) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  out->clear();
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    out->append(chunk, static_cast<size_t>(n));
+  }
+}
+
+DosBlockReader::DosBlockReader(int fd, size_t block_size) : fd_(fd) { buf_.resize(block_size); }
+
+// Compacts block in place, dropping CR bytes; returns the new length.
+static size_t drop_cr(char* block, size_t n) {
+  char* cr = static_cast<char*>(std::memchr(block, '\r', n));
+  if (!cr) return n;
+  char* out = cr;
+  const char* in = cr + 1;
+  const char* end = block + n;
+  while (in < end) {
+    const char* next = static_cast<const char*>(std::memchr(in, '\r', end - in));
+    const char* stop = next ? next : end;
+    std::memmove(out, in, stop - in);
+    out += stop - in;
+    in = stop + 1;
+  }
+  return out - block;
+}
+
+bool DosBlockReader::next(std::string_view* block) {
+  while (!done_) {
+    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = n < 0;
+      done_ = true;
+      break;
+    }
+    size_t len = text_length(std::string_view(buf_.data(), static_cast<size_t>(n)));
+    if (len < static_cast<size_t>(n)) done_ = true;
+    len = drop_cr(buf_.data(), len);
+    if (len == 0) continue;
+    *block = std::string_view(buf_.data(), len);
+    return true;
+  }
+  return false;
+}
+
+DosWriter::DosWriter(int fd) : fd_(fd) { buf_.reserve(1 << 20); }
+
+DosWriter::~DosWriter() { flush(); }
+
+void DosWriter::write(std::string_view text) {
+  while (!text.empty()) {
+    size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      write_raw(text);
+      return;
+    }
+    write_raw(text.substr(0, lf));
+    write_raw("\r\n");
+    text.remove_prefix(lf + 1);
+  }
+}
+
+void DosWriter::write_raw(std::string_view bytes) {
+  buf_.append(bytes);
+  if (buf_.size() >= (1 << 20)) drain();
+}
+
+void DosWriter::drain() {
+  size_t done = 0;
+  while (ok_ && done < buf_.size()) {
+    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok_ = false;
+      error_ = std::strerror(errno);
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+  buf_.clear();
+}
+
+bool DosWriter::flush() {
+  drain();
+  return ok_;
+}
+
+}  // namespace kvt

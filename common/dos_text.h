@@ -1,0 +1,70 @@
+// DOS text files as this system reads and writes them.
+//
+// Reading drops every CR byte and ends the text at the first Ctrl-Z; nothing
+// behind that byte is ever read. Writing stores every LF as CR LF. Offsets are
+// always physical byte offsets from the start of the file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/unique_fd.h"
+
+namespace kvt {
+
+constexpr char kCtrlZ = 0x1A;
+
+// Length of the text part of raw: everything before the first Ctrl-Z.
+size_t text_length(std::string_view raw);
+
+// Reads the whole file at path into *out. On failure returns false and sets
+// *err to the system's reason.
+bool read_file(const std::string& path, std::string* out, std::string* err);
+
+// Reads the text of an open file in large blocks, CR bytes dropped, up to the
+// first Ctrl-Z. Does not own the descriptor.
+class DosBlockReader {
+ public:
+  explicit DosBlockReader(int fd, size_t block_size = 1 << 20);
+
+  // Points *block at the next piece of text; returns false at the end of the
+  // text or on a read error (see failed()). The view is valid until the next call.
+  bool next(std::string_view* block);
+  bool failed() const { return failed_; }
+
+ private:
+  int fd_;
+  std::string buf_;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+// Buffered output that stores each LF as CR LF. Does not own the descriptor.
+// Write errors are sticky: once one happens, ok() is false and later writes
+// are dropped.
+class DosWriter {
+ public:
+  explicit DosWriter(int fd);
+  ~DosWriter();
+  DosWriter(const DosWriter&) = delete;
+  DosWriter& operator=(const DosWriter&) = delete;
+
+  void write(std::string_view text);
+  // Writes text as it stands, with no LF translation.
+  void write_raw(std::string_view bytes);
+  // Writes out everything buffered; returns ok().
+  bool flush();
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void drain();
+
+  int fd_;
+  std::string buf_;
+  bool ok_ = true;
+  std::string error_;
+};
+
+}  // namespace kvt

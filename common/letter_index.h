@@ -1,0 +1,52 @@
+// The index file KVT.IDX: 27 decimal numbers, each followed by one blank.
+//
+// Slot k (0 for a ... 25 for z) is the physical offset just behind the header
+// line of that letter's section; slot 26 is the dictionary's length when the
+// index was built.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kvt {
+
+constexpr int kLetters = 26;
+constexpr int kIndexSlots = kLetters + 1;
+using LetterIndex = std::array<uint32_t, kIndexSlots>;
+
+// The slot of a word's first byte: 0..25 for a..z, -1 for anything else.
+inline int letter_slot(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' : -1; }
+
+// Builds the index of a dictionary from its physical bytes: the header
+// recogniser runs over the text (up to the first Ctrl-Z, CRs unseen); slot 26
+// is raw.size(). A letter without a header gets the value of the next letter
+// that has one, or slot 26 when no later letter has one.
+LetterIndex build_index(std::string_view raw);
+
+// The index file's text: each slot in decimal followed by one blank.
+std::string format_index(const LetterIndex& index);
+
+// Parses an index file's text (read as DOS text: the first Ctrl-Z ends it).
+// It must hold 27 decimal numbers in 0..4294967295 separated by white space;
+// returns false when it does not.
+bool parse_index(std::string_view text, LetterIndex* index);
+
+// "索引File not open!!\n": the index cannot be opened.
+constexpr std::string_view kIndexNotOpen =
+    "\x8d\xf5\x88\xf8"
+    "File not open!!\n";
+// "索引File error!!\n": the index does not hold 27 numbers.
+constexpr std::string_view kIndexError =
+    "\x8d\xf5\x88\xf8"
+    "File error!!\n";
+
+enum class IndexRead { kOk, kMissing, kMalformed };
+// Reads and parses the index file at path.
+IndexRead read_index(const std::string& path, LetterIndex* index);
+
+// Writes the index file at path atomically. Returns false and sets *err on failure.
+bool write_index(const std::string& path, const LetterIndex& index, std::string* err);
+
+}  // namespace kvt

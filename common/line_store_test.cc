@@ -1,0 +1,109 @@
+#include "common/line_store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace kvt {
+namespace {
+
+// A file with the given bytes, removed at the end of the test.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& bytes) {
+    char name[] = "/tmp/line_store_test.XXXXXX";
+    fd_ = ::mkstemp(name);
+    path_ = name;
+    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::lseek(fd_, 0, SEEK_SET);
+  }
+  ~TempFile() {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+  std::string path_;
+};
+
+std::vector<std::string> read_all_lines(const std::string& bytes) {
+  TempFile file(bytes);
+  LineReader reader(file.fd());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.next(&line)) lines.emplace_back(line);
+  EXPECT_FALSE(reader.failed());
+  return lines;
+}
+
+std::vector<std::string> stored_lines(const std::string& bytes) {
+  LineStore store;
+  store.load(bytes);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < store.size(); ++i) lines.emplace_back(store.line(i));
+  return lines;
+}
+
+struct Case {
+  const char* what;
+  std::string file;
+  std::vector<std::string> lines;
+};
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> all = {
+      {"empty file", "", {}},
+      {"blank lines", "\n\n", {"\n", "\n"}},
+      {"CR LF and stray CR dropped", "ab\r\nc\rd\r\n", {"ab\n", "cd\n"}},
+      {"last line without newline", "one\ntwo", {"one\n", "two\n"}},
+      {"only CRs behind the last newline", "one\n\r\r", {"one\n"}},
+      {"Ctrl-Z ends the text", "one\ntw\x1aignored\nmore\n", {"one\n", "tw\n"}},
+      {"NUL is an ordinary byte", std::string("a\0b\nc\n", 6), {std::string("a\0b\n", 4), "c\n"}},
+      {"high bytes kept", "\xff\x82\xa0\n", {"\xff\x82\xa0\n"}},
+      {"tab stops every 4 columns on every line",
+       "\tx\nab\tc\na\t\tb\nabcd\te\nthen\tdone\n",
+       {"    x\n", "ab  c\n", "a       b\n", "abcd    e\n", "then    done\n"}},
+      {"tab after a dropped CR counts columns without it", "a\r\tb\n", {"a   b\n"}},
+  };
+  return all;
+}
+
+TEST(LineStoreTest, ReaderAndStoreAgreeOnEveryCase) {
+  for (const Case& c : cases()) {
+    EXPECT_EQ(read_all_lines(c.file), c.lines) << c.what;
+    EXPECT_EQ(stored_lines(c.file), c.lines) << c.what;
+    TempFile file(c.file);
+    size_t count = 99;
+    ASSERT_TRUE(count_lines(file.fd(), &count));
+    EXPECT_EQ(count, c.lines.size()) << c.what;
+  }
+}
+
+TEST(LineStoreTest, LinesLongerThanAReadBlock) {
+  std::string longline(3 << 20, 'x');
+  std::string file = longline + "\r\n" + "\t" + longline + "\nend";
+  std::vector<std::string> lines = read_all_lines(file);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], longline + "\n");
+  EXPECT_EQ(lines[1], "    " + longline + "\n");
+  EXPECT_EQ(lines[2], "end\n");
+}
+
+TEST(LineStoreTest, FilereadLoadsFromDescriptor) {
+  TempFile file("a\tb\r\nlast");
+  LineStore store;
+  std::string err;
+  ASSERT_TRUE(store.fileread(file.fd(), &err));
+  ASSERT_EQ(store.size(), 2u);
+  EXPECT_EQ(store.line(0), "a   b\n");
+  EXPECT_EQ(store.line(1), "last\n");
+}
+
+}  // namespace
+}  // namespace kvt

@@ -1,0 +1,88 @@
+#include "common/sjis.h"
+
+#include <langinfo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+
+namespace kvt {
+
+static std::string upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+static bool is_shift_jis_name(const std::string& name) {
+  std::string n = upper(name);
+  return n == "CP932" || n == "SHIFT_JIS" || n == "SHIFT-JIS" || n == "SJIS" ||
+         n == "WINDOWS-31J" || n == "MS_KANJI";
+}
+
+Recoder::Recoder(const std::string& from, const std::string& to)
+    : cd_(reinterpret_cast<iconv_t>(-1)),
+      from_sjis_(is_shift_jis_name(from)),
+      from_utf8_(upper(from) == "UTF-8" || upper(from) == "UTF8") {
+  if (to.empty() || upper(from) == upper(to) ||
+      (is_shift_jis_name(from) && is_shift_jis_name(to))) {
+    return;
+  }
+  cd_ = iconv_open(to.c_str(), from.c_str());
+}
+
+size_t Recoder::char_length(unsigned char lead) const {
+  if (from_sjis_) return is_sjis_lead(lead) ? 2 : 1;
+  if (from_utf8_) return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return 1;
+}
+
+Recoder::~Recoder() {
+  if (!passes_through()) iconv_close(cd_);
+}
+
+std::string Recoder::convert(std::string_view in, std::string_view replacement, bool* exact) const {
+  if (exact) *exact = true;
+  if (passes_through()) return std::string(in);
+  iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+  std::string out;
+  out.resize(in.size() * 3 + 16);
+  char* src = const_cast<char*>(in.data());
+  size_t src_left = in.size();
+  char* dst = out.data();
+  size_t dst_left = out.size();
+  while (src_left > 0) {
+    size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
+    if (r != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) {
+      size_t used = out.size() - dst_left;
+      out.resize(out.size() * 2);
+      dst = out.data() + used;
+      dst_left = out.size() - used;
+      continue;
+    }
+    // EILSEQ or EINVAL: no character can be taken here; the whole character
+    // that stands here is replaced.
+    size_t skip = std::min(src_left, char_length(static_cast<unsigned char>(*src)));
+    if (exact) *exact = false;
+    size_t used = out.size() - dst_left;
+    out.resize(used);
+    out.append(replacement);
+    out.resize(out.size() + src_left * 3 + 16);
+    dst = out.data() + used + replacement.size();
+    dst_left = out.size() - used - replacement.size();
+    src += skip;
+    src_left -= skip;
+  }
+  iconv(cd_, nullptr, nullptr, &dst, &dst_left);
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+std::string terminal_encoding() {
+  std::string codeset = nl_langinfo(CODESET);
+  std::string n = upper(codeset);
+  if (n == "ANSI_X3.4-1968" || n == "ASCII" || n == "US-ASCII" || is_shift_jis_name(n)) return "";
+  return codeset;
+}
+
+}  // namespace kvt

@@ -1,0 +1,43 @@
+#include "common/sjis.h"
+
+#include <gtest/gtest.h>
+
+namespace kvt {
+namespace {
+
+TEST(SjisTest, ConvertsBothWaysThroughCp932) {
+  Recoder to_utf8("CP932", "UTF-8");
+  Recoder to_sjis("UTF-8", "CP932");
+  // "辞書ﾃｷｽﾄ①～" with a half-width katakana run and CP932-only characters.
+  std::string sjis = "\x8e\xab\x8f\x91\xc3\xb7\xbd\xc4\x87\x40\x81\x60";
+  std::string utf8 = to_utf8.convert(sjis, "?");
+  EXPECT_EQ(utf8,
+            "\xe8\xbe\x9e\xe6\x9b\xb8\xef\xbe\x83\xef\xbd\xb7\xef\xbd\xbd\xef\xbe\x84"
+            "\xe2\x91\xa0\xef\xbd\x9e");
+  bool exact = false;
+  EXPECT_EQ(to_sjis.convert(utf8, "?", &exact), sjis);
+  EXPECT_TRUE(exact);
+}
+
+TEST(SjisTest, ReplacesWhatHasNoForm) {
+  Recoder to_sjis("UTF-8", "CP932");
+  bool exact = true;
+  // U+1F600 has no Shift-JIS form: one replacement for its four bytes.
+  EXPECT_EQ(to_sjis.convert("a\xf0\x9f\x98\x80"
+                            "b",
+                            "?", &exact),
+            "a?b");
+  EXPECT_FALSE(exact);
+  Recoder to_utf8("CP932", "UTF-8");
+  EXPECT_EQ(to_utf8.convert("x\x85\x40y", "?"), "x?y");  // an unassigned pair
+}
+
+TEST(SjisTest, SameEncodingPassesThrough) {
+  Recoder same("CP932", "SHIFT_JIS");
+  EXPECT_TRUE(same.passes_through());
+  EXPECT_EQ(same.convert("\x82\xa0\xff", "?"), "\x82\xa0\xff");
+  EXPECT_TRUE(Recoder("CP932", "").passes_through());
+}
+
+}  // namespace
+}  // namespace kvt

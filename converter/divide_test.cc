@@ -1,0 +1,52 @@
+#include "converter/divide.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kvt {
+namespace {
+
+std::vector<std::string> tokens(std::string_view line) {
+  std::vector<std::string_view> sline;
+  size_t n = divide(line, &sline);
+  EXPECT_EQ(n, sline.size());
+  return std::vector<std::string>(sline.begin(), sline.end());
+}
+
+TEST(DivideTest, Tokens) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> tokens;
+  };
+  const std::vector<Case> cases = {
+      {"Hello, world.\n", {"Hello", ",", " ", "world", ".", ""}},
+      {"I am\n", {"I", " ", "am"}},
+      {"\n", {""}},
+      {"  \n", {" ", " ", ""}},
+      {"abc123 3rd\n", {"abc123", " ", "3rd"}},
+      {"e-mail_x\n", {"e", "-", "mail", "_", "x"}},
+      {std::string("a\0b\n", 4), {"a", std::string(1, '\0'), "b"}},
+      // Every byte from 0x80 on is a token; an ASCII letter as second byte joins a word.
+      {"\x82\x60"
+       "bc\x81\x5c\n",
+       {"\x82", "\x60", "bc", "\x81", "\x5c", ""}},
+      {"x\x83"
+       "Ay\n",
+       {"x", "\x83", "Ay"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tokens(c.line), c.tokens) << c.line;
+}
+
+TEST(DivideTest, JoinedTokensGiveBackTheLine) {
+  std::string line;
+  for (int i = 0; i < 2000; ++i) line += (i % 7 == 0) ? "\t.," : "word";
+  line += '\n';
+  std::string joined;
+  for (const std::string& t : tokens(line)) joined += t;
+  EXPECT_EQ(joined + "\n", line);
+}
+
+}  // namespace
+}  // namespace kvt

@@ -1,0 +1,14 @@
+// The name of the converter's output file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kvt {
+
+// The base name of path (behind its last '/') with its extension (from the
+// last dot, unless that dot is the name's first character) replaced by
+// ".jap". The output always lies in the current directory.
+std::string output_name(std::string_view path);
+
+}  // namespace kvt

@@ -1,0 +1,71 @@
+#include "converter/trans.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace kvt {
+namespace {
+
+class TempFd {
+ public:
+  explicit TempFd(const std::string& bytes = "") {
+    char name[] = "/tmp/trans_test.XXXXXX";
+    fd_ = ::mkstemp(name);
+    ::unlink(name);
+    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::lseek(fd_, 0, SEEK_SET);
+  }
+  ~TempFd() { ::close(fd_); }
+  int fd() const { return fd_; }
+  std::string contents() const {
+    std::string out(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
+    EXPECT_EQ(::pread(fd_, out.data(), out.size(), 0), static_cast<ssize_t>(out.size()));
+    return out;
+  }
+
+ private:
+  int fd_;
+};
+
+const std::string kDictionary =
+    "A=\r\nam:\x82\xc5\x82\xa0\x82\xe9\r\nB=\r\nbook:\x96\x7b\r\nC=\r\nD=\r\nE=\r\nF=\r\nG=\r\nH="
+    "\r\n"
+    "I=\r\ni:\x8e\x84\r\nJ=\r\nK=\r\nL=\r\nM=\r\nN=\r\nO=\r\nP=\r\nQ=\r\nR=\r\nS=\r\nT=\r\n"
+    "the:\r\nU=\r\nV=\r\nW=\r\nX=\r\nY=\r\nZ=\r\n";
+
+std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1)) {
+  TempFd input(text), output;
+  LineReader lines(input.fd());
+  WordLookup lookup(kDictionary, build_index(kDictionary));
+  Console console(output.fd());  // not a terminal: no progress is shown
+  ProgressCount progress(&console);
+  {
+    DosWriter out(output.fd());
+    convert_lines(&lines, w, &lookup, &out, &progress);
+  }
+  return output.contents();
+}
+
+TEST(TransTest, ReplacesKnownWordsAndKeepsEverythingElse) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"I am\n", "\x8e\x84 \x82\xc5\x82\xa0\x82\xe9\r\n"},
+      {"BOOK, Book. books\n", "\x96\x7b, \x96\x7b. books\r\n"},  // case folded; no stemming
+      {"The book\n", " \x96\x7b\r\n"},   // an empty Japanese part removes the word
+      {"1book 2am\n", "1book 2am\r\n"},  // a word that starts with a digit is never looked up
+      {"{am}|~\n", "{\x82\xc5\x82\xa0\x82\xe9}|~\r\n"},
+      {std::string("i\0am\n", 5), std::string("\x8e\x84\0\x82\xc5\x82\xa0\x82\xe9\r\n", 11)},
+      {"\tI\r\nlast am", "    \x8e\x84\r\nlast \x82\xc5\x82\xa0\x82\xe9\r\n"},
+      {"", ""},
+      {"\n\n", "\r\n\r\n"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(convert(text), expected) << text;
+}
+
+TEST(TransTest, ConvertsOnlyTheCountedLines) {
+  EXPECT_EQ(convert("am\nam\nam\n", 2), convert("am\nam\n"));
+}
+
+}  // namespace
+}  // namespace kvt
