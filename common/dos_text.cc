@@ -71,7 +71,7 @@ bool DosBlockReader::next(std::string_view* block) {
   return false;
 }
 
-DosWriter::DosWriter(int fd) : fd_(fd) { buf_.reserve(1 << 20); }
+DosWriter::DosWriter(int fd) : fd_(fd) { buf_.reserve(2 * kBlockSize); }
 
 DosWriter::~DosWriter() { flush(); }
 
@@ -90,7 +90,7 @@ void DosWriter::write(std::string_view text) {
 
 void DosWriter::write_raw(std::string_view bytes) {
   buf_.append(bytes);
-  if (buf_.size() >= (1 << 20)) drain();
+  if (buf_.size() >= kBlockSize) drain();
 }
 
 void DosWriter::drain() {

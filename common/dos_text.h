@@ -15,6 +15,10 @@ namespace kvt {
 
 constexpr char kCtrlZ = 0x1A;
 
+// Size of the read and write blocks: large enough to make system calls rare,
+// small enough to leave the processor's caches to the work on the text.
+constexpr size_t kBlockSize = 64 * 1024;
+
 // Length of the text part of raw: everything before the first Ctrl-Z.
 size_t text_length(std::string_view raw);
 
@@ -26,7 +30,7 @@ bool read_file(const std::string& path, std::string* out, std::string* err);
 // first Ctrl-Z. Does not own the descriptor.
 class DosBlockReader {
  public:
-  explicit DosBlockReader(int fd, size_t block_size = 1 << 20);
+  explicit DosBlockReader(int fd, size_t block_size = kBlockSize);
 
   // Points *block at the next piece of text; returns false at the end of the
   // text or on a read error (see failed()). The view is valid until the next call.

@@ -44,7 +44,7 @@ bool count_lines(int fd, size_t* count) {
 LineReader::LineReader(int fd) : fd_(fd) {}
 
 bool LineReader::refill() {
-  block_.resize(1 << 20);
+  block_.resize(kBlockSize);
   for (;;) {
     ssize_t n = ::read(fd_, block_.data(), block_.size());
     if (n < 0 && errno == EINTR) continue;
@@ -62,6 +62,7 @@ bool LineReader::refill() {
       block_.resize(len);
     }
     pos_ = 0;
+    plain_block_ = block_.find('\t') == std::string::npos && block_.find('\r') == std::string::npos;
     return true;
   }
 }
@@ -85,7 +86,8 @@ bool LineReader::next(std::string_view* line) {
     size_t lf = rest.find('\n');
     std::string_view piece = rest.substr(0, lf);
     if (lf != std::string_view::npos && line_.empty() &&
-        piece.find_first_of(std::string_view("\t\r", 2)) == std::string_view::npos) {
+        (plain_block_ || (piece.find('\t') == std::string_view::npos &&
+                          piece.find('\r') == std::string_view::npos))) {
       // The common case: the whole line lies in the block and needs no change.
       *line = rest.substr(0, lf + 1);
       pos_ += lf + 1;

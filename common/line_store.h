@@ -43,6 +43,7 @@ class LineReader {
   size_t pos_ = 0;
   bool eof_ = false;
   bool failed_ = false;
+  bool plain_block_ = false;  // the block holds no tab and no CR
   std::string line_;
 };
 

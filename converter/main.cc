@@ -34,6 +34,7 @@ UniqueFd spool_to_temp(int fd) {
     if (n == 0) break;
     if (::write(temp.get(), block.data(), static_cast<size_t>(n)) != n) return UniqueFd();
   }
+  if (::lseek(temp.get(), 0, SEEK_SET) != 0) return UniqueFd();
   return temp;
 }
 

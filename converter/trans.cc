@@ -15,24 +15,25 @@ size_t convert_lines(LineReader* lines, size_t w, WordLookup* lookup, DosWriter*
                      ProgressCount* progress) {
   std::vector<std::string_view> sline;
   std::string gline;
-  std::string str;
   std::string_view line;
   size_t l = 0;
   while (l < w && lines->next(&line)) {
     progress->tick(l);
     gline.clear();
     divide(line, &sline);
+    // Tokens are consecutive pieces of the line, so the text between two
+    // replaced words is copied in one piece.
+    const char* copied = line.data();
     for (std::string_view token : sline) {
       // Only a token whose first byte lower-cased is a letter a-z is looked up.
-      if (token.empty() || letter_slot(static_cast<unsigned char>(token[0]) | 0x20) < 0) {
-        gline.append(token);
-        continue;
-      }
-      str.assign(token);
-      lower_ascii(&str);
-      std::optional<std::string_view> japanese = lookup->find(str);
-      gline.append(japanese ? *japanese : token);
+      if (token.empty() || letter_slot(static_cast<unsigned char>(token[0]) | 0x20) < 0) continue;
+      std::optional<std::string_view> japanese = lookup->find(token);
+      if (!japanese) continue;
+      gline.append(copied, token.data());
+      gline.append(*japanese);
+      copied = token.data() + token.size();
     }
+    gline.append(copied, line.data() + line.size() - 1);
     // Tokens hold no line end, so the line is written as it stands.
     gline.append("\r\n");
     out->write_raw(gline);

@@ -1,84 +1,134 @@
 #include "converter/word_lookup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/dictionary.h"
 
 namespace kvt {
 
-uint64_t word_hash(std::string_view word) {
-  uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : word) h = (h ^ c) * 1099511628211ull;
-  return h ^ (h >> 29);
+namespace {
+
+constexpr uint64_t kFold = 0x2020202020202020ull;
+constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+
+uint32_t read_length(const char* p) {
+  uint32_t n;
+  std::memcpy(&n, p, sizeof n);
+  return n;
+}
+
+void append_length(std::string* out, size_t n) {
+  uint32_t v = static_cast<uint32_t>(n);
+  out->append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+// Whether key equals word with bit 5 of every byte of word set.
+bool equal_folded(std::string_view key, std::string_view word) {
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (key[i] != (word[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+bool is_lower_word_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+// Folding sets bit 5 of every byte: it lower-cases letters and leaves digits
+// as they are, so it lower-cases every word token.
+WordLookup::Probe WordLookup::probe(std::string_view word) {
+  uint64_t h = word.size() * kMix;
+  uint64_t head = 0;
+  const char* p = word.data();
+  size_t n = word.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    v |= kFold;
+    if (p == word.data()) head = v;
+    h = (h ^ v) * kMix;
+    h ^= h >> 29;
+  }
+  if (n > 0) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < n; ++i) {
+      v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i]) | 0x20) << (8 * i);
+    }
+    if (p == word.data()) head = v;
+    h = (h ^ v) * kMix;
+    h ^= h >> 29;
+  }
+  uint32_t length = word.size() < 255 ? static_cast<uint32_t>(word.size()) : 255;
+  return {word, head, (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length};
 }
 
 WordLookup::WordLookup(std::string_view dictionary, const LetterIndex& index)
-    : dictionary_(dictionary), index_(index), sections_(kLetters) {}
+    : dictionary_(dictionary), index_(index), slots_(1024) {}
 
-void WordLookup::insert(Section* section, std::string_view key, std::string_view value,
-                        uint64_t hash) {
-  if ((section->count + 1) * 2 > section->slots.size()) {
-    std::vector<Section::Slot> old(section->slots.size() ? section->slots.size() * 2 : 64);
-    old.swap(section->slots);
-    section->count = 0;
-    for (const Section::Slot& s : old) {
-      if (!s.used) continue;
-      size_t mask = section->slots.size() - 1;
-      size_t i = s.hash & mask;
-      while (section->slots[i].used) i = (i + 1) & mask;
-      section->slots[i] = s;
-      ++section->count;
+void WordLookup::insert(const Probe& key, std::string_view value) {
+  if ((count_ + 1) * 3 > slots_.size() * 2) {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.entry == 0) continue;
+      size_t mask = slots_.size() - 1;
+      size_t i = (s.tag >> 8) & mask;
+      while (slots_[i].entry != 0) i = (i + 1) & mask;
+      slots_[i] = s;
     }
   }
-  size_t mask = section->slots.size() - 1;
-  size_t i = hash & mask;
-  while (section->slots[i].used) i = (i + 1) & mask;
-  Section::Slot& slot = section->slots[i];
-  slot.used = true;
-  slot.hash = hash;
-  slot.key = static_cast<uint32_t>(section->bytes.size());
-  slot.key_len = static_cast<uint32_t>(key.size());
-  section->bytes.append(key);
-  slot.value = static_cast<uint32_t>(section->bytes.size());
-  slot.value_len = static_cast<uint32_t>(value.size());
-  section->bytes.append(value);
-  ++section->count;
+  Slot slot{key.head, key.tag, static_cast<uint32_t>(entries_.size() + 1)};
+  append_length(&entries_, key.word.size());
+  entries_.append(key.word);
+  append_length(&entries_, value.size());
+  entries_.append(value);
+  size_t mask = slots_.size() - 1;
+  size_t i = (key.tag >> 8) & mask;
+  while (slots_[i].entry != 0) i = (i + 1) & mask;
+  slots_[i] = slot;
+  ++count_;
 }
 
 void WordLookup::load(int letter) {
-  Section& section = sections_[letter];
-  section.loaded = true;
+  loaded_[letter] = true;
   const uint32_t end = index_[letter + 1];
   DictScanner scanner(dictionary_, index_[letter]);
   DictLine line;
   while (scanner.next(&line)) {
-    // An entry whose word is already known lies behind the first one and can never win.
-    if (line.is_entry) {
-      uint64_t hash = word_hash(line.english);
-      if (!lookup(section, line.english, hash)) insert(&section, line.english, line.japanese, hash);
+    // Only a lower-case word of the range's own letter can ever be asked for,
+    // and of two entries for one word only the first can win.
+    std::string_view key = line.english;
+    if (line.is_entry && !key.empty() &&
+        letter_slot(static_cast<unsigned char>(key[0])) == letter &&
+        std::all_of(key.begin(), key.end(), is_lower_word_char)) {
+      Probe p = probe(key);
+      if (!lookup(p)) insert(p, line.japanese);
     }
     if (line.end >= end) break;
   }
 }
 
-std::optional<std::string_view> WordLookup::lookup(const Section& section, std::string_view word,
-                                                   uint64_t hash) {
-  if (section.slots.empty()) return std::nullopt;
-  size_t mask = section.slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Section::Slot& slot = section.slots[i];
-    if (!slot.used) return std::nullopt;
-    if (slot.hash == hash && slot.key_len == word.size() &&
-        std::memcmp(section.bytes.data() + slot.key, word.data(), word.size()) == 0) {
-      return std::string_view(section.bytes).substr(slot.value, slot.value_len);
-    }
+std::optional<std::string_view> WordLookup::lookup(const Probe& p) const {
+  size_t mask = slots_.size() - 1;
+  for (size_t i = (p.tag >> 8) & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.tag != p.tag || s.head != p.head) continue;
+    const char* entry = entries_.data() + (s.entry - 1);
+    std::string_view key(entry + 4, read_length(entry));
+    if (key.size() != p.word.size()) continue;
+    // Words of up to 8 bytes are settled by the head alone.
+    if (key.size() > 8 && !equal_folded(key, p.word)) continue;
+    const char* value = key.data() + key.size();
+    return std::string_view(value + 4, read_length(value));
   }
+  return std::nullopt;
 }
 
 std::optional<std::string_view> WordLookup::find(std::string_view word) {
-  int letter = letter_slot(static_cast<unsigned char>(word[0]));
-  if (!sections_[letter].loaded) load(letter);
-  return lookup(sections_[letter], word, word_hash(word));
+  int letter = letter_slot(static_cast<unsigned char>(word[0]) | 0x20);
+  if (!loaded_[letter]) load(letter);
+  return lookup(probe(word));
 }
 
 }  // namespace kvt

@@ -8,6 +8,7 @@
 // letter is answered from memory.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,35 +24,40 @@ class WordLookup {
   // dictionary holds the dictionary file's bytes; it must outlive the lookup.
   WordLookup(std::string_view dictionary, const LetterIndex& index);
 
-  // The Japanese part for a lower-case word that begins with a letter a-z, or
-  // nullopt when the word's range holds no entry for it.
+  // The Japanese part for a word token (ASCII letters and digits, the first a
+  // letter), compared in lower case, or nullopt when the range of its first
+  // letter holds no entry for it.
   std::optional<std::string_view> find(std::string_view word);
 
  private:
-  // One letter's entries in an open-addressing hash table.
-  struct Section {
-    struct Slot {
-      uint64_t hash = 0;
-      uint32_t key = 0, key_len = 0, value = 0, value_len = 0;
-      bool used = false;
-    };
-    bool loaded = false;
-    std::string bytes;  // keys and values, one after another
-    std::vector<Slot> slots;
-    size_t count = 0;
+  // A word as the table sees it: its first 8 bytes lower-cased (zero-padded), its hash.
+  struct Probe {
+    std::string_view word;
+    uint64_t head;
+    uint32_t tag;  // hash in the upper 24 bits, min(length, 255) in the lower 8
+  };
+  // One used slot: the probe's head and tag, and where the entry starts in entries_.
+  struct Slot {
+    uint64_t head = 0;
+    uint32_t tag = 0;
+    uint32_t entry = 0;  // offset + 1; 0 marks a free slot
   };
 
+  static Probe probe(std::string_view word);
   void load(int letter);
-  static std::optional<std::string_view> lookup(const Section& section, std::string_view word,
-                                                uint64_t hash);
-  static void insert(Section* section, std::string_view key, std::string_view value, uint64_t hash);
+  void insert(const Probe& key, std::string_view value);
+  // The entry whose key equals the probe's word lower-cased. Keys hold only
+  // lower-case letters and digits, which folding leaves as they are.
+  std::optional<std::string_view> lookup(const Probe& p) const;
 
   std::string_view dictionary_;
   LetterIndex index_;
-  std::vector<Section> sections_;
+  std::array<bool, kLetters> loaded_{};
+  // Entries as [key length][key][value length][value], lengths as 4 bytes.
+  std::string entries_;
+  // Open addressing with linear probing; the size is a power of two.
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
 };
-
-// The hash that the look-up tables use.
-uint64_t word_hash(std::string_view word);
 
 }  // namespace kvt

@@ -23,8 +23,9 @@ std::string dictionary_with(const std::string& a_section, const std::string& b_s
 TEST(WordLookupTest, FirstEntryOfTheSectionWins) {
   std::string dic = dictionary_with("apple:one\r\napple:two\r\nand:x:y\r\nan:\r\n");
   EXPECT_EQ(find(dic, "apple"), "one");
-  EXPECT_EQ(find(dic, "and"), "xy");  // later colons are dropped
-  EXPECT_EQ(find(dic, "an"), "");     // an empty Japanese part is found
+  EXPECT_EQ(find(dic, "APPLE"), "one");  // a word is compared in lower case
+  EXPECT_EQ(find(dic, "and"), "xy");     // later colons are dropped
+  EXPECT_EQ(find(dic, "an"), "");        // an empty Japanese part is found
   EXPECT_EQ(find(dic, "ant"), std::nullopt);
 }
 
