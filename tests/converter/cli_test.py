@@ -122,6 +122,19 @@ class ConverterTest(Workspace):
         self.assertEqual(r.returncode, 0, r.stdout)
         self.assertEqual(self.read(os.path.join(self.work, "a.jap")), sj("私\r\n"))
 
+    def test_running_out_of_memory_is_reported(self):
+        self.write(os.path.join(self.work, "in.txt"), b"am\n")
+        limit = "ulimit -v 200000; exec \"$0\" in.txt"
+        if self.run_prog(["sh", "-c", limit, KVT]).returncode != 0:
+            self.skipTest("kvt does not run under an address-space limit (sanitizer build)")
+        os.remove(os.path.join(self.work, "in.jap"))
+        with open(self.dic + "KVT.DIC", "r+b") as f:  # sparse: costs no disk
+            f.truncate(400 * 1000 * 1000)
+        r = self.run_prog(["sh", "-c", limit, KVT])
+        self.assertEqual(r.returncode, 1)
+        self.assertTrue(r.stdout.endswith(sj("メモリ不足!!\n")), r.stdout)
+        self.assertEqual(sorted(os.listdir(self.work)), ["in.txt"])
+
     def test_empty_input_still_needs_the_dictionary(self):
         self.write(os.path.join(self.work, "empty"), b"")
         self.assertEqual(self.run_prog([KVT, "empty"]).returncode, 0)
