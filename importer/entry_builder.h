@@ -1,0 +1,78 @@
+// Turns dictd databases and exception lists into dictionary entries: one
+// Shift-JIS rendering per English word, and the inflected forms of each word
+// with the rendering of its base.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/sjis.h"
+#include "importer/dictd_reader.h"
+#include "importer/inflection.h"
+#include "importer/rendering_choice.h"
+
+namespace kvt {
+
+// An entry line holds at most this many bytes before its line end.
+constexpr size_t kMaxEntryLine = 80;
+
+struct ImportEntry {
+  std::string english;   // an entry word (see is_entry_word)
+  std::string japanese;  // Shift-JIS, without a colon
+};
+
+struct ImportCounts {
+  size_t headwords = 0;        // distinct headwords read, dictd's own records not counted
+  size_t imported = 0;         // words that got an entry
+  size_t not_a_word = 0;       // phrases, affixes, names with blanks, hyphens or other letters
+  size_t no_japanese = 0;      // no translation with kana or kanji in it
+  size_t no_shift_jis = 0;     // translations only with characters that Shift-JIS lacks
+  size_t too_long = 0;         // no translation short enough for an entry line
+  size_t earlier_source = 0;   // already imported from a database named before
+  size_t irregular_forms = 0;  // forms from the exception lists
+  size_t regular_forms = 0;    // forms from the rules
+};
+
+class EntryBuilder {
+ public:
+  // Reports progress: items done so far and the total.
+  using Progress = std::function<void(size_t done, size_t total)>;
+
+  EntryBuilder();
+
+  // Imports every headword of db that no earlier database gave an entry.
+  void add_database(const DictdDatabase& db, const Progress& progress);
+
+  // Generates the inflected forms of the imported words, each with its base's
+  // rendering: first the irregular forms (a form takes the first of its bases
+  // that was imported), then the regular forms of each word's classes, bases
+  // in import order. A form never replaces an entry that the sources have,
+  // nor one generated before it.
+  void add_forms(const std::vector<IrregularForm>& irregular);
+
+  // The entries, sorted by their English part.
+  std::vector<ImportEntry> entries() const;
+  const ImportCounts& counts() const { return counts_; }
+
+ private:
+  struct Word {
+    std::string japanese;
+    WordClasses classes;
+  };
+  // Picks the first of the ranked renderings that converts exactly to
+  // Shift-JIS and fits an entry line beside the English word.
+  void import_word(const std::string& english, const std::vector<ParsedBody>& bodies);
+  bool add_form(const std::string& form, const std::string& base);
+
+  Recoder to_sjis_;
+  std::unordered_map<std::string, Word> words_;
+  std::vector<std::string> bases_;                      // imported words in import order
+  std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering
+  ImportCounts counts_;
+};
+
+}  // namespace kvt

@@ -1,0 +1,107 @@
+#include "importer/entry_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "importer/test_files.h"
+
+namespace kvt {
+namespace {
+
+class EntryBuilderTest : public ::testing::Test {
+ protected:
+  std::map<std::string, std::string> build(const std::vector<FixtureEntry>& entries,
+                                           const std::vector<IrregularForm>& irregular) {
+    DictdDatabase db;
+    std::string err;
+    EXPECT_TRUE(db.open(write_dictd(dir_.file("d"), entries), &err)) << err;
+    builder_.add_database(db, nullptr);
+    builder_.add_forms(irregular);
+    std::map<std::string, std::string> out;
+    for (const ImportEntry& e : builder_.entries()) out[e.english] = e.japanese;
+    return out;
+  }
+
+  ScratchDir dir_;
+  EntryBuilder builder_;
+};
+
+// Shift-JIS of 本, 走る, 行く, 犬.
+const std::string kBook = "\x96\x7b";
+const std::string kRun = "\x91\x96\x82\xe9";
+const std::string kGo = "\x8d\x73\x82\xad";
+const std::string kDog = "\x8c\xa2";
+
+TEST_F(EntryBuilderTest, ImportsWordsWithTheirForms) {
+  auto dic = build(
+      {
+          {"book", "book <n>\n本\nsheets\n"},
+          {"go", "go <v>\n行く\nto move\n"},
+          {"run", "run <v>\n走る\nto move quickly\n"},
+          {"runs", "runs <n>\n犬\nthe source's own entry\n"},
+      },
+      {{"went", {"go"}}, {"ran", {"sprint", "run"}}, {"gone", {"absent"}}});
+  EXPECT_EQ(dic["book"], kBook);
+  EXPECT_EQ(dic["books"], kBook);
+  EXPECT_EQ(dic["went"], kGo);
+  EXPECT_EQ(dic["going"], kGo);
+  EXPECT_EQ(dic["ran"], kRun);  // the first base that was imported
+  EXPECT_EQ(dic["running"], kRun);
+  EXPECT_EQ(dic["runs"], kDog);        // never replaces what the source has
+  EXPECT_EQ(dic.count("gone"), 0u);    // no base of it was imported
+  EXPECT_EQ(dic.count("booked"), 0u);  // a noun takes no verb forms
+  EXPECT_EQ(builder_.counts().imported, 4u);
+  EXPECT_EQ(builder_.counts().irregular_forms, 2u);
+}
+
+TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
+  std::string long_word(70, 'l');
+  auto dic = build(
+      {
+          {"00databaseinfo", "about\n"},
+          {"ice cream", "ice cream <n>\nアイスクリーム\n"},
+          {"e-mail", "e-mail <n>\nメール\n"},
+          {"x", "x <n>\nX\nletter\n"},
+          {"ohm", "ohm <n>\n\xe2\x84\xa6\nunit\n"},  // Ω sign: U+2126 has no Shift-JIS form
+          {long_word, long_word + " <n>\n長い長い長い長い長い\nlong\n"},
+          {"Dog", "dog <n>\n犬\nanimal\n"},  // index spelled with a capital
+      },
+      {});
+  const ImportCounts& c = builder_.counts();
+  EXPECT_EQ(c.headwords, 6u);
+  EXPECT_EQ(c.not_a_word, 2u);
+  EXPECT_EQ(c.no_japanese, 2u);  // x, and ohm whose only term has no kana or kanji
+  EXPECT_EQ(c.too_long, 1u);
+  EXPECT_EQ(dic["dog"], kDog);
+  for (const auto& [english, japanese] : dic) {
+    EXPECT_LE(english.size() + 1 + japanese.size(), kMaxEntryLine) << english;
+  }
+}
+
+TEST_F(EntryBuilderTest, SkipsTranslationsShiftJisLacks) {
+  // 丂 (U+4E02) has no Shift-JIS form; the next translation is taken.
+  auto dic =
+      build({{"luck", "luck <n>\n丂, 運\nfortune\n"}, {"odd", "odd <adj>\n丂\nstrange\n"}}, {});
+  EXPECT_EQ(dic["luck"], "\x89\x5e");  // 運
+  EXPECT_EQ(dic.count("odd"), 0u);
+  EXPECT_EQ(builder_.counts().no_shift_jis, 1u);
+}
+
+TEST_F(EntryBuilderTest, TheFirstDatabaseWins) {
+  DictdDatabase first, second;
+  std::string err;
+  ASSERT_TRUE(first.open(write_dictd(dir_.file("a"), {{"dog", "dog <n>\n犬\n"}}), &err));
+  ASSERT_TRUE(second.open(
+      write_dictd(dir_.file("b"), {{"dog", "dog <n>\n走る\n"}, {"book", "book <n>\n本\n"}}), &err));
+  builder_.add_database(first, nullptr);
+  builder_.add_database(second, nullptr);
+  std::vector<ImportEntry> entries = builder_.entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].english, "book");
+  EXPECT_EQ(entries[1].japanese, kDog);
+  EXPECT_EQ(builder_.counts().earlier_source, 1u);
+}
+
+}  // namespace
+}  // namespace kvt

@@ -1,0 +1,58 @@
+// Choosing one short Japanese rendering for an English headword from the
+// entry bodies of a FreeDict English-Japanese dictd database.
+//
+// A body is UTF-8 text: a first line with the headword, its pronunciations
+// and its part of speech in angle brackets ("run /rʌn/ <v>"), then the
+// senses. A sense is a line of translations separated by ", " (numbered
+// "1. " when the entry has several senses) followed by an English gloss line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvt {
+
+// One translation of an entry and how much its entry makes of it.
+struct WeightedTerm {
+  std::string text;
+  // Grows with the number of senses the translation stands for; senses of a
+  // special field or register ("baseball: ...", "(slang) ...") count less,
+  // and so do interjections and set phrases, while the senses of function
+  // words (pronouns, prepositions...) count more.
+  int weight = 0;
+};
+
+struct ParsedBody {
+  std::string part_of_speech;  // the last <...> of the first line, "" when none
+  // A proper noun, an affix, or a headword spelled with capitals (an acronym
+  // or a name that the index lower-cased): used only when the word has no
+  // ordinary entry.
+  bool secondary = false;
+  // The translations of every sense in order, cleaned (see clean_term), the
+  // unusable ones left out.
+  std::vector<WeightedTerm> terms;
+};
+
+// Parses one entry body. A translation line stands for each gloss line that
+// follows it up to the next translation line (FreeDict data writes a
+// translation shared by several senses once, followed by their glosses, each
+// further one opened by its number on a line of its own).
+ParsedBody parse_body(std::string_view body);
+
+// Cleans one translation: drops bracketed asides such as readings
+// ("日本語 (にほんご)"), ellipses and wave dashes that stand for the rest of a
+// phrase, and surrounding blanks. Returns "" when what is left is no usable
+// rendering: it holds no kana or kanji, or holds a colon, an equals sign or a
+// control character.
+std::string clean_term(std::string_view term);
+
+// Ranks the renderings of one headword over all its entry bodies, best first:
+// ordinary entries before secondary ones, terms without Latin letters or
+// digits before others, then by the sum of a term's weights over all senses
+// (a word's common meaning recurs across its senses and parts of speech),
+// then by its greatest single weight, ties in the order the data gives them.
+// Every term appears once.
+std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies);
+
+}  // namespace kvt

@@ -1,0 +1,93 @@
+#include "importer/rendering_choice.h"
+
+#include <gtest/gtest.h>
+
+namespace kvt {
+namespace {
+
+TEST(CleanTerm, KeepsTheTermAndDropsAsides) {
+  struct Case {
+    std::string_view in, out;
+  };
+  const Case cases[] = {
+      {"本", "本"},
+      {"  走る ", "走る"},
+      {"日本語 (にほんご)", "日本語"},
+      {"日本語（にほんご）", "日本語"},
+      {"【植物】草", "草"},
+      {"…を使って", "を使って"},
+      {"...を通って", "を通って"},
+      {"〜する", "する"},
+      {"Tシャツ", "Tシャツ"},
+      {"アクア・アルタ", "アクア・アルタ"},
+      {"水 の 中", "水 の 中"},
+      {"", ""},
+      {"「", ""},  // no kana or kanji
+      {"IT", ""},
+      {"時:分", ""},  // a colon would split the entry
+      {"a=本", ""},   // an equals sign could make a line look like a header
+      {"本\x01", ""},
+      {"(ほん)", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clean_term(c.in), c.out) << c.in;
+}
+
+std::vector<std::string> texts(const ParsedBody& body) {
+  std::vector<std::string> out;
+  for (const WeightedTerm& t : body.terms) out.push_back(t.text);
+  return out;
+}
+
+TEST(ParseBody, ReadsSingleAndNumberedSenses) {
+  ParsedBody single =
+      parse_body("cat /kæt/ <n>\n猫 2.\ndomestic species\n 3.\nmember of the family Felidae\n");
+  EXPECT_EQ(single.part_of_speech, "n");
+  EXPECT_FALSE(single.secondary);
+  EXPECT_EQ(texts(single), std::vector<std::string>{"猫"});
+
+  ParsedBody numbered = parse_body(
+      "book /bʊk/ <n>\n1. 本, 書籍, ブック\ncollection of sheets\n2. 束, 綴り\nsmall items\n"
+      "3. 巻, 本\nmajor division\n");
+  EXPECT_EQ(texts(numbered),
+            (std::vector<std::string>{"本", "書籍", "ブック", "束", "綴り", "巻", "本"}));
+  EXPECT_TRUE(parse_body("Paris /pæɹɪs/ <pn>\nパリ\ncapital of France\n").secondary);
+  EXPECT_TRUE(parse_body("IT /ˌaɪtˈiː/ <n>\nIT, アイティー\ninformation technology\n").secondary);
+  EXPECT_TRUE(parse_body("in- /ˈɪn/ <prefix>\n不\nreversal of meaning\n").secondary);
+  EXPECT_EQ(parse_body("word\n言葉\n").part_of_speech, "");
+}
+
+TEST(ParseBody, WeighsSharedAndSpecialSenses) {
+  ParsedBody body = parse_body(
+      "walk /wɔːk/ <v>\n1. 四球\nbaseball: to allow to advance\n2. 歩く 2.\nto move on the feet\n"
+      " 3.\nto travel a distance by walking\n");
+  ASSERT_EQ(body.terms.size(), 2u);
+  EXPECT_LT(body.terms[0].weight, body.terms[1].weight);
+  ParsedBody grammar =
+      parse_body("go <v>\n1. 行く\n(intransitive) to move\n2. 去る\n(slang) to leave\n");
+  EXPECT_GT(grammar.terms[0].weight, grammar.terms[1].weight);
+}
+
+TEST(RankRenderings, PrefersTheMeaningThatRecurs) {
+  std::vector<ParsedBody> run = {
+      parse_body("run <n>\n1. 区間, 時間\n2. 走る\nact of running\n3. 小川\ncreek\n"),
+      parse_body("run <v>\n1. 作動, 動く\nof a machine\n2. 走る\nto move quickly\n"),
+  };
+  EXPECT_EQ(rank_renderings(run).front(), "走る");
+}
+
+TEST(RankRenderings, PutsNamesAndLatinLettersLast) {
+  std::vector<ParsedBody> bodies = {
+      parse_body("IT <n>\nアイティー\ninformation technology\n"),
+      parse_body("it <pronoun>\nIT化, それ\nsubject\n"),
+  };
+  EXPECT_EQ(rank_renderings(bodies), (std::vector<std::string>{"それ", "IT化", "アイティー"}));
+}
+
+TEST(RankRenderings, BreaksTiesByDataOrder) {
+  std::vector<ParsedBody> bodies = {parse_body("have <v>\n持つ, ある, いる\nto possess\n")};
+  EXPECT_EQ(rank_renderings(bodies), (std::vector<std::string>{"持つ", "ある", "いる"}));
+  EXPECT_TRUE(rank_renderings({parse_body("x <n>\n \nno translation\n")}).empty());
+}
+
+}  // namespace
+}  // namespace kvt
