@@ -1,46 +1,26 @@
 #include "converter/divide.h"
 
-#include <array>
-
 namespace kvt {
-
-namespace {
-
-constexpr std::array<bool, 256> make_word_chars() {
-  std::array<bool, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
-  return table;
-}
-
-constexpr std::array<bool, 256> kWordChars = make_word_chars();
-
-}  // namespace
-
-bool is_word_char(unsigned char c) { return kWordChars[c]; }
 
 size_t divide(std::string_view line, std::vector<std::string_view>* sline) {
   sline->clear();
-  size_t word_start = 0;
-  bool in_word = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(line[i]);
-    if (kWordChars[c]) {
-      if (!in_word) word_start = i;
-      in_word = true;
-      continue;
-    }
-    if (in_word) sline->push_back(line.substr(word_start, i - word_start));
-    in_word = false;
-    if (c == '\n') {
-      // A line that does not end in a word ends in an empty token.
-      if (i == 0 || !kWordChars[static_cast<unsigned char>(line[i - 1])]) sline->push_back({});
-      return sline->size();
-    }
-    sline->push_back(line.substr(i, 1));
-  }
-  if (in_word) sline->push_back(line.substr(word_start));
+  const char* done = line.data();  // everything before it is in tokens
+  auto single_bytes_up_to = [&](const char* stop) {
+    for (; done < stop; ++done) sline->push_back(std::string_view(done, 1));
+  };
+  for_each_word(line, [&](std::string_view word) {
+    single_bytes_up_to(word.data());
+    sline->push_back(word);
+    done = word.data() + word.size();
+  });
+  size_t newline = line.find('\n', static_cast<size_t>(done - line.data()));
+  const char* end =
+      newline == std::string_view::npos ? line.data() + line.size() : line.data() + newline;
+  bool ends_in_word =
+      done == end && done != line.data() && is_word_char(static_cast<unsigned char>(end[-1]));
+  single_bytes_up_to(end);
+  // A line that does not end in a word ends in an empty token.
+  if (newline != std::string_view::npos && !ends_in_word) sline->push_back({});
   return sline->size();
 }
 

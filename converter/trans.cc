@@ -1,7 +1,6 @@
 #include "converter/trans.h"
 
 #include <memory>
-#include <vector>
 
 #include "common/atomic_file.h"
 #include "common/dictionary.h"
@@ -13,28 +12,26 @@ namespace kvt {
 
 size_t convert_lines(LineReader* lines, size_t w, WordLookup* lookup, DosWriter* out,
                      ProgressCount* progress) {
-  std::vector<std::string_view> sline;
   std::string gline;
   std::string_view line;
   size_t l = 0;
   while (l < w && lines->next(&line)) {
     progress->tick(l);
     gline.clear();
-    divide(line, &sline);
-    // Tokens are consecutive pieces of the line, so the text between two
+    // Every token but a word is copied as it stands, so the text between two
     // replaced words is copied in one piece.
     const char* copied = line.data();
-    for (std::string_view token : sline) {
-      // Only a token whose first byte lower-cased is a letter a-z is looked up.
-      if (token.empty() || letter_slot(static_cast<unsigned char>(token[0]) | 0x20) < 0) continue;
-      std::optional<std::string_view> japanese = lookup->find(token);
-      if (!japanese) continue;
-      gline.append(copied, token.data());
+    for_each_word(line, [&](std::string_view word) {
+      // Only a word whose first byte lower-cased is a letter a-z is looked up.
+      if (letter_slot(static_cast<unsigned char>(word[0]) | 0x20) < 0) return;
+      std::optional<std::string_view> japanese = lookup->find(word);
+      if (!japanese) return;
+      gline.append(copied, word.data());
       gline.append(*japanese);
-      copied = token.data() + token.size();
-    }
+      copied = word.data() + word.size();
+    });
     gline.append(copied, line.data() + line.size() - 1);
-    // Tokens hold no line end, so the line is written as it stands.
+    // No token holds a line end, so the line is written as it stands.
     gline.append("\r\n");
     out->write_raw(gline);
     ++l;
