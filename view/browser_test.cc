@@ -1,0 +1,142 @@
+#include "view/browser.h"
+
+#include <gtest/gtest.h>
+
+#include "view/fake_device.h"
+
+namespace kvt {
+namespace {
+
+const std::string kDown = "\x1b[B";
+const std::string kUp = "\x1b[A";
+const std::string kRight = "\x1b[C";
+const std::string kLeft = "\x1b[D";
+const std::string kPgDn = "\x1b[6~";
+const std::string kPgUp = "\x1b[5~";
+const std::string kF1 = "\x1bOP";
+const std::string kEnter = "\r";
+
+std::string numbered(int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+std::string repeat(const std::string& key, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += key;
+  return out;
+}
+
+// The browser on an 80 x 25 screen: 17 text rows (2..18).
+class BrowserTest : public ::testing::Test {
+ protected:
+  void run(const std::string& text, const std::string& keys) {
+    lines.load(text);
+    f.device.type(keys + kF1);
+    edit(f.video, con, lines, [this](std::string* w) { words.push_back(*w); });
+  }
+  // The text of row y up to its newline.
+  std::string shown(int y) {
+    const std::string r = f.row(y);
+    return r.substr(0, r.find('\n'));
+  }
+  std::string counter() { return f.row(0, 50, 17); }
+
+  FakeVideo f;
+  ScreenConsole con{&f.video};
+  LineStore lines;
+  std::vector<std::string> words;
+};
+
+TEST_F(BrowserTest, ShowsTheFirstPageAndTheLineCounter) {
+  run(numbered(30), "");
+  EXPECT_EQ(shown(2), "line 1");
+  EXPECT_EQ(shown(18), "line 17");
+  EXPECT_EQ(f.row(19, 0, 1), " ");
+  EXPECT_EQ(counter(), " line    1 /   30");
+  EXPECT_EQ(f.video.screen().at(50, 0).attr, 0x71);
+  EXPECT_EQ(f.video.screen().at(56, 0).attr, 0x70);
+}
+
+TEST_F(BrowserTest, DownAtTheBottomRowScrollsOneLine) {
+  run(numbered(30), repeat(kDown, 17));
+  EXPECT_EQ(shown(2), "line 2");
+  EXPECT_EQ(shown(18), "line 18");
+  EXPECT_EQ(counter(), " line   18 /   30");
+}
+
+TEST_F(BrowserTest, DownStopsAtTheLastLine) {
+  run(numbered(5), repeat(kDown, 10) + kPgDn);
+  EXPECT_EQ(f.video.screen().cursor_y(), 6);
+  EXPECT_EQ(shown(2), "line 1");
+  EXPECT_EQ(counter(), " line    5 /    5");
+}
+
+TEST_F(BrowserTest, PageOfOneLineThenBackWithPageUp) {
+  run(numbered(18), kPgDn);
+  EXPECT_EQ(shown(2), "line 18");
+  EXPECT_EQ(f.row(3, 0, 4), "    ");
+  EXPECT_EQ(counter(), " line   18 /   18");
+}
+
+TEST_F(BrowserTest, PageUpShowsTheFirstPageCursorKeepsItsRow) {
+  run(numbered(18), kPgDn + kPgUp);
+  EXPECT_EQ(shown(2), "line 1");
+  EXPECT_EQ(shown(18), "line 17");
+  EXPECT_EQ(counter(), " line    1 /   18");
+}
+
+TEST_F(BrowserTest, ExactlyOnePageDoesNotPage) {
+  run(numbered(17), kPgDn);
+  EXPECT_EQ(shown(2), "line 1");
+}
+
+TEST_F(BrowserTest, UpOnTheTopRowScrollsBack) {
+  run(numbered(40), kPgDn + kPgDn + repeat(kUp, 6));
+  EXPECT_EQ(shown(2), "line 34");
+  EXPECT_EQ(shown(8), "line 40");
+}
+
+TEST_F(BrowserTest, RightAtTheEdgeShiftsTheTextAndLeftShiftsItBack) {
+  const std::string text = std::string(80, 'a') + "XYZ\n";
+  run(text, repeat(kRight, 79 + 3));
+  EXPECT_EQ(f.row(2, 75, 4), "aXYZ");  // four bytes hidden
+  lines.load(text);
+  f.device.type(repeat(kRight, 79) + repeat(kLeft, 80) + kF1);
+  edit(f.video, con, lines, [](std::string*) {});
+  EXPECT_EQ(f.row(2, 78, 2), "aa");
+  EXPECT_EQ(f.video.screen().cursor_x(), 0);
+}
+
+TEST_F(BrowserTest, ShiftStopsAt255HiddenBytes) {
+  // 255 bytes hidden: column 0 shows byte 255, the last column byte 334.
+  run(std::string(255, '.') + std::string(80, 'b') + "\n", repeat(kRight, 79 + 300));
+  EXPECT_EQ(f.row(2), std::string(80, 'b'));
+}
+
+TEST_F(BrowserTest, EnterCollectsTheLettersFromTheCursor) {
+  run("Hello, world\n  x\n", kEnter + repeat(kRight, 7) + kEnter + kDown + kEnter);
+  EXPECT_EQ(words, (std::vector<std::string>{"Hello", "world", ""}));
+  EXPECT_EQ(f.row(23, 56, 6), " Enter");  // the normal key help is back
+}
+
+TEST_F(BrowserTest, WordStopsAtTheRightEdge) {
+  run(std::string(78, ' ') + "abcdef\n", repeat(kRight, 78) + kEnter);
+  EXPECT_EQ(words, (std::vector<std::string>{"ab"}));
+}
+
+TEST_F(BrowserTest, EmptyTextShowsNothingAndKeysDoNothing) {
+  run("", kDown + kPgDn + kUp + kPgUp + kRight + kEnter);
+  EXPECT_EQ(counter(), " line    1 /    0");
+  EXPECT_EQ(f.row(2, 0, 3), "   ");
+  EXPECT_EQ(words, (std::vector<std::string>{""}));
+}
+
+TEST_F(BrowserTest, FiveDigitNumbersTakeFiveColumns) {
+  run(numbered(12345), "");
+  EXPECT_EQ(f.row(0, 50, 18), " line    1 / 12345");
+}
+
+}  // namespace
+}  // namespace kvt

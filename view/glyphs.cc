@@ -1,0 +1,120 @@
+#include "view/glyphs.h"
+
+#include <langinfo.h>
+
+#include <cctype>
+#include <cwchar>
+
+#include "common/sjis.h"
+#include "view/dosv.h"
+
+namespace kvt {
+namespace {
+
+bool is_trail(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+bool is_half_kana(uint8_t c) { return c >= 0xA1 && c <= 0xDF; }
+
+// The glyph of a byte that is no character of its own: controls, edge markers.
+char control_glyph(uint8_t c) {
+  switch (c) {
+    case '\n':
+      return ' ';
+    case kRightCut:
+      return '>';
+    case kLeftCut:
+      return '<';
+    default:
+      return '.';
+  }
+}
+
+}  // namespace
+
+GlyphTable::Mode GlyphTable::mode_for_locale() {
+  if (!terminal_encoding().empty()) return Mode::kConvert;
+  std::string codeset = nl_langinfo(CODESET);
+  for (char& c : codeset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const bool sjis = codeset.find("SJIS") != std::string::npos || codeset.find("SHIFT") != std::string::npos ||
+                    codeset == "CP932" || codeset == "WINDOWS-31J";
+  return sjis ? Mode::kShiftJis : Mode::kAscii;
+}
+
+GlyphTable::GlyphTable(Mode mode) : mode_(mode), pairs_(65536), singles_(256) {
+  if (mode_ == Mode::kConvert) to_terminal_ = std::make_unique<Recoder>("CP932", terminal_encoding());
+}
+
+GlyphTable::~GlyphTable() = default;
+
+void GlyphTable::decode(std::string_view sjis, int cells, Entry* e) {
+  e->state = 3;
+  if (mode_ == Mode::kAscii) return;
+  if (mode_ == Mode::kShiftJis) {
+    e->bytes.assign(sjis);
+    e->state = 1;
+    return;
+  }
+  bool exact = false;
+  std::string out = to_terminal_->convert(sjis, "", &exact);
+  if (!exact || out.empty()) return;
+  std::mbstate_t st{};
+  wchar_t wc = 0;
+  const size_t n = std::mbrtowc(&wc, out.data(), out.size(), &st);
+  if (n != out.size()) return;
+  const int w = ::wcwidth(wc);
+  if (w < 0) return;  // not printable: never sent
+  if (cells == 1 && w != 1) return;
+  e->bytes = std::move(out);
+  e->state = cells == 2 && w != 2 ? 2 : 1;
+}
+
+const GlyphTable::Entry& GlyphTable::pair(uint8_t lead, uint8_t trail) {
+  Entry& e = pairs_[lead * 256u + trail];
+  if (e.state == 0) {
+    const char b[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    decode(std::string_view(b, 2), 2, &e);
+  }
+  return e;
+}
+
+const GlyphTable::Entry& GlyphTable::single(uint8_t byte) {
+  Entry& e = singles_[byte];
+  if (e.state == 0) {
+    const char b = static_cast<char>(byte);
+    decode(std::string_view(&b, 1), 1, &e);
+  }
+  return e;
+}
+
+void GlyphTable::layout(const Cell* cells, int cols, std::vector<Glyph>* out) {
+  static const std::string replacement = "?";
+  out->clear();
+  for (int x = 0; x < cols;) {
+    const Cell& c = cells[x];
+    Glyph g;
+    g.x = x;
+    g.attr = c.attr;
+    if (c.ch >= 0x20 && c.ch < 0x7F) {
+      g.bytes = std::string(1, static_cast<char>(c.ch));
+    } else if (c.ch < 0x20 || c.ch == 0x7F) {
+      g.bytes.assign(1, control_glyph(c.ch));
+    } else if (is_sjis_lead(c.ch) && x + 1 < cols && is_trail(cells[x + 1].ch)) {
+      const Entry& e = pair(c.ch, cells[x + 1].ch);
+      if (e.state == 1 || e.state == 2) {
+        g.width = 2;
+        g.bytes = e.bytes;
+        g.pinned = e.state == 2;
+      } else {
+        g.bytes = replacement;
+      }
+    } else if (is_half_kana(c.ch)) {
+      const Entry& e = single(c.ch);
+      g.bytes = e.state == 1 ? e.bytes : replacement;
+    } else {
+      g.bytes = replacement;
+    }
+    x += g.width;
+    out->push_back(std::move(g));
+  }
+}
+
+}  // namespace kvt

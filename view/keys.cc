@@ -1,0 +1,175 @@
+#include "view/keys.h"
+
+#include <term.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "common/sjis.h"
+
+namespace kvt {
+namespace {
+
+constexpr char kEsc = 0x1B;
+
+struct NamedKey {
+  const char* capability;
+  unsigned char scan;
+};
+
+// terminfo's names of the keys, with the PC scan codes they deliver.
+constexpr NamedKey kTerminfoKeys[] = {
+    {"kcuu1", 0x48}, {"kcud1", 0x50}, {"kcub1", 0x4B}, {"kcuf1", 0x4D}, {"kpp", 0x49},
+    {"knp", 0x51},   {"khome", 0x47}, {"kend", 0x4F},  {"kich1", 0x52}, {"kdch1", 0x53},
+    {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},
+    {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},   {"kf10", 0x44},
+    {"kf11", 0x85},  {"kf12", 0x86},
+};
+
+// What common terminals send, whatever terminfo says: both cursor key
+// modes, xterm, rxvt, the Linux console and VT220 forms.
+const KeySequence kCommonKeys[] = {
+    {"\x1b[A", 0x48},   {"\x1bOA", 0x48},   {"\x1b[B", 0x50},   {"\x1bOB", 0x50},   {"\x1b[D", 0x4B},
+    {"\x1bOD", 0x4B},   {"\x1b[C", 0x4D},   {"\x1bOC", 0x4D},   {"\x1b[5~", 0x49},  {"\x1b[6~", 0x51},
+    {"\x1b[H", 0x47},   {"\x1bOH", 0x47},   {"\x1b[1~", 0x47},  {"\x1b[7~", 0x47},  {"\x1b[F", 0x4F},
+    {"\x1bOF", 0x4F},   {"\x1b[4~", 0x4F},  {"\x1b[8~", 0x4F},  {"\x1b[2~", 0x52},  {"\x1b[3~", 0x53},
+    {"\x1bOP", 0x3B},   {"\x1b[11~", 0x3B}, {"\x1b[[A", 0x3B},  {"\x1bOQ", 0x3C},   {"\x1b[12~", 0x3C},
+    {"\x1b[[B", 0x3C},  {"\x1bOR", 0x3D},   {"\x1b[13~", 0x3D}, {"\x1b[[C", 0x3D},  {"\x1bOS", 0x3E},
+    {"\x1b[14~", 0x3E}, {"\x1b[[D", 0x3E},  {"\x1b[15~", 0x3F}, {"\x1b[[E", 0x3F},  {"\x1b[17~", 0x40},
+    {"\x1b[18~", 0x41}, {"\x1b[19~", 0x42}, {"\x1b[20~", 0x43}, {"\x1b[21~", 0x44}, {"\x1b[23~", 0x85},
+    {"\x1b[24~", 0x86},
+};
+
+bool is_sjis_lead_byte(unsigned char c) { return is_sjis_lead(c); }
+
+size_t utf8_length(unsigned char c) {
+  if (c >= 0xF0 && c <= 0xF4) return 4;
+  if (c >= 0xE0) return 3;
+  if (c >= 0xC2 && c < 0xE0) return 2;
+  return 1;
+}
+
+// Length of a control sequence at the front of s (ESC [ parameters and
+// intermediates, then a final byte; or ESC O and one byte), 0 when it is not
+// complete yet, npos when s does not start one.
+size_t control_sequence_length(std::string_view s) {
+  if (s.size() < 2) return 0;
+  if (s[1] == 'O') return s.size() >= 3 ? 3 : 0;
+  if (s[1] != '[') return std::string_view::npos;
+  size_t i = 2;
+  // The Linux console's function keys: ESC [ [ letter.
+  if (i < s.size() && s[i] == '[') return s.size() >= 4 ? 4 : 0;
+  while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x3F) ++i;
+  if (i == s.size()) return 0;
+  if (s[i] >= 0x40 && s[i] <= 0x7E) return i + 1;
+  return i;  // broken: swallow what was taken
+}
+
+}  // namespace
+
+std::vector<KeySequence> terminfo_keys() {
+  std::vector<KeySequence> keys;
+  if (cur_term == nullptr) return keys;
+  for (const NamedKey& k : kTerminfoKeys) {
+    char* s = tigetstr(k.capability);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1) || s[0] != kEsc) continue;
+    keys.push_back({s, k.scan});
+  }
+  return keys;
+}
+
+KeyDecoder::KeyDecoder(const std::string& input_encoding, std::vector<KeySequence> extra)
+    : table_(std::move(extra)), utf8_(false) {
+  table_.insert(table_.end(), std::begin(kCommonKeys), std::end(kCommonKeys));
+  if (!input_encoding.empty()) {
+    to_sjis_ = std::make_unique<Recoder>(input_encoding, "CP932");
+    std::string n = input_encoding;
+    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::toupper(c); });
+    utf8_ = n == "UTF-8" || n == "UTF8";
+  }
+}
+
+KeyDecoder::~KeyDecoder() = default;
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<Key>* keys) {
+  buf_.append(bytes);
+  while (!buf_.empty() && step(keys, false)) {
+  }
+}
+
+void KeyDecoder::flush(std::vector<Key>* keys) {
+  while (!buf_.empty()) step(keys, true);
+}
+
+bool KeyDecoder::step(std::vector<Key>* keys, bool final) {
+  const std::string_view s = buf_;
+  const auto c = static_cast<unsigned char>(s[0]);
+  auto take = [this](size_t n) { buf_.erase(0, n); };
+  if (c == kEsc) {
+    bool prefix = false;
+    for (const KeySequence& k : table_) {
+      if (s.substr(0, k.seq.size()) == k.seq) {
+        keys->push_back(Key{std::string{'\0', static_cast<char>(k.scan)}, false});
+        take(k.seq.size());
+        return true;
+      }
+      if (k.seq.size() > s.size() && k.seq.compare(0, s.size(), s) == 0) prefix = true;
+    }
+    const size_t n = control_sequence_length(s);
+    if (n == std::string_view::npos) {
+      // Escape and then another key: the Escape stands alone; an Alt chord
+      // has no byte of its own and is dropped.
+      if (s[1] == kEsc) {
+        keys->push_back(Key{std::string(1, kEsc), false});
+        take(1);
+      } else {
+        take(2);
+      }
+      return true;
+    }
+    if (n == 0 || prefix) {
+      if (!final) return false;
+      if (s.size() == 1) keys->push_back(Key{std::string(1, kEsc), false});
+      take(s.size());
+      return true;
+    }
+    take(n);  // a key the viewer does not know
+    return true;
+  }
+  if (c < 0x80 || !to_sjis_) {
+    if (c == 0x7F) {
+      keys->push_back(Key{"\b", false});
+    } else if (c < 0x20) {
+      keys->push_back(Key{std::string(1, static_cast<char>(c)), false});
+    } else if (c < 0x80) {
+      keys->push_back(Key{std::string(1, static_cast<char>(c)), true});
+    } else if (is_sjis_lead_byte(c)) {
+      if (s.size() < 2) {
+        if (!final) return false;
+        take(1);
+        return true;
+      }
+      keys->push_back(Key{std::string(s.substr(0, 2)), true});
+      take(2);
+      return true;
+    } else {
+      keys->push_back(Key{std::string(1, static_cast<char>(c)), true});
+    }
+    take(1);
+    return true;
+  }
+  const size_t n = utf8_ ? utf8_length(c) : 1;
+  if (s.size() < n) {
+    if (!final) return false;
+    take(s.size());
+    return true;
+  }
+  bool exact = false;
+  std::string sjis = to_sjis_->convert(s.substr(0, n), "", &exact);
+  // A character without a Shift-JIS form is a typed key with no bytes.
+  keys->push_back(Key{exact ? sjis : std::string(), true});
+  take(n);
+  return true;
+}
+
+}  // namespace kvt

@@ -1,0 +1,46 @@
+// Puts the screen model on the terminal, writing only what changed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "view/glyphs.h"
+#include "view/screen.h"
+#include "view/term_caps.h"
+
+namespace kvt {
+
+class Renderer {
+ public:
+  Renderer(const TermCaps& caps, GlyphTable* glyphs);
+
+  // Appends to *out the bytes that bring a terminal of term_cols x term_rows,
+  // which shows what the last update left there, to show screen. Cells
+  // beyond the terminal's size are left out; a character cut by its right
+  // edge shows as blanks, so nothing ever wraps.
+  void update(const Screen& screen, int term_cols, int term_rows, std::string* out);
+  // The terminal has lost what it showed (it was cleared or resized): the
+  // next update clears it and draws every cell.
+  void invalidate() { known_ = false; }
+
+ private:
+  void draw_row(const Screen& screen, int y, int limit, std::string* out);
+  void set_attr(uint8_t attr, std::string* out);
+
+  const TermCaps& caps_;
+  GlyphTable* glyphs_;
+  bool known_ = false;
+  int shown_cols_ = 0;
+  int shown_rows_ = 0;
+  std::vector<Cell> shown_;         // what the terminal shows, row by row
+  std::vector<std::vector<Glyph>> shown_glyphs_;
+  int attr_ = -1;                   // the terminal's colours, -1 unknown
+  int cursor_shown_ = -1;           // -1 unknown, 0 hidden, 1 shown
+  int cursor_x_ = -1;               // where the terminal's cursor stands, -1 unknown
+  int cursor_y_ = -1;
+  std::vector<Glyph> next_;
+  std::vector<int> old_start_;
+  std::vector<int> new_start_;
+};
+
+}  // namespace kvt

@@ -1,0 +1,64 @@
+// The viewer's screen: hix x (hiy + 1) cells of one Shift-JIS byte and one
+// attribute byte each, plus the cursor.
+//
+// Every service writes here; the renderer alone puts the cells on the
+// terminal. An attribute holds a foreground colour in bits 0-2 and a
+// background colour in bits 4-6, both numbered as the terminal's eight
+// colours (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan,
+// 7 white), so attribute 7 is light grey on black.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kvt {
+
+constexpr uint8_t kNormalAttr = 0x07;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = kNormalAttr;
+  bool operator==(const Cell&) const = default;
+};
+
+class Screen {
+ public:
+  // A blank screen of cols x rows cells (both at least 1).
+  Screen(int cols, int rows);
+
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+
+  // Cell (x, y); both must lie on the screen.
+  const Cell& at(int x, int y) const { return cells_[index(x, y)]; }
+  // Writes cell (x, y); positions off the screen are ignored.
+  void put(int x, int y, Cell c);
+  // Blanks every cell in attribute 7.
+  void clear();
+  // Moves rows top..bottom (inclusive) up by n rows (n > 0) or down by -n
+  // rows (n < 0); the rows that come free are blanked in attribute 7.
+  void scroll(int top, int bottom, int n);
+
+  int cursor_x() const { return cursor_x_; }
+  int cursor_y() const { return cursor_y_; }
+  bool cursor_visible() const { return cursor_visible_; }
+  // Places the cursor; it may stand off the screen (the renderer hides it then).
+  void set_cursor(int x, int y) {
+    cursor_x_ = x;
+    cursor_y_ = y;
+  }
+  void set_cursor_visible(bool visible) { cursor_visible_ = visible; }
+
+ private:
+  size_t index(int x, int y) const { return static_cast<size_t>(y) * cols_ + x; }
+
+  int cols_;
+  int rows_;
+  std::vector<Cell> cells_;
+  int cursor_x_ = 0;
+  int cursor_y_ = 0;
+  bool cursor_visible_ = true;
+};
+
+}  // namespace kvt

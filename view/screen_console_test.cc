@@ -1,0 +1,95 @@
+#include "view/screen_console.h"
+
+#include <gtest/gtest.h>
+
+#include "view/fake_device.h"
+
+namespace kvt {
+namespace {
+
+class ScreenConsoleTest : public ::testing::Test {
+ protected:
+  FakeVideo f{10, 4};
+  ScreenConsole con{&f.video};
+  Screen& s() { return f.video.screen(); }
+};
+
+TEST_F(ScreenConsoleTest, ColoursStayInForceAcrossCallsAndMoves) {
+  f.video.go_xy(2, 1);
+  con.print("\x1b[31;47mab");
+  f.video.go_xy(0, 2);
+  con.print("c\x1b[33md\x1b[0me\x1b[46mf");
+  EXPECT_EQ(f.row(1, 2, 2), "ab");
+  EXPECT_EQ(s().at(2, 1).attr, 0x71);
+  EXPECT_EQ(s().at(0, 2).attr, 0x71);  // "c": red on white still
+  EXPECT_EQ(s().at(1, 2).attr, 0x73);  // "d": yellow on white
+  EXPECT_EQ(s().at(2, 2).attr, 0x07);  // "e": normal
+  EXPECT_EQ(s().at(3, 2).attr, 0x67);  // "f": cyan background only
+}
+
+TEST_F(ScreenConsoleTest, EraseToEndOfRowInTheColoursInForceCursorStays) {
+  con.print("abcdefghij");
+  f.video.go_xy(3, 0);
+  con.print("\x1b[47m\x1b[K");
+  EXPECT_EQ(f.row(0), "abc       ");
+  EXPECT_EQ(s().at(5, 0).attr, 0x77);
+  EXPECT_EQ(s().cursor_x(), 3);
+}
+
+TEST_F(ScreenConsoleTest, OutputRunsOnToTheNextRow) {
+  f.video.go_xy(8, 0);
+  con.print("xyz");
+  EXPECT_EQ(f.row(0, 8), "xy");
+  EXPECT_EQ(f.row(1, 0, 1), "z");
+  EXPECT_EQ(s().cursor_x(), 1);
+  EXPECT_EQ(s().cursor_y(), 1);
+}
+
+TEST_F(ScreenConsoleTest, DataIsNeverTakenForASequence) {
+  con.text("\x1b[31mX");
+  EXPECT_EQ(f.row(0, 0, 6), "\x1b[31mX");
+  EXPECT_EQ(s().at(5, 0).attr, 0x07);
+}
+
+TEST_F(ScreenConsoleTest, GetsEchoesAndBackspaceRemovesAWholeCharacter) {
+  f.device.type("a\xe3\x81\x82\xe3\x81\x84\x7f" "b\r");  // a, あ, い, Backspace, b, Enter
+  const auto reply = con.gets(20);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(*reply, "a\x82\xa0" "b");
+  EXPECT_EQ(f.row(0, 0, 6), "a\x82\xa0" "b  ");
+  EXPECT_EQ(s().cursor_x(), 4);
+}
+
+TEST_F(ScreenConsoleTest, GetsRefusesColonsControlsUnknownCharactersAndOverflow) {
+  // ':' refused, Tab refused, an emoji refused, "abc" fits in 4 bytes, "あ" would
+  // exceed it and is refused whole, "d" fills it, "e" is refused.
+  f.device.type(":\tab\xf0\x9f\x98\x80" "c\xe3\x81\x82" "de\r");
+  const auto reply = con.gets(4);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(*reply, "abcd");
+  EXPECT_EQ(f.device.bells, 5);
+}
+
+TEST_F(ScreenConsoleTest, DoubleByteCharacterNeverStartsInTheLastColumn) {
+  f.video.go_xy(9, 0);
+  f.device.type("\xe3\x81\x82\x7f\r");
+  const auto reply = con.gets(10);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(*reply, "");
+  EXPECT_EQ(s().cursor_x(), 9);
+  EXPECT_EQ(s().cursor_y(), 0);
+}
+
+TEST_F(ScreenConsoleTest, EndOfInputOnAnEmptyReplyDeclines) {
+  for (const std::string& key : {std::string("\x04"), std::string("\x1a"), std::string("\x1b[17~")}) {
+    f.device.type(key);
+    EXPECT_FALSE(con.gets(10).has_value());
+  }
+  f.device.type("x\x04\r");  // not on a reply that holds text
+  const auto reply = con.gets(10);
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_EQ(*reply, "x");
+}
+
+}  // namespace
+}  // namespace kvt

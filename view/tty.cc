@@ -1,0 +1,175 @@
+#include "view/tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace kvt {
+namespace {
+
+// What a signal handler needs to give the terminal back. Only async-signal
+// safe calls touch it there; it is set before the terminal is changed.
+struct SavedTerminal {
+  struct termios modes;
+  bool have_modes = false;
+  volatile sig_atomic_t entered = 0;
+  std::string leave;  // the bytes that leave the viewer's display
+  int wake_write = -1;
+};
+SavedTerminal g_saved;
+
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+
+void give_back() {
+  if (g_saved.entered) {
+    // CAN ends any sequence that the signal cut short.
+    const std::string& s = g_saved.leave;
+    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, s.data(), s.size());
+    g_saved.entered = 0;
+  }
+  if (g_saved.have_modes) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
+}
+
+void on_fatal_signal(int sig) {
+  give_back();
+  // The handler was reset on entry; the signal ends the program as it would have.
+  ::raise(sig);
+}
+
+void on_resize(int) {
+  const int saved = errno;
+  const char c = 0;
+  [[maybe_unused]] ssize_t n = ::write(g_saved.wake_write, &c, 1);
+  errno = saved;
+}
+
+}  // namespace
+
+std::unique_ptr<Tty> Tty::open(std::string* err) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    *err = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  TermCaps caps;
+  if (!TermCaps::from_terminfo(&caps, err)) return nullptr;
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    *err = "no pipe";
+    return nullptr;
+  }
+  g_saved.wake_write = pipe_fds[1];
+  return std::unique_ptr<Tty>(new Tty(std::move(caps), pipe_fds[0]));
+}
+
+Tty::Tty(TermCaps caps, int wake_read)
+    : caps_(std::move(caps)),
+      glyphs_(GlyphTable::mode_for_locale()),
+      renderer_(caps_, &glyphs_),
+      wake_read_(wake_read) {}
+
+Tty::~Tty() { restore(); }
+
+void Tty::save() {
+  if (::tcgetattr(STDIN_FILENO, &g_saved.modes) == 0) g_saved.have_modes = true;
+  g_saved.leave = "\x18" + caps_.reset_attributes + caps_.default_cursor + caps_.show_cursor +
+                  caps_.keypad_off + caps_.leave_alternate;
+  struct sigaction fatal {};
+  fatal.sa_handler = on_fatal_signal;
+  fatal.sa_flags = SA_RESETHAND;
+  sigemptyset(&fatal.sa_mask);
+  for (int s : kFatalSignals) sigaction(s, &fatal, nullptr);
+  struct sigaction resize {};
+  resize.sa_handler = on_resize;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, nullptr);
+  std::atexit(give_back);
+}
+
+void Tty::enter() {
+  if (g_saved.have_modes) {
+    struct termios raw = g_saved.modes;
+    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  }
+  g_saved.entered = 1;
+  entered_ = true;
+  measure(&cols_, &rows_);
+  write_all(caps_.enter_alternate + caps_.keypad_on + caps_.block_cursor);
+  renderer_.invalidate();
+}
+
+void Tty::restore() {
+  if (!entered_) return;
+  entered_ = false;
+  write_all(g_saved.leave.substr(1));
+  g_saved.entered = 0;
+  if (g_saved.have_modes) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
+}
+
+void Tty::measure(int* cols, int* rows) {
+  struct winsize ws {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    *cols = ws.ws_col;
+    *rows = ws.ws_row;
+  } else {
+    *cols = 80;
+    *rows = 24;
+  }
+}
+
+void Tty::show(const Screen& screen) {
+  if (!entered_) return;
+  std::string out;
+  renderer_.update(screen, cols_, rows_, &out);
+  write_all(out);
+}
+
+void Tty::bell() { write_all(caps_.ring_bell); }
+
+void Tty::write_all(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the terminal is gone; its input will say so
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+Device::Input Tty::wait(int timeout_ms, std::string* bytes) {
+  for (;;) {
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    const int r = ::poll(fds, 2, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) return Input::kTimeout;
+    if (r < 0) return Input::kClosed;
+    if (fds[1].revents & POLLIN) {
+      char drain[64];
+      while (::read(wake_read_, drain, sizeof drain) > 0) {
+      }
+      measure(&cols_, &rows_);
+      renderer_.invalidate();
+      return Input::kResized;
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buf[4096];
+      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) return Input::kClosed;
+      bytes->append(buf, static_cast<size_t>(n));
+      return Input::kBytes;
+    }
+  }
+}
+
+}  // namespace kvt

@@ -1,0 +1,119 @@
+#include "view/video.h"
+
+#include <vector>
+
+namespace kvt {
+namespace {
+
+// The bytes that select a key code; every other byte is passed over.
+struct KeyByte {
+  unsigned char byte;
+  int code;
+};
+constexpr KeyByte kKeyBytes[] = {
+    {13, kEnter}, {0x50, kDown}, {0x51, kPgDn}, {0x4B, kLeft}, {0x4D, kRight},
+    {0x48, kUp},  {0x49, kPgUp}, {0x3B, kF1},   {0x3F, kF5},   {0x40, kF6},
+};
+
+// How long the rest of a key's sequence may take to arrive.
+constexpr int kSequenceWaitMs = 50;
+
+}  // namespace
+
+Video::Video(Device* device, std::unique_ptr<KeyDecoder> keys)
+    : device_(device), keys_(std::move(keys)), screen_(std::make_unique<Screen>(1, 1)) {}
+
+void Video::get_mode() { device_->save(); }
+
+void Video::ret_mode() { device_->restore(); }
+
+void Video::get_hixy() {
+  hix_ = screen_->cols();
+  hiy_ = screen_->rows() - 1;
+}
+
+void Video::cls() {
+  int cols = 0;
+  int rows = 0;
+  device_->measure(&cols, &rows);
+  screen_ = std::make_unique<Screen>(cols, rows);
+  device_->enter();
+}
+
+void Video::go_xy(int x, int y) { screen_->set_cursor(x, y); }
+
+void Video::scroll(int ud, int cu) {
+  if (cu <= 0) return;
+  screen_->scroll(2, hiy_ - 6, ud == 1 ? cu : -cu);
+}
+
+void Video::cursoroff() { screen_->set_cursor_visible(false); }
+
+void Video::cursoron() { screen_->set_cursor_visible(true); }
+
+int Video::get_crt() const {
+  const int x = screen_->cursor_x();
+  const int y = screen_->cursor_y();
+  if (x < 0 || y < 0 || x >= screen_->cols() || y >= screen_->rows()) return 0;
+  return screen_->at(x, y).ch;
+}
+
+void Video::refresh() { device_->show(*screen_); }
+
+void Video::fill_keys() {
+  std::vector<Key> keys;
+  while (keys.empty()) {
+    refresh();
+    std::string bytes;
+    switch (device_->wait(keys_->pending() ? kSequenceWaitMs : -1, &bytes)) {
+      case Device::Input::kBytes:
+        keys_->feed(bytes, &keys);
+        break;
+      case Device::Input::kTimeout:
+        keys_->flush(&keys);
+        break;
+      case Device::Input::kResized:
+        break;
+      case Device::Input::kClosed:
+        throw TerminalClosed();
+    }
+  }
+  for (Key& k : keys) pending_.push_back(std::move(k));
+}
+
+Key Video::next_key() {
+  if (pending_.empty()) fill_keys();
+  Key k = std::move(pending_.front());
+  pending_.pop_front();
+  k.dos.erase(0, taken_);
+  taken_ = 0;
+  return k;
+}
+
+int Video::getch() {
+  for (;;) {
+    if (pending_.empty()) fill_keys();
+    const Key& k = pending_.front();
+    if (taken_ < k.dos.size()) {
+      const auto c = static_cast<unsigned char>(k.dos[taken_++]);
+      if (taken_ == k.dos.size()) {
+        pending_.pop_front();
+        taken_ = 0;
+      }
+      return c;
+    }
+    pending_.pop_front();  // a key without bytes
+    taken_ = 0;
+  }
+}
+
+int Video::keyget() {
+  for (;;) {
+    const int c = getch();
+    for (const KeyByte& k : kKeyBytes) {
+      if (k.byte == c) return k.code;
+    }
+  }
+}
+
+}  // namespace kvt

@@ -1,0 +1,89 @@
+// The viewer's screen and keyboard services.
+//
+// They keep the screen model and read the keyboard; the terminal sees the
+// model whenever the viewer waits for a key.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "view/device.h"
+#include "view/keys.h"
+#include "view/screen.h"
+
+namespace kvt {
+
+// Key codes that keyget returns.
+enum KeyCode : int {
+  kEnter = 0,
+  kDown = 2,
+  kPgDn = 3,
+  kLeft = 4,
+  kRight = 6,
+  kUp = 8,
+  kPgUp = 9,
+  kF1 = 11,
+  kF5 = 15,
+  kF6 = 16,
+};
+
+// Thrown when the terminal goes away while the viewer waits for a key.
+struct TerminalClosed : std::runtime_error {
+  TerminalClosed() : std::runtime_error("terminal closed") {}
+};
+
+class Video {
+ public:
+  Video(Device* device, std::unique_ptr<KeyDecoder> keys);
+
+  // Saves the terminal's state.
+  void get_mode();
+  // Gives the saved state back: the user's screen, cursor and input modes.
+  void ret_mode();
+  // Takes the screen size into hix and hiy (the bottom row's number).
+  void get_hixy();
+  // Switches to the viewer's display: the alternate screen, blank, in raw
+  // input, the cursor shown as a block. The screen model takes the size the
+  // terminal has now.
+  void cls();
+  // Moves the cursor to column x of row y.
+  void go_xy(int x, int y);
+  // Moves the text window (rows 2 .. hiy - 6) up (ud 1) or down (any other
+  // ud) by cu rows, blanking the rows that come free in attribute 7.
+  void scroll(int ud, int cu);
+  void cursoroff();
+  void cursoron();
+  // The byte in the cell under the cursor; 0 off the screen.
+  int get_crt() const;
+  // Waits for a key that has a code and returns it.
+  int keyget();
+  // One byte of the keyboard's stream, waiting for it.
+  int getch();
+  // The rest of the next key press or typed character, waiting for it.
+  Key next_key();
+  // The text buffer that the row output writes into.
+  Screen* dosv_getvramadr() { return screen_.get(); }
+
+  int hix() const { return hix_; }
+  int hiy() const { return hiy_; }
+  Screen& screen() { return *screen_; }
+  const Screen& screen() const { return *screen_; }
+  Device& device() { return *device_; }
+  // Shows the model on the terminal now.
+  void refresh();
+
+ private:
+  void fill_keys();
+
+  Device* device_;
+  std::unique_ptr<KeyDecoder> keys_;
+  std::unique_ptr<Screen> screen_;
+  std::deque<Key> pending_;
+  size_t taken_ = 0;  // bytes of pending_.front() already delivered by getch
+  int hix_ = 0;
+  int hiy_ = 0;
+};
+
+}  // namespace kvt
