@@ -9,7 +9,6 @@ Without --text/--dictionary it generates an English-like text and a dictionary i
 import argparse
 import os
 import random
-import resource
 import shutil
 import subprocess
 import tempfile
@@ -62,10 +61,24 @@ def write_text(path, words, megabytes, rng):
             written += len(block)
 
 
+GNU_TIME = "/usr/bin/time"  # Debian package "time"
+
+
 def timed(args, cwd, env):
+    """Wall-clock seconds of one run."""
     start = time.perf_counter()
     subprocess.run(args, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     return time.perf_counter() - start
+
+
+def peak_memory_kb(args, cwd, env):
+    """Peak resident memory of one run, as GNU time measures it (a forked child's own
+    figure would include its parent's pages), or None without GNU time."""
+    if not os.path.exists(GNU_TIME):
+        return None
+    r = subprocess.run([GNU_TIME, "-f", "%M", *args], cwd=cwd, env=env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    return int(r.stderr.strip().splitlines()[-1])
 
 
 def main():
@@ -97,13 +110,16 @@ def main():
         env = dict(os.environ, KVT=work + "/", LC_ALL="C")
         subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
         size = os.path.getsize(text)
-        wc = min(timed(["wc", "-w", text], work, env) for _ in range(a.runs))
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        conv = min(timed([kvt, text], work, env) for _ in range(a.runs))
-        peak_kb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+        # wc and kvt take turns, so that both see the same state of the machine.
+        wc_runs, kvt_runs = [], []
+        for _ in range(a.runs):
+            wc_runs.append(timed(["wc", "-w", text], work, env))
+            kvt_runs.append(timed([kvt, text], work, env))
+        wc, conv = min(wc_runs), min(kvt_runs)
+        peak_kb = peak_memory_kb([kvt, text], work, env)
         print(f"text: {size / 1e6:.1f} MB, dictionary: {os.path.getsize(dic) / 1e3:.0f} KB")
         print(f"wc -w: {wc:.3f} s   kvt: {conv:.3f} s   ratio kvt / wc -w: {conv / wc:.2f}")
-        print(f"kvt peak memory: {peak_kb / 1024:.1f} MB" + (" (the largest child so far)" if before else ""))
+        print("kvt peak memory: " + (f"{peak_kb / 1024:.1f} MB" if peak_kb else "(install GNU time)"))
     finally:
         shutil.rmtree(work)
 
