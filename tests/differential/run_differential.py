@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""Differential run of `kvt` and `kvtidx` against the reference model.
+
+Each generated case runs in a directory of its own, with KVT naming that
+directory, LC_ALL=C, standard input from /dev/null and standard output a pipe.
+The exit status and every byte of every file in the directory afterwards (the
+output file, the index, and that nothing else appeared or changed) are
+compared with the model.  Standard output is compared too with --check-stdout,
+and reported on its own line.
+
+A failing case is shrunk (lines, then tokens and bytes taken out while it
+still fails) and kept in a folder with its files, the expected and the actual
+results and a script that runs it again.
+
+Usage: run_differential.py --kvt PATH --kvtidx PATH [-n N] [--seed S] [--check-stdout]
+"""
+
+import argparse
+import concurrent.futures
+import copy
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # keep the source tree clean when run from CTest
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import generate  # noqa: E402
+import model  # noqa: E402
+
+TIMEOUT = 30
+
+
+def with_dirs(files):
+    """The files with every directory that holds one of them."""
+    out = dict(files)
+    for path in files:
+        parent = os.path.dirname(path)
+        while parent:
+            out[parent] = model.DIRECTORY
+            parent = os.path.dirname(parent)
+    return out
+
+
+def write_tree(root, files):
+    for path, data in files.items():
+        full = os.path.join(root, path)
+        if data == model.DIRECTORY:
+            os.makedirs(full, exist_ok=True)
+            continue
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as f:
+            f.write(data)
+
+
+def read_tree(root):
+    files = {}
+    for dirpath, dirs, names in os.walk(root):
+        for d in dirs:
+            files[os.path.relpath(os.path.join(dirpath, d), root)] = model.DIRECTORY
+        for n in names:
+            full = os.path.join(dirpath, n)
+            with open(full, "rb") as f:
+                files[os.path.relpath(full, root)] = f.read()
+    return files
+
+
+def kvt_value(case, root):
+    return None if case["kvt_mode"] == "unset" else root + "/" + generate.kvt_rel(case)
+
+
+def run_real(case, binaries, keep_root=None):
+    """Runs a case's program; returns (files before, model result, actual status, stdout, files after)."""
+    files, rel = generate.materialize(case)
+    root = tempfile.mkdtemp(prefix="kvtdiff-")
+    try:
+        write_tree(root, files)
+        value = kvt_value(case, root)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LC_ALL": "C"}
+        for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if k in os.environ:
+                env[k] = os.environ[k]
+        if value is not None:
+            env["KVT"] = value
+        if case["prog"] == "kvt":
+            args = [root + a[1:] if a.startswith("@/") else a for a in case["args"]]
+            argv = [binaries["kvt"]] + args
+            expected = model.run_kvt(args, files, value, rel, root)
+        else:
+            argv = [binaries["kvtidx"]]
+            expected = model.run_kvtidx(files, value, rel)
+        try:
+            p = subprocess.run(
+                argv, cwd=root, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT
+            )
+            status, stdout, stderr = p.returncode, p.stdout, p.stderr
+        except subprocess.TimeoutExpired:
+            status, stdout, stderr = "timeout", b"", b""
+        after = read_tree(root)
+        expected.files = with_dirs(expected.files)
+        # Messages name the run directory; the kept copy gets a fixed name.
+        return {
+            "files": files,
+            "expected": expected,
+            "status": status,
+            "stdout": stdout,
+            "stderr": stderr,
+            "after": after,
+            "root": root,
+        }
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def show(data, at, width=40):
+    lo = max(0, at - width)
+    return "%r%s" % (data[lo : at + width], "" if at + width >= len(data) else "...")
+
+
+def first_diff(a, b):
+    n = min(len(a), len(b))
+    for i in range(n):
+        if a[i] != b[i]:
+            return i
+    return n
+
+
+def _size(data):
+    return "a directory" if data == model.DIRECTORY else "%d bytes" % len(data)
+
+
+def file_differences(r):
+    """Lines that describe how the actual run differs from the model, files and status only."""
+    out = []
+    exp = r["expected"]
+    if r["status"] != exp.status:
+        out.append("exit status: expected %s, got %s" % (exp.status, r["status"]))
+    for path in sorted(set(exp.files) | set(r["after"])):
+        e, a = exp.files.get(path), r["after"].get(path)
+        if e == a:
+            continue
+        if e is None:
+            out.append("%s: not expected, but the run left it (%s)" % (path, _size(a)))
+        elif a is None:
+            out.append("%s: expected (%s), missing" % (path, _size(e)))
+        elif model.DIRECTORY in (e, a):
+            out.append("%s: expected %s, got %s" % (path, _size(e), _size(a)))
+        else:
+            at = first_diff(e, a)
+            out.append(
+                "%s: differs at byte %d (expected %d bytes, got %d)\n      expected %s\n      got      %s"
+                % (path, at, len(e), len(a), show(e, at), show(a, at))
+            )
+    return out
+
+
+def stdout_difference(r):
+    """How standard output differs from the model (nothing at all may go to standard error), or None."""
+    e, a = r["expected"].stdout, r["stdout"]
+    if r["stderr"]:
+        return "stderr is not empty: %r" % r["stderr"][:200]
+    if e == a:
+        return None
+    at = first_diff(e, a)
+    return "stdout differs at byte %d\n      expected %s\n      got      %s" % (at, show(e, at), show(a, at))
+
+
+# ------------------------------------------------------------------ shrinking
+
+
+def _ddmin(items, still_fails, budget):
+    """Takes chunks out of `items` while `still_fails` holds; returns the smaller list."""
+    n = 2
+    while len(items) >= 1 and budget[0] > 0:
+        chunk = max(1, len(items) // n)
+        removed = False
+        for start in range(0, len(items), chunk):
+            if budget[0] <= 0:
+                break
+            trial = items[:start] + items[start + chunk :]
+            budget[0] -= 1
+            if still_fails(trial):
+                items = trial
+                n = max(n - 1, 2)
+                removed = True
+                break
+        if not removed:
+            if chunk == 1:
+                break
+            n = min(len(items), n * 2)
+    return items
+
+
+_FINE = re.compile(rb"[A-Za-z0-9]+|\r\n|.", re.DOTALL)
+
+
+def _fine(pieces):
+    return [t for p in pieces for t in _FINE.findall(p)]
+
+
+def shrink(case, binaries, kind, max_runs):
+    """A smaller case that still fails (`kind`: "files" or "stdout"): lines, index changes, then tokens go."""
+
+    def fails(c):
+        r = run_real(c, binaries)
+        return bool(file_differences(r)) if kind == "files" else stdout_difference(r) is not None
+
+    budget = [max_runs]
+    case = copy.deepcopy(case)
+
+    def cut(field, fine):
+        if not case[field]:
+            return
+        items = _fine(case[field]) if fine else case[field]
+        case[field] = _ddmin(items, lambda trial: fails(dict(case, **{field: trial})), budget)
+
+    cut("text", False)
+    cut("dict", False)
+    if case["index"] is not None and case["index"][0] == "slots" and case["index"][1]:
+        _, ops, layout = case["index"]
+        case["index"] = ("slots", _ddmin(ops, lambda trial: fails(dict(case, index=("slots", trial, layout))), budget), layout)
+    cut("text", True)
+    cut("dict", True)
+    if case["text"]:
+        case["text"] = _ddmin([bytes([b]) for b in b"".join(case["text"])], lambda t: fails(dict(case, text=t)), budget)
+    return case
+
+
+def keep(case, r, folder):
+    """Writes a failing case to `folder`: its files, what the model expects, what the run did, and a script."""
+    shutil.rmtree(folder, ignore_errors=True)
+    write_tree(os.path.join(folder, "files"), r["files"])
+    write_tree(os.path.join(folder, "expected"), r["expected"].files)
+    write_tree(os.path.join(folder, "actual"), r["after"])
+    with open(os.path.join(folder, "expected.stdout"), "wb") as f:
+        f.write(r["expected"].stdout.replace(r["root"].encode(), b"$RUN"))
+    with open(os.path.join(folder, "actual.stdout"), "wb") as f:
+        f.write(r["stdout"].replace(r["root"].encode(), b"$RUN"))
+    with open(os.path.join(folder, "status"), "w") as f:
+        f.write("expected %s, got %s\n" % (r["expected"].status, r["status"]))
+    prog = case["prog"]
+    env = "env -u KVT" if case["kvt_mode"] == "unset" else 'KVT="$d/%s"' % generate.kvt_rel(case)
+    args = " ".join('"$d"' + shlex.quote(a[1:]) if a.startswith("@/") else shlex.quote(a) for a in case["args"])
+    script = (
+        "#!/bin/sh\n"
+        "# Runs the kept case again: repro.sh PATH-TO-%s\n"
+        'here=$(cd "$(dirname "$0")" && pwd)\n'
+        "d=$(mktemp -d)\n"
+        'cp -a "$here/files/." "$d/"\n'
+        'cd "$d" && %s LC_ALL=C "$1" %s </dev/null >"$d.stdout"\n'
+        'echo "exit status: $?  (directory $d, standard output in $d.stdout; expected in $here)"\n'
+        "diff -r \"$here/expected\" \"$d\" && echo 'files as expected'\n" % (prog, env, args)
+    )
+    path = os.path.join(folder, "repro.sh")
+    with open(path, "w") as f:
+        f.write(script)
+    os.chmod(path, 0o755)
+
+
+def describe(case):
+    return "case %d (%s %s; %s)" % (
+        case["id"],
+        case["prog"],
+        " ".join(case["args"]),
+        ", ".join(case["tags"]) or "plain",
+    )
+
+
+# ------------------------------------------------------------------ probes
+
+
+def probe_ambiguous(binaries):
+    """Index layouts on which the rules leave room: prints what the converter does with each."""
+    dic = b"A=\r\napple:" + model.sj("りんご") + b"\r\n" + b"".join(bytes([c]) + b"=\r\n" for c in range(ord("B"), ord("Z") + 1))
+    nums = [str(v).encode() for v in model.build_slots(dic)]
+    probes = {
+        "28 numbers": b" ".join(nums) + b" 5 ",
+        "text behind the 27 numbers": b" ".join(nums) + b" end",
+        "plus signs": b" ".join(b"+" + n for n in nums),
+        "leading zeros": b" ".join(b"00" + n for n in nums),
+        "minus zero in slot 26": b" ".join(nums[:26] + [b"-0"]),
+    }
+    for what, idx in probes.items():
+        case = {
+            "id": -1,
+            "prog": "kvt",
+            "kvt_mode": "dir",
+            "args": ["in.txt"],
+            "text_name": "in.txt",
+            "text": [b"apple\r\n"],
+            "dict": [dic],
+            "index": ("raw", idx),
+            "pre_output": None,
+            "tags": [],
+        }
+        r = run_real(case, binaries)
+        print("probe %-28s: exit %s, output %r" % (what, r["status"], r["after"].get("in.jap")))
+
+
+# ------------------------------------------------------------------ main
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("count", nargs="?", type=int, help="number of cases (same as -n)")
+    ap.add_argument("-n", "--cases", type=int, default=2000, help="number of cases (default 2000)")
+    ap.add_argument("--kvt", help="the kvt executable")
+    ap.add_argument("--kvtidx", help="the kvtidx executable")
+    ap.add_argument("--seed", type=int, default=20240601, help="seed of the case generator")
+    ap.add_argument("--jobs", type=int, default=max(2, os.cpu_count() or 2))
+    ap.add_argument("--check-stdout", action="store_true", help="also compare standard output (reported separately)")
+    ap.add_argument("--keep", default=os.path.join(tempfile.gettempdir(), "kvt-differential-failures"))
+    ap.add_argument("--report", type=int, default=10, help="failures shown and shrunk in detail")
+    ap.add_argument("--shrink-runs", type=int, default=400, help="runs spent shrinking one failure")
+    ap.add_argument("--only", type=int, help="run only the case of this number")
+    ap.add_argument("--skip-tag", action="append", default=[], help="leave out the cases with this tag (repeatable)")
+    ap.add_argument("--selftest", action="store_true", help="check the model and the generator only")
+    ap.add_argument("--probe-ambiguous", action="store_true", help="show what kvt does with index layouts the rules leave open")
+    opts = ap.parse_args()
+    count = opts.count if opts.count is not None else opts.cases
+
+    if opts.selftest:
+        model.selftest()
+        for c in generate.generate(opts.seed, count):
+            files, rel = generate.materialize(c)
+            (model.run_kvt(c["args"], files, "/r/", rel) if c["prog"] == "kvt" else model.run_kvtidx(files, "/r/", rel))
+        print("generator produced %d cases" % count)
+        return 0
+    if not opts.kvt or not opts.kvtidx:
+        ap.error("--kvt and --kvtidx are required")
+    binaries = {"kvt": os.path.abspath(opts.kvt), "kvtidx": os.path.abspath(opts.kvtidx)}
+    for b in binaries.values():
+        if not os.access(b, os.X_OK):
+            ap.error("not an executable: " + b)
+    if opts.probe_ambiguous:
+        probe_ambiguous(binaries)
+        return 0
+
+    cases = generate.generate(opts.seed, count)
+    if opts.only is not None:
+        cases = [c for c in cases if c["id"] == opts.only]
+    cases = [c for c in cases if not set(c["tags"]) & set(opts.skip_tag)]
+
+    failures, stdout_failures = [], []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
+        for case, r in zip(cases, pool.map(lambda c: run_real(c, binaries), cases)):
+            diffs = file_differences(r)
+            if diffs:
+                failures.append((case, r, diffs))
+            if opts.check_stdout:
+                d = stdout_difference(r)
+                if d:
+                    stdout_failures.append((case, r, d))
+
+    os.makedirs(opts.keep, exist_ok=True)
+    for n, (case, r, diffs) in enumerate(failures):
+        if n >= opts.report:
+            print("FAIL %s" % describe(case))
+            continue
+        small = shrink(case, binaries, "files", opts.shrink_runs)
+        rs = run_real(small, binaries)
+        if file_differences(rs):
+            case, r, diffs = small, rs, file_differences(rs)
+        folder = os.path.join(opts.keep, "case-%d" % case["id"])
+        keep(case, r, folder)
+        print("FAIL %s, kept in %s" % (describe(case), folder))
+        for d in diffs:
+            print("    " + d)
+        print("    text %r" % b"".join(case["text"])[:300])
+        if case["dict"] is not None:
+            print("    dictionary %r" % b"".join(case["dict"])[:300])
+        idx = r["files"].get(generate.kvt_rel(case) + model.IDX_NAME)
+        print("    index %r" % (idx[:200] if isinstance(idx, bytes) else idx))
+
+    if opts.check_stdout:
+        for n, (case, r, d) in enumerate(stdout_failures):
+            if n >= opts.report:
+                print("STDOUT %s" % describe(case))
+                continue
+            folder = os.path.join(opts.keep, "stdout-case-%d" % case["id"])
+            keep(case, r, folder)
+            print("STDOUT %s, kept in %s\n    %s" % (describe(case), folder, d))
+        print("stdout: %d matched, %d differed" % (len(cases) - len(stdout_failures), len(stdout_failures)))
+    print("%d passed, %d failed" % (len(cases) - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
