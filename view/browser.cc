@@ -41,7 +41,8 @@ void normal_help(Video& video, ScreenConsole& con) {
   video.go_xy(15, row);
   // " （ｶ-ｿﾙを英単語の先頭に置いて）＝＞"
   con.print(
-      "\x1b[31;47m \x81\x69\xb6\x2d\xbf\xd9\x82\xf0\x89\x70\x92\x50\x8c\xea\x82\xcc\x90\xe6\x93\xaa\x82"
+      "\x1b[31;47m "
+      "\x81\x69\xb6\x2d\xbf\xd9\x82\xf0\x89\x70\x92\x50\x8c\xea\x82\xcc\x90\xe6\x93\xaa\x82"
       "\xc9\x92\x75\x82\xa2\x82\xc4\x81\x6a\x81\x81\x81\x84");
   video.go_xy(56, row);
   con.print("\x1b[31;47m Enter");
@@ -51,18 +52,24 @@ void normal_help(Video& video, ScreenConsole& con) {
 
 class Browser {
  public:
-  Browser(Video& video, ScreenConsole& con, const LineStore& lines, const WordLookup& trans)
-      : video_(video), con_(con), lines_(lines), trans_(trans),
-        line_all_(static_cast<long long>(lines.size())), page_(video.hiy() - 7) {}
+  Browser(Video& video, ScreenConsole& con, TextLines& lines, const WordLookup& trans)
+      : video_(video),
+        con_(con),
+        lines_(lines),
+        trans_(trans),
+        line_all_(static_cast<long long>(lines.size())),
+        page_(video.hiy() - 7) {}
 
   void run();
 
  private:
   void draw(long long i, int row) {
-    dosv_putstr(*video_.dosv_getvramadr(), hx_, row, lines_.line(static_cast<size_t>(i)), kTextAttr);
+    dosv_putstr(*video_.dosv_getvramadr(), hx_, row, lines_.line(static_cast<size_t>(i)),
+                kTextAttr);
   }
   void draw_window() {
-    for (long long i = start_line_; i <= end_line_; ++i) draw(i, static_cast<int>(i - start_line_ + 2));
+    for (long long i = start_line_; i <= end_line_; ++i)
+      draw(i, static_cast<int>(i - start_line_ + 2));
   }
   void down();
   void up();
@@ -74,7 +81,7 @@ class Browser {
 
   Video& video_;
   ScreenConsole& con_;
-  const LineStore& lines_;
+  TextLines& lines_;
   const WordLookup& trans_;
   const long long line_all_;
   const int page_;  // rows of the text window, lines of a page
@@ -212,7 +219,7 @@ void Browser::run() {
 
 }  // namespace
 
-void edit(Video& video, ScreenConsole& con, const LineStore& lines, const WordLookup& trans) {
+void edit(Video& video, ScreenConsole& con, TextLines& lines, const WordLookup& trans) {
   Browser(video, con, lines, trans).run();
 }
 

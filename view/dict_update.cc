@@ -85,14 +85,16 @@ std::string reason(const char* what) { return std::string(what) + ": " + std::st
 bool read_dictionary(int fd, std::string* raw, std::string* err) {
   FileLock lock(fd, LOCK_SH);
   struct stat st;
-  if (!lock.ok() || ::fstat(fd, &st) != 0 || !pread_all(fd, raw, static_cast<size_t>(st.st_size), 0)) {
+  if (!lock.ok() || ::fstat(fd, &st) != 0 ||
+      !pread_all(fd, raw, static_cast<size_t>(st.st_size), 0)) {
     *err = reason("read");
     return false;
   }
   return true;
 }
 
-UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine* retire, std::string* err) {
+UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine* retire,
+                               std::string* err) {
   SignalHold hold;
   FileLock lock(fd, LOCK_EX);
   if (!lock.ok()) {
@@ -133,8 +135,10 @@ UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine
   // Puts back what was there before: the retired byte, the old end, the Ctrl-Z.
   auto undo = [&](bool retired) {
     const int saved = errno;
-    if (retired) pwrite_all(fd, std::string_view(retire->bytes.data(), 1), static_cast<off_t>(retire->start));
-    if (::ftruncate(fd, size) == 0 && ctrl_z) pwrite_all(fd, std::string_view(&kCtrlZ, 1), size - 1);
+    if (retired)
+      pwrite_all(fd, std::string_view(retire->bytes.data(), 1), static_cast<off_t>(retire->start));
+    if (::ftruncate(fd, size) == 0 && ctrl_z)
+      pwrite_all(fd, std::string_view(&kCtrlZ, 1), size - 1);
     ::fsync(fd);
     errno = saved;
   };

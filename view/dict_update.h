@@ -32,7 +32,8 @@ enum class UpdateResult {
 // not end with a line end gets one first. Then, when retire is given and its
 // line still holds the same bytes, writes '#' over its first byte. On failure
 // sets *err and undoes what was written.
-UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine* retire, std::string* err);
+UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine* retire,
+                               std::string* err);
 
 // Reads the whole open file fd under a shared lock. Returns false and sets
 // *err on failure.

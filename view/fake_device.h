@@ -47,7 +47,8 @@ class FakeDevice : public Device {
 // A Video on a FakeDevice, switched to the viewer's display; typed text is UTF-8.
 struct FakeVideo {
   explicit FakeVideo(int cols = 80, int rows = 25)
-      : device(cols, rows), video(&device, std::make_unique<KeyDecoder>("UTF-8", std::vector<KeySequence>{})) {
+      : device(cols, rows),
+        video(&device, std::make_unique<KeyDecoder>("UTF-8", std::vector<KeySequence>{})) {
     video.get_mode();
     video.cls();
     video.get_hixy();
@@ -56,7 +57,8 @@ struct FakeVideo {
   std::string row(int y, int x = 0, int n = -1) const {
     const Screen& s = video.screen();
     std::string out;
-    for (int i = x; i < s.cols() && (n < 0 || i < x + n); ++i) out.push_back(static_cast<char>(s.at(i, y).ch));
+    for (int i = x; i < s.cols() && (n < 0 || i < x + n); ++i)
+      out.push_back(static_cast<char>(s.at(i, y).ch));
     return out;
   }
 

@@ -34,13 +34,15 @@ GlyphTable::Mode GlyphTable::mode_for_locale() {
   if (!terminal_encoding().empty()) return Mode::kConvert;
   std::string codeset = nl_langinfo(CODESET);
   for (char& c : codeset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  const bool sjis = codeset.find("SJIS") != std::string::npos || codeset.find("SHIFT") != std::string::npos ||
-                    codeset == "CP932" || codeset == "WINDOWS-31J";
+  const bool sjis = codeset.find("SJIS") != std::string::npos ||
+                    codeset.find("SHIFT") != std::string::npos || codeset == "CP932" ||
+                    codeset == "WINDOWS-31J";
   return sjis ? Mode::kShiftJis : Mode::kAscii;
 }
 
 GlyphTable::GlyphTable(Mode mode) : mode_(mode), pairs_(65536), singles_(256) {
-  if (mode_ == Mode::kConvert) to_terminal_ = std::make_unique<Recoder>("CP932", terminal_encoding());
+  if (mode_ == Mode::kConvert)
+    to_terminal_ = std::make_unique<Recoder>("CP932", terminal_encoding());
 }
 
 GlyphTable::~GlyphTable() = default;

@@ -22,8 +22,8 @@ class Recoder;
 
 // One piece of a row as the terminal draws it.
 struct Glyph {
-  int x = 0;          // first cell
-  int width = 1;      // 1 or 2 cells
+  int x = 0;      // first cell
+  int width = 1;  // 1 or 2 cells
   uint8_t attr = kNormalAttr;
   std::string bytes;  // what to write, in the terminal's encoding
   // The terminal may draw it one column or two (an ambiguous-width symbol):
@@ -34,9 +34,9 @@ struct Glyph {
 class GlyphTable {
  public:
   enum class Mode {
-    kConvert,    // recode from CP932 to the terminal's encoding
-    kShiftJis,   // the terminal takes Shift-JIS bytes as they are
-    kAscii,      // the terminal shows ASCII only
+    kConvert,   // recode from CP932 to the terminal's encoding
+    kShiftJis,  // the terminal takes Shift-JIS bytes as they are
+    kAscii,     // the terminal shows ASCII only
   };
   // For the current locale (setlocale must have run).
   static Mode mode_for_locale();

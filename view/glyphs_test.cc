@@ -10,7 +10,8 @@ namespace {
 class GlyphsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { std::setlocale(LC_ALL, "C.UTF-8"); }
-  std::vector<Glyph> layout(const std::string& bytes, GlyphTable::Mode mode = GlyphTable::Mode::kConvert) {
+  std::vector<Glyph> layout(const std::string& bytes,
+                            GlyphTable::Mode mode = GlyphTable::Mode::kConvert) {
     GlyphTable table(mode);
     std::vector<Cell> cells;
     for (char c : bytes) cells.push_back(Cell{static_cast<uint8_t>(c), 7});

@@ -29,14 +29,16 @@ constexpr NamedKey kTerminfoKeys[] = {
 // What common terminals send, whatever terminfo says: both cursor key
 // modes, xterm, rxvt, the Linux console and VT220 forms.
 const KeySequence kCommonKeys[] = {
-    {"\x1b[A", 0x48},   {"\x1bOA", 0x48},   {"\x1b[B", 0x50},   {"\x1bOB", 0x50},   {"\x1b[D", 0x4B},
-    {"\x1bOD", 0x4B},   {"\x1b[C", 0x4D},   {"\x1bOC", 0x4D},   {"\x1b[5~", 0x49},  {"\x1b[6~", 0x51},
-    {"\x1b[H", 0x47},   {"\x1bOH", 0x47},   {"\x1b[1~", 0x47},  {"\x1b[7~", 0x47},  {"\x1b[F", 0x4F},
-    {"\x1bOF", 0x4F},   {"\x1b[4~", 0x4F},  {"\x1b[8~", 0x4F},  {"\x1b[2~", 0x52},  {"\x1b[3~", 0x53},
-    {"\x1bOP", 0x3B},   {"\x1b[11~", 0x3B}, {"\x1b[[A", 0x3B},  {"\x1bOQ", 0x3C},   {"\x1b[12~", 0x3C},
-    {"\x1b[[B", 0x3C},  {"\x1bOR", 0x3D},   {"\x1b[13~", 0x3D}, {"\x1b[[C", 0x3D},  {"\x1bOS", 0x3E},
-    {"\x1b[14~", 0x3E}, {"\x1b[[D", 0x3E},  {"\x1b[15~", 0x3F}, {"\x1b[[E", 0x3F},  {"\x1b[17~", 0x40},
-    {"\x1b[18~", 0x41}, {"\x1b[19~", 0x42}, {"\x1b[20~", 0x43}, {"\x1b[21~", 0x44}, {"\x1b[23~", 0x85},
+    {"\x1b[A", 0x48},   {"\x1bOA", 0x48},   {"\x1b[B", 0x50},   {"\x1bOB", 0x50},
+    {"\x1b[D", 0x4B},   {"\x1bOD", 0x4B},   {"\x1b[C", 0x4D},   {"\x1bOC", 0x4D},
+    {"\x1b[5~", 0x49},  {"\x1b[6~", 0x51},  {"\x1b[H", 0x47},   {"\x1bOH", 0x47},
+    {"\x1b[1~", 0x47},  {"\x1b[7~", 0x47},  {"\x1b[F", 0x4F},   {"\x1bOF", 0x4F},
+    {"\x1b[4~", 0x4F},  {"\x1b[8~", 0x4F},  {"\x1b[2~", 0x52},  {"\x1b[3~", 0x53},
+    {"\x1bOP", 0x3B},   {"\x1b[11~", 0x3B}, {"\x1b[[A", 0x3B},  {"\x1bOQ", 0x3C},
+    {"\x1b[12~", 0x3C}, {"\x1b[[B", 0x3C},  {"\x1bOR", 0x3D},   {"\x1b[13~", 0x3D},
+    {"\x1b[[C", 0x3D},  {"\x1bOS", 0x3E},   {"\x1b[14~", 0x3E}, {"\x1b[[D", 0x3E},
+    {"\x1b[15~", 0x3F}, {"\x1b[[E", 0x3F},  {"\x1b[17~", 0x40}, {"\x1b[18~", 0x41},
+    {"\x1b[19~", 0x42}, {"\x1b[20~", 0x43}, {"\x1b[21~", 0x44}, {"\x1b[23~", 0x85},
     {"\x1b[24~", 0x86},
 };
 

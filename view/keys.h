@@ -19,8 +19,8 @@ class Recoder;
 
 // One key press or one typed character.
 struct Key {
-  std::string dos;      // the bytes the keyboard delivered; empty when it has none
-  bool typed = false;   // a character of text (ASCII, or converted to Shift-JIS)
+  std::string dos;     // the bytes the keyboard delivered; empty when it has none
+  bool typed = false;  // a character of text (ASCII, or converted to Shift-JIS)
 };
 
 // A terminal sequence and the scan code of its key.

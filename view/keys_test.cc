@@ -87,7 +87,8 @@ TEST(Keyget, CodesAndAliases) {
       {"question mark", "?", kF5},
       {"at sign", "@", kF6},
       {"Ctrl-M", "\r", kEnter},
-      {"F2 F3 F4 Home End Ins Del Esc Tab ignored", "\x1bOQ\x1bOR\x1bOS\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b\x1b\t\x1bOP", kF1},
+      {"F2 F3 F4 Home End Ins Del Esc Tab ignored",
+       "\x1bOQ\x1bOR\x1bOS\x1b[H\x1b[F\x1b[2~\x1b[3~\x1b\x1b\t\x1bOP", kF1},
   };
   for (const auto& c : cases) {
     FakeVideo f;

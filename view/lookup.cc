@@ -17,24 +17,32 @@ constexpr std::string_view kYellow = "\x1b[33m";
 constexpr std::string_view kNormal = "\x1b[0m";
 constexpr std::string_view kErase = "\x1b[K";
 // "辞書File read error!! "
-constexpr std::string_view kDictReadError = "\x8e\xab\x8f\x91" "File read error!! ";
+constexpr std::string_view kDictReadError =
+    "\x8e\xab\x8f\x91"
+    "File read error!! ";
 // "辞書File write error!! "
-constexpr std::string_view kDictWriteError = "\x8e\xab\x8f\x91" "File write error!! ";
+constexpr std::string_view kDictWriteError =
+    "\x8e\xab\x8f\x91"
+    "File write error!! ";
 // " 辞書を変更しますか？ "
 constexpr std::string_view kAskChange =
     " \x8e\xab\x8f\x91\x82\xf0\x95\xcf\x8d\x58\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48 ";
 // " 辞書に有りません。登録しますか？ "
 constexpr std::string_view kAskRegister =
-    " \x8e\xab\x8f\x91\x82\xc9\x97\x4c\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x93\x6f\x98\x5e\x82\xb5\x82"
+    " \x8e\xab\x8f\x91\x82\xc9\x97\x4c\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x93\x6f\x98\x5e\x82"
+    "\xb5\x82"
     "\xdc\x82\xb7\x82\xa9\x81\x48 ";
 // " 他のビューアが先に変更していました。元の行はそのままです "
 constexpr std::string_view kChangedMeanwhile =
-    " \x91\xbc\x82\xcc\x83\x72\x83\x85\x81\x5b\x83\x41\x82\xaa\x90\xe6\x82\xc9\x95\xcf\x8d\x58\x82\xb5\x82"
-    "\xc4\x82\xa2\x82\xdc\x82\xb5\x82\xbd\x81\x42\x8c\xb3\x82\xcc\x8d\x73\x82\xcd\x82\xbb\x82\xcc\x82\xdc"
+    " \x91\xbc\x82\xcc\x83\x72\x83\x85\x81\x5b\x83\x41\x82\xaa\x90\xe6\x82\xc9\x95\xcf\x8d\x58\x82"
+    "\xb5\x82"
+    "\xc4\x82\xa2\x82\xdc\x82\xb5\x82\xbd\x81\x42\x8c\xb3\x82\xcc\x8d\x73\x82\xcd\x82\xbb\x82\xcc"
+    "\x82\xdc"
     "\x82\xdc\x82\xc5\x82\xb7 ";
 // " 単語が長すぎて登録できません "
 constexpr std::string_view kWordTooLong =
-    " \x92\x50\x8c\xea\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xc4\x93\x6f\x98\x5e\x82\xc5\x82\xab\x82\xdc\x82"
+    " \x92\x50\x8c\xea\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xc4\x93\x6f\x98\x5e\x82\xc5\x82\xab\x82"
+    "\xdc\x82"
     "\xb9\x82\xf1 ";
 
 // The longest piece of text that starts with text and fits in max bytes
@@ -42,7 +50,8 @@ constexpr std::string_view kWordTooLong =
 std::string_view fit(std::string_view text, size_t max) {
   size_t n = 0;
   while (n < text.size()) {
-    const size_t w = is_sjis_lead(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    const size_t w =
+        is_sjis_lead(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
     if (n + w > max) break;
     n += w;
   }
@@ -59,7 +68,8 @@ class Dialogue {
   void entry(std::string_view word, std::string_view japanese) {
     const Screen& s = video_.screen();
     const int rows_left = video_.hiy() - 1 - s.cursor_y();
-    const size_t room = rows_left > 0 ? static_cast<size_t>(rows_left * s.cols() - s.cursor_x()) : 0;
+    const size_t room =
+        rows_left > 0 ? static_cast<size_t>(rows_left * s.cols() - s.cursor_x()) : 0;
     const std::string line = std::string(word) + " : " + std::string(japanese);
     con_.text(fit(line, room));
   }
@@ -106,7 +116,8 @@ void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* w
   const std::string& str = *word;
   std::string raw;
   std::string err;
-  if (!read_dictionary(dic.get(), &raw, &err)) return fail(std::string(kDictReadError) + err + "\n");
+  if (!read_dictionary(dic.get(), &raw, &err))
+    return fail(std::string(kDictReadError) + err + "\n");
 
   DictScanner scanner(raw, index[letter_slot(static_cast<unsigned char>(str[0]))]);
   DictLine line;
@@ -157,7 +168,8 @@ void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* w
   }
   RetiredLine old;
   if (found) old = RetiredLine{line.start, raw.substr(line.start, line.end - line.start)};
-  const UpdateResult result = update_dictionary(dic.get(), str + ":" + *reply, found ? &old : nullptr, &err);
+  const UpdateResult result =
+      update_dictionary(dic.get(), str + ":" + *reply, found ? &old : nullptr, &err);
   if (result == UpdateResult::kFailed) return fail(std::string(kDictWriteError) + err + "\n");
   dic.reset();
   video.cursoroff();

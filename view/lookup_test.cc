@@ -1,9 +1,8 @@
 #include "view/lookup.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,8 +103,12 @@ TEST_F(LookupTest, QuestionsWaitForF5OrF6) {
 TEST_F(LookupTest, RegistrationAppendsOverACtrlZ) {
   dictionary(headers("") + "\x1a");
   look_up("ant", kF5 + "\xe8\x9f\xbb\r");  // 蟻
-  EXPECT_EQ(contents(), headers("", "ant:\x8b" "a\r\n"));
-  EXPECT_EQ(row(20), " ant : \x8b" "a");
+  EXPECT_EQ(contents(), headers("",
+                                "ant:\x8b"
+                                "a\r\n"));
+  EXPECT_EQ(row(20),
+            " ant : \x8b"
+            "a");
   // An empty reply writes the word and its colon.
   look_up("bee", kF5 + "\r");
   look_up("bee", kF6);

@@ -12,13 +12,13 @@
 #include <new>
 #include <string>
 
-#include "common/line_store.h"
 #include "common/sjis.h"
 #include "common/unique_fd.h"
 #include "view/browser.h"
 #include "view/frame.h"
 #include "view/lookup.h"
 #include "view/screen_console.h"
+#include "view/text_lines.h"
 #include "view/tty.h"
 #include "view/video.h"
 
@@ -38,7 +38,9 @@ void write_out(std::string_view bytes) {
 }
 
 // Prints a Shift-JIS message in the terminal's encoding.
-void message(std::string_view sjis) { write_out(Recoder("CP932", terminal_encoding()).convert(sjis, "?")); }
+void message(std::string_view sjis) {
+  write_out(Recoder("CP932", terminal_encoding()).convert(sjis, "?"));
+}
 
 // The file name as the title row shows it: Shift-JIS, control bytes visible.
 std::string shown_name(std::string_view os_name) {
@@ -62,7 +64,7 @@ int run(int argc, char** argv) {
     message("KVTVIEW filename\n");
     return 1;
   }
-  LineStore lines;
+  TextLines lines;
   {
     UniqueFd fp(::open(argv[1], O_RDONLY | O_CLOEXEC));
     std::string err;

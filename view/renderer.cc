@@ -100,8 +100,9 @@ void Renderer::update(const Screen& screen, int term_cols, int term_rows, std::s
     cursor_x_ = -1;
   }
   known_ = true;
-  const bool visible = screen.cursor_visible() && screen.cursor_x() >= 0 && screen.cursor_y() >= 0 &&
-                       screen.cursor_x() < limit && screen.cursor_y() < rows;
+  const bool visible = screen.cursor_visible() && screen.cursor_x() >= 0 &&
+                       screen.cursor_y() >= 0 && screen.cursor_x() < limit &&
+                       screen.cursor_y() < rows;
   if (visible) {
     if (cursor_x_ != screen.cursor_x() || cursor_y_ != screen.cursor_y()) {
       out->append(caps_.move(screen.cursor_x(), screen.cursor_y()));

@@ -32,11 +32,11 @@ class Renderer {
   bool known_ = false;
   int shown_cols_ = 0;
   int shown_rows_ = 0;
-  std::vector<Cell> shown_;         // what the terminal shows, row by row
+  std::vector<Cell> shown_;  // what the terminal shows, row by row
   std::vector<std::vector<Glyph>> shown_glyphs_;
-  int attr_ = -1;                   // the terminal's colours, -1 unknown
-  int cursor_shown_ = -1;           // -1 unknown, 0 hidden, 1 shown
-  int cursor_x_ = -1;               // where the terminal's cursor stands, -1 unknown
+  int attr_ = -1;          // the terminal's colours, -1 unknown
+  int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
+  int cursor_x_ = -1;      // where the terminal's cursor stands, -1 unknown
   int cursor_y_ = -1;
   std::vector<Glyph> next_;
   std::vector<int> old_start_;

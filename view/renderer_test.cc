@@ -10,7 +10,8 @@ namespace {
 class RendererTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { std::setlocale(LC_ALL, "C.UTF-8"); }
-  RendererTest() : caps(TermCaps::ansi()), glyphs(GlyphTable::Mode::kConvert), renderer(caps, &glyphs) {}
+  RendererTest()
+      : caps(TermCaps::ansi()), glyphs(GlyphTable::Mode::kConvert), renderer(caps, &glyphs) {}
   std::string update(int cols = 10, int rows = 3) {
     std::string out;
     renderer.update(screen, cols, rows, &out);
@@ -54,7 +55,9 @@ TEST_F(RendererTest, CharacterReplacingTwoNarrowOnesStartsAtItsLead) {
 
 TEST_F(RendererTest, AmbiguousWidthCharacterIsPlacedExplicitly) {
   update();
-  put(0, 0, "\x81\xa6" "a");  // ※a
+  put(0, 0,
+      "\x81\xa6"
+      "a");  // ※a
   EXPECT_EQ(update(), "\x1b[?25l\x1b[1;1H  \x1b[1;1H\xe2\x80\xbb\x1b[1;3Ha\x1b[1;1H\x1b[?25h");
 }
 

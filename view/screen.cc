@@ -5,7 +5,9 @@
 namespace kvt {
 
 Screen::Screen(int cols, int rows)
-    : cols_(std::max(cols, 1)), rows_(std::max(rows, 1)), cells_(static_cast<size_t>(cols_) * rows_) {}
+    : cols_(std::max(cols, 1)),
+      rows_(std::max(rows, 1)),
+      cells_(static_cast<size_t>(cols_) * rows_) {}
 
 void Screen::put(int x, int y, Cell c) {
   if (x < 0 || y < 0 || x >= cols_ || y >= rows_) return;

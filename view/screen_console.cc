@@ -58,7 +58,8 @@ void ScreenConsole::sgr(std::string_view params) {
   size_t pos = 0;
   do {
     const size_t semi = params.find(';', pos);
-    const std::string_view p = params.substr(pos, semi == std::string_view::npos ? semi : semi - pos);
+    const std::string_view p =
+        params.substr(pos, semi == std::string_view::npos ? semi : semi - pos);
     int n = 0;
     for (char c : p) n = n * 10 + (c - '0');
     if (n == 0) attr_ = kNormalAttr;
@@ -80,7 +81,9 @@ void ScreenConsole::print(std::string_view fragment) {
   for (size_t i = 0; i < fragment.size(); ++i) {
     if (fragment[i] == kEsc && i + 1 < fragment.size() && fragment[i + 1] == '[') {
       size_t j = i + 2;
-      while (j < fragment.size() && (fragment[j] == ';' || (fragment[j] >= '0' && fragment[j] <= '9'))) ++j;
+      while (j < fragment.size() &&
+             (fragment[j] == ';' || (fragment[j] >= '0' && fragment[j] <= '9')))
+        ++j;
       if (j < fragment.size()) {
         if (fragment[j] == 'm') sgr(fragment.substr(i + 2, j - i - 2));
         if (fragment[j] == 'K') erase_to_end();
@@ -98,7 +101,7 @@ void ScreenConsole::text(std::string_view bytes) {
 
 std::optional<std::string> ScreenConsole::gets(size_t max_bytes) {
   struct Echoed {
-    int x, y;       // where the character's first cell stands
+    int x, y;          // where the character's first cell stands
     int pad_x, pad_y;  // where the cursor stood before it (a blank was left at a row's end)
     size_t bytes;
   };
@@ -117,7 +120,8 @@ std::optional<std::string> ScreenConsole::gets(size_t max_bytes) {
         const Echoed e = echoed.back();
         echoed.pop_back();
         reply.resize(reply.size() - e.bytes);
-        for (size_t i = 0; i < e.bytes; ++i) s.put(e.x + static_cast<int>(i), e.y, Cell{' ', attr_});
+        for (size_t i = 0; i < e.bytes; ++i)
+          s.put(e.x + static_cast<int>(i), e.y, Cell{' ', attr_});
         if (e.pad_y != e.y) s.put(e.pad_x, e.pad_y, Cell{' ', attr_});
         s.set_cursor(e.pad_x, e.pad_y);
         continue;

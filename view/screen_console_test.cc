@@ -52,18 +52,27 @@ TEST_F(ScreenConsoleTest, DataIsNeverTakenForASequence) {
 }
 
 TEST_F(ScreenConsoleTest, GetsEchoesAndBackspaceRemovesAWholeCharacter) {
-  f.device.type("a\xe3\x81\x82\xe3\x81\x84\x7f" "b\r");  // a, あ, い, Backspace, b, Enter
+  f.device.type(
+      "a\xe3\x81\x82\xe3\x81\x84\x7f"
+      "b\r");  // a, あ, い, Backspace, b, Enter
   const auto reply = con.gets(20);
   ASSERT_TRUE(reply.has_value());
-  EXPECT_EQ(*reply, "a\x82\xa0" "b");
-  EXPECT_EQ(f.row(0, 0, 6), "a\x82\xa0" "b  ");
+  EXPECT_EQ(*reply,
+            "a\x82\xa0"
+            "b");
+  EXPECT_EQ(f.row(0, 0, 6),
+            "a\x82\xa0"
+            "b  ");
   EXPECT_EQ(s().cursor_x(), 4);
 }
 
 TEST_F(ScreenConsoleTest, GetsRefusesColonsControlsUnknownCharactersAndOverflow) {
   // ':' refused, Tab refused, an emoji refused, "abc" fits in 4 bytes, "あ" would
   // exceed it and is refused whole, "d" fills it, "e" is refused.
-  f.device.type(":\tab\xf0\x9f\x98\x80" "c\xe3\x81\x82" "de\r");
+  f.device.type(
+      ":\tab\xf0\x9f\x98\x80"
+      "c\xe3\x81\x82"
+      "de\r");
   const auto reply = con.gets(4);
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(*reply, "abcd");
@@ -81,7 +90,8 @@ TEST_F(ScreenConsoleTest, DoubleByteCharacterNeverStartsInTheLastColumn) {
 }
 
 TEST_F(ScreenConsoleTest, EndOfInputOnAnEmptyReplyDeclines) {
-  for (const std::string& key : {std::string("\x04"), std::string("\x1a"), std::string("\x1b[17~")}) {
+  for (const std::string& key :
+       {std::string("\x04"), std::string("\x1a"), std::string("\x1b[17~")}) {
     f.device.type(key);
     EXPECT_FALSE(con.gets(10).has_value());
   }

@@ -2,7 +2,6 @@
 
 #include <term.h>
 
-
 namespace kvt {
 namespace {
 
