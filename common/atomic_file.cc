@@ -16,15 +16,27 @@ static mode_t current_umask() {
   return mask;
 }
 
-std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& target, std::string* err) {
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& path, std::string* err) {
+  // A link is followed, as opening it for writing would: the file it names is replaced.
+  std::string target = path;
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    target = real;
+    ::free(real);
+  }
+  struct stat st;
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    *err = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    return nullptr;
+  }
   // A write-protected target is not replaced behind its owner's back.
-  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+  if (exists && ::access(target.c_str(), W_OK) != 0) {
     *err = std::strerror(errno);
     return nullptr;
   }
+  size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = dir + "." + name + ".XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -33,9 +45,7 @@ std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& target, std::s
   }
   // A replaced file keeps its permissions; a new one gets what creating it
   // directly would have given.
-  struct stat st;
-  mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~current_umask());
-  ::fchmod(fd, mode);
+  ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
   return std::unique_ptr<AtomicFile>(new AtomicFile(target, temp, UniqueFd(fd)));
 }
 

@@ -14,9 +14,10 @@ namespace kvt {
 
 class AtomicFile {
  public:
-  // Creates the temporary file for target. Returns nullptr and sets *err on
-  // failure, and when target exists but is not writable.
-  static std::unique_ptr<AtomicFile> create(const std::string& target, std::string* err);
+  // Creates the temporary file for path (a link is followed to the file it
+  // names). Returns nullptr and sets *err on failure, and when the target
+  // exists but is no regular file or is not writable.
+  static std::unique_ptr<AtomicFile> create(const std::string& path, std::string* err);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;

@@ -69,8 +69,10 @@ std::string format_index(const LetterIndex& index) {
 
 static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool parse_index(std::string_view text, LetterIndex* index) {
-  text = text.substr(0, text_length(text));
+bool parse_index(std::string_view raw, LetterIndex* index) {
+  // Read as DOS text: a CR is dropped wherever it stands, even inside a number.
+  std::string text(raw.substr(0, text_length(raw)));
+  std::erase(text, '\r');
   size_t pos = 0;
   for (uint32_t& slot : *index) {
     while (pos < text.size() && is_space(text[pos])) ++pos;

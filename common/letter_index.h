@@ -28,7 +28,8 @@ LetterIndex build_index(std::string_view raw);
 // The index file's text: each slot in decimal followed by one blank.
 std::string format_index(const LetterIndex& index);
 
-// Parses an index file's text (read as DOS text: the first Ctrl-Z ends it).
+// Parses an index file's text, read as DOS text (CR bytes dropped, the first
+// Ctrl-Z ends it).
 // It must hold 27 decimal numbers in 0..4294967295 separated by white space;
 // returns false when it does not.
 bool parse_index(std::string_view text, LetterIndex* index);
