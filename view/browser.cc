@@ -79,6 +79,12 @@ class Browser {
   void right();
   void look_up();
 
+  struct Action {
+    int code;
+    void (Browser::*act)();
+  };
+  static const Action kActions[];
+
   Video& video_;
   ScreenConsole& con_;
   TextLines& lines_;
@@ -90,6 +96,13 @@ class Browser {
   int cursol_x_ = 0;
   int cursol_y_ = 2;
   int hx_ = 0;
+};
+
+// What each key code does; F1 ends the loop, other codes do nothing.
+const Browser::Action Browser::kActions[] = {
+    {kEnter, &Browser::look_up}, {kDown, &Browser::down},   {kPgDn, &Browser::page_down},
+    {kLeft, &Browser::left},     {kRight, &Browser::right}, {kUp, &Browser::up},
+    {kPgUp, &Browser::page_up},
 };
 
 void Browser::down() {
@@ -187,32 +200,10 @@ void Browser::run() {
     con_.print(strprintf("\x1b[30;47m%4lld", hy + cursol_y_ - 1));
     con_.print("\x1b[0m");
     video_.go_xy(cursol_x_, cursol_y_);
-    switch (video_.keyget()) {
-      case kEnter:
-        look_up();
-        break;
-      case kDown:
-        down();
-        break;
-      case kPgDn:
-        page_down();
-        break;
-      case kLeft:
-        left();
-        break;
-      case kRight:
-        right();
-        break;
-      case kUp:
-        up();
-        break;
-      case kPgUp:
-        page_up();
-        break;
-      case kF1:
-        return;
-      default:
-        break;
+    const int k = video_.keyget();
+    if (k == kF1) return;
+    for (const Action& a : kActions) {
+      if (a.code == k) (this->*a.act)();
     }
   }
 }
