@@ -1,9 +1,15 @@
 #include "common/line_store.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "common/dos_text.h"
@@ -113,62 +119,132 @@ bool LineReader::next(std::string_view* line) {
   return true;
 }
 
-void LineStore::load(std::string raw) {
-  raw.resize(text_length(raw));
-  if (raw.find('\r') != std::string::npos) {
-    std::string kept;
-    kept.reserve(raw.size());
-    append_without_cr(raw, &kept);
-    raw.swap(kept);
+namespace {
+
+// Lines are found from checkpoints this many bytes apart.
+constexpr size_t kBlock = size_t{1} << 16;
+
+// The number of newlines in p[0..n): the one pass over the whole text that
+// opening it costs, so it takes 64 bytes a step where the processor can.
+size_t count_newlines(const char* p, size_t n) {
+  size_t total = 0;
+#if defined(__SSE2__)
+  const __m128i nl = _mm_set1_epi8('\n');
+  for (; n >= 64; p += 64, n -= 64) {
+    const auto hits = [&](int k) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+    };
+    const uint64_t mask =
+        hits(0) | (uint64_t{hits(1)} << 16) | (uint64_t{hits(2)} << 32) | (uint64_t{hits(3)} << 48);
+    total += static_cast<size_t>(__builtin_popcountll(mask));
   }
-  if (raw.find('\t') != std::string::npos) {
-    std::string expanded;
-    expanded.reserve(raw.size() + raw.size() / 8);
-    std::string_view rest = raw;
-    while (!rest.empty()) {
-      size_t lf = rest.find('\n');
-      expand_tabs(rest.substr(0, lf), &expanded);
-      if (lf == std::string_view::npos) break;
-      expanded.push_back('\n');
-      rest.remove_prefix(lf + 1);
-    }
-    raw.swap(expanded);
-  }
-  if (!raw.empty() && raw.back() != '\n') raw.push_back('\n');
-  text_ = std::move(raw);
-  starts_.clear();
-  starts_.reserve(text_.size() / 32 + 2);
-  starts_.push_back(0);
-  const char* begin = text_.data();
-  const char* end = begin + text_.size();
-  for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));) {
-    ++p;
-    starts_.push_back(static_cast<size_t>(p - begin));
-  }
+#endif
+  return total + static_cast<size_t>(std::count(p, p + n, '\n'));
+}
+
+}  // namespace
+
+LineStore::~LineStore() { release(); }
+
+void LineStore::release() {
+  if (map_ != nullptr) ::munmap(map_, map_size_);
+  map_ = nullptr;
+  map_size_ = 0;
+  owned_.clear();
+  text_ = {};
 }
 
 bool LineStore::fileread(int fd, std::string* err) {
-  // Reads straight into one buffer, sized from the file when it is a regular file.
-  std::string raw;
+  release();
   struct stat st;
-  size_t expected =
-      ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
-  raw.resize(expected + 1);
-  size_t have = 0;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED) {
+      map_ = map;
+      map_size_ = static_cast<size_t>(st.st_size);
+      text_ = std::string_view(static_cast<const char*>(map), map_size_);
+      count();
+      return true;
+    }
+  }
+  // Not a file that can be mapped (a pipe, a terminal): read it whole.
+  std::string raw;
+  char buf[1 << 16];
   for (;;) {
-    if (have == raw.size()) raw.resize(raw.size() * 2 + (1 << 16));
-    ssize_t n = ::read(fd, raw.data() + have, raw.size() - have);
+    const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       *err = std::strerror(errno);
       return false;
     }
     if (n == 0) break;
-    have += static_cast<size_t>(n);
+    raw.append(buf, static_cast<size_t>(n));
   }
-  raw.resize(have);
   load(std::move(raw));
   return true;
+}
+
+void LineStore::load(std::string raw) {
+  release();
+  owned_ = std::move(raw);
+  text_ = owned_;
+  count();
+}
+
+void LineStore::count() {
+  text_ = text_.substr(0, text_length(text_));
+  newlines_before_.clear();
+  size_t total = 0;
+  for (size_t at = 0; at < text_.size(); at += kBlock) {
+    newlines_before_.push_back(total);
+    total += count_newlines(text_.data() + at, std::min(kBlock, text_.size() - at));
+  }
+  // Text behind the last newline is a line of its own unless it is only CRs.
+  const size_t last_newline = text_.rfind('\n');
+  const size_t tail = last_newline == std::string_view::npos ? 0 : last_newline + 1;
+  lines_ = total + (text_.find_first_not_of('\r', tail) != std::string_view::npos ? 1 : 0);
+  last_line_ = 0;
+  last_start_ = 0;
+}
+
+size_t LineStore::start_of(size_t i) {
+  // Line k starts behind the k-th newline: find it from the nearest place
+  // known to lie before it, the line asked for last or a block's start.
+  size_t passed = 0;
+  size_t at = 0;
+  if (i >= last_line_ && i - last_line_ < 256) {
+    passed = last_line_;
+    at = last_start_;
+  } else if (i > 0) {
+    const auto block = std::lower_bound(newlines_before_.begin(), newlines_before_.end(), i) - 1;
+    passed = *block;
+    at = static_cast<size_t>(block - newlines_before_.begin()) * kBlock;
+  }
+  for (; passed < i; ++passed) {
+    const void* nl = std::memchr(text_.data() + at, '\n', text_.size() - at);
+    at = static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) + 1;
+  }
+  last_line_ = i;
+  last_start_ = at;
+  return at;
+}
+
+std::string_view LineStore::line(size_t i) {
+  const size_t start = start_of(i);
+  const void* nl = std::memchr(text_.data() + start, '\n', text_.size() - start);
+  const size_t end =
+      nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : text_.size();
+  const std::string_view body = text_.substr(start, end - start);
+  if (nl != nullptr && body.find_first_of("\t\r") == std::string_view::npos) {
+    return text_.substr(start, end - start + 1);
+  }
+  std::string plain;
+  append_without_cr(body, &plain);
+  scratch_.clear();
+  expand_tabs(plain, &scratch_);
+  scratch_.push_back('\n');
+  return scratch_;
 }
 
 }  // namespace kvt

@@ -47,24 +47,41 @@ class LineReader {
   std::string line_;
 };
 
-// A whole text held in memory, one entry per line.
+// A whole text, for the viewer. Opening a file maps it and counts its lines
+// in one pass; a line is cut out and expanded only when it is asked for, so a
+// large file shows its first page as soon as its lines are counted. A mapped
+// file that changes on disk while it is held changes what the store gives.
 class LineStore {
  public:
-  // Loads the text of the open file fd (from its start) in place of what the
-  // store held. Returns false and sets *err on a read error.
+  LineStore() = default;
+  ~LineStore();
+  LineStore(const LineStore&) = delete;
+  LineStore& operator=(const LineStore&) = delete;
+
+  // Takes the text of the open file fd (from its start) in place of what it
+  // held. Returns false and sets *err when it cannot be read.
   bool fileread(int fd, std::string* err);
-  // Loads text given as the bytes of a file.
+  // Takes text given as the bytes of a file.
   void load(std::string raw);
 
-  size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
-  // Line i (0 <= i < size()), ending with '\n'.
-  std::string_view line(size_t i) const {
-    return std::string_view(text_).substr(starts_[i], starts_[i + 1] - starts_[i]);
-  }
+  size_t size() const { return lines_; }
+  // Line i (0 <= i < size()), ending with '\n'; valid until the next call.
+  std::string_view line(size_t i);
 
  private:
-  std::string text_;
-  std::vector<size_t> starts_;  // start of each line, then the end of the text
+  void release();
+  void count();
+  size_t start_of(size_t i);
+
+  std::string owned_;
+  void* map_ = nullptr;
+  size_t map_size_ = 0;
+  std::string_view text_;
+  size_t lines_ = 0;
+  std::vector<size_t> newlines_before_;  // newlines before each block of kBlock bytes
+  size_t last_line_ = 0;                 // the line asked for last, and its start
+  size_t last_start_ = 0;
+  std::string scratch_;
 };
 
 }  // namespace kvt

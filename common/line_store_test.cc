@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,24 @@ TEST(LineStoreTest, FilereadLoadsFromDescriptor) {
   ASSERT_EQ(store.size(), 2u);
   EXPECT_EQ(store.line(0), "a   b\n");
   EXPECT_EQ(store.line(1), "last\n");
+}
+
+TEST(LineStoreTest, FindsAnyLineOfALargeFile) {
+  std::string raw;
+  for (int i = 0; i < 100000; ++i) raw += std::to_string(i) + (i % 7 == 0 ? "\t.\n" : " line\n");
+  const std::string path = "/tmp/kvt_text_lines_test.txt";
+  std::ofstream(path, std::ios::binary) << raw;
+  LineStore t;
+  std::string err;
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_TRUE(t.fileread(fd, &err));
+  ::close(fd);
+  std::remove(path.c_str());
+  ASSERT_EQ(t.size(), 100000u);
+  for (size_t i : {99999u, 0u, 54321u, 54322u, 54320u, 7u, 1u, 70000u}) {
+    const std::string want = std::to_string(i) + (i % 7 == 0 ? " " : " line\n");
+    EXPECT_EQ(std::string(t.line(i)).substr(0, want.size()), want) << i;
+  }
 }
 
 }  // namespace

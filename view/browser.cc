@@ -52,7 +52,7 @@ void normal_help(Video& video, ScreenConsole& con) {
 
 class Browser {
  public:
-  Browser(Video& video, ScreenConsole& con, TextLines& lines, const WordLookup& trans)
+  Browser(Video& video, ScreenConsole& con, LineStore& lines, const WordLookup& trans)
       : video_(video),
         con_(con),
         lines_(lines),
@@ -87,7 +87,7 @@ class Browser {
 
   Video& video_;
   ScreenConsole& con_;
-  TextLines& lines_;
+  LineStore& lines_;
   const WordLookup& trans_;
   const long long line_all_;
   const int page_;  // rows of the text window, lines of a page
@@ -210,7 +210,7 @@ void Browser::run() {
 
 }  // namespace
 
-void edit(Video& video, ScreenConsole& con, TextLines& lines, const WordLookup& trans) {
+void edit(Video& video, ScreenConsole& con, LineStore& lines, const WordLookup& trans) {
   Browser(video, con, lines, trans).run();
 }
 

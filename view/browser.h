@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "common/line_store.h"
 #include "view/screen_console.h"
-#include "view/text_lines.h"
 #include "view/video.h"
 
 namespace kvt {
@@ -20,6 +20,6 @@ using WordLookup = std::function<void(std::string* word)>;
 constexpr size_t kMaxWord = 255;
 
 // Runs until F1; the screen stays as it is.
-void edit(Video& video, ScreenConsole& con, TextLines& lines, const WordLookup& trans);
+void edit(Video& video, ScreenConsole& con, LineStore& lines, const WordLookup& trans);
 
 }  // namespace kvt

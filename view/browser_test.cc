@@ -45,7 +45,7 @@ class BrowserTest : public ::testing::Test {
 
   FakeVideo f;
   ScreenConsole con{&f.video};
-  TextLines lines;
+  LineStore lines;
   std::vector<std::string> words;
 };
 

@@ -12,13 +12,13 @@
 #include <new>
 #include <string>
 
+#include "common/line_store.h"
 #include "common/sjis.h"
 #include "common/unique_fd.h"
 #include "view/browser.h"
 #include "view/frame.h"
 #include "view/lookup.h"
 #include "view/screen_console.h"
-#include "view/text_lines.h"
 #include "view/tty.h"
 #include "view/video.h"
 
@@ -64,7 +64,7 @@ int run(int argc, char** argv) {
     message("KVTVIEW filename\n");
     return 1;
   }
-  TextLines lines;
+  LineStore lines;
   {
     UniqueFd fp(::open(argv[1], O_RDONLY | O_CLOEXEC));
     std::string err;
