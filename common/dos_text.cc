@@ -13,6 +13,15 @@ size_t text_length(std::string_view raw) {
   return z ? static_cast<size_t>(static_cast<const char*>(z) - raw.data()) : raw.size();
 }
 
+void append_without_cr(std::string_view text, std::string* out) {
+  for (;;) {
+    size_t cr = text.find('\r');
+    out->append(text.substr(0, cr));
+    if (cr == std::string_view::npos) return;
+    text.remove_prefix(cr + 1);
+  }
+}
+
 bool read_file(const std::string& path, std::string* out, std::string* err) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) {

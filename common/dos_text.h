@@ -22,6 +22,9 @@ constexpr size_t kBlockSize = 64 * 1024;
 // Length of the text part of raw: everything before the first Ctrl-Z.
 size_t text_length(std::string_view raw);
 
+// Appends the bytes of text that are not CR to *out.
+void append_without_cr(std::string_view text, std::string* out);
+
 // Reads the whole file at path into *out. On failure returns false and sets
 // *err to the system's reason.
 bool read_file(const std::string& path, std::string* out, std::string* err);

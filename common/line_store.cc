@@ -16,19 +16,19 @@
 
 namespace kvt {
 
-void expand_tabs(std::string_view line, std::string* out) {
-  size_t line_start = out->size();
-  while (!line.empty()) {
-    size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) {
-      out->append(line);
-      return;
-    }
-    out->append(line.substr(0, tab));
-    size_t column = out->size() - line_start;
-    out->append(kTabWidth - column % kTabWidth, ' ');
-    line.remove_prefix(tab + 1);
+size_t expand_tabs(std::string_view piece, size_t column, std::string* out) {
+  while (!piece.empty()) {
+    size_t tab = piece.find('\t');
+    std::string_view text = piece.substr(0, tab);
+    out->append(text);
+    column += text.size();
+    if (tab == std::string_view::npos) break;
+    size_t spaces = kTabWidth - column % kTabWidth;
+    out->append(spaces, ' ');
+    column += spaces;
+    piece.remove_prefix(tab + 1);
   }
+  return column;
 }
 
 bool count_lines(int fd, size_t* count) {
@@ -47,75 +47,34 @@ bool count_lines(int fd, size_t* count) {
   return !reader.failed();
 }
 
-LineReader::LineReader(int fd) : fd_(fd) {}
-
-bool LineReader::refill() {
-  block_.resize(kBlockSize);
-  for (;;) {
-    ssize_t n = ::read(fd_, block_.data(), block_.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failed_ = true;
-    if (n <= 0) {
-      eof_ = true;
-      block_.clear();
-      pos_ = 0;
-      return false;
-    }
-    block_.resize(static_cast<size_t>(n));
-    size_t len = text_length(block_);
-    if (len < block_.size()) {
-      eof_ = true;
-      block_.resize(len);
-    }
-    pos_ = 0;
-    plain_block_ = block_.find('\t') == std::string::npos && block_.find('\r') == std::string::npos;
-    return true;
-  }
-}
-
-// Moves the bytes of piece that are not CR to *out.
-static void append_without_cr(std::string_view piece, std::string* out) {
-  for (;;) {
-    size_t cr = piece.find('\r');
-    out->append(piece.substr(0, cr));
-    if (cr == std::string_view::npos) return;
-    piece.remove_prefix(cr + 1);
-  }
-}
-
-bool LineReader::next(std::string_view* line) {
-  line_.clear();
-  bool ended = false;  // the line's LF was found
-  for (;;) {
-    if (pos_ >= block_.size() && (eof_ || !refill())) break;
-    std::string_view rest = std::string_view(block_).substr(pos_);
-    size_t lf = rest.find('\n');
-    std::string_view piece = rest.substr(0, lf);
-    if (lf != std::string_view::npos && line_.empty() &&
-        (plain_block_ || (piece.find('\t') == std::string_view::npos &&
-                          piece.find('\r') == std::string_view::npos))) {
-      // The common case: the whole line lies in the block and needs no change.
-      *line = rest.substr(0, lf + 1);
-      pos_ += lf + 1;
+bool LineReader::next(std::string_view* piece) {
+  if (block_.empty()) {
+    if (!reader_.next(&block_)) {
+      // A last line without a newline gets one.
+      if (!line_open_) return false;
+      line_open_ = false;
+      *piece = "\n";
       return true;
     }
-    append_without_cr(piece, &line_);
-    if (lf != std::string_view::npos) {
-      pos_ += lf + 1;
-      ended = true;
-      break;
-    }
-    pos_ = block_.size();
+    block_has_tab_ = block_.find('\t') != std::string_view::npos;
   }
-  // Text behind the last LF is a line of its own unless it was only CRs.
-  if (!ended && line_.empty()) return false;
-  if (line_.find('\t') != std::string::npos) {
-    std::string expanded;
-    expand_tabs(line_, &expanded);
-    line_.swap(expanded);
+  size_t lf = block_.find('\n');
+  const bool ends_line = lf != std::string_view::npos;
+  std::string_view raw = block_.substr(0, ends_line ? lf + 1 : block_.size());
+  block_.remove_prefix(raw.size());
+  line_open_ = !ends_line;
+  if (!block_has_tab_ || raw.find('\t') == std::string_view::npos) {
+    column_ = ends_line ? 0 : column_ + raw.size();
+    *piece = raw;
+    return true;
   }
-  line_.push_back('\n');
-  *line = line_;
+  expanded_.clear();
+  column_ = expand_tabs(ends_line ? raw.substr(0, lf) : raw, column_, &expanded_);
+  if (ends_line) {
+    expanded_.push_back('\n');
+    column_ = 0;
+  }
+  *piece = expanded_;
   return true;
 }
 
@@ -242,7 +201,7 @@ std::string_view LineStore::line(size_t i) {
   std::string plain;
   append_without_cr(body, &plain);
   scratch_.clear();
-  expand_tabs(plain, &scratch_);
+  expand_tabs(plain, 0, &scratch_);
   scratch_.push_back('\n');
   return scratch_;
 }

@@ -12,39 +12,41 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dos_text.h"
+
 namespace kvt {
 
 constexpr int kTabWidth = 4;
 
-// Appends line (a piece of text that starts at column 0 of its line and holds
-// no newline) to *out with its tabs expanded.
-void expand_tabs(std::string_view line, std::string* out);
+// Appends piece (text of one line, without its newline, whose first byte
+// stands at the given column) to *out with its tabs expanded. Returns the
+// column behind the piece.
+size_t expand_tabs(std::string_view piece, size_t column, std::string* out);
 
 // Counts the lines of the text in the open file fd, from its current position.
 // Returns false on a read error.
 bool count_lines(int fd, size_t* count);
 
-// Delivers the lines of an open file one at a time, without holding more than
-// one line and one read block. Does not own the descriptor.
+// Delivers the text of an open file as pieces of its lines, holding no more
+// than one read block whatever the length of a line. A piece that ends a line
+// ends with '\n'; a long line comes in several pieces. Does not own the
+// descriptor.
 class LineReader {
  public:
-  explicit LineReader(int fd);
-  // Points *line at the next line (tabs expanded, ending with '\n'); returns
-  // false at the end or on a read error (see failed()). The view is valid
-  // until the next call.
-  bool next(std::string_view* line);
-  bool failed() const { return failed_; }
+  explicit LineReader(int fd) : reader_(fd) {}
+  // Points *piece at the next piece (never empty); returns false at the end
+  // of the text or on a read error (see failed()). The view is valid until
+  // the next call.
+  bool next(std::string_view* piece);
+  bool failed() const { return reader_.failed(); }
 
  private:
-  bool refill();
-
-  int fd_;
-  std::string block_;
-  size_t pos_ = 0;
-  bool eof_ = false;
-  bool failed_ = false;
-  bool plain_block_ = false;  // the block holds no tab and no CR
-  std::string line_;
+  DosBlockReader reader_;
+  std::string_view block_;  // what is left of the current block
+  bool block_has_tab_ = false;
+  size_t column_ = 0;       // the column of the next byte in its line
+  bool line_open_ = false;  // part of the current line has been delivered
+  std::string expanded_;
 };
 
 // A whole text, for the viewer. Opening a file maps it and counts its lines

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvt {
@@ -37,8 +38,15 @@ std::vector<std::string> read_all_lines(const std::string& bytes) {
   TempFile file(bytes);
   LineReader reader(file.fd());
   std::vector<std::string> lines;
-  std::string_view line;
-  while (reader.next(&line)) lines.emplace_back(line);
+  std::string line;
+  std::string_view piece;
+  while (reader.next(&piece)) {
+    EXPECT_FALSE(piece.empty());
+    EXPECT_LE(piece.size(), kTabWidth * kBlockSize);  // a long line comes in pieces
+    line.append(piece);
+    if (line.back() == '\n') lines.push_back(std::exchange(line, {}));
+  }
+  EXPECT_TRUE(line.empty());
   EXPECT_FALSE(reader.failed());
   return lines;
 }
@@ -88,12 +96,17 @@ TEST(LineStoreTest, ReaderAndStoreAgreeOnEveryCase) {
 
 TEST(LineStoreTest, LinesLongerThanAReadBlock) {
   std::string longline(3 << 20, 'x');
-  std::string file = longline + "\r\n" + "\t" + longline + "\nend";
+  // Tabs keep their stops across the pieces of a long line.
+  std::string file =
+      longline + "\r\n" + "\t" + longline + "\nab\tc" + std::string(kBlockSize, 'y') + "\tz\nend";
   std::vector<std::string> lines = read_all_lines(file);
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], longline + "\n");
   EXPECT_EQ(lines[1], "    " + longline + "\n");
-  EXPECT_EQ(lines[2], "end\n");
+  std::string third = "ab  c" + std::string(kBlockSize, 'y');
+  third += std::string(4 - third.size() % 4, ' ') + "z\n";
+  EXPECT_EQ(lines[2], third);
+  EXPECT_EQ(lines[3], "end\n");
 }
 
 TEST(LineStoreTest, FilereadLoadsFromDescriptor) {

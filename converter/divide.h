@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 namespace kvt {
 
@@ -23,32 +22,30 @@ inline constexpr std::array<bool, 256> kWordChars = make_word_chars();
 // the bytes from 0x80 on included, is not.
 inline bool is_word_char(unsigned char c) { return internal::kWordChars[c]; }
 
-// Calls on_word(word) for every maximal run of word characters in line, in
-// order, up to the line's newline. Every byte between two words is a token of
-// its own.
-template <typename OnWord>
-void for_each_word(std::string_view line, OnWord&& on_word) {
-  const char* p = line.data();
-  const char* const end = p + line.size();
+// Cuts text (a stored line, or a piece of one) into tokens and calls
+// on_token(token) for each in order: each maximal run of word characters is
+// one token, every other byte a one-byte token of its own. The newline ends
+// the line: it is no token, but when no word ends right before it, it leaves
+// an empty token. Tokens are views into text, one right behind the other, so
+// joining them gives back the text up to its newline.
+template <typename OnToken>
+void divide(std::string_view text, OnToken&& on_token) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
   while (p < end) {
-    if (!is_word_char(static_cast<unsigned char>(*p))) {
-      if (*p == '\n') return;
-      ++p;
-      continue;
+    if (is_word_char(static_cast<unsigned char>(*p))) {
+      const char* start = p;
+      while (++p < end && is_word_char(static_cast<unsigned char>(*p))) {
+      }
+      on_token(std::string_view(start, static_cast<size_t>(p - start)));
+      if (p < end && *p == '\n') return;
+    } else if (*p == '\n') {
+      on_token(std::string_view(p, 0));
+      return;
+    } else {
+      on_token(std::string_view(p++, 1));
     }
-    const char* start = p;
-    while (++p < end && is_word_char(static_cast<unsigned char>(*p))) {
-    }
-    on_word(std::string_view(start, static_cast<size_t>(p - start)));
   }
 }
-
-// Cuts one stored line (ending with its '\n') into tokens: each maximal run of
-// word characters is one token, every other byte a one-byte token of its own.
-// The newline ends the pending word, or adds an empty token when no word is
-// pending. Fills *sline (its old contents are dropped) with views into line
-// and returns the number of tokens. Joining the tokens gives back the line
-// without its newline.
-size_t divide(std::string_view line, std::vector<std::string_view>* sline);
 
 }  // namespace kvt

@@ -9,10 +9,9 @@ namespace kvt {
 namespace {
 
 std::vector<std::string> tokens(std::string_view line) {
-  std::vector<std::string_view> sline;
-  size_t n = divide(line, &sline);
-  EXPECT_EQ(n, sline.size());
-  return std::vector<std::string>(sline.begin(), sline.end());
+  std::vector<std::string> out;
+  divide(line, [&](std::string_view token) { out.emplace_back(token); });
+  return out;
 }
 
 TEST(DivideTest, Tokens) {
@@ -35,6 +34,8 @@ TEST(DivideTest, Tokens) {
       {"x\x83"
        "Ay\n",
        {"x", "\x83", "Ay"}},
+      // A piece of a line without its newline.
+      {"cut wo", {"cut", " ", "wo"}},
   };
   for (const Case& c : cases) EXPECT_EQ(tokens(c.line), c.tokens) << c.line;
 }

@@ -10,31 +10,77 @@
 
 namespace kvt {
 
-size_t convert_lines(LineReader* lines, size_t w, WordLookup* lookup, DosWriter* out,
+void LineConverter::put_word(std::string_view word) {
+  // Only a word whose first byte lower-cased is a letter a-z is looked up.
+  std::optional<std::string_view> japanese;
+  if (letter_slot(static_cast<unsigned char>(word[0]) | 0x20) >= 0) japanese = lookup_->find(word);
+  out_->write_raw(japanese ? *japanese : word);
+}
+
+void LineConverter::hold(std::string_view part) {
+  if (held_out_) {
+    out_->write_raw(part);
+    return;
+  }
+  held_.append(part);
+  // A word longer than every entry cannot be found, so it need not be kept.
+  if (held_.size() > lookup_->longest_word()) {
+    out_->write_raw(held_);
+    held_.clear();
+    held_out_ = true;
+  }
+}
+
+bool LineConverter::convert(std::string_view piece) {
+  const char* const end = piece.data() + piece.size();
+  const bool ends_line = !piece.empty() && piece.back() == '\n';
+  // Tokens lie one right behind the other, so the text between two replaced
+  // words goes out in one piece.
+  const char* copied = piece.data();
+  bool first = true;
+  divide(piece, [&](std::string_view token) {
+    const bool continues = first && (!held_.empty() || held_out_);
+    first = false;
+    if (token.empty() || !is_word_char(static_cast<unsigned char>(token[0]))) {
+      if (continues) {
+        // The held word ended at the piece's end.
+        if (!held_out_) put_word(held_);
+        held_.clear();
+        held_out_ = false;
+      }
+      return;
+    }
+    const bool cut = !ends_line && token.data() + token.size() == end;
+    if (!continues && !cut && letter_slot(static_cast<unsigned char>(token[0]) | 0x20) < 0) return;
+    out_->write_raw(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
+    copied = token.data() + token.size();
+    if (cut) {
+      hold(token);
+    } else if (continues) {
+      hold(token);
+      if (!held_out_) put_word(held_);
+      held_.clear();
+      held_out_ = false;
+    } else {
+      put_word(token);
+    }
+  });
+  out_->write_raw(
+      std::string_view(copied, static_cast<size_t>(end - copied - (ends_line ? 1 : 0))));
+  if (ends_line) out_->write_raw("\r\n");
+  return ends_line;
+}
+
+size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, DosWriter* out,
                      ProgressCount* progress) {
-  std::string gline;
-  std::string_view line;
+  LineConverter converter(&lookup, out);
+  std::string_view piece;
   size_t l = 0;
-  while (l < w && lines->next(&line)) {
-    progress->tick(l);
-    gline.clear();
-    // Every token but a word is copied as it stands, so the text between two
-    // replaced words is copied in one piece.
-    const char* copied = line.data();
-    for_each_word(line, [&](std::string_view word) {
-      // Only a word whose first byte lower-cased is a letter a-z is looked up.
-      if (letter_slot(static_cast<unsigned char>(word[0]) | 0x20) < 0) return;
-      std::optional<std::string_view> japanese = lookup->find(word);
-      if (!japanese) return;
-      gline.append(copied, word.data());
-      gline.append(*japanese);
-      copied = word.data() + word.size();
-    });
-    gline.append(copied, line.data() + line.size() - 1);
-    // No token holds a line end, so the line is written as it stands.
-    gline.append("\r\n");
-    out->write_raw(gline);
-    ++l;
+  bool line_start = true;
+  while (l < w && out->ok() && lines->next(&piece)) {
+    if (line_start) progress->tick(l);
+    line_start = converter.convert(piece);
+    if (line_start) ++l;
   }
   progress->finish(l);
   return l;
@@ -73,7 +119,7 @@ int trans(Console* console, const std::string& name, int input_fd, size_t w) {
   LineReader lines(input_fd);
   DosWriter out(output->fd());
   ProgressCount progress(console);
-  convert_lines(&lines, w, &lookup, &out, &progress);
+  convert_lines(&lines, w, lookup, &out, &progress);
   if (lines.failed() || !out.flush() || !output->commit(&err)) {
     console->ret_mode();
     console->print_named("", name, kWriteError);

@@ -43,7 +43,7 @@ std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1))
   ProgressCount progress(&console);
   {
     DosWriter out(output.fd());
-    convert_lines(&lines, w, &lookup, &out, &progress);
+    convert_lines(&lines, w, lookup, &out, &progress);
   }
   return output.contents();
 }
@@ -61,6 +61,20 @@ TEST(TransTest, ReplacesKnownWordsAndKeepsEverythingElse) {
       {"\n\n", "\r\n\r\n"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(convert(text), expected) << text;
+}
+
+TEST(TransTest, WordsCutByTheEndOfAReadBlock) {
+  const std::string pad(kBlockSize - 2, ' ');
+  const std::string book = "\x96\x7b";
+  const std::pair<std::string, std::string> cases[] = {
+      {pad + "book book\n", pad + book + " " + book + "\r\n"},
+      {pad + "1book\n", pad + "1book\r\n"},
+      {pad + "Book", pad + book + "\r\n"},  // cut, then ended by the end of the text
+      // A word longer than every entry goes out as it stands, over several blocks.
+      {std::string(3 * kBlockSize, 'b') + " am\n",
+       std::string(3 * kBlockSize, 'b') + " \x82\xc5\x82\xa0\x82\xe9\r\n"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(convert(text), expected) << text.size();
 }
 
 TEST(TransTest, ConvertsOnlyTheCountedLines) {

@@ -63,8 +63,9 @@ WordLookup::Probe WordLookup::probe(std::string_view word) {
   return {word, head, (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length};
 }
 
-WordLookup::WordLookup(std::string_view dictionary, const LetterIndex& index)
-    : dictionary_(dictionary), index_(index), slots_(1024) {}
+WordLookup::WordLookup(std::string_view dictionary, const LetterIndex& index) : slots_(1024) {
+  for (int letter = 0; letter < kLetters; ++letter) load(dictionary, index, letter);
+}
 
 void WordLookup::insert(const Probe& key, std::string_view value) {
   if ((count_ + 1) * 3 > slots_.size() * 2) {
@@ -90,10 +91,9 @@ void WordLookup::insert(const Probe& key, std::string_view value) {
   ++count_;
 }
 
-void WordLookup::load(int letter) {
-  loaded_[letter] = true;
-  const uint32_t end = index_[letter + 1];
-  DictScanner scanner(dictionary_, index_[letter]);
+void WordLookup::load(std::string_view dictionary, const LetterIndex& index, int letter) {
+  const uint32_t end = index[letter + 1];
+  DictScanner scanner(dictionary, index[letter]);
   DictLine line;
   while (scanner.next(&line)) {
     // Only a lower-case word of the range's own letter can ever be asked for,
@@ -103,7 +103,10 @@ void WordLookup::load(int letter) {
         letter_slot(static_cast<unsigned char>(key[0])) == letter &&
         std::all_of(key.begin(), key.end(), is_lower_word_char)) {
       Probe p = probe(key);
-      if (!lookup(p)) insert(p, line.japanese);
+      if (!lookup(p)) {
+        insert(p, line.japanese);
+        longest_word_ = std::max(longest_word_, key.size());
+      }
     }
     if (line.end >= end) break;
   }
@@ -125,9 +128,8 @@ std::optional<std::string_view> WordLookup::lookup(const Probe& p) const {
   return std::nullopt;
 }
 
-std::optional<std::string_view> WordLookup::find(std::string_view word) {
-  int letter = letter_slot(static_cast<unsigned char>(word[0]) | 0x20);
-  if (!loaded_[letter]) load(letter);
+std::optional<std::string_view> WordLookup::find(std::string_view word) const {
+  if (word.size() > longest_word_) return std::nullopt;
   return lookup(probe(word));
 }
 

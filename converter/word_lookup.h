@@ -3,12 +3,10 @@
 // A word is searched only in its letter's section as the index records it:
 // from the letter's slot up to and including the first line that ends at or
 // behind the next slot; the first entry of that range with an equal English
-// part wins. Each letter's range is read from the dictionary's bytes once, the
-// first time a word of that letter is asked for, and every later word of the
-// letter is answered from memory.
+// part wins. Each letter's range is read from the dictionary's bytes once,
+// when the look-up is made, and every word is answered from memory.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,13 +19,16 @@ namespace kvt {
 
 class WordLookup {
  public:
-  // dictionary holds the dictionary file's bytes; it must outlive the lookup.
+  // Reads every letter's range out of the dictionary file's bytes.
   WordLookup(std::string_view dictionary, const LetterIndex& index);
 
   // The Japanese part for a word token (ASCII letters and digits, the first a
   // letter), compared in lower case, or nullopt when the range of its first
   // letter holds no entry for it.
-  std::optional<std::string_view> find(std::string_view word);
+  std::optional<std::string_view> find(std::string_view word) const;
+
+  // The length of the longest word that find() can ever find.
+  size_t longest_word() const { return longest_word_; }
 
  private:
   // A word as the table sees it: its first 8 bytes lower-cased (zero-padded), its hash.
@@ -44,15 +45,13 @@ class WordLookup {
   };
 
   static Probe probe(std::string_view word);
-  void load(int letter);
+  void load(std::string_view dictionary, const LetterIndex& index, int letter);
   void insert(const Probe& key, std::string_view value);
   // The entry whose key equals the probe's word lower-cased. Keys hold only
   // lower-case letters and digits, which folding leaves as they are.
   std::optional<std::string_view> lookup(const Probe& p) const;
 
-  std::string_view dictionary_;
-  LetterIndex index_;
-  std::array<bool, kLetters> loaded_{};
+  size_t longest_word_ = 0;
   // Entries as [key length][key][value length][value], lengths as 4 bytes.
   std::string entries_;
   // Open addressing with linear probing; the size is a power of two.
