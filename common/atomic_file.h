@@ -1,8 +1,9 @@
 // A file that replaces its target only as a whole.
 //
-// The data goes to a temporary file beside the target; commit() syncs it and
-// renames it over the target. Until then the target is untouched, and an
-// AtomicFile that is destroyed without a commit removes its temporary file.
+// The data goes to an unnamed file in the target's folder; commit() names it
+// and renames it over the target. Until then the target is untouched, and an
+// AtomicFile that ends without a commit, or a program that is killed, leaves
+// nothing behind.
 #pragma once
 
 #include <memory>
@@ -23,17 +24,21 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   int fd() const { return fd_.get(); }
-  // Syncs, closes and renames the data over the target. Returns false and sets
+
+  // kData waits until the data is on disk before the target is replaced, so
+  // that a crash of the machine cannot leave an empty file in its place.
+  enum class Sync { kData, kNone };
+  // Closes the data and renames it over the target. Returns false and sets
   // *err on failure, leaving the target as it was.
-  bool commit(std::string* err);
+  bool commit(std::string* err, Sync sync = Sync::kData);
 
  private:
   AtomicFile(std::string target, std::string temp, UniqueFd fd);
+  bool name_temp();
 
   std::string target_;
-  std::string temp_;
+  std::string temp_;  // the file's name until it is renamed; empty while it has none
   UniqueFd fd_;
-  bool committed_ = false;
 };
 
 }  // namespace kvt

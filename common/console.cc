@@ -3,10 +3,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 
 namespace kvt {
+
+namespace {
+
+constexpr char kLeaveAlternate[] = "\x1b[?1049l";
+
+// The terminal that is on its alternate screen, for the signal handler: a
+// program stopped by a signal must still give the user's screen back, and a
+// handler can reach nothing but a global.
+volatile sig_atomic_t alternate_fd = -1;
+
+void leave_alternate_and_die(int sig) {
+  if (alternate_fd >= 0) {
+    ssize_t ignored = ::write(alternate_fd, kLeaveAlternate, sizeof kLeaveAlternate - 1);
+    (void)ignored;
+  }
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+}  // namespace
 
 Console::Console(int fd)
     : fd_(fd), terminal_(::isatty(fd) == 1), to_terminal_("CP932", terminal_encoding()) {}
@@ -29,10 +52,17 @@ void Console::print_name(std::string_view os_text) {
     write_all(os_text);
     return;
   }
+  // C0 controls, DEL, and the C1 controls as UTF-8 writes them (0xC2 0x80 to
+  // 0xC2 0x9F) could all act on the terminal.
   std::string shown;
-  for (unsigned char c : os_text) {
+  for (size_t i = 0; i < os_text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(os_text[i]);
+    const bool c1 = c == 0xC2 && i + 1 < os_text.size() &&
+                    (static_cast<unsigned char>(os_text[i + 1]) & 0xE0) == 0x80;
     if (c < 0x20 || c == 0x7F) {
       shown += strprintf("\\x%02X", c);
+    } else if (c1) {
+      shown += strprintf("\\u%04X", static_cast<unsigned char>(os_text[++i]));
     } else {
       shown += static_cast<char>(c);
     }
@@ -49,14 +79,18 @@ void Console::print_named(std::string_view before, std::string_view name, std::s
 // The alternate screen is entered blank with the cursor at the top left.
 void Console::get_mode() {
   if (!terminal_ || alternate_) return;
+  alternate_fd = fd_;
+  for (int sig : kEndingSignals) ::signal(sig, leave_alternate_and_die);
   write_all("\x1b[?1049h\x1b[H\x1b[2J");
   alternate_ = true;
 }
 
 void Console::ret_mode() {
   if (!alternate_) return;
-  write_all("\x1b[?1049l");
+  write_all(kLeaveAlternate);
   alternate_ = false;
+  alternate_fd = -1;
+  for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
 }
 
 void Console::go_xy(int x, int y) {

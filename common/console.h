@@ -2,7 +2,8 @@
 //
 // On a terminal, get_mode() switches to the terminal's alternate screen
 // (entered blank) and go_xy() places the cursor; ret_mode() switches back,
-// and the destructor does so too, so no exit leaves the terminal behind.
+// and so do the destructor and the signals that end a program (interrupt,
+// terminate, hang-up, quit), so no exit leaves the terminal behind.
 // When standard output is not a terminal no control sequence is ever written.
 // Messages are Shift-JIS and are converted to the locale's encoding.
 #pragma once
@@ -13,6 +14,9 @@
 #include "common/sjis.h"
 
 namespace kvt {
+
+// "メモリ不足!!\n": memory ran out; every program ends with it and status 1.
+constexpr std::string_view kOutOfMemory = "\x83\x81\x83\x82\x83\x8a\x95s\x91\xab!!\n";
 
 class Console {
  public:

@@ -28,11 +28,14 @@ bool read_file(const std::string& path, std::string* out, std::string* err) {
     *err = std::strerror(errno);
     return false;
   }
+  return read_all(fd.get(), out, err);
+}
+
+bool read_all(int fd, std::string* out, std::string* err) {
   out->clear();
   char chunk[1 << 16];
   for (;;) {
-    ssize_t n = ::read(fd.get(), chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = read_fd(fd, chunk, sizeof chunk);
     if (n < 0) {
       *err = std::strerror(errno);
       return false;
@@ -63,8 +66,7 @@ static size_t drop_cr(char* block, size_t n) {
 
 bool DosBlockReader::next(std::string_view* block) {
   while (!done_) {
-    ssize_t n = ::read(fd_, buf_.data(), buf_.size());
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = read_fd(fd_, buf_.data(), buf_.size());
     if (n <= 0) {
       failed_ = n < 0;
       done_ = true;

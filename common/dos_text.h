@@ -28,6 +28,8 @@ void append_without_cr(std::string_view text, std::string* out);
 // Reads the whole file at path into *out. On failure returns false and sets
 // *err to the system's reason.
 bool read_file(const std::string& path, std::string* out, std::string* err);
+// Reads what the open file fd delivers, to its end, into *out.
+bool read_all(int fd, std::string* out, std::string* err);
 
 // Reads the text of an open file in large blocks, CR bytes dropped, up to the
 // first Ctrl-Z. Does not own the descriptor.

@@ -14,8 +14,8 @@ namespace {
 // characters before the line end are an upper-case letter and '='.
 class HeaderRecogniser {
  public:
-  // Feeds one character of the text; offset is the physical offset just
-  // behind it. Returns the letter (0..25) of a header that ends here, or -1.
+  // Feeds one character of the text. Returns the letter (0..25) of a header
+  // that ends with it, or -1.
   int feed(unsigned char c) {
     if (c >= 'A' && c <= 'Z') {
       pending_ = c - 'A';
@@ -84,7 +84,8 @@ bool parse_index(std::string_view raw, LetterIndex* index) {
     pos = static_cast<size_t>(stop - text.data());
     if (pos < text.size() && !is_space(text[pos])) return false;
   }
-  return true;
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  return pos == text.size();
 }
 
 IndexRead read_index(const std::string& path, LetterIndex* index) {

@@ -30,8 +30,8 @@ std::string format_index(const LetterIndex& index);
 
 // Parses an index file's text, read as DOS text (CR bytes dropped, the first
 // Ctrl-Z ends it).
-// It must hold 27 decimal numbers in 0..4294967295 separated by white space;
-// returns false when it does not.
+// It must hold exactly 27 decimal numbers in 0..4294967295, separated by
+// white space; returns false when it does not.
 bool parse_index(std::string_view text, LetterIndex* index);
 
 // "索引File not open!!\n": the index cannot be opened.

@@ -80,8 +80,12 @@ TEST(LetterIndexTest, ParseRejectsMalformed) {
   EXPECT_FALSE(parse_index("-1 " + ok, &index));
   EXPECT_FALSE(parse_index("4294967296 " + ok, &index));
   EXPECT_FALSE(parse_index("12x " + ok, &index));
-  EXPECT_TRUE(parse_index("4294967295 " + ok, &index));
+  EXPECT_FALSE(parse_index(ok + "99 ", &index));  // 28 numbers
+  EXPECT_FALSE(parse_index(ok + " junk", &index));
+  EXPECT_TRUE(parse_index("4294967295 " + ok.substr(2), &index));
   EXPECT_EQ(index[0], 4294967295u);
+  ASSERT_TRUE(parse_index("1\r2 " + ok.substr(2), &index));  // a CR inside a number is dropped
+  EXPECT_EQ(index[0], 12u);
 }
 
 }  // namespace

@@ -129,17 +129,7 @@ bool LineStore::fileread(int fd, std::string* err) {
   }
   // Not a file that can be mapped (a pipe, a terminal): read it whole.
   std::string raw;
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = std::strerror(errno);
-      return false;
-    }
-    if (n == 0) break;
-    raw.append(buf, static_cast<size_t>(n));
-  }
+  if (!read_all(fd, &raw, err)) return false;
   load(std::move(raw));
   return true;
 }
@@ -180,9 +170,9 @@ size_t LineStore::start_of(size_t i) {
     passed = *block;
     at = static_cast<size_t>(block - newlines_before_.begin()) * kBlock;
   }
-  for (; passed < i; ++passed) {
+  for (; passed < i && at < text_.size(); ++passed) {
     const void* nl = std::memchr(text_.data() + at, '\n', text_.size() - at);
-    at = static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) + 1;
+    at = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) + 1 : text_.size();
   }
   last_line_ = i;
   last_start_ = at;
@@ -195,7 +185,8 @@ std::string_view LineStore::line(size_t i) {
   const size_t end =
       nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : text_.size();
   const std::string_view body = text_.substr(start, end - start);
-  if (nl != nullptr && body.find_first_of("\t\r") == std::string_view::npos) {
+  if (nl != nullptr && body.find('\t') == std::string_view::npos &&
+      body.find('\r') == std::string_view::npos) {
     return text_.substr(start, end - start + 1);
   }
   std::string plain;

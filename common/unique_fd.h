@@ -3,9 +3,19 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace kvt {
+
+// read(2), tried again when a signal interrupts it.
+inline ssize_t read_fd(int fd, void* buf, size_t n) {
+  ssize_t got;
+  do {
+    got = ::read(fd, buf, n);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
 
 class UniqueFd {
  public:

@@ -23,13 +23,19 @@ namespace {
 // Copies what fd delivers (a pipe, say) into an unnamed temporary file, so that
 // the text can be read twice without being held in memory.
 UniqueFd spool_to_temp(int fd) {
-  const char* dir = std::getenv("TMPDIR");
-  UniqueFd temp(::open(dir && *dir ? dir : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
-  if (!temp.valid()) return temp;
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::string dir = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  UniqueFd temp(::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+  if (!temp.valid()) {
+    // Without unnamed files: a named one, removed at once.
+    std::string name = dir + "/kvt-XXXXXX";
+    temp = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!temp.valid()) return temp;
+    ::unlink(name.c_str());
+  }
   std::string block(1 << 20, '\0');
   for (;;) {
-    ssize_t n = ::read(fd, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = read_fd(fd, block.data(), block.size());
     if (n < 0) return UniqueFd();
     if (n == 0) break;
     if (::write(temp.get(), block.data(), static_cast<size_t>(n)) != n) return UniqueFd();

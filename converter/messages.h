@@ -28,8 +28,6 @@ constexpr std::string_view kOutput =
     "C\x83\x8b\x81@\x81@=  ";
 // "変換処理中!!\n"
 constexpr std::string_view kConverting = "\x95\xcf\x8a\xb7\x8f\x88\x97\x9d\x92\x86!!\n";
-// "メモリ不足!!\n"
-constexpr std::string_view kOutOfMemory = "\x83\x81\x83\x82\x83\x8a\x95s\x91\xab!!\n";
 constexpr std::string_view kWriteError = " write error!!\n";
 
 }  // namespace kvt

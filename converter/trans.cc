@@ -86,22 +86,18 @@ size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, DosW
   return l;
 }
 
-// Ends the pass with a message: the alternate screen is left first so that the
-// message stays visible.
-static int fail(Console* console, std::string_view message) {
+// Ends the pass with a message, which may name the output: the alternate
+// screen is left first so that the message stays visible.
+static int fail(Console* console, std::string_view message, std::string_view name = {}) {
   console->ret_mode();
-  console->print(message);
+  console->print_named("", name, message);
   return 1;
 }
 
 int trans(Console* console, const std::string& name, int input_fd, size_t w) {
   std::string err;
   std::unique_ptr<AtomicFile> output = AtomicFile::create(name, &err);
-  if (!output) {
-    console->ret_mode();
-    console->print_named("", name, kNotOpen);
-    return 1;
-  }
+  if (!output) return fail(console, kNotOpen, name);
   std::string dictionary;
   if (!read_file(dictionary_path(), &dictionary, &err)) return fail(console, kDictNotOpen);
   LetterIndex index;
@@ -120,10 +116,10 @@ int trans(Console* console, const std::string& name, int input_fd, size_t w) {
   DosWriter out(output->fd());
   ProgressCount progress(console);
   convert_lines(&lines, w, lookup, &out, &progress);
-  if (lines.failed() || !out.flush() || !output->commit(&err)) {
-    console->ret_mode();
-    console->print_named("", name, kWriteError);
-    return 1;
+  // The output can be made again from the text, and waiting until a large one
+  // is on disk would make the run as slow as the disk.
+  if (lines.failed() || !out.flush() || !output->commit(&err, AtomicFile::Sync::kNone)) {
+    return fail(console, kWriteError, name);
   }
   return 0;
 }

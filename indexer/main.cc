@@ -1,5 +1,6 @@
 // kvtidx: builds the index KVT.IDX of the dictionary KVT.DIC.
 #include <clocale>
+#include <new>
 #include <string>
 
 #include "common/atomic_file.h"
@@ -68,5 +69,10 @@ int run() {
 
 int main() {
   std::setlocale(LC_ALL, "");
-  return kvt::run();
+  try {
+    return kvt::run();
+  } catch (const std::bad_alloc&) {
+    kvt::Console().print(kvt::kOutOfMemory);
+    return 1;
+  }
 }

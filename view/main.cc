@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "common/console.h"
 #include "common/line_store.h"
 #include "common/sjis.h"
 #include "common/unique_fd.h"
@@ -25,22 +26,8 @@
 namespace kvt {
 namespace {
 
-// "メモリ不足!!\n"
-constexpr std::string_view kOutOfMemory = "\x83\x81\x83\x82\x83\x8a\x95s\x91\xab!!\n";
-
-void write_out(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 // Prints a Shift-JIS message in the terminal's encoding.
-void message(std::string_view sjis) {
-  write_out(Recoder("CP932", terminal_encoding()).convert(sjis, "?"));
-}
+void message(std::string_view sjis) { Console().print(sjis); }
 
 // The file name as the title row shows it: Shift-JIS, control bytes visible.
 std::string shown_name(std::string_view os_name) {
