@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """End-to-end tests of kvt and kvtidx: messages, exit status and files on disk."""
 import os
+import pty
+import select
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 KVT = KVTIDX = None
@@ -139,6 +143,64 @@ class ConverterTest(Workspace):
         self.write(os.path.join(self.work, "empty"), b"")
         self.assertEqual(self.run_prog([KVT, "empty"]).returncode, 0)
         self.assertEqual(self.read(os.path.join(self.work, "empty.jap")), b"")
+
+
+class TerminalTest(Workspace):
+    """kvt on a terminal: the alternate screen, the progress count, signals."""
+
+    def setUp(self):
+        super().setUp()
+        self.write(self.dic + "KVT.DIC", dictionary([("am", "です")]))
+        self.index()
+
+    def run_on_pty(self, args, kill_after=None):
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(self.work)
+            os.environ.update(KVT=self.dic, LC_ALL="C", TERM="xterm")
+            os.execv(args[0], args)
+        out = b""
+        deadline = time.monotonic() + 30
+        killed = False
+        while time.monotonic() < deadline:
+            if kill_after and not killed and kill_after in out:
+                os.kill(pid, signal.SIGTERM)
+                killed = True
+            ready, _, _ = select.select([fd], [], [], 0.05)
+            if ready:
+                try:
+                    chunk = os.read(fd, 65536)
+                except OSError:
+                    break
+                if not chunk:
+                    break
+                out += chunk
+        _, status = os.waitpid(pid, 0)
+        os.close(fd)
+        return status, out
+
+    def test_progress_on_the_alternate_screen(self):
+        self.write(os.path.join(self.work, "in.txt"), b"am\n" * 3000)
+        status, out = self.run_on_pty([KVT, "in.txt"])
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        self.assertTrue(out.startswith(b"\x1b[?1049h"), out[:40])
+        self.assertTrue(out.endswith(b"\x1b[?1049l"), out[-40:])
+        self.assertIn(b"\x1b[13;11H", out)  # column 10, row 12
+        self.assertTrue(out.rstrip(b"\x1b[?1049l").endswith(sj("処理済み  2999 行")), out[-60:])
+
+    def test_failure_message_stands_behind_the_alternate_screen(self):
+        status, out = self.run_on_pty([KVT, "missing\x1b[2J.txt"])
+        self.assertEqual(os.waitstatus_to_exitcode(status), 1)
+        left = out.index(b"\x1b[?1049l")
+        self.assertIn(b"missing\\x1B[2J.txt not open!!", out[left:])  # control bytes shown, not sent
+
+    def test_terminate_gives_the_screen_back_and_leaves_nothing(self):
+        self.write(os.path.join(self.work, "big.txt"), b"am am am am\n" * 2000000)
+        status, out = self.run_on_pty([KVT, "big.txt"], kill_after=sj("処理済み"))
+        self.assertTrue(os.WIFSIGNALED(status) or os.waitstatus_to_exitcode(status) == 0)
+        self.assertTrue(out.endswith(b"\x1b[?1049l"), out[-40:])
+        if os.WIFSIGNALED(status):
+            self.assertEqual(sorted(os.listdir(self.work)), ["big.txt"])
 
 
 class IndexerTest(Workspace):
