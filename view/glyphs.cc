@@ -34,9 +34,11 @@ GlyphTable::Mode GlyphTable::mode_for_locale() {
   if (!terminal_encoding().empty()) return Mode::kConvert;
   std::string codeset = nl_langinfo(CODESET);
   for (char& c : codeset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Under the C and POSIX locales, as under a Shift-JIS one, the characters
+  // go out as the Shift-JIS bytes they are; other 8-bit locales get ASCII.
   const bool sjis = codeset.find("SJIS") != std::string::npos ||
                     codeset.find("SHIFT") != std::string::npos || codeset == "CP932" ||
-                    codeset == "WINDOWS-31J";
+                    codeset == "WINDOWS-31J" || codeset == "ANSI_X3.4-1968" || codeset == "ASCII";
   return sjis ? Mode::kShiftJis : Mode::kAscii;
 }
 

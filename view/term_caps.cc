@@ -73,8 +73,9 @@ bool TermCaps::from_terminfo(TermCaps* caps, std::string* err) {
   c.setab_ = cap("setab");
   // Ss and Se are extended capabilities; a terminal without them keeps its shape.
   c.block_cursor = cap("Ss").empty() ? "" : expand(cap("Ss"), 2, 0);
-  c.default_cursor = cap("Se");
-  if (c.default_cursor.empty() && !c.block_cursor.empty()) c.default_cursor = "\x1b[0 q";
+  // Se often names one fixed shape (xterm's is a steady block); shape 0 gives
+  // back the one the user has set up in the terminal.
+  c.default_cursor = c.block_cursor.empty() ? "" : "\x1b[0 q";
   *caps = std::move(c);
   return true;
 }
