@@ -99,11 +99,6 @@ void DosWriter::write(std::string_view text) {
   }
 }
 
-void DosWriter::write_raw(std::string_view bytes) {
-  buf_.append(bytes);
-  if (buf_.size() >= kBlockSize) drain();
-}
-
 void DosWriter::drain() {
   size_t done = 0;
   while (ok_ && done < buf_.size()) {

@@ -61,7 +61,10 @@ class DosWriter {
 
   void write(std::string_view text);
   // Writes text as it stands, with no LF translation.
-  void write_raw(std::string_view bytes);
+  void write_raw(std::string_view bytes) {
+    buf_.append(bytes);
+    if (buf_.size() >= kBlockSize) drain();
+  }
   // Writes out everything buffered; returns ok().
   bool flush();
   bool ok() const { return ok_; }
