@@ -22,6 +22,10 @@ constexpr std::string_view kDictNotOpen =
     "\x8e\xab\x8f\x91"
     "File not open!!\n";
 
+// The longest entry line, line end not counted, that the viewer can read
+// back; every program that writes entries keeps to it.
+constexpr size_t kMaxEntryLine = 80;
+
 // The value of the environment variable KVT, empty when it is not set.
 std::string kvt_prefix();
 // KVT's value followed directly (no separator) by the file name.

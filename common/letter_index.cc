@@ -8,47 +8,27 @@
 
 namespace kvt {
 
-namespace {
-
-// The header recogniser: a line is a section header when its last two
-// characters before the line end are an upper-case letter and '='.
-class HeaderRecogniser {
- public:
-  // Feeds one character of the text. Returns the letter (0..25) of a header
-  // that ends with it, or -1.
-  int feed(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') {
-      pending_ = c - 'A';
-      state_ = 1;
-    } else if (state_ == 1 && c == '=') {
-      state_ = 2;
-    } else if (state_ == 2 && c == '\n') {
-      state_ = 0;
-      return pending_;
-    } else {
-      state_ = 0;
-    }
-    return -1;
+int header_letter(std::string_view line) {
+  // CRs are never seen by a reader, so the two bytes that count are the last
+  // two that are not CR.
+  char last[2] = {0, 0};
+  int seen = 0;
+  for (size_t i = line.size(); i > 0 && seen < 2; --i) {
+    if (line[i - 1] != '\r') last[seen++] = line[i - 1];
   }
-
- private:
-  int state_ = 0;
-  int pending_ = 0;
-};
-
-}  // namespace
+  return seen == 2 && last[0] == '=' && last[1] >= 'A' && last[1] <= 'Z' ? last[1] - 'A' : -1;
+}
 
 LetterIndex build_index(std::string_view raw) {
   constexpr int64_t kUnset = -1;
   std::array<int64_t, kLetters> found;
   found.fill(kUnset);
-  HeaderRecogniser recogniser;
   std::string_view text = raw.substr(0, text_length(raw));
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\r') continue;
-    int letter = recogniser.feed(c);
-    if (letter >= 0) found[letter] = static_cast<int64_t>(i + 1);
+  // A header counts only with its line end; the slot points just behind it.
+  for (size_t start = 0, lf; (lf = text.find('\n', start)) != std::string_view::npos;
+       start = lf + 1) {
+    int letter = header_letter(text.substr(start, lf - start));
+    if (letter >= 0) found[letter] = static_cast<int64_t>(lf + 1);
   }
   LetterIndex index;
   index[kLetters] = static_cast<uint32_t>(raw.size());

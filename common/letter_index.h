@@ -19,10 +19,17 @@ using LetterIndex = std::array<uint32_t, kIndexSlots>;
 // The slot of a word's first byte: 0..25 for a..z, -1 for anything else.
 inline int letter_slot(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' : -1; }
 
-// Builds the index of a dictionary from its physical bytes: the header
-// recogniser runs over the text (up to the first Ctrl-Z, CRs unseen); slot 26
-// is raw.size(). A letter without a header gets the value of the next letter
-// that has one, or slot 26 when no later letter has one.
+// The letter (0..25) of the section that a dictionary line (without its LF)
+// opens, or -1. A line opens a section when its last two characters, CRs not
+// counted, are an upper-case letter and '=', whatever stands before them: the
+// letter right before the '=' names the section.
+int header_letter(std::string_view line);
+
+// Builds the index of a dictionary from its physical bytes: for every header
+// line (up to the first Ctrl-Z; a last line without a line end is no header)
+// the slot of its letter points just behind its LF, a later header of a letter
+// winning over an earlier one; slot 26 is raw.size(). A letter without a header gets the value of
+// the next letter that has one, or slot 26 when no later letter has one.
 LetterIndex build_index(std::string_view raw);
 
 // The index file's text: each slot in decimal followed by one blank.

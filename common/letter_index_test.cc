@@ -46,6 +46,24 @@ TEST(LetterIndexTest, RecogniserRules) {
   EXPECT_EQ(build_index("")[26], 0u);
 }
 
+TEST(LetterIndexTest, HeaderLetter) {
+  const std::pair<const char*, int> cases[] = {
+      {"A=", 0},
+      {"Z=\r", 25},
+      {"xxB=", 1},
+      {"hello:\x83"
+       "A=",
+       0},
+      {"C\r=", 2},
+      {"A= ", -1},
+      {"b=", -1},
+      {"=", -1},
+      {"", -1},
+      {"apple:x", -1},
+  };
+  for (const auto& [line, letter] : cases) EXPECT_EQ(header_letter(line), letter) << line;
+}
+
 TEST(LetterIndexTest, MissingLetterTakesTheNextPresentOne) {
   LetterIndex index = build_index("A=\r\nC=\r\nx:y\r\n");
   EXPECT_EQ(index[0], 4u);

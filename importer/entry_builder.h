@@ -10,15 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/dictionary.h"
 #include "common/sjis.h"
 #include "importer/dictd_reader.h"
 #include "importer/inflection.h"
 #include "importer/rendering_choice.h"
 
 namespace kvt {
-
-// An entry line holds at most this many bytes before its line end.
-constexpr size_t kMaxEntryLine = 80;
 
 struct ImportEntry {
   std::string english;   // an entry word (see is_entry_word)

@@ -8,16 +8,6 @@
 
 namespace kvt {
 
-namespace {
-
-// The letter (0 for A ... 25 for Z) of a section header line, or -1.
-int header_letter(std::string_view line) {
-  return line.size() == 2 && line[0] >= 'A' && line[0] <= 'Z' && line[1] == '=' ? line[0] - 'A'
-                                                                                : -1;
-}
-
-}  // namespace
-
 bool merge_dictionary(std::string_view existing, std::optional<size_t> indexed_end,
                       const std::vector<ImportEntry>& imported, std::string* out,
                       MergeCounts* counts, std::string* err) {
@@ -27,6 +17,11 @@ bool merge_dictionary(std::string_view existing, std::optional<size_t> indexed_e
 
   // Slot 0 holds the lines before the first header, slot 1 + k the section of letter k.
   std::array<std::vector<std::string>, kLetters + 1> staying, moved;
+  // Each section opens with its header line as the user wrote it: the index
+  // builder takes any line that ends in a capital and '=' for one.
+  std::array<std::string, kLetters> headers;
+  for (int letter = 0; letter < kLetters; ++letter) headers[letter] = {char('A' + letter), '='};
+  // The user's words that a reader finds: in their own section or in the tail.
   std::unordered_set<std::string> user_words;
   int section = 0;
   for (size_t pos = 0; pos < text.size();) {
@@ -34,24 +29,26 @@ bool merge_dictionary(std::string_view existing, std::optional<size_t> indexed_e
     size_t lf = text.find('\n', pos);
     pos = lf == std::string_view::npos ? text.size() : lf + 1;
     std::string line;
-    for (char c : text.substr(start, pos - start)) {
-      if (c != '\r' && c != '\n') line += c;
-    }
+    append_without_cr(text.substr(start, lf == std::string_view::npos ? pos - start : lf - start),
+                      &line);
     int letter = header_letter(line);
     if (letter >= 0) {
       if (letter + 1 <= section) {
-        *err = "its header " + line + " is repeated or out of order";
+        *err = "the line \"" + line + "\" reads as a header of " + char('A' + letter) +
+               ", which is repeated or out of order there";
         return false;
       }
+      headers[letter] = line;
       section = letter + 1;
       continue;
     }
     ++counts->user_lines;
     size_t colon = line.find(':');
     bool active = colon != std::string::npos && line[0] != '#';
-    if (active) user_words.insert(line.substr(0, colon));
     int slot = active ? letter_slot(static_cast<unsigned char>(line[0])) : -1;
-    if (slot >= 0 && indexed_end && start >= *indexed_end) {
+    bool in_tail = indexed_end && start >= *indexed_end;
+    if (slot >= 0 && (in_tail || slot + 1 == section)) user_words.insert(line.substr(0, colon));
+    if (slot >= 0 && in_tail) {
       moved[slot + 1].push_back(std::move(line));
       ++counts->tail_moved;
     } else {
@@ -77,7 +74,7 @@ bool merge_dictionary(std::string_view existing, std::optional<size_t> indexed_e
   };
   for (const std::string& line : staying[0]) put(line);
   for (int letter = 0; letter < kLetters; ++letter) {
-    put(std::string{static_cast<char>('A' + letter), '='});
+    put(headers[letter]);
     for (const std::string& line : staying[letter + 1]) put(line);
     for (const std::string& line : moved[letter + 1]) put(line);
     for (const ImportEntry* entry : incoming[letter]) {

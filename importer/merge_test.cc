@@ -126,5 +126,33 @@ TEST(Merge, RefusesHeadersOutOfOrderOrRepeated) {
   }
 }
 
+TEST(Merge, AnEntryOutsideItsSectionDoesNotHideTheImportedOne) {
+  // No reader finds a b-section "dog", so the imported one is still written.
+  MergeCounts counts;
+  std::string out = merge(crlf(with_headers({{'B', "dog:mine\n"}})), std::nullopt, &counts);
+  EXPECT_NE(out.find("D=\r\ndog:" + kDog + "\r\n"), std::string::npos);
+  EXPECT_NE(out.find("B=\r\ndog:mine\r\nbook:"), std::string::npos);
+  EXPECT_EQ(counts.user_has_word, 0u);
+}
+
+TEST(Merge, RefusesALineThatTheIndexWouldTakeForAHeader) {
+  // "\x83" "A" is a katakana letter, and the line ends in "A=": the index
+  // builder would open section A here, behind H.
+  std::string existing = crlf(with_headers({{'H',
+                                             "hello:\x83"
+                                             "A=\n"}}));
+  std::string out, err;
+  MergeCounts counts;
+  EXPECT_FALSE(merge_dictionary(existing, std::nullopt, kImported, &out, &counts, &err));
+  EXPECT_NE(err.find("header of A"), std::string::npos) << err;
+}
+
+TEST(Merge, KeepsAHeaderLineAsTheUserWroteIt) {
+  std::string existing = "A=\r\nsee B=\r\n";
+  std::string out = merge(existing, std::nullopt);
+  EXPECT_NE(out.find("\r\nsee B=\r\nbook:"), std::string::npos);
+  EXPECT_EQ(build_index(out)[1], out.find("book:"));
+}
+
 }  // namespace
 }  // namespace kvt

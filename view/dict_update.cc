@@ -102,19 +102,26 @@ UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine
     return UpdateResult::kFailed;
   }
   struct stat st;
-  std::string tail;
   if (::fstat(fd, &st) != 0) {
     *err = reason("stat");
     return UpdateResult::kFailed;
   }
   const auto size = static_cast<off_t>(st.st_size);
-  if (!pread_all(fd, &tail, size >= 2 ? 2 : static_cast<size_t>(size), size >= 2 ? size - 2 : 0)) {
+  std::string raw;
+  if (!pread_all(fd, &raw, static_cast<size_t>(size), 0)) {
     *err = reason("read");
     return UpdateResult::kFailed;
   }
-  const bool ctrl_z = !tail.empty() && tail.back() == kCtrlZ;
-  if (ctrl_z) tail.pop_back();
-  const off_t at = ctrl_z ? size - 1 : size;
+  // The entry goes where the text ends: at the end, or over the first Ctrl-Z.
+  // What stands behind that Ctrl-Z is overwritten only when it is nothing but
+  // Ctrl-Z and line ends; any other bytes there are left alone, and nothing
+  // is written, since an entry behind them could never be read.
+  const off_t at = static_cast<off_t>(text_length(raw));
+  const std::string behind = raw.substr(static_cast<size_t>(at));
+  if (behind.find_first_not_of("\x1a\r\n") != std::string::npos) {
+    *err = "text stands behind a Ctrl-Z, where no program reads; remove the Ctrl-Z";
+    return UpdateResult::kFailed;
+  }
 
   bool retire_it = false;
   std::string before;
@@ -128,7 +135,7 @@ UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine
   }
 
   std::string data;
-  if (at > 0 && (tail.empty() || tail.back() != '\n')) data = "\r\n";
+  if (at > 0 && raw[static_cast<size_t>(at) - 1] != '\n') data = "\r\n";
   data.append(entry);
   data.append("\r\n");
 
@@ -137,12 +144,12 @@ UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine
     const int saved = errno;
     if (retired)
       pwrite_all(fd, std::string_view(retire->bytes.data(), 1), static_cast<off_t>(retire->start));
-    if (::ftruncate(fd, size) == 0 && ctrl_z)
-      pwrite_all(fd, std::string_view(&kCtrlZ, 1), size - 1);
+    if (::ftruncate(fd, size) == 0 && !behind.empty()) pwrite_all(fd, behind, at);
     ::fsync(fd);
     errno = saved;
   };
-  if (!pwrite_all(fd, data, at)) {
+  const off_t end = at + static_cast<off_t>(data.size());
+  if (!pwrite_all(fd, data, at) || (end < size && ::ftruncate(fd, end) != 0)) {
     *err = reason("write");
     undo(false);
     return UpdateResult::kFailed;

@@ -28,8 +28,10 @@ enum class UpdateResult {
 };
 
 // Appends entry (a line without its line end) to the open dictionary fd, at
-// its end or over a trailing Ctrl-Z, with CR LF behind it; a file that does
-// not end with a line end gets one first. Then, when retire is given and its
+// the end of its text (its end, or its first Ctrl-Z, which is overwritten
+// with whatever Ctrl-Z and line ends follow it), with CR LF behind it; a text
+// that does not end with a line end gets one first. Fails, writing nothing,
+// when other bytes stand behind that Ctrl-Z. Then, when retire is given and its
 // line still holds the same bytes, writes '#' over its first byte. On failure
 // sets *err and undoes what was written.
 UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine* retire,

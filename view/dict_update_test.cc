@@ -56,12 +56,24 @@ TEST_F(DictUpdateTest, AppendsAtTheEndOrOverATrailingCtrlZ) {
       {"no line end", "A=\r\nape:y", "A=\r\nape:y\r\nant:x\r\n"},
       {"no line end before Ctrl-Z", "A=\r\nape:y\x1a", "A=\r\nape:y\r\nant:x\r\n"},
       {"bare LF counts as a line end", "A=\n", "A=\nant:x\r\n"},
+      {"line ends behind the Ctrl-Z", "A=\r\n\x1a\r\n\x1a", "A=\r\nant:x\r\n"},
+      {"a long entry over a short rest", "A=\r\n\x1a\r\n", "A=\r\nant:x\r\n"},
   };
   for (const auto& c : cases) {
     UniqueFd fd = write(c.before);
     EXPECT_EQ(update_dictionary(fd.get(), "ant:x", nullptr, &err_), UpdateResult::kDone) << c.name;
     EXPECT_EQ(contents(), c.after) << c.name;
   }
+}
+
+TEST_F(DictUpdateTest, TextBehindACtrlZIsLeftAlone) {
+  const std::string before =
+      "A=\r\n\x1a"
+      "ape:y\r\n";
+  UniqueFd fd = write(before);
+  EXPECT_EQ(update_dictionary(fd.get(), "ant:x", nullptr, &err_), UpdateResult::kFailed);
+  EXPECT_NE(err_.find("Ctrl-Z"), std::string::npos);
+  EXPECT_EQ(contents(), before);
 }
 
 TEST_F(DictUpdateTest, RetiresTheLineAtItsRecordedStart) {

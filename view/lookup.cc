@@ -89,7 +89,7 @@ class Dialogue {
     con_.print(" : ");
     con_.print(kNormal);
     video_.cursoron();
-    return con_.gets(kEntryLimit - word.size() - 1);
+    return con_.gets(kMaxEntryLine - word.size() - 1);
   }
 
  private:
@@ -100,7 +100,8 @@ class Dialogue {
 }  // namespace
 
 void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* word) {
-  if (word->empty()) return;
+  // Only a word that begins with a letter has a section to look in.
+  if (word->empty() || letter_slot(static_cast<unsigned char>((*word)[0]) | 0x20) < 0) return;
   UniqueFd dic(::open(dictionary_path().c_str(), O_RDWR | O_CLOEXEC));
   if (!dic.valid()) return fail(kDictNotOpen);
   LetterIndex index;
@@ -149,7 +150,7 @@ void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* w
     con.print(kErase);
     return;
   }
-  if (str.size() + 1 > kEntryLimit) {
+  if (str.size() + 1 > kMaxEntryLine) {
     // Not even the word and its colon fit on an entry line.
     d.at(input_row);
     con.print(kErase);

@@ -130,8 +130,9 @@ std::optional<std::string> ScreenConsole::gets(size_t max_bytes) {
       continue;
     }
     const std::string& c = k.dos;
-    const bool refused = c.empty() || c == ":" || static_cast<unsigned char>(c[0]) < 0x20 ||
-                         c[0] == 0x7F || reply.size() + c.size() > max_bytes;
+    const bool refused = c.empty() || c == ":" || c == "=" ||
+                         static_cast<unsigned char>(c[0]) < 0x20 || c[0] == 0x7F ||
+                         reply.size() + c.size() > max_bytes;
     if (refused) {
       video_->device().bell();
       continue;

@@ -29,7 +29,9 @@ class ScreenConsole {
   // Reads the user's reply at the cursor, echoed as it is typed, and returns
   // it in Shift-JIS without its line end. Backspace removes the whole last
   // character; Enter ends. A character that would make the reply longer
-  // than max_bytes, a colon, a control character and a character without a
+  // than max_bytes, a colon, an '=' (a line that ends in a capital and '='
+  // reads as a section header, and the trail byte of many a double-byte
+  // character is a capital), a control character and a character without a
   // Shift-JIS form are refused with the bell. Returns nothing when the user
   // declines: Ctrl-D, Ctrl-Z or F6 on an empty reply.
   std::optional<std::string> gets(size_t max_bytes);

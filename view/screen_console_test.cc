@@ -67,16 +67,16 @@ TEST_F(ScreenConsoleTest, GetsEchoesAndBackspaceRemovesAWholeCharacter) {
 }
 
 TEST_F(ScreenConsoleTest, GetsRefusesColonsControlsUnknownCharactersAndOverflow) {
-  // ':' refused, Tab refused, an emoji refused, "abc" fits in 4 bytes, "あ" would
-  // exceed it and is refused whole, "d" fills it, "e" is refused.
+  // ':' and '=' refused, Tab refused, an emoji refused, "abc" fits in 4 bytes,
+  // "あ" would exceed it and is refused whole, "d" fills it, "e" is refused.
   f.device.type(
-      ":\tab\xf0\x9f\x98\x80"
+      ":=\tab\xf0\x9f\x98\x80"
       "c\xe3\x81\x82"
       "de\r");
   const auto reply = con.gets(4);
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(*reply, "abcd");
-  EXPECT_EQ(f.device.bells, 5);
+  EXPECT_EQ(f.device.bells, 6);
 }
 
 TEST_F(ScreenConsoleTest, DoubleByteCharacterNeverStartsInTheLastColumn) {

@@ -23,7 +23,10 @@ struct SavedTerminal {
 };
 SavedTerminal g_saved;
 
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// SIGBUS among them: the text is mapped, and a file cut short under the viewer
+// faults on the next read of it.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                 SIGBUS, SIGSEGV, SIGFPE, SIGILL};
 
 void give_back() {
   if (g_saved.entered) {
@@ -161,7 +164,7 @@ Device::Input Tty::wait(int timeout_ms, std::string* bytes) {
       renderer_.invalidate();
       return Input::kResized;
     }
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
       char buf[4096];
       const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
