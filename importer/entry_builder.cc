@@ -20,13 +20,19 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
     lower_ascii(&word);
     auto [it, added] = position.try_emplace(word, headwords.size());
     if (added) headwords.emplace_back(word, std::vector<ParsedBody>());
-    headwords[it->second].second.push_back(parse_body(db.body(entry)));
+    ParsedBody body = parse_body(db.body(entry));
+    // A phrase or a word with punctuation ("a.m.", "B-movie") whose index
+    // headword lost its punctuation is not this word.
+    std::string spelling = body.spelling;
+    lower_ascii(&spelling);
+    if (!spelling.empty() && spelling != word) continue;
+    headwords[it->second].second.push_back(std::move(body));
   }
   counts_.headwords += headwords.size();
   size_t done = 0;
   for (const auto& [word, bodies] : headwords) {
     if (progress && ++done % 1024 == 0) progress(done, headwords.size());
-    if (!is_entry_word(word)) {
+    if (!is_entry_word(word) || bodies.empty()) {
       ++counts_.not_a_word;
     } else if (words_.count(word) != 0) {
       ++counts_.earlier_source;

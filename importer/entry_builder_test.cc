@@ -55,6 +55,22 @@ TEST_F(EntryBuilderTest, ImportsWordsWithTheirForms) {
   EXPECT_EQ(builder_.counts().irregular_forms, 2u);
 }
 
+TEST_F(EntryBuilderTest, AHeadwordThatLostItsPunctuationIsNoWord) {
+  // The index stands "a.m." and "B-movie" as "am" and "bmovie"; only bodies
+  // that spell the headword itself count for it.
+  auto dic = build(
+      {
+          {"am", "a.m. <adv>\n午前\nbefore noon\n"},
+          {"bmovie", "B-movie <n>\n犬\na cheap film\n"},
+          {"book", "book <n>\n本\nsheets\n"},
+      },
+      {{"am", {"be"}}});
+  EXPECT_EQ(dic.count("am"), 0u);
+  EXPECT_EQ(dic.count("bmovie"), 0u);
+  EXPECT_EQ(dic["book"], kBook);
+  EXPECT_EQ(builder_.counts().not_a_word, 2u);
+}
+
 TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
   std::string long_word(70, 'l');
   auto dic = build(

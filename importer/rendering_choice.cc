@@ -191,6 +191,7 @@ ParsedBody parse_body(std::string_view body) {
     }
   }
   std::string_view spelling = head.substr(0, std::min(head.find(" /"), head.find(" <")));
+  parsed.spelling = std::string(spelling);
   bool capitals =
       std::any_of(spelling.begin(), spelling.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   const std::string& pos = parsed.part_of_speech;

@@ -24,6 +24,9 @@ struct WeightedTerm {
 };
 
 struct ParsedBody {
+  // The headword as the body spells it: the index may have stripped its
+  // punctuation ("a.m." stands there as "am").
+  std::string spelling;
   std::string part_of_speech;  // the last <...> of the first line, "" when none
   // A proper noun, an affix, or a headword spelled with capitals (an acronym
   // or a name that the index lower-cased): used only when the word has no
