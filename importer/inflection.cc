@@ -28,6 +28,8 @@ struct Rule {
 };
 
 constexpr Rule kPlural[] = {
+    // woman, women; a word that only ends in "man" (human) keeps -s as well.
+    {"man", 2, "en", false, true},
     {"s", 0, "es"},
     {"x", 0, "es"},
     {"z", 0, "es"},

@@ -23,6 +23,7 @@ TEST(RegularForms, FollowTheRulesOfEachClass) {
       {"day", kNoun, {"days"}},
       {"potato", kNoun, {"potatoes", "potatos"}},
       {"radio", kNoun, {"radios"}},
+      {"woman", kNoun, {"women", "womans"}},
       {"walk", kVerb, {"walks", "walked", "walking"}},
       {"stop", kVerb, {"stops", "stopped", "stopping"}},
       {"make", kVerb, {"makes", "maked", "making"}},

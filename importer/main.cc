@@ -1,5 +1,7 @@
 // kvtimport: builds the dictionary KVT.DIC and its index KVT.IDX from dictd
 // English-Japanese databases, with the inflected forms of every word.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include "common/dictionary.h"
 #include "common/dos_text.h"
 #include "common/letter_index.h"
+#include "common/unique_fd.h"
 #include "importer/dictd_reader.h"
 #include "importer/entry_builder.h"
 #include "importer/inflection.h"
@@ -260,8 +263,16 @@ int Importer::run(int argc, char** argv) {
   const std::string idx = index_path();
   std::string existing;
   std::optional<size_t> indexed_end;
+  // The viewer writes under this lock; holding it from the read to the
+  // rename keeps its entries out of the old file while the new one is made,
+  // and shows it, once it has the lock, that the file has been replaced.
+  UniqueFd old_dictionary;
   if (exists(dic)) {
-    if (!read_file(dic, &existing, &err)) return fail(dic + ": " + err);
+    old_dictionary = UniqueFd(::open(dic.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!old_dictionary.valid() || ::flock(old_dictionary.get(), LOCK_EX) != 0 ||
+        !read_all(old_dictionary.get(), &existing, &err)) {
+      return fail(dic + ": " + (err.empty() ? std::strerror(errno) : err));
+    }
     LetterIndex index;
     if (read_index(idx, &index) == IndexRead::kOk) {
       indexed_end = index[kLetters];

@@ -93,8 +93,8 @@ bool read_dictionary(int fd, std::string* raw, std::string* err) {
   return true;
 }
 
-UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine* retire,
-                               std::string* err) {
+UpdateResult update_dictionary(int fd, const std::string& path, std::string_view entry,
+                               const RetiredLine* retire, std::string* err) {
   SignalHold hold;
   FileLock lock(fd, LOCK_EX);
   if (!lock.ok()) {
@@ -105,6 +105,13 @@ UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine
   if (::fstat(fd, &st) != 0) {
     *err = reason("stat");
     return UpdateResult::kFailed;
+  }
+  // A writer that replaces the whole file (kvtimport) takes this lock on the
+  // old one until its new one stands at the path.
+  struct stat at_path;
+  if (::stat(path.c_str(), &at_path) != 0 || at_path.st_ino != st.st_ino ||
+      at_path.st_dev != st.st_dev) {
+    return UpdateResult::kReplaced;
   }
   const auto size = static_cast<off_t>(st.st_size);
   std::string raw;

@@ -24,6 +24,9 @@ enum class UpdateResult {
   // The line to retire no longer holds what was shown (another viewer
   // changed it meanwhile): the entry was appended, nothing was retired.
   kLineChanged,
+  // Another program (kvtimport) has put a new file in place of the one that
+  // fd reads: nothing was written.
+  kReplaced,
   kFailed,
 };
 
@@ -34,8 +37,9 @@ enum class UpdateResult {
 // when other bytes stand behind that Ctrl-Z. Then, when retire is given and its
 // line still holds the same bytes, writes '#' over its first byte. On failure
 // sets *err and undoes what was written.
-UpdateResult update_dictionary(int fd, std::string_view entry, const RetiredLine* retire,
-                               std::string* err);
+// path is the name fd was opened under.
+UpdateResult update_dictionary(int fd, const std::string& path, std::string_view entry,
+                               const RetiredLine* retire, std::string* err);
 
 // Reads the whole open file fd under a shared lock. Returns false and sets
 // *err on failure.

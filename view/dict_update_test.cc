@@ -61,7 +61,8 @@ TEST_F(DictUpdateTest, AppendsAtTheEndOrOverATrailingCtrlZ) {
   };
   for (const auto& c : cases) {
     UniqueFd fd = write(c.before);
-    EXPECT_EQ(update_dictionary(fd.get(), "ant:x", nullptr, &err_), UpdateResult::kDone) << c.name;
+    EXPECT_EQ(update_dictionary(fd.get(), path_, "ant:x", nullptr, &err_), UpdateResult::kDone)
+        << c.name;
     EXPECT_EQ(contents(), c.after) << c.name;
   }
 }
@@ -71,9 +72,17 @@ TEST_F(DictUpdateTest, TextBehindACtrlZIsLeftAlone) {
       "A=\r\n\x1a"
       "ape:y\r\n";
   UniqueFd fd = write(before);
-  EXPECT_EQ(update_dictionary(fd.get(), "ant:x", nullptr, &err_), UpdateResult::kFailed);
+  EXPECT_EQ(update_dictionary(fd.get(), path_, "ant:x", nullptr, &err_), UpdateResult::kFailed);
   EXPECT_NE(err_.find("Ctrl-Z"), std::string::npos);
   EXPECT_EQ(contents(), before);
+}
+
+TEST_F(DictUpdateTest, AFileReplacedMeanwhileIsNotWritten) {
+  UniqueFd fd = write("A=\r\n");
+  std::ofstream(path_ + ".new", std::ios::binary) << "A=\r\nall:new\r\n";
+  ASSERT_EQ(std::rename((path_ + ".new").c_str(), path_.c_str()), 0);
+  EXPECT_EQ(update_dictionary(fd.get(), path_, "ant:x", nullptr, &err_), UpdateResult::kReplaced);
+  EXPECT_EQ(contents(), "A=\r\nall:new\r\n");
 }
 
 TEST_F(DictUpdateTest, RetiresTheLineAtItsRecordedStart) {
@@ -82,14 +91,14 @@ TEST_F(DictUpdateTest, RetiresTheLineAtItsRecordedStart) {
   const std::string before = "A=\r\na:b:c\nant:old\r\nB=\r\n";
   UniqueFd fd = write(before);
   const RetiredLine old{10, "ant:old\r\n"};
-  EXPECT_EQ(update_dictionary(fd.get(), "ant:new", &old, &err_), UpdateResult::kDone);
+  EXPECT_EQ(update_dictionary(fd.get(), path_, "ant:new", &old, &err_), UpdateResult::kDone);
   EXPECT_EQ(contents(), "A=\r\na:b:c\n#nt:old\r\nB=\r\nant:new\r\n");
 }
 
 TEST_F(DictUpdateTest, LineChangedMeanwhileIsNotRetired) {
   UniqueFd fd = write("A=\r\n#nt:old\r\nant:other\r\n");
   const RetiredLine old{4, "ant:old\r\n"};
-  EXPECT_EQ(update_dictionary(fd.get(), "ant:new", &old, &err_), UpdateResult::kLineChanged);
+  EXPECT_EQ(update_dictionary(fd.get(), path_, "ant:new", &old, &err_), UpdateResult::kLineChanged);
   EXPECT_EQ(contents(), "A=\r\n#nt:old\r\nant:other\r\nant:new\r\n");
 }
 
@@ -103,7 +112,8 @@ TEST_F(DictUpdateTest, FailedWriteLeavesTheFileAsItWas) {
     const rlimit limit{before.size() + 2, before.size() + 2};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::string err;
-    const bool failed = update_dictionary(fd.get(), "ant:new", &old, &err) == UpdateResult::kFailed;
+    const bool failed =
+        update_dictionary(fd.get(), path_, "ant:new", &old, &err) == UpdateResult::kFailed;
     std::exit(failed && !err.empty() ? 0 : 1);
   };
   EXPECT_EXIT(write_limited(), ::testing::ExitedWithCode(0), "");

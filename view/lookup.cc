@@ -39,6 +39,14 @@ constexpr std::string_view kChangedMeanwhile =
     "\xc4\x82\xa2\x82\xdc\x82\xb5\x82\xbd\x81\x42\x8c\xb3\x82\xcc\x8d\x73\x82\xcd\x82\xbb\x82\xcc"
     "\x82\xdc"
     "\x82\xdc\x82\xc5\x82\xb7 ";
+// " 辞書が置き換えられていました。何も書いていません。もう一度引いてください "
+constexpr std::string_view kReplacedMeanwhile =
+    " \x8e\xab\x8f\x91\x82\xaa\x92u\x82\xab\x8a\xb7\x82\xa6\x82\xe7\x82\xea\x82\xc4\x82"
+    "\xa2\x82\xdc\x82\xb5\x82\xbd\x81"
+    "B\x89\xbd\x82\xe0\x8f\x91\x82\xa2\x82\xc4\x82\xa2\x82"
+    "\xdc\x82\xb9\x82\xf1\x81"
+    "B\x82\xe0\x82\xa4\x88\xea\x93x\x88\xf8\x82\xa2\x82\xc4\x82\xad"
+    "\x82\xbe\x82\xb3\x82\xa2 ";
 // " 単語が長すぎて登録できません "
 constexpr std::string_view kWordTooLong =
     " \x92\x50\x8c\xea\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xc4\x93\x6f\x98\x5e\x82\xc5\x82\xab\x82"
@@ -102,7 +110,8 @@ class Dialogue {
 void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* word) {
   // Only a word that begins with a letter has a section to look in.
   if (word->empty() || letter_slot(static_cast<unsigned char>((*word)[0]) | 0x20) < 0) return;
-  UniqueFd dic(::open(dictionary_path().c_str(), O_RDWR | O_CLOEXEC));
+  const std::string path = dictionary_path();
+  UniqueFd dic(::open(path.c_str(), O_RDWR | O_CLOEXEC));
   if (!dic.valid()) return fail(kDictNotOpen);
   LetterIndex index;
   switch (read_index(index_path(), &index)) {
@@ -170,10 +179,20 @@ void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* w
   RetiredLine old;
   if (found) old = RetiredLine{line.start, raw.substr(line.start, line.end - line.start)};
   const UpdateResult result =
-      update_dictionary(dic.get(), str + ":" + *reply, found ? &old : nullptr, &err);
+      update_dictionary(dic.get(), path, str + ":" + *reply, found ? &old : nullptr, &err);
   if (result == UpdateResult::kFailed) return fail(std::string(kDictWriteError) + err + "\n");
   dic.reset();
   video.cursoroff();
+  if (result == UpdateResult::kReplaced) {
+    d.at(question_row);
+    con.print(kErase);
+    d.at(entry_row);
+    con.print(kErase);
+    con.print(kYellow);
+    con.print(kReplacedMeanwhile);
+    con.print(kNormal);
+    return;
+  }
   if (!found) return;
   d.at(question_row);
   con.print(kErase);
