@@ -4,6 +4,7 @@
 
 #include "common/console.h"
 #include "view/dosv.h"
+#include "view/frame.h"
 
 namespace kvt {
 namespace {
@@ -14,15 +15,10 @@ constexpr int kMaxShift = -255;
 
 bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-void fill_bar(Video& video, ScreenConsole& con, int row) {
-  video.go_xy(0, row);
-  for (int x = 0; x < video.hix(); ++x) con.print("\x1b[47m ");
-}
-
 // The key help row while a word is looked up.
 void lookup_help(Video& video, ScreenConsole& con) {
   const int row = video.hiy() - 1;
-  fill_bar(video, con, row);
+  bar(video, con, row, "\x1b[47m");
   video.go_xy(15, row);
   con.print("\x1b[31;47m F5");
   con.print("\x1b[30;47m-\x93\x6f\x98\x5e/\x95\xcf\x8d\x58");  // "-登録/変更"
@@ -34,7 +30,7 @@ void lookup_help(Video& video, ScreenConsole& con) {
 // The key help row from the first look-up on.
 void normal_help(Video& video, ScreenConsole& con) {
   const int row = video.hiy() - 1;
-  fill_bar(video, con, row);
+  bar(video, con, row, "\x1b[47m");
   video.go_xy(1, row);
   con.print("\x1b[31;47m F1");
   con.print("\x1b[30;47m-Exit");

@@ -3,7 +3,6 @@
 #include <string>
 
 namespace kvt {
-namespace {
 
 void bar(Video& video, ScreenConsole& con, int row, std::string_view colour) {
   video.go_xy(0, row);
@@ -12,8 +11,6 @@ void bar(Video& video, ScreenConsole& con, int row, std::string_view colour) {
     con.print(" ");
   }
 }
-
-}  // namespace
 
 void title(Video& video, ScreenConsole& con, std::string_view name) {
   video.go_xy(0, 0);

@@ -18,6 +18,8 @@ namespace kvt {
 constexpr int kMinColumns = 80;
 constexpr int kMinRows = 9;
 
+// Fills a row from column 0 with blanks, each behind its own colour sequence.
+void bar(Video& video, ScreenConsole& con, int row, std::string_view colour);
 // Draws the title row with the file name (Shift-JIS bytes).
 void title(Video& video, ScreenConsole& con, std::string_view name);
 // Draws the two header bars and the start-up key help; the console's colours

@@ -42,8 +42,6 @@ const KeySequence kCommonKeys[] = {
     {"\x1b[24~", 0x86},
 };
 
-bool is_sjis_lead_byte(unsigned char c) { return is_sjis_lead(c); }
-
 size_t utf8_length(unsigned char c) {
   if (c >= 0xF0 && c <= 0xF4) return 4;
   if (c >= 0xE0) return 3;
@@ -145,7 +143,7 @@ bool KeyDecoder::step(std::vector<Key>* keys, bool final) {
       keys->push_back(Key{std::string(1, static_cast<char>(c)), false});
     } else if (c < 0x80) {
       keys->push_back(Key{std::string(1, static_cast<char>(c)), true});
-    } else if (is_sjis_lead_byte(c)) {
+    } else if (is_sjis_lead(c)) {
       if (s.size() < 2) {
         if (!final) return false;
         take(1);

@@ -2,12 +2,13 @@
 
 #include <vector>
 
+#include "common/dos_text.h"
+
 namespace kvt {
 namespace {
 
 constexpr char kEsc = 0x1B;
 constexpr char kCtrlD = 0x04;
-constexpr char kCtrlZ = 0x1A;
 constexpr unsigned char kScanF6 = 0x40;
 
 // How one selected graphic rendition changes the attribute.
