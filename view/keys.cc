@@ -149,8 +149,15 @@ bool KeyDecoder::step(std::vector<Key>* keys, bool final) {
         take(1);
         return true;
       }
-      keys->push_back(Key{std::string(s.substr(0, 2)), true});
-      take(2);
+      // Only a trail byte makes a character; a lead byte before anything else
+      // (Enter, a control) is dropped and the next byte read on its own.
+      const unsigned char t = static_cast<unsigned char>(s[1]);
+      if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) {
+        keys->push_back(Key{std::string(s.substr(0, 2)), true});
+        take(2);
+      } else {
+        take(1);
+      }
       return true;
     } else {
       keys->push_back(Key{std::string(1, static_cast<char>(c)), true});
