@@ -50,7 +50,8 @@ bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err
     if (n < 0) {
       int code = 0;
       const char* what = gzerror(file.get(), &code);
-      *err = path + ": " + (code == Z_ERRNO ? std::strerror(errno) : what);
+      // zlib's own messages already begin with the path.
+      *err = code == Z_ERRNO ? path + ": " + std::strerror(errno) : std::string(what);
       return false;
     }
     if (n == 0) break;
@@ -60,7 +61,7 @@ bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err
   int code = 0;
   const char* what = gzerror(file.get(), &code);
   if (code != Z_OK) {
-    *err = path + ": " + what;
+    *err = what;
     return false;
   }
   return true;
