@@ -4,6 +4,7 @@
 
 #include "common/dictionary.h"
 #include "importer/entry_word.h"
+#include "importer/function_words.h"
 
 namespace kvt {
 
@@ -70,6 +71,16 @@ void EntryBuilder::import_word(const std::string& english, const std::vector<Par
     return;
   }
   ++(converted ? counts_.too_long : counts_.no_shift_jis);
+}
+
+void EntryBuilder::add_function_words() {
+  for (const FunctionWord& word : function_words()) {
+    std::string english(word.english);
+    auto [it, added] = words_.try_emplace(english);
+    if (added) bases_.push_back(english);
+    it->second = Word{to_sjis_.convert(word.japanese, "?"), 0};
+    ++counts_.function_words;
+  }
 }
 
 bool EntryBuilder::add_form(const std::string& form, const std::string& base) {

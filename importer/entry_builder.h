@@ -33,6 +33,7 @@ struct ImportCounts {
   size_t earlier_source = 0;   // already imported from a database named before
   size_t irregular_forms = 0;  // forms from the exception lists
   size_t regular_forms = 0;    // forms from the rules
+  size_t function_words = 0;   // words given the rendering of the function word table
 };
 
 class EntryBuilder {
@@ -44,6 +45,10 @@ class EntryBuilder {
 
   // Imports every headword of db that no earlier database gave an entry.
   void add_database(const DictdDatabase& db, const Progress& progress);
+
+  // Gives the words of the function word table their rendering there, in
+  // place of the sources' and without inflected forms.
+  void add_function_words();
 
   // Generates the inflected forms of the imported words, each with its base's
   // rendering: first the irregular forms (a form takes the first of its bases

@@ -71,6 +71,20 @@ TEST_F(EntryBuilderTest, AHeadwordThatLostItsPunctuationIsNoWord) {
   EXPECT_EQ(builder_.counts().not_a_word, 2u);
 }
 
+TEST_F(EntryBuilderTest, FunctionWordsTakeTheTableRendering) {
+  DictdDatabase db;
+  std::string err;
+  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"can", "can <n>\n缶\na tin\n"}}), &err));
+  builder_.add_database(db, nullptr);
+  builder_.add_function_words();
+  builder_.add_forms({});
+  std::map<std::string, std::string> dic;
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  EXPECT_EQ(dic["can"], "\x82\xc5\x82\xab\x82\xe9");         // できる, not the source's 缶
+  EXPECT_EQ(dic["an"], "\x82\xd0\x82\xc6\x82\xc2\x82\xcc");  // ひとつの, which the source lacks
+  EXPECT_EQ(dic.count("cans"), 0u);                          // no forms for a function word
+}
+
 TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
   std::string long_word(70, 'l');
   auto dic = build(

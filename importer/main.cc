@@ -202,6 +202,8 @@ void Importer::summary(const ImportCounts& c, const MergeCounts& m, const std::s
                        bool forms, double seconds) {
   out_.print(strprintf("headwords read:          %zu\n", c.headwords));
   out_.print(strprintf("words imported:          %zu\n", c.imported));
+  out_.print(
+      strprintf("function words:          %zu (from the built-in table)\n", c.function_words));
   if (forms) {
     out_.print(strprintf("forms generated:         %zu (%zu irregular, %zu regular)\n",
                          c.irregular_forms + c.regular_forms, c.irregular_forms, c.regular_forms));
@@ -286,6 +288,7 @@ int Importer::run(int argc, char** argv) {
     builder.add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });
   }
+  builder.add_function_words();
   if (options.forms) builder.add_forms(irregular);
   progress_.clear();
 

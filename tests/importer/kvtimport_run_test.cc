@@ -56,10 +56,12 @@ TEST_F(KvtimportTest, WritesAValidDictionaryAndItsIndex) {
   const std::string text = dic();
   // 本 良い 行く 止まる in Shift-JIS.
   for (std::string_view line :
-       {"A=\r\nB=\r\nbetter:\x97\xc7\x82\xa2\r\nbook:\x96\x7b\r\nbooks:\x96\x7b\r\nC=\r\n",
+       {"B=\r\nbetter:\x97\xc7\x82\xa2\r\nbook:\x96\x7b\r\nbooks:\x96\x7b\r\nC=\r\n",
         "G=\r\ngo:\x8d\x73\x82\xad\r\n", "goes:\x8d\x73\x82\xad\r\n",
         "going:\x8d\x73\x82\xad\r\ngood:", "stopped:\x8e\x7e\x82\xdc\x82\xe9\r\nstopping:",
-        "W=\r\nwent:\x8d\x73\x82\xad\r\nX=\r\n"}) {
+        "W=\r\nwent:\x8d\x73\x82\xad\r\nwill:",
+        // The function word table fills in what the source lacks: an, ひとつの.
+        "A=\r\na:\x82\xd0\x82\xc6\x82\xc2\x82\xcc\r\nan:"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(text.find("ice"), std::string::npos);
@@ -91,7 +93,8 @@ TEST_F(KvtimportTest, KeepsTheUsersDictionaryAndIsRepeatable) {
   RunResult r = run(with_sources());
   ASSERT_EQ(r.status, 0) << r.output;
   std::string first = dic();
-  EXPECT_EQ(first.find("A=\r\napple:RINGO\r\nB=\r\nbook:MINE\r\nbetter:"), 0u);
+  EXPECT_EQ(first.find("A=\r\napple:RINGO\r\n"), 0u);
+  EXPECT_NE(first.find("B=\r\nbook:MINE\r\nbetter:"), std::string::npos);
   EXPECT_NE(first.find("books:\x96\x7b"), std::string::npos);
   EXPECT_EQ(first.find("book:\x96\x7b"), std::string::npos);
   ASSERT_EQ(run(with_sources()).status, 0);
