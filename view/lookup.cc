@@ -71,6 +71,18 @@ class Dialogue {
   Dialogue(Video& video, ScreenConsole& con) : video_(video), con_(con) {}
 
   void at(int row) { video_.go_xy(0, row); }
+  // Erases a dictionary line and leaves the cursor at its start.
+  void erase(int row) {
+    at(row);
+    con_.print(kErase);
+  }
+  // Shows a question or a notice in yellow on an erased row.
+  void notice(int row, std::string_view text) {
+    erase(row);
+    con_.print(kYellow);
+    con_.print(text);
+    con_.print(kNormal);
+  }
   // Shows "word : japanese" from the cursor, within the dictionary lines
   // (it may run on into the rows below, not into the key help row).
   void entry(std::string_view word, std::string_view japanese) {
@@ -105,6 +117,25 @@ class Dialogue {
   ScreenConsole& con_;
 };
 
+struct FoundEntry {
+  size_t start = 0, end = 0;  // the line's physical offsets
+  std::string japanese;
+};
+
+// Finds the first entry of word from its letter's slot to the end of the
+// text: the viewer also finds entries filed later and those of the tail.
+std::optional<FoundEntry> find_entry(std::string_view raw, const LetterIndex& index,
+                                     const std::string& word) {
+  DictScanner scanner(raw, index[letter_slot(static_cast<unsigned char>(word[0]))]);
+  DictLine line;
+  while (scanner.next(&line)) {
+    if (line.is_entry && line.english == word) {
+      return FoundEntry{line.start, line.end, std::string(line.japanese)};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* word) {
@@ -128,81 +159,46 @@ void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* w
   std::string err;
   if (!read_dictionary(dic.get(), &raw, &err))
     return fail(std::string(kDictReadError) + err + "\n");
-
-  DictScanner scanner(raw, index[letter_slot(static_cast<unsigned char>(str[0]))]);
-  DictLine line;
-  bool found = false;
-  while (!found && scanner.next(&line)) found = line.is_entry && line.english == str;
+  const std::optional<FoundEntry> line = find_entry(raw, index, str);
+  const bool found = line.has_value();
 
   Dialogue d(video, con);
   const int entry_row = video.hiy() - 4;
   const int question_row = video.hiy() - 3;
   if (found) {
-    d.at(entry_row);
-    con.print(kErase);
-    d.entry(str, line.japanese);
-    d.at(question_row);
-    con.print(kErase);
-    con.print(kYellow);
-    con.print(kAskChange);
-    con.print(kNormal);
+    d.erase(entry_row);
+    d.entry(str, line->japanese);
+    d.notice(question_row, kAskChange);
   } else {
-    d.at(entry_row);
-    con.print(kErase);
-    con.print(kYellow);
-    con.print(kAskRegister);
-    con.print(kNormal);
+    d.notice(entry_row, kAskRegister);
   }
   const int input_row = found ? question_row : entry_row;
-  if (!d.accepts()) {
-    d.at(input_row);
-    con.print(kErase);
-    return;
-  }
-  if (str.size() + 1 > kMaxEntryLine) {
-    // Not even the word and its colon fit on an entry line.
-    d.at(input_row);
-    con.print(kErase);
-    con.print(kYellow);
-    con.print(kWordTooLong);
-    con.print(kNormal);
-    return;
-  }
-  d.at(input_row);
-  con.print(kErase);
+  if (!d.accepts()) return d.erase(input_row);
+  // Not even the word and its colon may fit on an entry line.
+  if (str.size() + 1 > kMaxEntryLine) return d.notice(input_row, kWordTooLong);
+  d.erase(input_row);
   const std::optional<std::string> reply = d.reply(str);
-  if (!reply) {
-    d.at(input_row);
-    con.print(kErase);
-    return;
-  }
+  if (!reply) return d.erase(input_row);
+
   RetiredLine old;
-  if (found) old = RetiredLine{line.start, raw.substr(line.start, line.end - line.start)};
+  if (found) old = RetiredLine{line->start, raw.substr(line->start, line->end - line->start)};
   const UpdateResult result =
       update_dictionary(dic.get(), path, str + ":" + *reply, found ? &old : nullptr, &err);
   if (result == UpdateResult::kFailed) return fail(std::string(kDictWriteError) + err + "\n");
   dic.reset();
   video.cursoroff();
   if (result == UpdateResult::kReplaced) {
-    d.at(question_row);
-    con.print(kErase);
-    d.at(entry_row);
-    con.print(kErase);
-    con.print(kYellow);
-    con.print(kReplacedMeanwhile);
-    con.print(kNormal);
-    return;
+    d.erase(question_row);
+    return d.notice(entry_row, kReplacedMeanwhile);
   }
+  // A registration leaves the typed line as it stands; a change shows the new entry.
   if (!found) return;
-  d.at(question_row);
-  con.print(kErase);
   if (result == UpdateResult::kLineChanged) {
-    con.print(kYellow);
-    con.print(kChangedMeanwhile);
-    con.print(kNormal);
+    d.notice(question_row, kChangedMeanwhile);
+  } else {
+    d.erase(question_row);
   }
-  d.at(entry_row);
-  con.print(kErase);
+  d.erase(entry_row);
   con.print(kNormal);
   con.print(" ");
   d.entry(str, *reply);
