@@ -31,6 +31,12 @@ void LineConverter::hold(std::string_view part) {
   }
 }
 
+void LineConverter::put_held() {
+  if (!held_out_) put_word(held_);
+  held_.clear();
+  held_out_ = false;
+}
+
 bool LineConverter::convert(std::string_view piece) {
   const char* const end = piece.data() + piece.size();
   const bool ends_line = !piece.empty() && piece.back() == '\n';
@@ -39,15 +45,11 @@ bool LineConverter::convert(std::string_view piece) {
   const char* copied = piece.data();
   bool first = true;
   divide(piece, [&](std::string_view token) {
+    // A word that the end of the last piece cut goes on with this token.
     const bool continues = first && (!held_.empty() || held_out_);
     first = false;
     if (token.empty() || !is_word_char(static_cast<unsigned char>(token[0]))) {
-      if (continues) {
-        // The held word ended at the piece's end.
-        if (!held_out_) put_word(held_);
-        held_.clear();
-        held_out_ = false;
-      }
+      if (continues) put_held();  // it ended with the last piece
       return;
     }
     const bool cut = !ends_line && token.data() + token.size() == end;
@@ -58,9 +60,7 @@ bool LineConverter::convert(std::string_view piece) {
       hold(token);
     } else if (continues) {
       hold(token);
-      if (!held_out_) put_word(held_);
-      held_.clear();
-      held_out_ = false;
+      put_held();
     } else {
       put_word(token);
     }

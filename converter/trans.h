@@ -30,6 +30,8 @@ class LineConverter {
   void put_word(std::string_view word);
   // Takes a word that runs on into the next piece.
   void hold(std::string_view part);
+  // Writes the held word, now that it has ended, and holds nothing.
+  void put_held();
 
   const WordLookup* lookup_;
   DosWriter* out_;
