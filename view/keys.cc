@@ -102,70 +102,77 @@ void KeyDecoder::flush(std::vector<Key>* keys) {
 }
 
 bool KeyDecoder::step(std::vector<Key>* keys, bool final) {
+  const auto c = static_cast<unsigned char>(buf_[0]);
+  if (c == kEsc) return step_sequence(keys, final);
+  if (c < 0x80 || !to_sjis_) return step_byte(keys, final);
+  return step_character(keys, final);
+}
+
+bool KeyDecoder::step_sequence(std::vector<Key>* keys, bool final) {
+  const std::string_view s = buf_;
+  bool prefix = false;
+  for (const KeySequence& k : table_) {
+    if (s.substr(0, k.seq.size()) == k.seq) {
+      keys->push_back(Key{std::string{'\0', static_cast<char>(k.scan)}, false});
+      take(k.seq.size());
+      return true;
+    }
+    if (k.seq.size() > s.size() && k.seq.compare(0, s.size(), s) == 0) prefix = true;
+  }
+  const size_t n = control_sequence_length(s);
+  if (n == std::string_view::npos) {
+    // Escape and then another key: the Escape stands alone; an Alt chord
+    // has no byte of its own and is dropped.
+    if (s[1] == kEsc) {
+      keys->push_back(Key{std::string(1, kEsc), false});
+      take(1);
+    } else {
+      take(2);
+    }
+    return true;
+  }
+  if (n == 0 || prefix) {
+    if (!final) return false;
+    if (s.size() == 1) keys->push_back(Key{std::string(1, kEsc), false});
+    take(s.size());
+    return true;
+  }
+  take(n);  // a key the viewer does not know
+  return true;
+}
+
+bool KeyDecoder::step_byte(std::vector<Key>* keys, bool final) {
   const std::string_view s = buf_;
   const auto c = static_cast<unsigned char>(s[0]);
-  auto take = [this](size_t n) { buf_.erase(0, n); };
-  if (c == kEsc) {
-    bool prefix = false;
-    for (const KeySequence& k : table_) {
-      if (s.substr(0, k.seq.size()) == k.seq) {
-        keys->push_back(Key{std::string{'\0', static_cast<char>(k.scan)}, false});
-        take(k.seq.size());
-        return true;
-      }
-      if (k.seq.size() > s.size() && k.seq.compare(0, s.size(), s) == 0) prefix = true;
-    }
-    const size_t n = control_sequence_length(s);
-    if (n == std::string_view::npos) {
-      // Escape and then another key: the Escape stands alone; an Alt chord
-      // has no byte of its own and is dropped.
-      if (s[1] == kEsc) {
-        keys->push_back(Key{std::string(1, kEsc), false});
-        take(1);
-      } else {
-        take(2);
-      }
-      return true;
-    }
-    if (n == 0 || prefix) {
+  if (is_sjis_lead(c)) {
+    if (s.size() < 2) {
       if (!final) return false;
-      if (s.size() == 1) keys->push_back(Key{std::string(1, kEsc), false});
-      take(s.size());
+      take(1);
       return true;
     }
-    take(n);  // a key the viewer does not know
-    return true;
-  }
-  if (c < 0x80 || !to_sjis_) {
-    if (c == 0x7F) {
-      keys->push_back(Key{"\b", false});
-    } else if (c < 0x20) {
-      keys->push_back(Key{std::string(1, static_cast<char>(c)), false});
-    } else if (c < 0x80) {
-      keys->push_back(Key{std::string(1, static_cast<char>(c)), true});
-    } else if (is_sjis_lead(c)) {
-      if (s.size() < 2) {
-        if (!final) return false;
-        take(1);
-        return true;
-      }
-      // Only a trail byte makes a character; a lead byte before anything else
-      // (Enter, a control) is dropped and the next byte read on its own.
-      const unsigned char t = static_cast<unsigned char>(s[1]);
-      if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) {
-        keys->push_back(Key{std::string(s.substr(0, 2)), true});
-        take(2);
-      } else {
-        take(1);
-      }
-      return true;
+    // Only a trail byte makes a character; a lead byte before anything else
+    // (Enter, a control) is dropped and the next byte read on its own.
+    const auto t = static_cast<unsigned char>(s[1]);
+    if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC)) {
+      keys->push_back(Key{std::string(s.substr(0, 2)), true});
+      take(2);
     } else {
-      keys->push_back(Key{std::string(1, static_cast<char>(c)), true});
+      take(1);
     }
-    take(1);
     return true;
   }
-  const size_t n = utf8_ ? utf8_length(c) : 1;
+  if (c == 0x7F) {
+    keys->push_back(Key{"\b", false});
+  } else {
+    keys->push_back(Key{std::string(1, static_cast<char>(c)), c >= 0x20});
+  }
+  take(1);
+  return true;
+}
+
+bool KeyDecoder::step_character(std::vector<Key>* keys, bool final) {
+  const std::string_view s = buf_;
+  const size_t n = utf8_ ? utf8_length(static_cast<unsigned char>(s[0])) : 1;
   if (s.size() < n) {
     if (!final) return false;
     take(s.size());

@@ -54,6 +54,12 @@ class KeyDecoder {
  private:
   // Decodes from the front of buf_; returns false when more bytes are needed.
   bool step(std::vector<Key>* keys, bool final);
+  // The three kinds of input: an escape sequence, a single byte (ASCII, or
+  // Shift-JIS typed as it stands), a character in the locale's encoding.
+  bool step_sequence(std::vector<Key>* keys, bool final);
+  bool step_byte(std::vector<Key>* keys, bool final);
+  bool step_character(std::vector<Key>* keys, bool final);
+  void take(size_t n) { buf_.erase(0, n); }
 
   std::vector<KeySequence> table_;
   std::unique_ptr<Recoder> to_sjis_;
