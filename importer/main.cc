@@ -120,6 +120,34 @@ class ProgressLine {
   bool shown_ = false;
 };
 
+// The dictionary being replaced.
+struct OldDictionary {
+  // The viewer writes under this lock; holding it from the read to the
+  // rename keeps its entries out of the old file while the new one is made,
+  // and shows it, once it has the lock, that the file has been replaced.
+  UniqueFd locked;
+  std::string bytes;
+  std::optional<size_t> indexed_end;  // slot 26 of its index, when that is readable
+};
+
+// Locks and reads the dictionary at dic and the end its index records.
+bool read_old(const std::string& dic, const std::string& idx, OldDictionary* old, std::string* note,
+              std::string* err) {
+  old->locked = UniqueFd(::open(dic.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!old->locked.valid() || ::flock(old->locked.get(), LOCK_EX) != 0) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  if (!read_all(old->locked.get(), &old->bytes, err)) return false;
+  LetterIndex index;
+  if (read_index(idx, &index) == IndexRead::kOk) {
+    old->indexed_end = index[kLetters];
+  } else {
+    *note += "no readable index beside the dictionary: no entries taken for its tail\n";
+  }
+  return true;
+}
+
 class Importer {
  public:
   Importer() : out_(1), err_(2) {}
@@ -263,25 +291,8 @@ int Importer::run(int argc, char** argv) {
 
   const std::string dic = dictionary_path();
   const std::string idx = index_path();
-  std::string existing;
-  std::optional<size_t> indexed_end;
-  // The viewer writes under this lock; holding it from the read to the
-  // rename keeps its entries out of the old file while the new one is made,
-  // and shows it, once it has the lock, that the file has been replaced.
-  UniqueFd old_dictionary;
-  if (exists(dic)) {
-    old_dictionary = UniqueFd(::open(dic.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!old_dictionary.valid() || ::flock(old_dictionary.get(), LOCK_EX) != 0 ||
-        !read_all(old_dictionary.get(), &existing, &err)) {
-      return fail(dic + ": " + (err.empty() ? std::strerror(errno) : err));
-    }
-    LetterIndex index;
-    if (read_index(idx, &index) == IndexRead::kOk) {
-      indexed_end = index[kLetters];
-    } else {
-      note += "no readable index beside the dictionary: no entries taken for its tail\n";
-    }
-  }
+  OldDictionary old;
+  if (exists(dic) && !read_old(dic, idx, &old, &note, &err)) return fail(dic + ": " + err);
 
   EntryBuilder builder;
   for (const DictdDatabase& db : databases) {
@@ -294,7 +305,8 @@ int Importer::run(int argc, char** argv) {
 
   std::string merged;
   MergeCounts merge_counts;
-  if (!merge_dictionary(existing, indexed_end, builder.entries(), &merged, &merge_counts, &err)) {
+  if (!merge_dictionary(old.bytes, old.indexed_end, builder.entries(), &merged, &merge_counts,
+                        &err)) {
     return fail(dic + ": " + err + "; it is left as it was");
   }
   bool dictionary_written = false;
