@@ -39,14 +39,12 @@ bool is_lower_word_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && 
 // as they are, so it lower-cases every word token.
 WordLookup::Probe WordLookup::probe(std::string_view word) {
   uint64_t h = word.size() * kMix;
-  uint64_t head = 0;
   const char* p = word.data();
   size_t n = word.size();
   for (; n >= 8; p += 8, n -= 8) {
     uint64_t v;
     std::memcpy(&v, p, 8);
     v |= kFold;
-    if (p == word.data()) head = v;
     h = (h ^ v) * kMix;
     h ^= h >> 29;
   }
@@ -55,12 +53,11 @@ WordLookup::Probe WordLookup::probe(std::string_view word) {
     for (size_t i = 0; i < n; ++i) {
       v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i]) | 0x20) << (8 * i);
     }
-    if (p == word.data()) head = v;
     h = (h ^ v) * kMix;
     h ^= h >> 29;
   }
   uint32_t length = word.size() < 255 ? static_cast<uint32_t>(word.size()) : 255;
-  return {word, head, (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length};
+  return {word, (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length};
 }
 
 WordLookup::WordLookup(std::string_view dictionary, const LetterIndex& index) : slots_(1024) {
@@ -79,7 +76,7 @@ void WordLookup::insert(const Probe& key, std::string_view value) {
       slots_[i] = s;
     }
   }
-  Slot slot{key.head, key.tag, static_cast<uint32_t>(entries_.size() + 1)};
+  Slot slot{key.tag, static_cast<uint32_t>(entries_.size() + 1)};
   append_length(&entries_, key.word.size());
   entries_.append(key.word);
   append_length(&entries_, value.size());
@@ -116,12 +113,10 @@ std::optional<std::string_view> WordLookup::lookup(const Probe& p) const {
   size_t mask = slots_.size() - 1;
   for (size_t i = (p.tag >> 8) & mask; slots_[i].entry != 0; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
-    if (s.tag != p.tag || s.head != p.head) continue;
+    if (s.tag != p.tag) continue;
     const char* entry = entries_.data() + (s.entry - 1);
     std::string_view key(entry + 4, read_length(entry));
-    if (key.size() != p.word.size()) continue;
-    // Words of up to 8 bytes are settled by the head alone.
-    if (key.size() > 8 && !equal_folded(key, p.word)) continue;
+    if (key.size() != p.word.size() || !equal_folded(key, p.word)) continue;
     const char* value = key.data() + key.size();
     return std::string_view(value + 4, read_length(value));
   }

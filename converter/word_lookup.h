@@ -31,15 +31,13 @@ class WordLookup {
   size_t longest_word() const { return longest_word_; }
 
  private:
-  // A word as the table sees it: its first 8 bytes lower-cased (zero-padded), its hash.
+  // A word as the table sees it: the word and its hash.
   struct Probe {
     std::string_view word;
-    uint64_t head;
     uint32_t tag;  // hash in the upper 24 bits, min(length, 255) in the lower 8
   };
-  // One used slot: the probe's head and tag, and where the entry starts in entries_.
+  // One used slot: the probe's tag, and where the entry starts in entries_.
   struct Slot {
-    uint64_t head = 0;
     uint32_t tag = 0;
     uint32_t entry = 0;  // offset + 1; 0 marks a free slot
   };
