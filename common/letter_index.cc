@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <charconv>
 
-#include "common/atomic_file.h"
 #include "common/dos_text.h"
 
 namespace kvt {
@@ -72,18 +71,6 @@ IndexRead read_index(const std::string& path, LetterIndex* index) {
   std::string text, err;
   if (!read_file(path, &text, &err)) return IndexRead::kMissing;
   return parse_index(text, index) ? IndexRead::kOk : IndexRead::kMalformed;
-}
-
-bool write_index(const std::string& path, const LetterIndex& index, std::string* err) {
-  std::unique_ptr<AtomicFile> file = AtomicFile::create(path, err);
-  if (!file) return false;
-  DosWriter out(file->fd());
-  out.write(format_index(index));
-  if (!out.flush()) {
-    *err = out.error();
-    return false;
-  }
-  return file->commit(err);
 }
 
 }  // namespace kvt

@@ -54,7 +54,4 @@ enum class IndexRead { kOk, kMissing, kMalformed };
 // Reads and parses the index file at path.
 IndexRead read_index(const std::string& path, LetterIndex* index);
 
-// Writes the index file at path atomically. Returns false and sets *err on failure.
-bool write_index(const std::string& path, const LetterIndex& index, std::string* err);
-
 }  // namespace kvt
