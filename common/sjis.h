@@ -46,5 +46,8 @@ class Recoder {
 // under the current locale (setlocale must have run), or "" when the bytes
 // pass unchanged: the C and POSIX locales, and Shift-JIS locales.
 std::string terminal_encoding();
+// Whether Shift-JIS bytes go to the terminal unchanged: terminal_encoding()
+// is empty. The one test every program makes.
+inline bool sjis_passes_through() { return terminal_encoding().empty(); }
 
 }  // namespace kvt

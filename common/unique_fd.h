@@ -17,6 +17,23 @@ inline ssize_t read_fd(int fd, void* buf, size_t n) {
   return got;
 }
 
+// write(2) until every byte is written, tried again when a signal interrupts
+// it. Returns false with errno set on failure (EIO when nothing could be written).
+inline bool write_all(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t done = ::write(fd, p, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (done == 0) errno = EIO;
+      return false;
+    }
+    p += done;
+    n -= static_cast<size_t>(done);
+  }
+  return true;
+}
+
 class UniqueFd {
  public:
   UniqueFd() = default;

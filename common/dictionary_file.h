@@ -1,0 +1,152 @@
+// The file protocol of KVT.DIC and KVT.IDX: the lock every program takes,
+// reading under it, replacing the files as a whole, and the viewer's change
+// of one entry in place.
+//
+// Every writer holds the dictionary's flock: the viewer an exclusive one for
+// each change, kvtidx a shared one from reading the dictionary to renaming
+// its index, kvtimport an exclusive one on the old file from reading it until
+// its new files stand in place. A program that replaces the dictionary
+// renames a new file over the path while it holds the old file's lock, so
+// whoever waits on that lock must check, once it has it, that its file is
+// still the one at the path.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/letter_index.h"
+#include "common/status.h"
+#include "common/unique_fd.h"
+
+namespace kvt {
+
+enum class LockMode { kShared, kExclusive };
+
+// A flock on an open file, released when the object ends. Does not own the
+// descriptor, which must outlive the lock.
+class DictionaryLock {
+ public:
+  DictionaryLock() = default;
+  ~DictionaryLock() { unlock(); }
+  DictionaryLock(DictionaryLock&& other) noexcept;
+  DictionaryLock& operator=(DictionaryLock&& other) noexcept;
+  DictionaryLock(const DictionaryLock&) = delete;
+  DictionaryLock& operator=(const DictionaryLock&) = delete;
+
+  // Waits for the lock on fd (signals do not break the wait). Returns false
+  // with errno set on failure.
+  bool lock(int fd, LockMode mode);
+  void unlock();
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Whether the open file fd is the file that path names now.
+bool is_file_at(int fd, const std::string& path);
+
+// Reads the whole open file fd from its start. path names it in the error.
+Status read_whole(int fd, const std::string& path, std::string* raw);
+
+// The dictionary opened and locked, its bytes read under the lock.
+struct LockedDictionary {
+  UniqueFd fd;
+  DictionaryLock lock;  // declared after fd: released before fd is closed
+  std::string bytes;
+};
+// Opens the file at path (flags as for open(2), O_CLOEXEC added), waits for
+// the lock and reads the file. When the file was replaced while this waited,
+// the new one is opened and locked instead, so the result is always the file
+// at path.
+Status open_locked(const std::string& path, int flags, LockMode mode, LockedDictionary* out);
+
+// A file to be replaced as a whole by new bytes.
+struct Replacement {
+  std::string path;
+  std::string_view bytes;
+};
+// Writes each file's bytes into a new file beside its target (a link is
+// followed; the target's permissions are kept) and syncs it; only when all
+// are complete are they renamed into place in the given order, and their
+// folders synced. *renamed tells how many were renamed (so a caller can say
+// what is in place when a later rename fails); before the first rename a
+// failure changes nothing.
+Status replace_together(const std::vector<Replacement>& files, size_t* renamed);
+
+// How the viewer's change of one entry is written: a pure plan made from the
+// dictionary's bytes, applied through a FileSeam.
+struct ChangePlan {
+  // Not empty when nothing may be written, and why (text stands behind a
+  // Ctrl-Z, where no program reads and where an entry would never be found).
+  std::string refusal;
+  uint64_t at = 0;     // where the new bytes go: the end of the text, over a
+                       // trailing Ctrl-Z and what follows it
+  std::string bytes;   // the entry line with CR LF (a CR LF first when the
+                       // text does not end with a line end)
+  uint64_t old_size = 0;            // the file's size before
+  std::string old_behind;           // the old bytes from at to old_size
+  std::optional<uint64_t> retire;   // the offset that gets '#'
+  char retired_byte = 0;            // the byte the '#' overwrites
+};
+// The plan to append entry (a line without its line end) to the dictionary
+// raw, and to retire the line that starts at retire when given.
+ChangePlan plan_change(std::string_view raw, std::string_view entry,
+                       std::optional<uint64_t> retire);
+
+// The writes a plan needs; the real one works on a descriptor, tests inject
+// failures.
+class FileSeam {
+ public:
+  virtual ~FileSeam() = default;
+  // Each returns false with errno set on failure.
+  virtual bool write_at(std::string_view bytes, uint64_t offset) = 0;
+  virtual bool truncate(uint64_t size) = 0;
+  virtual bool sync() = 0;
+};
+class FdSeam : public FileSeam {
+ public:
+  explicit FdSeam(int fd) : fd_(fd) {}
+  bool write_at(std::string_view bytes, uint64_t offset) override;
+  bool truncate(uint64_t size) override;
+  bool sync() override;
+
+ private:
+  int fd_;
+};
+
+// Applies a plan that has no refusal: the entry first, then the '#', then a
+// sync. On any failure it puts back what it wrote (the retired byte, the old
+// end, the old size) and returns the first failure, naming path.
+Status apply_change(const ChangePlan& plan, FileSeam* file, const std::string& path);
+
+// What the viewer showed the user for a word: its entry, or that it had none.
+using ShownEntry = std::optional<std::string>;  // the Japanese part shown
+
+enum class ChangeResult {
+  kDone,
+  // The word's live entry is no longer the one shown (another viewer or an
+  // editor changed it, or a word shown as missing has an entry now): nothing
+  // was written.
+  kEntryChanged,
+  // The file at the path is no longer the one fd reads (kvtimport replaced
+  // it): nothing was written.
+  kReplaced,
+  kFailed,
+};
+// The viewer's registration or change of word (lower case) to japanese, in
+// the dictionary open as fd, which was opened under dic_path: under the
+// exclusive lock, with the signals that end a program held off, it checks
+// that fd is still the file at dic_path, reads the file and the index at
+// idx_path, looks the word up again as the viewer does, and writes only when
+// it finds what was shown: the new entry at the end of the text and, for a
+// change, '#' over the first byte of the entry found. The change is synced
+// before this returns. On kFailed *status says why; the file is as it was.
+ChangeResult change_entry(int fd, const std::string& dic_path, const std::string& idx_path,
+                          const std::string& word, const ShownEntry& shown,
+                          std::string_view japanese, Status* status);
+
+}  // namespace kvt

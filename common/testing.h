@@ -1,0 +1,76 @@
+// Helpers shared by the unit tests: a scratch folder, whole-file reads and
+// writes, and a builder of dictionaries in their DOS form.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvt {
+
+// A fresh folder under the system's temporary folder ($TMPDIR), removed with
+// its contents when the object ends.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kvt-test.XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The path of name inside the folder.
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // The folder with a trailing '/', as the variable KVT names a folder.
+  std::string prefix() const { return path_ + "/"; }
+
+ private:
+  std::string path_;
+};
+
+inline void write_bytes(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of a dictionary: every line given gets CR LF. dos_dictionary({"A=",
+// "apple:x", "B="}) is "A=\r\napple:x\r\nB=\r\n".
+inline std::string dos_dictionary(const std::vector<std::string>& lines) {
+  std::string raw;
+  for (const std::string& line : lines) raw += line + "\r\n";
+  return raw;
+}
+
+// A dictionary with all 26 headers in order, each followed by the given
+// entries whose first byte is its letter in lower case; other lines go
+// before the first header.
+inline std::string full_dictionary(const std::vector<std::string>& entries) {
+  std::vector<std::string> lines;
+  for (const std::string& e : entries) {
+    if (e.empty() || e[0] < 'a' || e[0] > 'z') lines.push_back(e);
+  }
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    lines.push_back(std::string(1, static_cast<char>(letter - 'a' + 'A')) + "=");
+    for (const std::string& e : entries) {
+      if (!e.empty() && e[0] == letter) lines.push_back(e);
+    }
+  }
+  return dos_dictionary(lines);
+}
+
+}  // namespace kvt
