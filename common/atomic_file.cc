@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace kvt {
@@ -18,7 +19,12 @@ static mode_t current_umask() {
   return mask;
 }
 
-std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& path, std::string* err) {
+static std::string folder_of(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* out) {
   // A link is followed, as opening it for writing would: the file it names is replaced.
   std::string target = path;
   if (char* real = ::realpath(path.c_str(), nullptr)) {
@@ -28,16 +34,14 @@ std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& path, std::str
   struct stat st;
   const bool exists = ::stat(target.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) {
-    *err = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    return nullptr;
+    return Status::error("cannot replace", path,
+                         S_ISDIR(st.st_mode) ? "it is a folder" : "it is no regular file");
   }
   // A write-protected target is not replaced behind its owner's back.
   if (exists && ::access(target.c_str(), W_OK) != 0) {
-    *err = std::strerror(errno);
-    return nullptr;
+    return Status::from_errno("cannot replace", path);
   }
-  size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string dir = folder_of(target);
   // An unnamed file leaves nothing behind, however the program ends; where
   // the file system has none, a hidden name (short, so that any target name
   // that fits fits here too) stands in.
@@ -47,14 +51,16 @@ std::unique_ptr<AtomicFile> AtomicFile::create(const std::string& path, std::str
     temp = dir + kTempPrefix + "XXXXXX";
     fd = ::mkostemp(temp.data(), O_CLOEXEC);
   }
-  if (fd < 0) {
-    *err = std::strerror(errno);
-    return nullptr;
-  }
+  if (fd < 0) return Status::from_errno("cannot create a new file beside", path);
+  out->reset(new AtomicFile(target, temp, UniqueFd(fd)));
   // A replaced file keeps its permissions; a new one gets what creating it
   // directly would have given.
-  ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask()));
-  return std::unique_ptr<AtomicFile>(new AtomicFile(target, temp, UniqueFd(fd)));
+  if (::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask())) != 0) {
+    Status failed = Status::from_errno("cannot set the permissions of a new", path);
+    out->reset();
+    return failed;
+  }
+  return Status();
 }
 
 AtomicFile::AtomicFile(std::string target, std::string temp, UniqueFd fd)
@@ -67,8 +73,7 @@ AtomicFile::~AtomicFile() {
 
 // Gives the unnamed file a hidden name beside the target.
 bool AtomicFile::name_temp() {
-  size_t slash = target_.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+  const std::string dir = folder_of(target_);
   std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
   for (unsigned attempt = 0;; ++attempt) {
     std::string temp =
@@ -81,15 +86,37 @@ bool AtomicFile::name_temp() {
   }
 }
 
-bool AtomicFile::commit(std::string* err, Sync sync) {
-  const bool named = !temp_.empty();
-  if ((sync == Sync::kData && ::fsync(fd_.get()) != 0) || (!named && !name_temp()) ||
-      fd_.reset() != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-    *err = std::strerror(errno);
-    return false;
+Status AtomicFile::finish(Sync sync) {
+  if (sync == Sync::kDurable && ::fsync(fd_.get()) != 0) {
+    return Status::from_errno("cannot write", target_);
+  }
+  if (temp_.empty() && !name_temp()) return Status::from_errno("cannot write", target_);
+  if (fd_.reset() != 0) return Status::from_errno("cannot write", target_);
+  finished_ = true;
+  return Status();
+}
+
+Status AtomicFile::rename(Sync sync) {
+  if (!finished_) return Status::error("cannot replace", target_, "the new file is not finished");
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    return Status::from_errno("cannot replace", target_);
   }
   temp_.clear();
-  return true;
+  return sync == Sync::kDurable ? sync_folder_of(target_) : Status();
+}
+
+Status AtomicFile::commit(Sync sync) {
+  Status s = finish(sync);
+  return s.ok() ? rename(sync) : s;
+}
+
+Status sync_folder_of(const std::string& path) {
+  const std::string dir = folder_of(path);
+  UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid() || ::fsync(fd.get()) != 0) {
+    return Status::from_errno("cannot sync the folder of", path);
+  }
+  return Status();
 }
 
 }  // namespace kvt

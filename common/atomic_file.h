@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/status.h"
 #include "common/unique_fd.h"
 
 namespace kvt {
@@ -16,21 +17,30 @@ namespace kvt {
 class AtomicFile {
  public:
   // Creates the temporary file for path (a link is followed to the file it
-  // names). Returns nullptr and sets *err on failure, and when the target
-  // exists but is no regular file or is not writable.
-  static std::unique_ptr<AtomicFile> create(const std::string& path, std::string* err);
+  // names). Fails when the target exists but is no regular file or is not
+  // writable, or when the new file cannot be made with the target's
+  // permissions.
+  static Status create(const std::string& path, std::unique_ptr<AtomicFile>* out);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   int fd() const { return fd_.get(); }
+  // The file that commit() replaces: the path given, a link resolved.
+  const std::string& target() const { return target_; }
 
-  // kData waits until the data is on disk before the target is replaced, so
-  // that a crash of the machine cannot leave an empty file in its place.
-  enum class Sync { kData, kNone };
-  // Closes the data and renames it over the target. Returns false and sets
-  // *err on failure, leaving the target as it was.
-  bool commit(std::string* err, Sync sync = Sync::kData);
+  // kDurable waits until the data is on disk before the target is replaced,
+  // and until the rename is on disk before commit() returns, so that a crash
+  // of the machine leaves either the old file or the whole new one.
+  enum class Sync { kDurable, kNone };
+  // The first half of commit(): syncs (kDurable) and closes the data. After
+  // it only rename() is left, which replaces the target.
+  Status finish(Sync sync);
+  // The second half: renames the finished file over the target, and syncs
+  // the folder (kDurable).
+  Status rename(Sync sync);
+  // finish() and rename(). On failure the target is as it was.
+  Status commit(Sync sync = Sync::kDurable);
 
  private:
   AtomicFile(std::string target, std::string temp, UniqueFd fd);
@@ -39,6 +49,10 @@ class AtomicFile {
   std::string target_;
   std::string temp_;  // the file's name until it is renamed; empty while it has none
   UniqueFd fd_;
+  bool finished_ = false;
 };
+
+// Syncs the folder that holds path, so that a rename in it is on disk.
+Status sync_folder_of(const std::string& path);
 
 }  // namespace kvt

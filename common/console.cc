@@ -7,6 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "common/dictionary.h"
+#include "common/unique_fd.h"
+
 namespace kvt {
 
 namespace {
@@ -37,12 +40,8 @@ Console::Console(int fd)
 Console::~Console() { ret_mode(); }
 
 void Console::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+  // A message that cannot be shown has nowhere else to go.
+  (void)kvt::write_all(fd_, bytes.data(), bytes.size());
 }
 
 void Console::print(std::string_view sjis) { write_all(to_terminal_.convert(sjis, "?")); }
@@ -95,6 +94,18 @@ void Console::ret_mode() {
 
 void Console::go_xy(int x, int y) {
   if (terminal_) write_all(strprintf("\x1b[%d;%dH", y + 1, x + 1));
+}
+
+void report_error(std::string_view program, const Status& status, std::string_view hint) {
+  std::string line = std::string(program) + ": " + status.message();
+  if (!hint.empty()) line += " (" + std::string(hint) + ")";
+  Console err(2);
+  err.print_name(line);
+  err.print("\n");
+}
+
+void report_dictionary_error(std::string_view program, const Status& status) {
+  report_error(program, status, prefix_hint());
 }
 
 std::string strprintf(const char* format, ...) {

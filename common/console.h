@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/sjis.h"
+#include "common/status.h"
 
 namespace kvt {
 
@@ -47,6 +48,15 @@ class Console {
   bool alternate_ = false;
   Recoder to_terminal_;
 };
+
+// Writes one line "program: message (hint)" to standard error: what failed,
+// on which file and why, for the user to act on. The hint and its brackets
+// are left out when it is empty; names in the line are shown as
+// Console::print_name shows them.
+void report_error(std::string_view program, const Status& status, std::string_view hint = {});
+// report_error for a dictionary or index file under KVT: the hint says how KVT
+// is put in front of the names when that may be why the file is missing.
+void report_dictionary_error(std::string_view program, const Status& status);
 
 // printf into a std::string.
 std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -114,10 +114,7 @@ std::optional<FoundEntry> find_from_slot(std::string_view raw, const LetterIndex
 
 // Calls take(line) for each line of letter's section as the converter reads
 // it: from the letter's slot up to and including the first line that ends at
-// or behind the next slot. Then, for the tail, the lines from slot 26 to the
-// end of the text go to take_tail(line). The converter takes a word's first
-// entry in its section and, when the section has none, its first entry in
-// the tail.
+// or behind the next slot. The converter takes a word's first entry there.
 template <typename Take>
 void scan_section(std::string_view raw, const LetterIndex& index, int letter, Take take) {
   DictScanner scanner(raw, index[letter]);
@@ -127,6 +124,10 @@ void scan_section(std::string_view raw, const LetterIndex& index, int letter, Ta
     if (line.end >= index[letter + 1]) break;
   }
 }
+
+// Calls take(line) for each line of the tail: from slot 26 to the end of the
+// text. The converter takes a word's first entry there when its section has
+// none, so that what the viewer appends is converted at once.
 template <typename Take>
 void scan_tail(std::string_view raw, const LetterIndex& index, Take take) {
   DictScanner scanner(raw, index[kLetters]);

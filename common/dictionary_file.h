@@ -83,14 +83,14 @@ struct ChangePlan {
   // Not empty when nothing may be written, and why (text stands behind a
   // Ctrl-Z, where no program reads and where an entry would never be found).
   std::string refusal;
-  uint64_t at = 0;     // where the new bytes go: the end of the text, over a
-                       // trailing Ctrl-Z and what follows it
-  std::string bytes;   // the entry line with CR LF (a CR LF first when the
-                       // text does not end with a line end)
-  uint64_t old_size = 0;            // the file's size before
-  std::string old_behind;           // the old bytes from at to old_size
-  std::optional<uint64_t> retire;   // the offset that gets '#'
-  char retired_byte = 0;            // the byte the '#' overwrites
+  uint64_t at = 0;                 // where the new bytes go: the end of the text, over a
+                                   // trailing Ctrl-Z and what follows it
+  std::string bytes;               // the entry line with CR LF (a CR LF first when the
+                                   // text does not end with a line end)
+  uint64_t old_size = 0;           // the file's size before
+  std::string old_behind;          // the old bytes from at to old_size
+  std::optional<uint64_t> retire;  // the offset that gets '#'
+  char retired_byte = 0;           // the byte the '#' overwrites
 };
 // The plan to append entry (a line without its line end) to the dictionary
 // raw, and to retire the line that starts at retire when given.

@@ -68,6 +68,53 @@ TEST(DictionaryTest, PathsJoinKvtWithoutSeparator) {
   ::unsetenv("KVT");
 }
 
+TEST(DictionaryTest, HintOnlyForAPrefixWithoutItsSlash) {
+  ::unsetenv("KVT");
+  EXPECT_EQ(prefix_hint(), "");
+  ::setenv("KVT", "/dic/", 1);
+  EXPECT_EQ(prefix_hint(), "");
+  ::setenv("KVT", "/dic", 1);
+  EXPECT_NE(prefix_hint().find("trailing /"), std::string::npos);
+  ::unsetenv("KVT");
+}
+
+TEST(DictionaryTest, LineKinds) {
+  const struct {
+    std::string raw;
+    int header;
+    bool retired, live;
+  } cases[] = {
+      {"B=\r\n", 1, false, false},
+      {"xB=\r\n", 1, false, false},  // a header wherever the capital and '=' stand
+      {"B=", -1, false, false},      // without its line end no header
+      {"apple:x\r\n", -1, false, true},
+      {"#pple:x\r\n", -1, true, false},
+      {"Apple:x\r\n", -1, false, false},  // never looked up
+      {"ap ple:x\r\n", -1, false, false},
+      {"1st:x\r\n", -1, false, false},
+      {"a2:x\r\n", -1, false, true},
+      {"apple\r\n", -1, false, false},
+  };
+  for (const auto& c : cases) {
+    DictScanner scanner(c.raw);
+    DictLine line;
+    ASSERT_TRUE(scanner.next(&line)) << c.raw;
+    EXPECT_EQ(line.header, c.header) << c.raw;
+    EXPECT_EQ(line.is_retired(), c.retired) << c.raw;
+    EXPECT_EQ(line.is_live_entry(), c.live) << c.raw;
+  }
+}
+
+TEST(DictionaryTest, FindFromSlotReachesLaterSectionsAndTheTail) {
+  // "bee" is filed under C and appended again at the end; "ant" only at the end.
+  const std::string raw = "A=\r\nB=\r\nC=\r\nbee:1\r\n#nt:0\r\nbee:2\r\nant:3\r\n";
+  const LetterIndex index = build_index(raw);
+  EXPECT_EQ(find_from_slot(raw, index, "bee"), (FoundEntry{12, 19, "1"}));
+  EXPECT_EQ(find_from_slot(raw, index, "ant")->japanese, "3");
+  EXPECT_FALSE(find_from_slot(raw, index, "cat"));
+  EXPECT_FALSE(find_from_slot(raw, index, ""));
+}
+
 TEST(DictionaryTest, LowerAsciiTouchesOnlyAToZ) {
   std::string word = "HeLLo\x82\x60@[Z";
   lower_ascii(&word);

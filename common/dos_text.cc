@@ -100,16 +100,9 @@ void DosWriter::write(std::string_view text) {
 }
 
 void DosWriter::drain() {
-  size_t done = 0;
-  while (ok_ && done < buf_.size()) {
-    ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok_ = false;
-      error_ = std::strerror(errno);
-    } else {
-      done += static_cast<size_t>(n);
-    }
+  if (ok_ && !write_all(fd_, buf_.data(), buf_.size())) {
+    ok_ = false;
+    error_ = std::strerror(errno);
   }
   buf_.clear();
 }

@@ -1,45 +1,32 @@
 #include "common/letter_index.h"
 
-#include <cerrno>
 #include <charconv>
 
+#include "common/dictionary.h"
 #include "common/dos_text.h"
 
 namespace kvt {
 
-int header_letter(std::string_view line) {
-  // CRs are never seen by a reader, so the two bytes that count are the last
-  // two that are not CR.
-  char last[2] = {0, 0};
-  int seen = 0;
-  for (size_t i = line.size(); i > 0 && seen < 2; --i) {
-    if (line[i - 1] != '\r') last[seen++] = line[i - 1];
-  }
-  return seen == 2 && last[0] == '=' && last[1] >= 'A' && last[1] <= 'Z' ? last[1] - 'A' : -1;
-}
-
 LetterIndex build_index(std::string_view raw) {
-  constexpr int64_t kUnset = -1;
-  std::array<int64_t, kLetters> found;
+  constexpr uint64_t kUnset = UINT64_MAX;
+  std::array<uint64_t, kLetters> found;
   found.fill(kUnset);
-  std::string_view text = raw.substr(0, text_length(raw));
-  // A header counts only with its line end; the slot points just behind it.
-  for (size_t start = 0, lf; (lf = text.find('\n', start)) != std::string_view::npos;
-       start = lf + 1) {
-    int letter = header_letter(text.substr(start, lf - start));
-    if (letter >= 0) found[letter] = static_cast<int64_t>(lf + 1);
+  DictScanner scanner(raw);
+  DictLine line;
+  while (scanner.next(&line)) {
+    if (line.header >= 0) found[line.header] = line.end;
   }
   LetterIndex index;
-  index[kLetters] = static_cast<uint32_t>(raw.size());
+  index[kLetters] = raw.size();
   for (int k = kLetters - 1; k >= 0; --k) {
-    index[k] = found[k] == kUnset ? index[k + 1] : static_cast<uint32_t>(found[k]);
+    index[k] = found[k] == kUnset ? index[k + 1] : found[k];
   }
   return index;
 }
 
 std::string format_index(const LetterIndex& index) {
   std::string out;
-  for (uint32_t slot : index) {
+  for (uint64_t slot : index) {
     out += std::to_string(slot);
     out += ' ';
   }
@@ -53,13 +40,15 @@ bool parse_index(std::string_view raw, LetterIndex* index) {
   std::string text(raw.substr(0, text_length(raw)));
   std::erase(text, '\r');
   size_t pos = 0;
-  for (uint32_t& slot : *index) {
+  for (uint64_t& slot : *index) {
     while (pos < text.size() && is_space(text[pos])) ++pos;
     const char* begin = text.data() + pos;
     const char* end = text.data() + text.size();
     if (pos == text.size() || *begin < '0' || *begin > '9') return false;
-    auto [stop, ec] = std::from_chars(begin, end, slot);
+    uint32_t value = 0;
+    auto [stop, ec] = std::from_chars(begin, end, value);
     if (ec != std::errc()) return false;
+    slot = value;
     pos = static_cast<size_t>(stop - text.data());
     if (pos < text.size() && !is_space(text[pos])) return false;
   }
@@ -67,10 +56,15 @@ bool parse_index(std::string_view raw, LetterIndex* index) {
   return pos == text.size();
 }
 
-IndexRead read_index(const std::string& path, LetterIndex* index) {
-  std::string text, err;
-  if (!read_file(path, &text, &err)) return IndexRead::kMissing;
-  return parse_index(text, index) ? IndexRead::kOk : IndexRead::kMalformed;
+IndexRead read_index(const std::string& path, LetterIndex* index, std::string* err) {
+  std::string text, reason;
+  if (!read_file(path, &text, &reason)) {
+    if (err) *err = reason;
+    return IndexRead::kMissing;
+  }
+  if (parse_index(text, index)) return IndexRead::kOk;
+  if (err) *err = "it does not hold 27 numbers (0 to 4294967295); run kvtidx";
+  return IndexRead::kMalformed;
 }
 
 }  // namespace kvt

@@ -14,22 +14,22 @@ namespace kvt {
 
 constexpr int kLetters = 26;
 constexpr int kIndexSlots = kLetters + 1;
-using LetterIndex = std::array<uint32_t, kIndexSlots>;
+// Offsets are held in 64 bits; the file's numbers are unsigned 32-bit.
+using LetterIndex = std::array<uint64_t, kIndexSlots>;
+// The largest number the index file may hold, so the longest dictionary it
+// can describe.
+constexpr uint64_t kMaxIndexValue = 0xFFFFFFFFu;
 
 // The slot of a word's first byte: 0..25 for a..z, -1 for anything else.
 inline int letter_slot(unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' : -1; }
 
-// The letter (0..25) of the section that a dictionary line (without its LF)
-// opens, or -1. A line opens a section when its last two characters, CRs not
-// counted, are an upper-case letter and '=', whatever stands before them: the
-// letter right before the '=' names the section.
-int header_letter(std::string_view line);
-
 // Builds the index of a dictionary from its physical bytes: for every header
 // line (up to the first Ctrl-Z; a last line without a line end is no header)
 // the slot of its letter points just behind its LF, a later header of a letter
-// winning over an earlier one; slot 26 is raw.size(). A letter without a header gets the value of
-// the next letter that has one, or slot 26 when no later letter has one.
+// winning over an earlier one; slot 26 is raw.size(). A letter without a
+// header gets the value of the next letter that has one, or slot 26 when no
+// later letter has one. The caller refuses a dictionary longer than
+// kMaxIndexValue, whose offsets the file cannot hold.
 LetterIndex build_index(std::string_view raw);
 
 // The index file's text: each slot in decimal followed by one blank.
@@ -51,7 +51,8 @@ constexpr std::string_view kIndexError =
     "File error!!\n";
 
 enum class IndexRead { kOk, kMissing, kMalformed };
-// Reads and parses the index file at path.
-IndexRead read_index(const std::string& path, LetterIndex* index);
+// Reads and parses the index file at path; *err (when given) gets the
+// system's reason for a missing file, or what is wrong with its text.
+IndexRead read_index(const std::string& path, LetterIndex* index, std::string* err = nullptr);
 
 }  // namespace kvt

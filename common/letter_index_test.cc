@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/dictionary.h"
+
 namespace kvt {
 namespace {
 

@@ -1,0 +1,245 @@
+#include "common/dictionary_file.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "common/atomic_file.h"
+#include "common/dictionary.h"
+#include "common/dos_text.h"
+
+namespace kvt {
+namespace {
+
+// Keeps the signals that end a program waiting while a change is written,
+// so that none can end it halfway.
+class SignalHold {
+ public:
+  SignalHold() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~SignalHold() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+bool pread_all(int fd, std::string* out, uint64_t size, uint64_t at) {
+  out->resize(size);
+  size_t have = 0;
+  while (have < size) {
+    const ssize_t n = ::pread(fd, out->data() + have, size - have, static_cast<off_t>(at + have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  out->resize(have);
+  return true;
+}
+
+}  // namespace
+
+DictionaryLock::DictionaryLock(DictionaryLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)) {}
+
+DictionaryLock& DictionaryLock::operator=(DictionaryLock&& other) noexcept {
+  if (this != &other) {
+    unlock();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+bool DictionaryLock::lock(int fd, LockMode mode) {
+  unlock();
+  const int how = mode == LockMode::kShared ? LOCK_SH : LOCK_EX;
+  int rc;
+  do {
+    rc = ::flock(fd, how);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return false;
+  fd_ = fd;
+  return true;
+}
+
+void DictionaryLock::unlock() {
+  if (fd_ >= 0) ::flock(std::exchange(fd_, -1), LOCK_UN);
+}
+
+bool is_file_at(int fd, const std::string& path) {
+  struct stat open_file, at_path;
+  return ::fstat(fd, &open_file) == 0 && ::stat(path.c_str(), &at_path) == 0 &&
+         open_file.st_ino == at_path.st_ino && open_file.st_dev == at_path.st_dev;
+}
+
+Status read_whole(int fd, const std::string& path, std::string* raw) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !pread_all(fd, raw, static_cast<uint64_t>(st.st_size), 0)) {
+    return Status::from_errno("cannot read", path);
+  }
+  return Status();
+}
+
+Status open_locked(const std::string& path, int flags, LockMode mode, LockedDictionary* out) {
+  for (;;) {
+    out->lock.unlock();
+    out->fd = UniqueFd(::open(path.c_str(), flags | O_CLOEXEC));
+    if (!out->fd.valid()) return Status::from_errno("cannot open", path);
+    if (!out->lock.lock(out->fd.get(), mode)) return Status::from_errno("cannot lock", path);
+    // Whoever replaced the file while this waited held the old one's lock
+    // until the new one stood at the path: take the new one.
+    if (is_file_at(out->fd.get(), path)) break;
+  }
+  return read_whole(out->fd.get(), path, &out->bytes);
+}
+
+Status replace_together(const std::vector<Replacement>& files, size_t* renamed) {
+  *renamed = 0;
+  std::vector<std::unique_ptr<AtomicFile>> made(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    Status s = AtomicFile::create(files[i].path, &made[i]);
+    if (!s.ok()) return s;
+    if (!write_all(made[i]->fd(), files[i].bytes.data(), files[i].bytes.size())) {
+      return Status::from_errno("cannot write", files[i].path);
+    }
+    s = made[i]->finish(AtomicFile::Sync::kDurable);
+    if (!s.ok()) return s;
+  }
+  for (auto& file : made) {
+    Status s = file->rename(AtomicFile::Sync::kNone);
+    if (!s.ok()) return s;
+    ++*renamed;
+  }
+  // Files in one folder need one sync of it.
+  std::string synced;
+  for (const auto& file : made) {
+    const std::string& target = file->target();
+    const std::string folder = target.substr(0, target.rfind('/') + 1);
+    if (folder == synced) continue;
+    Status s = sync_folder_of(target);
+    if (!s.ok()) return s;
+    synced = folder;
+  }
+  return Status();
+}
+
+ChangePlan plan_change(std::string_view raw, std::string_view entry,
+                       std::optional<uint64_t> retire) {
+  ChangePlan plan;
+  plan.old_size = raw.size();
+  // The entry goes where the text ends: at the end, or over the first Ctrl-Z.
+  // What stands behind that Ctrl-Z is overwritten only when it is nothing but
+  // Ctrl-Z and line ends; any other bytes there are left alone, and nothing
+  // is written, since an entry behind them could never be read.
+  plan.at = text_length(raw);
+  plan.old_behind = std::string(raw.substr(plan.at));
+  if (plan.old_behind.find_first_not_of("\x1a\r\n") != std::string::npos) {
+    plan.refusal = "text stands behind a Ctrl-Z, where no program reads; remove the Ctrl-Z";
+    return plan;
+  }
+  if (plan.at > 0 && raw[plan.at - 1] != '\n') plan.bytes = "\r\n";
+  plan.bytes.append(entry);
+  plan.bytes.append("\r\n");
+  if (retire && *retire < plan.at) {
+    plan.retire = retire;
+    plan.retired_byte = raw[*retire];
+  }
+  return plan;
+}
+
+bool FdSeam::write_at(std::string_view bytes, uint64_t offset) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool FdSeam::truncate(uint64_t size) { return ::ftruncate(fd_, static_cast<off_t>(size)) == 0; }
+
+bool FdSeam::sync() { return ::fsync(fd_) == 0; }
+
+Status apply_change(const ChangePlan& plan, FileSeam* file, const std::string& path) {
+  // Puts back what was there before: the retired byte, the old end, the Ctrl-Z.
+  auto undo = [&](bool retired) {
+    const int saved = errno;
+    if (retired) file->write_at(std::string_view(&plan.retired_byte, 1), *plan.retire);
+    if (file->truncate(plan.old_size) && !plan.old_behind.empty()) {
+      file->write_at(plan.old_behind, plan.at);
+    }
+    file->sync();
+    errno = saved;
+  };
+  const uint64_t end = plan.at + plan.bytes.size();
+  if (!file->write_at(plan.bytes, plan.at) || (end < plan.old_size && !file->truncate(end))) {
+    Status failed = Status::from_errno("cannot write", path);
+    undo(false);
+    return failed;
+  }
+  if (plan.retire && !file->write_at(std::string_view(&kRetiredMark, 1), *plan.retire)) {
+    Status failed = Status::from_errno("cannot write", path);
+    undo(false);
+    return failed;
+  }
+  if (!file->sync()) {
+    Status failed = Status::from_errno("cannot sync", path);
+    undo(plan.retire.has_value());
+    return failed;
+  }
+  return Status();
+}
+
+ChangeResult change_entry(int fd, const std::string& dic_path, const std::string& idx_path,
+                          const std::string& word, const ShownEntry& shown,
+                          std::string_view japanese, Status* status) {
+  SignalHold hold;
+  DictionaryLock lock;
+  if (!lock.lock(fd, LockMode::kExclusive)) {
+    *status = Status::from_errno("cannot lock", dic_path);
+    return ChangeResult::kFailed;
+  }
+  if (!is_file_at(fd, dic_path)) return ChangeResult::kReplaced;
+  std::string raw;
+  *status = read_whole(fd, dic_path, &raw);
+  if (!status->ok()) return ChangeResult::kFailed;
+  LetterIndex index;
+  std::string why;
+  if (read_index(idx_path, &index, &why) != IndexRead::kOk) {
+    *status = Status::error("cannot read", idx_path, why);
+    return ChangeResult::kFailed;
+  }
+  // Only what the user saw may be changed: the word is looked up again in the
+  // file as it is now.
+  const std::optional<FoundEntry> now = find_from_slot(raw, index, word);
+  if (now.has_value() != shown.has_value() || (now && now->japanese != *shown)) {
+    return ChangeResult::kEntryChanged;
+  }
+  const ChangePlan plan = plan_change(raw, word + ":" + std::string(japanese),
+                                      now ? std::optional<uint64_t>(now->start) : std::nullopt);
+  if (!plan.refusal.empty()) {
+    *status = Status::error("cannot write", dic_path, plan.refusal);
+    return ChangeResult::kFailed;
+  }
+  FdSeam file(fd);
+  *status = apply_change(plan, &file, dic_path);
+  return status->ok() ? ChangeResult::kDone : ChangeResult::kFailed;
+}
+
+}  // namespace kvt
