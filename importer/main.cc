@@ -1,26 +1,29 @@
 // kvtimport: builds the dictionary KVT.DIC and its index KVT.IDX from dictd
 // English-Japanese databases, with the inflected forms of every word.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
-#include <cstring>
-#include <memory>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/atomic_file.h"
 #include "common/console.h"
 #include "common/dictionary.h"
-#include "common/dos_text.h"
+#include "common/dictionary_file.h"
 #include "common/letter_index.h"
+#include "common/status.h"
 #include "common/unique_fd.h"
+#include "common/version.h"
 #include "importer/dictd_reader.h"
 #include "importer/entry_builder.h"
+#include "importer/import_record.h"
 #include "importer/inflection.h"
 #include "importer/merge.h"
 
@@ -29,10 +32,12 @@ namespace {
 
 constexpr std::string_view kDefaultDatabase = "/usr/share/dictd/freedict-eng-jpn.index";
 constexpr std::string_view kDefaultWordNet = "/usr/share/wordnet";
+// WordNet's own variable for the folder of its files, which moves the default.
+constexpr const char* kWordNetVariable = "WNSEARCHDIR";
 constexpr std::string_view kExceptionFiles[] = {"verb.exc", "noun.exc", "adj.exc", "adv.exc"};
 
 constexpr std::string_view kUsage =
-    "usage: kvtimport [--no-forms] [--wordnet DIR] [FILE.index ...]\n"
+    "usage: kvtimport [--no-forms] [--wordnet DIR] [--] [FILE.index ...]\n"
     "Builds the dictionary KVT.DIC and its index KVT.IDX, in the folder that the\n"
     "variable KVT names, from dictd English-Japanese databases.\n"
     "\n"
@@ -42,28 +47,43 @@ constexpr std::string_view kUsage =
     "                 FILE.dict.dz or FILE.dict lies beside each\n"
     "  --wordnet DIR  the folder of WordNet's exception lists (verb.exc, noun.exc,\n"
     "                 adj.exc, adv.exc) for the irregular forms; default\n"
-    "                 /usr/share/wordnet (Debian package wordnet-base)\n"
+    "                 $WNSEARCHDIR, else /usr/share/wordnet (Debian package\n"
+    "                 wordnet-base); beside FILEs the default folder is used\n"
+    "                 only when it holds them\n"
     "  --no-forms     import the words only, without their inflected forms\n"
+    "  --             every later argument is a FILE, even one beginning with -\n"
     "  --help         show this text\n"
+    "  --version      show the version\n"
     "\n"
-    "An existing dictionary keeps every line: its entries stay first in their\n"
-    "sections and win, and the entries appended behind its indexed end move into\n"
-    "their sections. The dictionary changes only when the whole import succeeds.\n";
+    "An existing dictionary keeps every line of yours: your entries stay first in\n"
+    "their sections and win, and those standing outside their letter's section\n"
+    "(appended behind the indexed end, or under another letter's header) move\n"
+    "into it. The lines an earlier import wrote, as KVT.DIC.imported records them,\n"
+    "are replaced by the new import unless you changed them. The files change only\n"
+    "when the whole import succeeds.\n";
 
 struct Options {
   std::vector<std::string> databases;
   std::string wordnet;
+  bool named_wordnet = false;  // by --wordnet
   bool wordnet_required = true;
   bool forms = true;
   bool help = false;
+  bool version = false;
 };
 
 bool parse_options(int argc, char** argv, Options* options, std::string* err) {
-  bool named_wordnet = false;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+    if (options_end || !arg.starts_with("-") || arg == "-") {
+      options->databases.emplace_back(arg);
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (arg == "--help" || arg == "-h") {
       options->help = true;
+    } else if (arg == "--version") {
+      options->version = true;
     } else if (arg == "--no-forms") {
       options->forms = false;
     } else if (arg == "--wordnet") {
@@ -72,18 +92,19 @@ bool parse_options(int argc, char** argv, Options* options, std::string* err) {
         return false;
       }
       options->wordnet = argv[++i];
-      named_wordnet = true;
-    } else if (arg.starts_with("-") && arg.size() > 1) {
+      options->named_wordnet = true;
+    } else {
       *err = "unknown option " + std::string(arg);
       return false;
-    } else {
-      options->databases.emplace_back(arg);
     }
   }
   // The exception lists are a named source of the default import; beside
   // databases named by hand they are used when installed.
-  options->wordnet_required = named_wordnet || options->databases.empty();
-  if (!named_wordnet) options->wordnet = kDefaultWordNet;
+  options->wordnet_required = options->named_wordnet || options->databases.empty();
+  if (!options->named_wordnet) {
+    const char* moved = std::getenv(kWordNetVariable);
+    options->wordnet = moved && *moved ? moved : kDefaultWordNet;
+  }
   if (options->databases.empty()) options->databases.emplace_back(kDefaultDatabase);
   return true;
 }
@@ -120,32 +141,61 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// The dictionary being replaced.
+// The dictionary being replaced, and what tells its parts apart.
 struct OldDictionary {
-  // The viewer writes under this lock; holding it from the read to the
-  // rename keeps its entries out of the old file while the new one is made,
-  // and shows it, once it has the lock, that the file has been replaced.
-  UniqueFd locked;
-  std::string bytes;
-  std::optional<size_t> indexed_end;  // slot 26 of its index, when that is readable
+  // Held from the read until the new files stand in place: the viewer writes
+  // under this lock, so none of its entries goes into the old file while the
+  // new one is made, and once it has the lock it sees that the file has been
+  // replaced.
+  LockedDictionary locked;
+  std::optional<uint64_t> indexed_end;  // slot 26 of its index, when that is readable
+  bool has_record = false;              // the record of the import that wrote it was found
+  ImportRecord record;
 };
 
-// Locks and reads the dictionary at dic and the end its index records.
-bool read_old(const std::string& dic, const std::string& idx, OldDictionary* old, std::string* note,
-              std::string* err) {
-  old->locked = UniqueFd(::open(dic.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!old->locked.valid() || ::flock(old->locked.get(), LOCK_EX) != 0) {
-    *err = std::strerror(errno);
-    return false;
-  }
-  if (!read_all(old->locked.get(), &old->bytes, err)) return false;
+// Locks and reads the dictionary at dic, the end its index idx records and
+// the record of the import that wrote it.
+Status read_old(const std::string& dic, const std::string& idx, const std::string& record,
+                OldDictionary* old) {
+  Status status = open_locked(dic, O_RDONLY, LockMode::kExclusive, &old->locked);
+  if (!status.ok()) return status;
   LetterIndex index;
-  if (read_index(idx, &index) == IndexRead::kOk) {
-    old->indexed_end = index[kLetters];
-  } else {
-    *note += "no readable index beside the dictionary: no entries taken for its tail\n";
+  if (read_index(idx, &index) == IndexRead::kOk) old->indexed_end = index[kLetters];
+  UniqueFd fd(::open(record.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return errno == ENOENT ? Status() : Status::from_errno("cannot open", record);
+  std::string bytes;
+  status = read_whole(fd.get(), record, &bytes);
+  if (!status.ok()) return status;
+  old->record = ImportRecord(bytes);
+  old->has_record = true;
+  return {};
+}
+
+// "q 2, x 1": the letters with a count, in order.
+std::string by_letter(const std::array<size_t, kLetters>& counts) {
+  std::string out;
+  for (int letter = 0; letter < kLetters; ++letter) {
+    if (counts[letter] == 0) continue;
+    if (!out.empty()) out += ", ";
+    out += strprintf("%c %zu", 'a' + letter, counts[letter]);
   }
-  return true;
+  return out;
+}
+
+// The summary's line on the entries moved into their sections, empty when none was.
+std::string moved_line(const MergeCounts& m) {
+  if (m.moved() == 0) return "";
+  std::string why;
+  auto part = [&why](std::string_view what, const std::array<size_t, kLetters>& counts) {
+    std::string letters = by_letter(counts);
+    if (letters.empty()) return;
+    if (!why.empty()) why += "; ";
+    why += std::string(what) + ": " + letters;
+  };
+  part("tail entries", m.moved_from_tail);
+  part("entries standing under another letter's header", m.moved_from_other_section);
+  part("entries before the first header", m.moved_from_before_headers);
+  return strprintf("moved into their sections: %zu (%s)\n", m.moved(), why.c_str());
 }
 
 class Importer {
@@ -162,10 +212,11 @@ class Importer {
     if (!hint.empty()) err_.print(hint);
     return 1;
   }
+  int fail(const Status& status, std::string_view hint = {}) {
+    return fail(status.message(), hint);
+  }
   bool load_exceptions(const Options& options, std::vector<IrregularForm>* forms, std::string* note,
                        std::string* err);
-  bool write_files(const std::string& dic, const std::string& idx, const std::string& bytes,
-                   std::string* err, bool* dictionary_written);
   void summary(const ImportCounts& c, const MergeCounts& m, const std::string& note, bool forms,
                double seconds);
 
@@ -180,48 +231,10 @@ bool Importer::load_exceptions(const Options& options, std::vector<IrregularForm
     std::string path = options.wordnet + "/" + std::string(name);
     if (!options.wordnet_required && !exists(path)) {
       forms->clear();
-      *note = "WordNet's exception lists are not installed: regular forms only\n";
+      *note += "WordNet's exception lists are not installed: regular forms only\n";
       return true;
     }
     if (!read_exception_list(path, forms, err)) return false;
-  }
-  return true;
-}
-
-bool Importer::write_files(const std::string& dic, const std::string& idx, const std::string& bytes,
-                           std::string* err, bool* dictionary_written) {
-  *dictionary_written = false;
-  // Both files are complete before either replaces the old one.
-  std::unique_ptr<AtomicFile> dic_file = AtomicFile::create(dic, err);
-  if (!dic_file) {
-    *err = dic + ": " + *err;
-    return false;
-  }
-  DosWriter dic_out(dic_file->fd());
-  dic_out.write_raw(bytes);
-  if (!dic_out.flush()) {
-    *err = dic + ": " + dic_out.error();
-    return false;
-  }
-  std::unique_ptr<AtomicFile> idx_file = AtomicFile::create(idx, err);
-  if (!idx_file) {
-    *err = idx + ": " + *err;
-    return false;
-  }
-  DosWriter idx_out(idx_file->fd());
-  idx_out.write(format_index(build_index(bytes)));
-  if (!idx_out.flush()) {
-    *err = idx + ": " + idx_out.error();
-    return false;
-  }
-  if (!dic_file->commit(err)) {
-    *err = dic + ": " + *err;
-    return false;
-  }
-  *dictionary_written = true;
-  if (!idx_file->commit(err)) {
-    *err = idx + ": " + *err;
-    return false;
   }
   return true;
 }
@@ -245,9 +258,18 @@ void Importer::summary(const ImportCounts& c, const MergeCounts& m, const std::s
   out_.print(strprintf("  in an earlier source:  %zu\n", c.earlier_source));
   out_.print(strprintf("  word already yours:    %zu (your entry is kept)\n", m.user_has_word));
   out_.print(strprintf("entries written:         %zu\n", m.added));
-  out_.print(
-      strprintf("your lines kept:         %zu (%zu tail entries moved into their sections)\n",
-                m.user_lines, m.tail_moved));
+  if (m.earlier_import > 0) {
+    out_.print(strprintf("earlier import's lines replaced: %zu\n", m.earlier_import));
+  }
+  out_.print(strprintf("your lines kept:         %zu\n", m.user_lines));
+  out_.print(moved_line(m));
+  if (!m.headers_added.empty()) {
+    std::string headers;
+    for (char letter : m.headers_added) {
+      headers += std::string(headers.empty() ? "" : ", ") + letter + "=";
+    }
+    out_.print("missing headers added:   " + headers + "\n");
+  }
   if (m.bytes_dropped > 0) {
     out_.print(strprintf("bytes behind Ctrl-Z:     %zu dropped (no program ever read them)\n",
                          m.bytes_dropped));
@@ -269,12 +291,16 @@ int Importer::run(int argc, char** argv) {
     out_.print(kUsage);
     return 0;
   }
+  if (options.version) {
+    out_.print("kvtimport " + std::string(kVersion) + "\n");
+    return 0;
+  }
 
   std::vector<DictdDatabase> databases(options.databases.size());
   for (size_t i = 0; i < databases.size(); ++i) {
     const std::string& path = options.databases[i];
     if (!exists(path)) {
-      return fail(path + ": no such file",
+      return fail(Status::error("cannot open", path, "No such file or directory"),
                   path == kDefaultDatabase
                       ? "install it with: apt-get install dict-freedict-eng-jpn\n"
                       : "");
@@ -289,11 +315,6 @@ int Importer::run(int argc, char** argv) {
                          : "");
   }
 
-  const std::string dic = dictionary_path();
-  const std::string idx = index_path();
-  OldDictionary old;
-  if (exists(dic) && !read_old(dic, idx, &old, &note, &err)) return fail(dic + ": " + err);
-
   EntryBuilder builder;
   for (const DictdDatabase& db : databases) {
     builder.add_database(
@@ -302,27 +323,54 @@ int Importer::run(int argc, char** argv) {
   builder.add_function_words();
   if (options.forms) builder.add_forms(irregular);
   progress_.clear();
+  const std::vector<ImportEntry> entries = builder.entries();
 
-  std::string merged;
-  MergeCounts merge_counts;
-  if (!merge_dictionary(old.bytes, old.indexed_end, builder.entries(), &merged, &merge_counts,
-                        &err)) {
-    return fail(dic + ": " + err + "; it is left as it was");
+  const std::string dic = dictionary_path();
+  const std::string idx = index_path();
+  const std::string record = record_path(dic);
+  std::string hint = prefix_hint();
+  if (!hint.empty()) hint += "\n";
+  OldDictionary old;
+  if (exists(dic)) {
+    Status status = read_old(dic, idx, record, &old);
+    if (!status.ok()) return fail(status, "nothing was changed\n");
+    if (!old.has_record) {
+      note +=
+          "no record of an earlier import beside the dictionary: all its lines count as yours\n";
+    }
+  } else if (!hint.empty()) {
+    note += hint;
   }
-  bool dictionary_written = false;
-  if (!write_files(dic, idx, merged, &err, &dictionary_written)) {
-    return fail(err, dictionary_written
-                         ? "the dictionary was written but not its index: run kvtidx\n"
-                         : "nothing was changed\n");
+
+  MergeResult merged;
+  if (!merge_dictionary(old.locked.bytes, old.indexed_end, old.record, entries, &merged, &err)) {
+    return fail(Status::error("cannot import into", dic, err), "it is left as it was\n");
+  }
+  const std::string index_text = format_index(build_index(merged.dictionary));
+  const std::string record_text = format_record(merged.written);
+  size_t renamed = 0;
+  Status status = replace_together(
+      {{dic, merged.dictionary}, {idx, index_text}, {record, record_text}}, &renamed);
+  if (!status.ok()) {
+    static constexpr std::string_view kWhatChanged[] = {
+        "nothing was changed\n",
+        "the dictionary was replaced, but not its index (run kvtidx) nor the record of the "
+        "import:\nthe next import keeps the lines of this one as yours\n",
+        "the dictionary and its index were replaced, but not the record of the import:\n"
+        "the next import keeps the lines of this one as yours\n",
+    };
+    return fail(status, hint + std::string(kWhatChanged[std::min<size_t>(renamed, 2)]));
   }
   out_.print("wrote ");
   out_.print_name(dic);
-  out_.print(" and ");
+  out_.print(", ");
   out_.print_name(idx);
+  out_.print(" and ");
+  out_.print_name(record);
   out_.print("\n");
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  summary(builder.counts(), merge_counts, note, options.forms, seconds);
+  summary(builder.counts(), merged.counts, note, options.forms, seconds);
   return 0;
 }
 
@@ -331,5 +379,10 @@ int Importer::run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
-  return kvt::Importer().run(argc, argv);
+  try {
+    return kvt::Importer().run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    kvt::Console().print(kvt::kOutOfMemory);
+    return 1;
+  }
 }

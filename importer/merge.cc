@@ -1,89 +1,115 @@
 #include "importer/merge.h"
 
-#include <array>
 #include <unordered_set>
 
+#include "common/dictionary.h"
 #include "common/dos_text.h"
-#include "common/letter_index.h"
 
 namespace kvt {
 
-bool merge_dictionary(std::string_view existing, std::optional<size_t> indexed_end,
-                      const std::vector<ImportEntry>& imported, std::string* out,
-                      MergeCounts* counts, std::string* err) {
-  *counts = MergeCounts();
-  std::string_view text = existing.substr(0, text_length(existing));
-  counts->bytes_dropped = existing.size() - text.size();
+size_t MergeCounts::moved() const {
+  size_t n = 0;
+  for (int letter = 0; letter < kLetters; ++letter) {
+    n += moved_from_tail[letter] + moved_from_other_section[letter] +
+         moved_from_before_headers[letter];
+  }
+  return n;
+}
+
+bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed_end,
+                      const ImportRecord& earlier, const std::vector<ImportEntry>& imported,
+                      MergeResult* out, std::string* err) {
+  MergeCounts& counts = out->counts;
+  counts = MergeCounts();
+  out->written.clear();
+  counts.bytes_dropped = existing.size() - text_length(existing);
 
   // Slot 0 holds the lines before the first header, slot 1 + k the section of letter k.
-  std::array<std::vector<std::string>, kLetters + 1> staying, moved;
+  std::array<std::vector<std::string>, kLetters + 1> staying;
+  std::array<std::vector<std::string>, kLetters> moved;
   // Each section opens with its header line as the user wrote it: the index
   // builder takes any line that ends in a capital and '=' for one.
   std::array<std::string, kLetters> headers;
-  for (int letter = 0; letter < kLetters; ++letter) headers[letter] = {char('A' + letter), '='};
-  // The user's words that a reader finds: in their own section or in the tail.
+  std::array<bool, kLetters> had_header{};
+  // The words of the user's live entries: all of them stand in their sections now.
   std::unordered_set<std::string> user_words;
   int section = 0;
-  for (size_t pos = 0; pos < text.size();) {
-    size_t start = pos;
-    size_t lf = text.find('\n', pos);
-    pos = lf == std::string_view::npos ? text.size() : lf + 1;
-    std::string line;
-    append_without_cr(text.substr(start, lf == std::string_view::npos ? pos - start : lf - start),
-                      &line);
-    int letter = header_letter(line);
-    if (letter >= 0) {
-      if (letter + 1 <= section) {
-        *err = "the line \"" + line + "\" reads as a header of " + char('A' + letter) +
-               ", which is repeated or out of order there";
+  size_t line_number = 0;
+  DictScanner scanner(existing);
+  DictLine line;
+  while (scanner.next(&line)) {
+    ++line_number;
+    // A last line without a line end gets one here, and then opens a section.
+    const int header = line.has_line_end ? line.header : header_letter(line.text);
+    if (header >= 0) {
+      if (header + 1 <= section) {
+        *err = "line " + std::to_string(line_number) + ", \"" + std::string(line.text) +
+               "\", reads as the header of " + char('A' + header) +
+               "=, which is repeated or out of order there";
         return false;
       }
-      headers[letter] = line;
-      section = letter + 1;
+      headers[header] = line.text;
+      had_header[header] = true;
+      section = header + 1;
       continue;
     }
-    ++counts->user_lines;
-    size_t colon = line.find(':');
-    bool active = colon != std::string::npos && line[0] != '#';
-    int slot = active ? letter_slot(static_cast<unsigned char>(line[0])) : -1;
-    bool in_tail = indexed_end && start >= *indexed_end;
-    if (slot >= 0 && (in_tail || slot + 1 == section)) user_words.insert(line.substr(0, colon));
-    if (slot >= 0 && in_tail) {
-      moved[slot + 1].push_back(std::move(line));
-      ++counts->tail_moved;
+    if (earlier.holds(line.text)) {
+      ++counts.earlier_import;
+      continue;
+    }
+    ++counts.user_lines;
+    const int letter =
+        line.is_live_entry() ? letter_slot(static_cast<unsigned char>(line.english[0])) : -1;
+    if (letter >= 0) user_words.emplace(line.english);
+    if (letter < 0 || letter + 1 == section) {
+      staying[section].emplace_back(line.text);
+      continue;
+    }
+    if (indexed_end && line.start >= *indexed_end) {
+      ++counts.moved_from_tail[letter];
+    } else if (section == 0) {
+      ++counts.moved_from_before_headers[letter];
     } else {
-      staying[section].push_back(std::move(line));
+      ++counts.moved_from_other_section[letter];
+    }
+    moved[letter].emplace_back(line.text);
+  }
+  if (line_number > 0) {
+    for (int letter = 0; letter < kLetters; ++letter) {
+      if (!had_header[letter]) counts.headers_added += char('A' + letter);
     }
   }
 
   std::array<std::vector<const ImportEntry*>, kLetters> incoming;
   for (const ImportEntry& entry : imported) {
-    int slot = letter_slot(static_cast<unsigned char>(entry.english[0]));
-    if (slot < 0) continue;
+    const int letter = letter_slot(static_cast<unsigned char>(entry.english[0]));
+    if (letter < 0) continue;
     if (user_words.count(entry.english) != 0) {
-      ++counts->user_has_word;
+      ++counts.user_has_word;
     } else {
-      incoming[slot].push_back(&entry);
+      incoming[letter].push_back(&entry);
     }
   }
 
-  out->clear();
-  auto put = [out](std::string_view line) {
-    out->append(line);
-    out->append("\r\n");
+  std::string& dic = out->dictionary;
+  dic.clear();
+  auto put = [&dic](std::string_view text) {
+    dic.append(text);
+    dic.append("\r\n");
   };
-  for (const std::string& line : staying[0]) put(line);
+  for (const std::string& text : staying[0]) put(text);
   for (int letter = 0; letter < kLetters; ++letter) {
-    put(headers[letter]);
-    for (const std::string& line : staying[letter + 1]) put(line);
-    for (const std::string& line : moved[letter + 1]) put(line);
+    put(had_header[letter] ? headers[letter] : std::string{char('A' + letter), '='});
+    for (const std::string& text : staying[letter + 1]) put(text);
+    for (const std::string& text : moved[letter]) put(text);
     for (const ImportEntry* entry : incoming[letter]) {
-      out->append(entry->english);
-      out->push_back(':');
+      dic.append(entry->english);
+      dic.push_back(':');
       put(entry->japanese);
-      ++counts->added;
+      out->written.push_back(entry);
     }
   }
+  counts.added = out->written.size();
   return true;
 }
 

@@ -1,42 +1,67 @@
 // Merging imported entries into a user's dictionary.
 //
 // Nothing of the user's is lost: every line of the existing dictionary's text
-// stays. The user's entries stand first in their letter's sections, so they
-// win over imported ones (the first matching line wins). Entries of the tail
-// (appended behind the end that the index records) move into their letters'
-// sections in their order, behind the section's own lines, so that the
-// converter finds them too. Retired entries, lines without a colon and every
-// other line stay in the section they stand in.
+// stays, except the lines that an earlier import wrote and that still stand
+// unchanged (its record holds them), which the new import replaces. The
+// user's entries stand first in their letter's sections, so they win over
+// imported ones (the first matching line wins). Live entries that stand
+// outside their letter's section move into it, in file order, behind the
+// section's own lines: those of the tail (appended behind the end that the
+// index records), those under another letter's header (the right one was
+// missing, or the user filed them there) and those before the first header.
+// Retired entries, lines without a colon and every other line stay where they
+// stand.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/letter_index.h"
 #include "importer/entry_builder.h"
+#include "importer/import_record.h"
 
 namespace kvt {
 
+// What a merge found and did. The per-letter counts are indexed 0 for a to 25 for z.
 struct MergeCounts {
-  size_t user_lines = 0;     // lines of the existing text kept, headers not counted
-  size_t tail_moved = 0;     // tail entries moved into their sections
+  size_t user_lines = 0;      // the user's lines kept, headers not counted
+  size_t earlier_import = 0;  // lines of the earlier import dropped, as its record lists them
+  // The user's live entries moved into their letter's section, by letter and
+  // by where they stood.
+  std::array<size_t, kLetters> moved_from_tail{};
+  std::array<size_t, kLetters> moved_from_other_section{};
+  std::array<size_t, kLetters> moved_from_before_headers{};
+  // The letters ("QX") whose headers the old dictionary lacked; empty when it had no text.
+  std::string headers_added;
   size_t added = 0;          // imported entries written
   size_t user_has_word = 0;  // imported entries left out: the user has an entry for the word
   size_t bytes_dropped = 0;  // bytes from the first Ctrl-Z on, which no reader ever sees
+
+  size_t moved() const;
 };
 
-// Builds the physical bytes (Shift-JIS, CR LF) of the merged dictionary.
-// existing is the old dictionary's bytes, empty when there is none; its text
-// ends at the first Ctrl-Z. indexed_end is slot 26 of its index when that
-// could be read: the lines starting at or behind it form the tail. imported
-// must be sorted by English part, one entry per word. Headers missing from
-// the old dictionary are added in their places. Returns false and sets *err
-// when the old dictionary holds a header twice or its headers are out of
-// order, since its sections are then unknown.
-bool merge_dictionary(std::string_view existing, std::optional<size_t> indexed_end,
-                      const std::vector<ImportEntry>& imported, std::string* out,
-                      MergeCounts* counts, std::string* err);
+struct MergeResult {
+  std::string dictionary;                   // the merged dictionary's bytes (Shift-JIS, CR LF)
+  std::vector<const ImportEntry*> written;  // the imported entries written, in file order
+  MergeCounts counts;
+};
+
+// Merges imported into the old dictionary existing (its bytes, empty when
+// there is none; its text ends at the first Ctrl-Z). indexed_end is slot 26
+// of its index when that could be read: the lines starting at or behind it
+// form the tail. earlier is the record of the import that wrote existing.
+// imported must be sorted by English part, one entry per word; the entries
+// whose word the user has are left out. Headers missing from the old
+// dictionary are added in their places. Returns false and sets *err when the
+// old dictionary holds a header twice or its headers are out of order, since
+// its sections are then unknown.
+bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed_end,
+                      const ImportRecord& earlier, const std::vector<ImportEntry>& imported,
+                      MergeResult* out, std::string* err);
 
 }  // namespace kvt

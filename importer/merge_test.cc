@@ -8,11 +8,13 @@
 namespace kvt {
 namespace {
 
-// The 26 headers with the given lines (LF ends) spliced in behind some of them.
-std::string with_headers(const std::vector<std::pair<char, std::string>>& sections) {
+// The 26 headers with the given lines (LF ends) spliced in behind some of
+// them; a header in skip is left out.
+std::string with_headers(const std::vector<std::pair<char, std::string>>& sections,
+                         std::string_view skip = "") {
   std::string text;
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    text += std::string{letter, '='} + "\n";
+    if (skip.find(letter) == std::string_view::npos) text += std::string{letter, '='} + "\n";
     for (const auto& [l, lines] : sections) {
       if (l == letter) text += lines;
     }
@@ -36,41 +38,41 @@ const std::string kDog = "\x8c\xa2";
 const std::vector<ImportEntry> kImported = {
     {"apple", "APPLE"}, {"book", kBook}, {"dog", kDog}, {"zoo", "ZOO"}};
 
-std::string merge(std::string_view existing, std::optional<size_t> indexed_end,
-                  MergeCounts* counts = nullptr) {
-  std::string out, err;
-  MergeCounts local;
-  EXPECT_TRUE(
-      merge_dictionary(existing, indexed_end, kImported, &out, counts ? counts : &local, &err))
-      << err;
-  return out;
+MergeResult merge(std::string_view existing, std::optional<uint64_t> indexed_end,
+                  const std::vector<ImportEntry>& imported = kImported,
+                  const ImportRecord& earlier = ImportRecord()) {
+  MergeResult result;
+  std::string err;
+  EXPECT_TRUE(merge_dictionary(existing, indexed_end, earlier, imported, &result, &err)) << err;
+  return result;
 }
 
 TEST(Merge, WritesANewDictionaryWithAllHeaders) {
-  MergeCounts counts;
-  std::string out = merge("", std::nullopt, &counts);
-  EXPECT_EQ(out, crlf(with_headers({{'A', "apple:APPLE\n"},
-                                    {'B', "book:" + kBook + "\n"},
-                                    {'D', "dog:" + kDog + "\n"},
-                                    {'Z', "zoo:ZOO\n"}})));
-  EXPECT_EQ(counts.added, 4u);
-  EXPECT_EQ(counts.user_lines, 0u);
+  MergeResult r = merge("", std::nullopt);
+  EXPECT_EQ(r.dictionary, crlf(with_headers({{'A', "apple:APPLE\n"},
+                                             {'B', "book:" + kBook + "\n"},
+                                             {'D', "dog:" + kDog + "\n"},
+                                             {'Z', "zoo:ZOO\n"}})));
+  EXPECT_EQ(r.counts.added, 4u);
+  EXPECT_EQ(r.written.size(), 4u);
+  EXPECT_EQ(r.counts.user_lines, 0u);
+  EXPECT_EQ(r.counts.headers_added, "");
 }
 
 TEST(Merge, PutsTheUsersEntriesFirstAndLeavesTheirWordsAlone) {
   std::string existing =
       crlf(with_headers({{'A', "ant:ARI\n"}, {'B', "book:MINE\n#ook:OLD\nnote\n"}}));
-  MergeCounts counts;
-  std::string out = merge(existing, existing.size(), &counts);
-  EXPECT_EQ(out, crlf(with_headers({{'A', "ant:ARI\napple:APPLE\n"},
-                                    {'B', "book:MINE\n#ook:OLD\nnote\n"},
-                                    {'D', "dog:" + kDog + "\n"},
-                                    {'Z', "zoo:ZOO\n"}})));
-  EXPECT_EQ(counts.user_has_word, 1u);
-  EXPECT_EQ(counts.user_lines, 4u);
+  MergeResult r = merge(existing, existing.size());
+  EXPECT_EQ(r.dictionary, crlf(with_headers({{'A', "ant:ARI\napple:APPLE\n"},
+                                             {'B', "book:MINE\n#ook:OLD\nnote\n"},
+                                             {'D', "dog:" + kDog + "\n"},
+                                             {'Z', "zoo:ZOO\n"}})));
+  EXPECT_EQ(r.counts.user_has_word, 1u);
+  EXPECT_EQ(r.counts.user_lines, 4u);
+  EXPECT_EQ(r.written.size(), 3u);
   // The user's entry is what every reader finds first.
-  LetterIndex index = build_index(out);
-  DictScanner scan(out, index[1]);
+  LetterIndex index = build_index(r.dictionary);
+  DictScanner scan(r.dictionary, index[1]);
   DictLine line;
   ASSERT_TRUE(scan.next(&line));
   EXPECT_EQ(line.english, "book");
@@ -81,77 +83,154 @@ TEST(Merge, MovesTailEntriesIntoTheirSectionsInOrder) {
   std::string indexed = crlf(with_headers({{'C', "cat:NEKO\n"}}));
   std::string existing =
       indexed + crlf("cow:USHI\n#pple:OLD\napple:NEW\ncat:SECOND\nremark\nBig:X\n");
-  MergeCounts counts;
-  std::string out = merge(existing, indexed.size(), &counts);
-  EXPECT_EQ(out, crlf(with_headers({{'A', "apple:NEW\n"},
-                                    {'B', "book:" + kBook + "\n"},
-                                    {'C', "cat:NEKO\ncow:USHI\ncat:SECOND\n"},
-                                    {'D', "dog:" + kDog + "\n"},
-                                    {'Z', "#pple:OLD\nremark\nBig:X\nzoo:ZOO\n"}})));
-  EXPECT_EQ(counts.tail_moved, 3u);
-  EXPECT_EQ(counts.user_has_word, 1u);  // apple
+  MergeResult r = merge(existing, indexed.size());
+  EXPECT_EQ(r.dictionary, crlf(with_headers({{'A', "apple:NEW\n"},
+                                             {'B', "book:" + kBook + "\n"},
+                                             {'C', "cat:NEKO\ncow:USHI\ncat:SECOND\n"},
+                                             {'D', "dog:" + kDog + "\n"},
+                                             {'Z', "#pple:OLD\nremark\nBig:X\nzoo:ZOO\n"}})));
+  EXPECT_EQ(r.counts.moved(), 3u);
+  EXPECT_EQ(r.counts.moved_from_tail[0], 1u);
+  EXPECT_EQ(r.counts.moved_from_tail[2], 2u);
+  EXPECT_EQ(r.counts.user_has_word, 1u);  // apple
 }
 
-TEST(Merge, TakesNoTailWithoutAnIndex) {
-  std::string existing = crlf(with_headers({})) + crlf("cow:USHI\n");
-  std::string out = merge(existing, std::nullopt);
-  EXPECT_NE(out.find(crlf("Z=\ncow:USHI\nzoo:ZOO\n")), std::string::npos);
+// Where a live entry outside its letter's section stood, where it goes, and why.
+TEST(Merge, MovesStrandedEntriesIntoTheirSectionsAheadOfTheImportedOnes) {
+  const std::vector<ImportEntry> imported = {
+      {"cup", "CUP"}, {"pen", "PEN"}, {"queen", "JOOU"}, {"quiz", "QUIZ"}};
+  struct Case {
+    std::string name;
+    std::string existing;
+    std::optional<uint64_t> indexed_end;
+    std::string section;  // the lines the merged dictionary holds from one header to the next
+    char letter;
+    std::array<size_t, kLetters> MergeCounts::*why;
+    std::string headers_added;
+  };
+  const std::string no_q = crlf(with_headers({{'P', "pig:BUTA\nqueen:KUIIN\n"}}, "Q"));
+  const std::string c_section = crlf(with_headers({{'B', "cow:USHI\n"}, {'C', "cat:NEKO\n"}}));
+  const std::vector<Case> cases = {
+      {"the Q= header is missing", no_q, no_q.size(), "Q=\nqueen:KUIIN\nquiz:QUIZ\nR=\n", 'q',
+       &MergeCounts::moved_from_other_section, "Q"},
+      {"before the first header", crlf("queen:KUIIN\n#oo:X\n") + crlf(with_headers({})),
+       std::nullopt, "Q=\nqueen:KUIIN\nquiz:QUIZ\nR=\n", 'q',
+       &MergeCounts::moved_from_before_headers, ""},
+      {"no index, so no tail", crlf(with_headers({{'Z', "zoo:ZOO\nqueen:KUIIN\n"}})), std::nullopt,
+       "Q=\nqueen:KUIIN\nquiz:QUIZ\nR=\n", 'q', &MergeCounts::moved_from_other_section, ""},
+      {"own lines, then moved ones in file order, then imported ones",
+       c_section + crlf("crow:KARASU\n"), c_section.size(),
+       "C=\ncat:NEKO\ncow:USHI\ncrow:KARASU\ncup:CUP\nD=\n", 'c',
+       &MergeCounts::moved_from_other_section, ""},
+  };
+  for (const Case& c : cases) {
+    MergeResult r = merge(c.existing, c.indexed_end, imported);
+    EXPECT_NE(r.dictionary.find(crlf(c.section)), std::string::npos) << c.name << "\n"
+                                                                     << r.dictionary;
+    EXPECT_EQ((r.counts.*c.why)[c.letter - 'a'], 1u) << c.name;
+    EXPECT_EQ(r.counts.headers_added, c.headers_added) << c.name;
+  }
 }
 
 TEST(Merge, KeepsLinesBeforeTheHeadersAndAddsMissingHeaders) {
   std::string existing = crlf("my words\nB=\nbee:HACHI\nD=\n");
-  std::string out = merge(existing, existing.size());
-  EXPECT_EQ(out, crlf("my words\n" + with_headers({{'A', "apple:APPLE\n"},
-                                                   {'B', "bee:HACHI\nbook:" + kBook + "\n"},
-                                                   {'D', "dog:" + kDog + "\n"},
-                                                   {'Z', "zoo:ZOO\n"}})));
+  MergeResult r = merge(existing, existing.size());
+  EXPECT_EQ(r.dictionary,
+            crlf("my words\n" + with_headers({{'A', "apple:APPLE\n"},
+                                              {'B', "bee:HACHI\nbook:" + kBook + "\n"},
+                                              {'D', "dog:" + kDog + "\n"},
+                                              {'Z', "zoo:ZOO\n"}})));
+  EXPECT_EQ(r.counts.headers_added, "ACEFGHIJKLMNOPQRSTUVWXYZ");
 }
 
 TEST(Merge, ReadsTheOldFileAsDosText) {
   // LF-only lines, a last line without a line end, and bytes behind a Ctrl-Z.
   std::string existing = with_headers({}) + "zebra:SHIMAUMA\x1a" + "hidden:X\r\n";
-  MergeCounts counts;
-  std::string out = merge(existing, std::nullopt, &counts);
-  EXPECT_NE(out.find("Z=\r\nzebra:SHIMAUMA\r\nzoo:ZOO\r\n"), std::string::npos);
-  EXPECT_EQ(out.find("hidden"), std::string::npos);
-  EXPECT_EQ(counts.bytes_dropped, 11u);
+  MergeResult r = merge(existing, std::nullopt);
+  EXPECT_NE(r.dictionary.find("Z=\r\nzebra:SHIMAUMA\r\nzoo:ZOO\r\n"), std::string::npos);
+  EXPECT_EQ(r.dictionary.find("hidden"), std::string::npos);
+  EXPECT_EQ(r.counts.bytes_dropped, 11u);
 }
 
-TEST(Merge, RefusesHeadersOutOfOrderOrRepeated) {
-  for (std::string_view existing : {"A=\r\nC=\r\nB=\r\n", "A=\r\nA=\r\n"}) {
-    std::string out, err;
-    MergeCounts counts;
-    EXPECT_FALSE(merge_dictionary(existing, std::nullopt, kImported, &out, &counts, &err));
-    EXPECT_NE(err.find("out of order"), std::string::npos) << err;
+TEST(Merge, RefusesHeadersThatLeaveTheSectionsUnknown) {
+  struct Case {
+    std::string existing;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"A=\r\nC=\r\nB=\r\n", "line 3, \"B=\", reads as the header of B="},
+      {"A=\r\nA=\r\n", "out of order"},
+      // "\x83" "A" is a katakana letter, and the line ends in "A=": the index
+      // builder would open section A here, behind H.
+      {crlf(with_headers({{'H',
+                           "hello:\x83"
+                           "A=\n"}})),
+       "header of A="},
+      // A last line gets a line end in the merged file and opens a section there.
+      {"B=\r\nA=", "header of A="},
+  };
+  for (const Case& c : cases) {
+    MergeResult r;
+    std::string err;
+    EXPECT_FALSE(merge_dictionary(c.existing, std::nullopt, ImportRecord(), kImported, &r, &err));
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
-}
-
-TEST(Merge, AnEntryOutsideItsSectionDoesNotHideTheImportedOne) {
-  // No reader finds a b-section "dog", so the imported one is still written.
-  MergeCounts counts;
-  std::string out = merge(crlf(with_headers({{'B', "dog:mine\n"}})), std::nullopt, &counts);
-  EXPECT_NE(out.find("D=\r\ndog:" + kDog + "\r\n"), std::string::npos);
-  EXPECT_NE(out.find("B=\r\ndog:mine\r\nbook:"), std::string::npos);
-  EXPECT_EQ(counts.user_has_word, 0u);
-}
-
-TEST(Merge, RefusesALineThatTheIndexWouldTakeForAHeader) {
-  // "\x83" "A" is a katakana letter, and the line ends in "A=": the index
-  // builder would open section A here, behind H.
-  std::string existing = crlf(with_headers({{'H',
-                                             "hello:\x83"
-                                             "A=\n"}}));
-  std::string out, err;
-  MergeCounts counts;
-  EXPECT_FALSE(merge_dictionary(existing, std::nullopt, kImported, &out, &counts, &err));
-  EXPECT_NE(err.find("header of A"), std::string::npos) << err;
 }
 
 TEST(Merge, KeepsAHeaderLineAsTheUserWroteIt) {
   std::string existing = "A=\r\nsee B=\r\n";
-  std::string out = merge(existing, std::nullopt);
-  EXPECT_NE(out.find("\r\nsee B=\r\nbook:"), std::string::npos);
-  EXPECT_EQ(build_index(out)[1], out.find("book:"));
+  MergeResult r = merge(existing, std::nullopt);
+  EXPECT_NE(r.dictionary.find("\r\nsee B=\r\nbook:"), std::string::npos);
+  EXPECT_EQ(build_index(r.dictionary)[1], r.dictionary.find("book:"));
+}
+
+TEST(Merge, ReplacesTheLinesOfTheEarlierImportAndKeepsTheUsers) {
+  const MergeResult first = merge("", std::nullopt);
+  const std::string record_file = format_record(first.written);
+  const ImportRecord record(record_file);
+  // The user changes dog in place; the viewer retires apple and appends its
+  // own, behind the indexed end.
+  std::string changed = first.dictionary;
+  changed.replace(changed.find("dog:" + kDog), 4 + kDog.size(), "dog:MINE");
+  changed[changed.find("apple:APPLE")] = '#';
+  const std::string existing = changed + "apple:RINGO\r\n";
+  const std::vector<ImportEntry> imported = {
+      {"apple", "NEW"}, {"book", "NEW"}, {"dog", "NEW"}, {"zoo", "ZOO"}};
+
+  MergeResult r = merge(existing, changed.size(), imported, record);
+  EXPECT_EQ(r.dictionary, crlf(with_headers({{'A', "#pple:APPLE\napple:RINGO\n"},
+                                             {'B', "book:NEW\n"},
+                                             {'D', "dog:MINE\n"},
+                                             {'Z', "zoo:ZOO\n"}})));
+  EXPECT_EQ(r.counts.earlier_import, 2u);  // book, zoo
+  EXPECT_EQ(r.counts.user_lines, 3u);
+  EXPECT_EQ(r.counts.user_has_word, 2u);  // apple, dog
+  EXPECT_EQ(r.counts.added, 2u);
+}
+
+TEST(Merge, ARepeatedImportLeavesOutWhatItNoLongerImports) {
+  const MergeResult first = merge(crlf("A=\nant:ARI\n"), std::nullopt);
+  const ImportRecord record(format_record(first.written));
+  MergeResult r = merge(first.dictionary, std::nullopt, {{"book", kBook}}, record);
+  EXPECT_EQ(r.dictionary, crlf(with_headers({{'A', "ant:ARI\n"}, {'B', "book:" + kBook + "\n"}})));
+  EXPECT_EQ(r.counts.earlier_import, 4u);
+  EXPECT_EQ(r.counts.user_lines, 1u);
+}
+
+TEST(ImportRecord, HoldsOnlyTheEntryLinesOfItsFile) {
+  const ImportEntry book = {"book", kBook};
+  const std::string file = format_record({&book});
+  EXPECT_TRUE(file.ends_with("\r\nbook:" + kBook + "\r\n"));
+  const ImportRecord record(file);
+  EXPECT_TRUE(record.holds("book:" + kBook));
+  DictScanner scanner(file);
+  DictLine comment;
+  ASSERT_TRUE(scanner.next(&comment));
+  EXPECT_FALSE(record.holds(comment.text));
+  // A retired or changed line is the user's.
+  EXPECT_FALSE(ImportRecord("#ook:X\r\n").holds("#ook:X"));
+  EXPECT_FALSE(record.holds("book:" + kBook + " "));
+  EXPECT_EQ(record_path("/d/KVT.DIC"), "/d/KVT.DIC.imported");
 }
 
 }  // namespace

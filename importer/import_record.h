@@ -1,0 +1,46 @@
+// The record of an import: the entry lines that kvtimport wrote into the
+// dictionary, kept in a file beside it (the dictionary's path + ".imported";
+// Shift-JIS, CR LF, one line each behind a comment line).
+//
+// A later import drops every line of the old dictionary that is byte for
+// byte one of the recorded lines, since it is the importer's own, and keeps
+// every other line as the user's: a line the user wrote, or one of the
+// importer's that the user changed or retired, matches no recorded line.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "importer/entry_builder.h"
+
+namespace kvt {
+
+// The record file that belongs to the dictionary at dictionary_path.
+std::string record_path(std::string_view dictionary_path);
+
+class ImportRecord {
+ public:
+  // No record: every line is the user's.
+  ImportRecord() = default;
+  // The record read from a record file's bytes. Only its live entry lines
+  // count, so its comment, or a retired line, never matches a dictionary line.
+  explicit ImportRecord(std::string_view raw);
+
+  // Whether line (without its line end, CRs dropped) is one that the import wrote.
+  bool holds(std::string_view line) const { return lines_.find(line) != lines_.end(); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_set<std::string, Hash, std::equal_to<>> lines_;
+};
+
+// The bytes of the record file for the entries an import wrote.
+std::string format_record(const std::vector<const ImportEntry*>& written);
+
+}  // namespace kvt
