@@ -69,6 +69,7 @@ bool DosBlockReader::next(std::string_view* block) {
     ssize_t n = read_fd(fd_, buf_.data(), buf_.size());
     if (n <= 0) {
       failed_ = n < 0;
+      if (failed_) error_ = std::strerror(errno);
       done_ = true;
       break;
     }

@@ -41,12 +41,15 @@ class DosBlockReader {
   // text or on a read error (see failed()). The view is valid until the next call.
   bool next(std::string_view* block);
   bool failed() const { return failed_; }
+  // The system's reason for the read error.
+  const std::string& error() const { return error_; }
 
  private:
   int fd_;
   std::string buf_;
   bool done_ = false;
   bool failed_ = false;
+  std::string error_;
 };
 
 // Buffered output that stores each LF as CR LF. Does not own the descriptor.

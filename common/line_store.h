@@ -39,6 +39,7 @@ class LineReader {
   // the next call.
   bool next(std::string_view* piece);
   bool failed() const { return reader_.failed(); }
+  const std::string& error() const { return reader_.error(); }
 
  private:
   DosBlockReader reader_;

@@ -19,6 +19,19 @@ static bool is_shift_jis_name(const std::string& name) {
          n == "WINDOWS-31J" || n == "MS_KANJI";
 }
 
+size_t first_non_sjis(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) continue;
+    if (!is_sjis_lead(c) || i + 1 == text.size() ||
+        !is_sjis_trail(static_cast<unsigned char>(text[i + 1]))) {
+      return i;
+    }
+    ++i;
+  }
+  return std::string_view::npos;
+}
+
 Recoder::Recoder(const std::string& from, const std::string& to)
     : cd_(reinterpret_cast<iconv_t>(-1)),
       from_sjis_(is_shift_jis_name(from)),

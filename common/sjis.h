@@ -17,6 +17,14 @@ inline bool is_sjis_lead(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// Second byte of a double-byte character (0x40-0x7E, 0x80-0xFC).
+inline bool is_sjis_trail(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
+
+// The offset of the first byte of text that is no Shift-JIS (a byte that is
+// neither ASCII, half-width katakana 0xA1-0xDF nor a lead byte followed by a
+// trail byte), or npos when all of it is.
+size_t first_non_sjis(std::string_view text);
+
 // One iconv conversion. Invalid or unconvertible input is replaced, never dropped silently.
 class Recoder {
  public:

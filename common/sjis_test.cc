@@ -39,5 +39,21 @@ TEST(SjisTest, SameEncodingPassesThrough) {
   EXPECT_TRUE(Recoder("CP932", "").passes_through());
 }
 
+TEST(SjisTest, FirstNonSjisByte) {
+  const struct {
+    std::string text;
+    size_t at;
+  } cases[] = {
+      {"ascii \t:", std::string_view::npos},
+      {"\x82\xe8\xb6\xb0", std::string_view::npos},  // り and half-width ｶｰ
+      {"a\x80", 1},
+      {"a\xa0", 1},
+      {"\xfd", 0},
+      {"\x82\x7f", 0},  // no trail byte
+      {"ab\x82", 2},    // a lead byte at the end
+  };
+  for (const auto& c : cases) EXPECT_EQ(first_non_sjis(c.text), c.at) << c.text;
+}
+
 }  // namespace
 }  // namespace kvt

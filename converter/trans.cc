@@ -86,28 +86,36 @@ size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, DosW
   return l;
 }
 
-// Ends the pass with a message, which may name the output: the alternate
-// screen is left first so that the message stays visible.
-static int fail(Console* console, std::string_view message, std::string_view name = {}) {
+// Ends the pass with its message, which may name the output, and the line on
+// standard error that says what failed and why: the alternate screen is left
+// first so that both stay visible.
+static int fail(Console* console, std::string_view message, std::string_view name,
+                const Status& why) {
   console->ret_mode();
   console->print_named("", name, message);
+  report_dictionary_error("kvt", why);
   return 1;
 }
 
-int trans(Console* console, const std::string& name, int input_fd, size_t w) {
-  std::string err;
-  std::unique_ptr<AtomicFile> output = AtomicFile::create(name, &err);
-  if (!output) return fail(console, kNotOpen, name);
-  std::string dictionary;
-  if (!read_file(dictionary_path(), &dictionary, &err)) return fail(console, kDictNotOpen);
+int trans(Console* console, const std::string& name, int input_fd, size_t w,
+          const std::string& input) {
+  std::unique_ptr<AtomicFile> output;
+  Status s = AtomicFile::create(name, &output);
+  if (!s.ok()) return fail(console, kNotOpen, name, s);
+  const std::string dic = dictionary_path();
+  std::string dictionary, why;
+  if (!read_file(dic, &dictionary, &why)) {
+    return fail(console, kDictNotOpen, "", Status::error("cannot open", dic, why));
+  }
+  const std::string idx = index_path();
   LetterIndex index;
-  switch (read_index(index_path(), &index)) {
+  switch (read_index(idx, &index, &why)) {
     case IndexRead::kOk:
       break;
     case IndexRead::kMissing:
-      return fail(console, kIndexNotOpen);
+      return fail(console, kIndexNotOpen, "", Status::error("cannot open", idx, why));
     case IndexRead::kMalformed:
-      return fail(console, kIndexError);
+      return fail(console, kIndexError, "", Status::error("cannot read", idx, why));
   }
   console->print(kConverting);
 
@@ -116,11 +124,16 @@ int trans(Console* console, const std::string& name, int input_fd, size_t w) {
   DosWriter out(output->fd());
   ProgressCount progress(console);
   convert_lines(&lines, w, lookup, &out, &progress);
+  if (lines.failed()) {
+    return fail(console, kWriteError, name, Status::error("cannot read", input, lines.error()));
+  }
+  if (!out.flush()) {
+    return fail(console, kWriteError, name, Status::error("cannot write", name, out.error()));
+  }
   // The output can be made again from the text, and waiting until a large one
   // is on disk would make the run as slow as the disk.
-  if (lines.failed() || !out.flush() || !output->commit(&err, AtomicFile::Sync::kNone)) {
-    return fail(console, kWriteError, name);
-  }
+  s = output->commit(AtomicFile::Sync::kNone);
+  if (!s.ok()) return fail(console, kWriteError, name, s);
   return 0;
 }
 

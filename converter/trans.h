@@ -46,9 +46,11 @@ size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, DosW
 
 // The whole pass: creates the output file `name` (it replaces an existing file
 // only once it is complete), reads the dictionary and the index, converts the
-// w lines that input_fd delivers from its current position, and reports every
-// failure on console after leaving the alternate screen. Returns the exit
+// w lines that input_fd (the text named input) delivers from its current
+// position, and reports every failure after leaving the alternate screen: the
+// message on console, what failed and why on standard error. Returns the exit
 // status.
-int trans(Console* console, const std::string& name, int input_fd, size_t w);
+int trans(Console* console, const std::string& name, int input_fd, size_t w,
+          const std::string& input);
 
 }  // namespace kvt

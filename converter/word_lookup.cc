@@ -31,8 +31,6 @@ bool equal_folded(std::string_view key, std::string_view word) {
   return true;
 }
 
-bool is_lower_word_char(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
 }  // namespace
 
 // Folding sets bit 5 of every byte: it lower-cases letters and leaves digits
@@ -61,7 +59,7 @@ WordLookup::Probe WordLookup::probe(std::string_view word) {
 }
 
 WordLookup::WordLookup(std::string_view dictionary, const LetterIndex& index) : slots_(1024) {
-  for (int letter = 0; letter < kLetters; ++letter) load(dictionary, index, letter);
+  load(dictionary, index);
 }
 
 void WordLookup::insert(const Probe& key, std::string_view value) {
@@ -88,25 +86,24 @@ void WordLookup::insert(const Probe& key, std::string_view value) {
   ++count_;
 }
 
-void WordLookup::load(std::string_view dictionary, const LetterIndex& index, int letter) {
-  const uint32_t end = index[letter + 1];
-  DictScanner scanner(dictionary, index[letter]);
-  DictLine line;
-  while (scanner.next(&line)) {
-    // Only a lower-case word of the range's own letter can ever be asked for,
-    // and of two entries for one word only the first can win.
-    std::string_view key = line.english;
-    if (line.is_entry && !key.empty() &&
-        letter_slot(static_cast<unsigned char>(key[0])) == letter &&
-        std::all_of(key.begin(), key.end(), is_lower_word_char)) {
-      Probe p = probe(key);
-      if (!lookup(p)) {
-        insert(p, line.japanese);
-        longest_word_ = std::max(longest_word_, key.size());
-      }
-    }
-    if (line.end >= end) break;
+void WordLookup::take(const DictLine& line) {
+  // Of two entries for one word only the first can win.
+  if (!line.is_live_entry()) return;
+  Probe p = probe(line.english);
+  if (lookup(p)) return;
+  insert(p, line.japanese);
+  longest_word_ = std::max(longest_word_, line.english.size());
+}
+
+void WordLookup::load(std::string_view dictionary, const LetterIndex& index) {
+  for (int letter = 0; letter < kLetters; ++letter) {
+    // Only a word of the section's own letter can ever be asked for there.
+    scan_section(dictionary, index, letter, [&](const DictLine& line) {
+      if (letter_slot(static_cast<unsigned char>(line.english[0])) == letter) take(line);
+    });
   }
+  // The tail comes last, so that a word's section wins over it.
+  scan_tail(dictionary, index, [&](const DictLine& line) { take(line); });
 }
 
 std::optional<std::string_view> WordLookup::lookup(const Probe& p) const {

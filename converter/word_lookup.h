@@ -1,10 +1,12 @@
 // Dictionary look-up for the converter.
 //
-// A word is searched only in its letter's section as the index records it:
-// from the letter's slot up to and including the first line that ends at or
-// behind the next slot; the first entry of that range with an equal English
-// part wins. Each letter's range is read from the dictionary's bytes once,
-// when the look-up is made, and every word is answered from memory.
+// A word is searched in its letter's section as the index records it: from
+// the letter's slot up to and including the first line that ends at or behind
+// the next slot; the first entry of that range with an equal English part
+// wins. When the section has none, the first entry of the tail (from slot 26
+// to the end of the text) wins, so that what the viewer appends is converted
+// at once. The sections and the tail are read from the dictionary's bytes
+// once, when the look-up is made, and every word is answered from memory.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dictionary.h"
 #include "common/letter_index.h"
 
 namespace kvt {
@@ -23,8 +26,8 @@ class WordLookup {
   WordLookup(std::string_view dictionary, const LetterIndex& index);
 
   // The Japanese part for a word token (ASCII letters and digits, the first a
-  // letter), compared in lower case, or nullopt when the range of its first
-  // letter holds no entry for it.
+  // letter), compared in lower case, or nullopt when neither the section of
+  // its first letter nor the tail holds an entry for it.
   std::optional<std::string_view> find(std::string_view word) const;
 
   // The length of the longest word that find() can ever find.
@@ -43,7 +46,9 @@ class WordLookup {
   };
 
   static Probe probe(std::string_view word);
-  void load(std::string_view dictionary, const LetterIndex& index, int letter);
+  void load(std::string_view dictionary, const LetterIndex& index);
+  // Enters a line that is a live entry, unless its word is in already.
+  void take(const DictLine& line);
   void insert(const Probe& key, std::string_view value);
   // The entry whose key equals the probe's word lower-cased. Keys hold only
   // lower-case letters and digits, which folding leaves as they are.

@@ -63,6 +63,28 @@ TEST(WordLookupTest, ScanRangeFollowsTheIndex) {
   EXPECT_EQ(find(cut, "ab"), std::nullopt);
 }
 
+TEST(WordLookupTest, TheTailAnswersWhatTheSectionLacks) {
+  // The viewer changed "apple" (retiring the old line) and registered "bee"
+  // and "cat" behind the indexed end; "ant" is in its section and the tail.
+  const std::string indexed = dictionary_with("#pple:old\r\nant:section\r\n");
+  const LetterIndex index = build_index(indexed);
+  const std::string dic = indexed + "apple:new\r\nant:tail\r\nbee:1\r\nbee:2\r\n#at:x\r\nCat:y\r\n";
+  WordLookup lookup(dic, index);
+  EXPECT_EQ(lookup.find("apple"), "new");
+  EXPECT_EQ(lookup.find("ant"), "section");
+  EXPECT_EQ(lookup.find("Bee"), "1");
+  EXPECT_EQ(lookup.find("cat"), std::nullopt);
+  // The tail starts at slot 26 exactly, inside a line too; a Ctrl-Z ends it.
+  LetterIndex inside = index;
+  inside[kLetters] = indexed.size() + 1;  // "pple:new"
+  EXPECT_EQ(WordLookup(dic, inside).find("pple"), "new");
+  EXPECT_EQ(WordLookup(indexed + "\x1a"
+                                 "bee:1\r\n",
+                       index)
+                .find("bee"),
+            std::nullopt);
+}
+
 std::string numbered(char prefix, int i) {
   return std::string(1, prefix).append(std::to_string(i));
 }

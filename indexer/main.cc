@@ -1,4 +1,6 @@
 // kvtidx: builds the index KVT.IDX of the dictionary KVT.DIC.
+#include <fcntl.h>
+
 #include <clocale>
 #include <new>
 #include <string>
@@ -6,8 +8,11 @@
 #include "common/atomic_file.h"
 #include "common/console.h"
 #include "common/dictionary.h"
+#include "common/dictionary_file.h"
 #include "common/dos_text.h"
 #include "common/letter_index.h"
+#include "common/version.h"
+#include "indexer/check.h"
 
 namespace kvt {
 namespace {
@@ -35,42 +40,160 @@ constexpr std::string_view kWriteError =
 // A failure to write the finished index, as a failed close reports it.
 constexpr int kWriteFailed = 255;
 
-int run() {
-  Console console;
+constexpr std::string_view kHelp =
+    "usage: kvtidx [--check] [--help] [--version]\n"
+    "Builds the index KVT.IDX of the dictionary KVT.DIC: for each letter the\n"
+    "offset just behind its section header, and the dictionary's length. Run it\n"
+    "after editing KVT.DIC by hand. Both files lie in the folder that the\n"
+    "variable KVT names (put directly in front of the names, so a folder needs\n"
+    "its trailing /); without KVT, in the current folder.\n"
+    "\n"
+    "  --check    write nothing; report what makes a reader miss or misread an\n"
+    "             entry: headers missing, repeated or out of order, entries\n"
+    "             outside their letter's section or shadowed by an earlier one,\n"
+    "             lines over 80 bytes, bytes that are no Shift-JIS, lines that\n"
+    "             read as a header, a stale index. Exit status 0 when clean, 1\n"
+    "             when it reports a problem.\n"
+    "  --help     show this text\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit status 0 when the index was written, 1 when a file cannot be opened,\n"
+    "255 when the index could not be written.\n";
+
+// How often a dictionary that is replaced while it is indexed is read again.
+constexpr int kAttempts = 5;
+
+// Shows where a finding is, path:line as compilers do, and what it is.
+void show(Console& console, const std::string& path, const Finding& f) {
+  console.print_name(path);
+  std::string rest;
+  if (f.line != 0) {
+    rest += ':';
+    rest += std::to_string(f.line);
+  }
+  rest += ": ";
+  rest += f.text;
+  rest += "\n";
+  console.print(rest);
+}
+
+void warn(const std::string& dic, const Finding& f) {
+  Console err(2);
+  err.print("kvtidx: warning: ");
+  show(err, dic, f);
+}
+
+int build(Console& console) {
   console.print(kTitle);
   const std::string dic = dictionary_path();
   const std::string idx = index_path();
   console.print_named(kDictionaryFile, dic, "\n");
   console.print_named(kIndexFile, idx, "\n");
 
-  std::string raw, err;
-  if (!read_file(dic, &raw, &err)) {
+  for (int attempt = 1;; ++attempt) {
+    // The lock keeps kvtimport from putting a new dictionary in place until
+    // this index of the one read is in place.
+    LockedDictionary locked;
+    Status s = open_locked(dic, O_RDONLY, LockMode::kShared, &locked);
+    if (!s.ok()) {
+      console.print(kDictNotOpen);
+      report_dictionary_error("kvtidx", s);
+      return 1;
+    }
+    if (locked.bytes.size() > kMaxIndexValue) {
+      report_error("kvtidx", Status::error("cannot index", dic,
+                                           std::to_string(locked.bytes.size()) +
+                                               " bytes, more than the index's numbers can "
+                                               "record (4294967295)"));
+      return 1;
+    }
+    // The old index stays in place until the new one is complete.
+    std::unique_ptr<AtomicFile> file;
+    s = AtomicFile::create(idx, &file);
+    if (!s.ok()) {
+      console.print(kIndexNotOpen);
+      report_dictionary_error("kvtidx", s);
+      return 1;
+    }
+    if (attempt == 1) {
+      console.print(kWorking);
+      for (const Finding& f : header_warnings(locked.bytes)) warn(dic, f);
+    }
+    DosWriter out(file->fd());
+    out.write(format_index(build_index(locked.bytes)));
+    if (!out.flush()) s = Status::error("cannot write", idx, out.error());
+    // An editor that saves by renaming takes no lock: an index of the file
+    // it replaced would be stale at once.
+    if (s.ok() && !is_file_at(locked.fd.get(), dic) && attempt < kAttempts) continue;
+    if (s.ok()) s = file->commit();
+    if (!s.ok()) {
+      console.print(kWriteError);
+      report_error("kvtidx", s);
+      return kWriteFailed;
+    }
+    return 0;
+  }
+}
+
+int check(Console& console) {
+  const std::string dic = dictionary_path();
+  const std::string idx = index_path();
+  LockedDictionary locked;
+  Status s = open_locked(dic, O_RDONLY, LockMode::kShared, &locked);
+  if (!s.ok()) {
     console.print(kDictNotOpen);
+    report_dictionary_error("kvtidx", s);
     return 1;
   }
-  // The old index stays in place until the new one is complete.
-  std::unique_ptr<AtomicFile> file = AtomicFile::create(idx, &err);
-  if (!file) {
-    console.print(kIndexNotOpen);
-    return 1;
+  IndexState index;
+  index.read = read_index(idx, &index.index);
+  const CheckReport report = check_dictionary(locked.bytes, index);
+  for (const Finding& f : report.findings) show(console, f.kind == Finding::kIndex ? idx : dic, f);
+  console.print(
+      strprintf("%zu lines, %zu entries (%zu in the tail behind the indexed end), %zu "
+                "retired: ",
+                report.lines, report.entries, report.tail_entries, report.retired));
+  if (report.findings.empty()) {
+    console.print("no problems\n");
+    return 0;
   }
-  console.print(kWorking);
-  DosWriter out(file->fd());
-  out.write(format_index(build_index(raw)));
-  if (!out.flush() || !file->commit(&err)) {
-    console.print(kWriteError);
-    return kWriteFailed;
+  console.print(
+      strprintf("%zu problem%s\n", report.findings.size(), report.findings.size() == 1 ? "" : "s"));
+  return 1;
+}
+
+int run(int argc, char** argv) {
+  Console console;
+  bool checking = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    if (arg == "--help") {
+      console.print(kHelp);
+      return 0;
+    }
+    if (arg == "--version") {
+      console.print("kvtidx " + std::string(kVersion) + "\n");
+      return 0;
+    }
+    if (arg == "--check") {
+      checking = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      report_error("kvtidx", Status::error("unknown option", "", std::string(arg)),
+                   "kvtidx --help lists the options");
+      return 1;
+    }
   }
-  return 0;
+  return checking ? check(console) : build(console);
 }
 
 }  // namespace
 }  // namespace kvt
 
-int main() {
+int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   try {
-    return kvt::run();
+    return kvt::run(argc, argv);
   } catch (const std::bad_alloc&) {
     kvt::Console().print(kvt::kOutOfMemory);
     return 1;

@@ -1,0 +1,91 @@
+#include "indexer/check.h"
+
+#include <gtest/gtest.h>
+
+#include "common/testing.h"
+
+namespace kvt {
+namespace {
+
+IndexState fresh(std::string_view raw) { return {IndexRead::kOk, build_index(raw)}; }
+
+// Whether the report holds a finding of kind on line (0: any line) whose
+// text holds words.
+bool has(const CheckReport& r, Finding::Kind kind, size_t line, std::string_view words = "") {
+  for (const Finding& f : r.findings) {
+    if (f.kind == kind && (line == 0 || f.line == line) &&
+        f.text.find(words) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(CheckTest, ACleanDictionaryWithTailAndRetiredLines) {
+  const std::string indexed = full_dictionary({"apple:x", "#pple:old", "bee:y"});
+  const CheckReport r = check_dictionary(indexed + "cat:z\r\n", fresh(indexed));
+  EXPECT_TRUE(r.findings.empty()) << r.findings[0].text;
+  EXPECT_EQ(r.entries, 3u);
+  EXPECT_EQ(r.tail_entries, 1u);
+  EXPECT_EQ(r.retired, 1u);
+}
+
+TEST(CheckTest, FindsWhatMakesAReaderMissAnEntry) {
+  // Line numbers: A= 1, apple 2, bee 3, apple 4, C= 5, Apple 6, long 7, bad 8, xC= 9, B= 10.
+  const std::string raw =
+      dos_dictionary({"A=", "apple:1", "bee:2", "apple:3", "C=", "Apple:4",
+                      "c" + std::string(80, 'x') + ":5", "cad:\x82\x20", "xC=", "B="});
+  const CheckReport r = check_dictionary(raw, fresh(raw));
+  const struct {
+    Finding::Kind kind;
+    size_t line;
+    const char* words;
+  } expected[] = {
+      {Finding::kOutsideSection, 3, "\"bee\""},  {Finding::kShadowed, 4, "line 2"},
+      {Finding::kNeverLookedUp, 6, "\"Apple\""}, {Finding::kTooLong, 7, "83 bytes"},
+      {Finding::kNotShiftJis, 8, "0x82"},        {Finding::kHeaderOutOfPlace, 9, "\"xC=\""},
+      {Finding::kRepeatedHeader, 9, "line 5"},   {Finding::kHeaderOutOfOrder, 10, "after C="},
+      {Finding::kMissingHeader, 0, "D="},
+  };
+  for (const auto& e : expected) EXPECT_TRUE(has(r, e.kind, e.line, e.words)) << e.words;
+  EXPECT_FALSE(has(r, Finding::kIndex, 0));
+}
+
+TEST(CheckTest, TheIndexAgainstTheDictionary) {
+  const std::string raw = full_dictionary({"apple:1", "bee:2"});
+  IndexState stale = fresh(raw);
+  stale.index[1] -= 2;
+  IndexState too_long = fresh(raw);
+  too_long.index[kLetters] += 1;
+  const struct {
+    const char* name;
+    IndexState index;
+    const char* words;
+  } cases[] = {
+      {"missing", {IndexRead::kMissing, {}}, "missing"},
+      {"malformed", {IndexRead::kMalformed, {}}, "27 numbers"},
+      {"a section moved", stale, "section of B="},
+      {"the recorded end behind the end", too_long, "bytes"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(has(check_dictionary(raw, c.index), Finding::kIndex, 0, c.words)) << c.name;
+  }
+  // A tail entry shadowed by its section's entry; bytes behind a Ctrl-Z.
+  const CheckReport r = check_dictionary(raw +
+                                             "bee:3\r\n\x1a"
+                                             "x",
+                                         fresh(raw));
+  EXPECT_TRUE(has(r, Finding::kShadowed, 29, "line 4"));
+  EXPECT_TRUE(has(r, Finding::kBehindCtrlZ, 0));
+}
+
+TEST(CheckTest, PlainRunsWarnOnlyAboutMissingAndRepeatedHeaders) {
+  const std::vector<Finding> w = header_warnings(dos_dictionary({"A=", "C=", "Apple:x", "C="}));
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0].kind, Finding::kRepeatedHeader);
+  EXPECT_NE(w[1].text.find("B= D= E="), std::string::npos) << w[1].text;
+  EXPECT_TRUE(header_warnings(full_dictionary({"Apple:x"})).empty());
+}
+
+}  // namespace
+}  // namespace kvt
