@@ -6,31 +6,21 @@
 
 #include <string>
 
+#include "common/testing.h"
+
 namespace kvt {
 namespace {
 
-std::string read_back(int fd) {
-  std::string out;
-  char buf[4096];
-  ::lseek(fd, 0, SEEK_SET);
-  ssize_t n;
-  while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
-}
-
 TEST(DosTextTest, WriterStoresLineEndsAsCrLf) {
-  char name[] = "/tmp/dos_text_test.XXXXXX";
-  int fd = ::mkstemp(name);
+  TempFile file;
   {
-    DosWriter out(fd);
+    DosWriter out(file.fd());
     out.write("a\nb");
     out.write("\n\n");
     out.write_raw("x\n");
     EXPECT_TRUE(out.flush());
   }
-  EXPECT_EQ(read_back(fd), "a\r\nb\r\n\r\nx\n");
-  ::close(fd);
-  ::unlink(name);
+  EXPECT_EQ(file.contents(), "a\r\nb\r\n\r\nx\n");
 }
 
 TEST(DosTextTest, WriterReportsWriteErrors) {
@@ -44,14 +34,10 @@ TEST(DosTextTest, WriterReportsWriteErrors) {
 }
 
 TEST(DosTextTest, BlockReaderDropsCrAndStopsAtCtrlZ) {
-  char name[] = "/tmp/dos_text_test.XXXXXX";
-  int fd = ::mkstemp(name);
-  std::string bytes =
+  TempFile file(
       "a\r\nb\r\r\n\x1a"
-      "after";
-  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::lseek(fd, 0, SEEK_SET);
-  DosBlockReader reader(fd, 3);
+      "after");
+  DosBlockReader reader(file.fd(), 3);
   std::string text;
   std::string_view block;
   while (reader.next(&block)) text.append(block);
@@ -59,8 +45,6 @@ TEST(DosTextTest, BlockReaderDropsCrAndStopsAtCtrlZ) {
   EXPECT_EQ(text_length("ab\x1a"
                         "c"),
             2u);
-  ::close(fd);
-  ::unlink(name);
 }
 
 }  // namespace

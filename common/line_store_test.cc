@@ -10,30 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/testing.h"
+
 namespace kvt {
 namespace {
 
 // A file with the given bytes, removed at the end of the test.
-class TempFile {
- public:
-  explicit TempFile(const std::string& bytes) {
-    char name[] = "/tmp/line_store_test.XXXXXX";
-    fd_ = ::mkstemp(name);
-    path_ = name;
-    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::lseek(fd_, 0, SEEK_SET);
-  }
-  ~TempFile() {
-    ::close(fd_);
-    ::unlink(path_.c_str());
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-  std::string path_;
-};
-
 std::vector<std::string> read_all_lines(const std::string& bytes) {
   TempFile file(bytes);
   LineReader reader(file.fd());
@@ -122,14 +104,10 @@ TEST(LineStoreTest, FilereadLoadsFromDescriptor) {
 TEST(LineStoreTest, FindsAnyLineOfALargeFile) {
   std::string raw;
   for (int i = 0; i < 100000; ++i) raw += std::to_string(i) + (i % 7 == 0 ? "\t.\n" : " line\n");
-  const std::string path = "/tmp/kvt_text_lines_test.txt";
-  std::ofstream(path, std::ios::binary) << raw;
+  TempFile file(raw);
   LineStore t;
   std::string err;
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  ASSERT_TRUE(t.fileread(fd, &err));
-  ::close(fd);
-  std::remove(path.c_str());
+  ASSERT_TRUE(t.fileread(file.fd(), &err));
   ASSERT_EQ(t.size(), 100000u);
   for (size_t i : {99999u, 0u, 54321u, 54322u, 54320u, 7u, 1u, 70000u}) {
     const std::string want = std::to_string(i) + (i % 7 == 0 ? " " : " line\n");

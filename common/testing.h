@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,40 @@ class ScratchDir {
 
  private:
   std::string path_;
+};
+
+// An open temporary file without a name, holding bytes, positioned at its
+// start; closed when the object ends.
+class TempFile {
+ public:
+  explicit TempFile(std::string_view bytes = "") {
+    std::string name = (std::filesystem::temp_directory_path() / "kvt-test.XXXXXX").string();
+    fd_ = ::mkstemp(name.data());
+    if (fd_ < 0) return;
+    ::unlink(name.c_str());
+    if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    ::lseek(fd_, 0, SEEK_SET);
+  }
+  ~TempFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  int fd() const { return fd_; }
+  // Everything the file holds now, whatever its position.
+  std::string contents() const {
+    std::string out(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
+    if (::pread(fd_, out.data(), out.size(), 0) != static_cast<ssize_t>(out.size())) out.clear();
+    return out;
+  }
+
+ private:
+  int fd_ = -1;
 };
 
 inline void write_bytes(const std::string& path, std::string_view bytes) {

@@ -4,7 +4,7 @@ namespace kvt {
 
 void ProgressCount::show(size_t l) {
   console_->go_xy(10, 12);
-  // "処理済み %5d 行"
+  // "処理済み %5zu 行": the count in five columns at least, a larger one in more
   console_->print(strprintf("\x8f\x88\x97\x9d\x8d\xcf\x82\xdd %5zu \x8d\x73", l));
   shown_ = l;
 }

@@ -8,7 +8,7 @@
 
 namespace kvt {
 
-// Shows "処理済み %5d 行" at column 10 of row 12, at most a few dozen times a
+// Shows "処理済み %5zu 行" at column 10 of row 12, at most a few dozen times a
 // second. Shows nothing when standard output is not a terminal.
 class ProgressCount {
  public:

@@ -5,29 +5,10 @@
 
 #include <string>
 
+#include "common/testing.h"
+
 namespace kvt {
 namespace {
-
-class TempFd {
- public:
-  explicit TempFd(const std::string& bytes = "") {
-    char name[] = "/tmp/trans_test.XXXXXX";
-    fd_ = ::mkstemp(name);
-    ::unlink(name);
-    EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::lseek(fd_, 0, SEEK_SET);
-  }
-  ~TempFd() { ::close(fd_); }
-  int fd() const { return fd_; }
-  std::string contents() const {
-    std::string out(static_cast<size_t>(::lseek(fd_, 0, SEEK_END)), '\0');
-    EXPECT_EQ(::pread(fd_, out.data(), out.size(), 0), static_cast<ssize_t>(out.size()));
-    return out;
-  }
-
- private:
-  int fd_;
-};
 
 const std::string kDictionary =
     "A=\r\nam:\x82\xc5\x82\xa0\x82\xe9\r\nB=\r\nbook:\x96\x7b\r\nC=\r\nD=\r\nE=\r\nF=\r\nG=\r\nH="
@@ -36,7 +17,7 @@ const std::string kDictionary =
     "the:\r\nU=\r\nV=\r\nW=\r\nX=\r\nY=\r\nZ=\r\n";
 
 std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1)) {
-  TempFd input(text), output;
+  TempFile input(text), output;
   LineReader lines(input.fd());
   WordLookup lookup(kDictionary, build_index(kDictionary));
   Console console(output.fd());  // not a terminal: no progress is shown
