@@ -14,8 +14,12 @@ run_suite() {  # run_suite BUILD_DIR CMAKE_ARGS...
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+echo "== formatting =="
+mapfile -t sources < <(find common converter indexer view importer tests bench \
+  -name '*.cc' -o -name '*.h' | sort)
+clang-format --dry-run --Werror "${sources[@]}"
 echo "== normal build =="
-run_suite build -DCMAKE_BUILD_TYPE=Release
+run_suite build -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_SANITIZE=ON
+  run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_SANITIZE=ON -DKVT_WERROR=ON
