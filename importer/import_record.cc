@@ -7,8 +7,8 @@ namespace kvt {
 namespace {
 
 constexpr std::string_view kComment =
-    "# The lines that kvtimport wrote into the dictionary beside this file. The\r\n"
-    "# next import replaces those that still stand there unchanged.\r\n";
+    "# The lines kvtimport wrote into the dictionary beside; the next import replaces those "
+    "unchanged\r\n";
 
 }  // namespace
 

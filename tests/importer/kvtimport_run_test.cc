@@ -1,12 +1,20 @@
 // kvtimport as a program: its files, its summary and its failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
+#include "common/console.h"
 #include "common/dictionary.h"
 #include "common/letter_index.h"
+#include "common/unique_fd.h"
+#include "common/version.h"
 #include "importer/test_files.h"
 
 namespace kvt {
@@ -14,37 +22,61 @@ namespace {
 
 struct RunResult {
   int status;
-  std::string output;
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
+
+// 本 書籍 行く 止まる in Shift-JIS.
+const std::string kBook = "\x96\x7b";
+const std::string kVolume = "\x8f\x91\x90\xd0";
+const std::string kGo = "\x8d\x73\x82\xad";
+const std::string kStop = "\x8e\x7e\x82\xdc\x82\xe9";
 
 class KvtimportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directory(dir_.file("kvt"));
     std::filesystem::create_directory(dir_.file("wn"));
-    database_ =
-        write_dictd(dir_.file("words"),
-                    {{"00databaseinfo", "test data\n"},
-                     {"book", "book /bʊk/ <n>\n1. 本, 書籍\nbound sheets\n2. 帳簿\naccounts\n"},
-                     {"go", "go /ɡəʊ/ <v>\n行く\nto move\n"},
-                     {"good", "good /ɡʊd/ <adj>\n良い\nof high quality\n"},
-                     {"ice cream", "ice cream <n>\nアイスクリーム\nfrozen dessert\n"},
-                     {"stop", "stop /stɒp/ <v>\n止まる\nto cease moving\n"}});
+    std::filesystem::create_directory(dir_.file("empty"));
+    write_database("1. 本, 書籍\nbound sheets\n2. 帳簿\naccounts\n");
     write_bytes(dir_.file("wn/verb.exc"), "went go\n");
     write_bytes(dir_.file("wn/noun.exc"), "");
     write_bytes(dir_.file("wn/adj.exc"), "better good well\n");
     write_bytes(dir_.file("wn/adv.exc"), "");
   }
 
-  RunResult run(const std::string& args) {
-    std::string command = "KVT='" + dir_.file("kvt") + "/' '" KVTIMPORT_PATH "' " + args + " >'" +
-                          dir_.file("out") + "' 2>&1";
-    int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(dir_.file("out"))};
+  // The test database, with the given senses for book.
+  void write_database(const std::string& book_senses) {
+    database_ = write_dictd(dir_.file("words"),
+                            {{"00databaseinfo", "test data\n"},
+                             {"book", "book /bʊk/ <n>\n" + book_senses},
+                             {"go", "go /ɡəʊ/ <v>\n行く\nto move\n"},
+                             {"good", "good /ɡʊd/ <adj>\n良い\nof high quality\n"},
+                             {"ice cream", "ice cream <n>\nアイスクリーム\nfrozen dessert\n"},
+                             {"queen", "queen <n>\n女王\nfemale monarch\n"},
+                             {"stop", "stop /stɒp/ <v>\n止まる\nto cease moving\n"}});
   }
-  std::string with_sources() { return "--wordnet '" + dir_.file("wn") + "' '" + database_ + "'"; }
-  std::string dic() { return read_bytes(dir_.file("kvt/KVT.DIC")); }
+
+  // The shell command that runs kvtimport in the scratch folder.
+  std::string command(const std::string& args, const std::string& env = "") {
+    return "cd '" + dir_.path() + "' && KVT='" + dir_.file("kvt") + "/' " + env + " '" +
+           KVTIMPORT_PATH "' " + args + " >out 2>err";
+  }
+  RunResult result(int status) {
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_bytes(dir_.file("out")),
+            read_bytes(dir_.file("err"))};
+  }
+  RunResult run(const std::string& args, const std::string& env = "") {
+    return result(std::system(command(args, env).c_str()));
+  }
+  std::string with_sources() { return "--wordnet wn words.index"; }
+  std::string dic_path() { return dir_.file("kvt/KVT.DIC"); }
+  std::string record_path() { return dir_.file("kvt/KVT.DIC.imported"); }
+  std::string dic() { return read_bytes(dic_path()); }
   std::string idx() { return read_bytes(dir_.file("kvt/KVT.IDX")); }
+  bool has(const std::string& text, std::string_view line) {
+    return text.find(line) != std::string::npos;
+  }
 
   ScratchDir dir_;
   std::string database_;
@@ -52,54 +84,145 @@ class KvtimportTest : public ::testing::Test {
 
 TEST_F(KvtimportTest, WritesAValidDictionaryAndItsIndex) {
   RunResult r = run(with_sources());
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.errors;
   const std::string text = dic();
-  // 本 良い 行く 止まる in Shift-JIS.
+  // 良い
   for (std::string_view line :
-       {"B=\r\nbetter:\x97\xc7\x82\xa2\r\nbook:\x96\x7b\r\nbooks:\x96\x7b\r\nC=\r\n",
-        "G=\r\ngo:\x8d\x73\x82\xad\r\n", "goes:\x8d\x73\x82\xad\r\n",
-        "going:\x8d\x73\x82\xad\r\ngood:", "stopped:\x8e\x7e\x82\xdc\x82\xe9\r\nstopping:",
-        "W=\r\nwent:\x8d\x73\x82\xad\r\nwill:",
+       {"B=\r\nbetter:\x97\xc7\x82\xa2\r\nbook:" + kBook + "\r\nbooks:" + kBook + "\r\nC=\r\n",
+        "G=\r\ngo:" + kGo + "\r\n", "goes:" + kGo + "\r\n", "going:" + kGo + "\r\ngood:",
+        "stopped:" + kStop + "\r\nstopping:", "W=\r\nwent:" + kGo + "\r\nwill:",
         // The function word table fills in what the source lacks: an, ひとつの.
-        "A=\r\na:\x82\xd0\x82\xc6\x82\xc2\x82\xcc\r\nan:"}) {
-    EXPECT_NE(text.find(line), std::string::npos) << line;
+        std::string("A=\r\na:\x82\xd0\x82\xc6\x82\xc2\x82\xcc\r\nan:")}) {
+    EXPECT_TRUE(has(text, line)) << line;
   }
-  EXPECT_EQ(text.find("ice"), std::string::npos);
+  EXPECT_FALSE(has(text, "ice"));
   EXPECT_TRUE(text.ends_with("Z=\r\n"));
   EXPECT_EQ(idx(), format_index(build_index(text)));
   // Every entry stands in its letter's section, and within 80 bytes.
   LetterIndex index = build_index(text);
+  size_t entries = 0;
   for (int slot = 0; slot < kLetters; ++slot) {
     DictScanner scan(text, index[slot]);
     DictLine line;
     while (scan.next(&line) && line.start < index[slot + 1]) {
       if (!line.is_entry) continue;
+      ++entries;
       EXPECT_EQ(line.english[0], 'a' + slot) << line.english;
       EXPECT_LE(line.end - line.start - 2, 80u) << line.english;
     }
   }
-  EXPECT_NE(r.output.find("words imported:          4"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("not a single word:     1"), std::string::npos) << r.output;
+  // The record lists each of those lines once, behind its comment.
+  const std::string record = read_bytes(record_path());
+  DictScanner scan(record);
+  DictLine line;
+  ASSERT_TRUE(scan.next(&line));
+  EXPECT_EQ(line.text[0], '#');
+  size_t recorded = 0;
+  while (scan.next(&line)) {
+    ++recorded;
+    EXPECT_TRUE(line.has_line_end && has(text, "\n" + std::string(line.text) + "\r\n"))
+        << line.text;
+  }
+  EXPECT_EQ(recorded, entries);
+  EXPECT_TRUE(has(r.output, "words imported:          5")) << r.output;
+  EXPECT_TRUE(has(r.output, "not a single word:     1")) << r.output;
+  EXPECT_TRUE(has(r.output, strprintf("entries written:         %zu\n", entries))) << r.output;
+  EXPECT_EQ(r.errors, "");
 }
 
 TEST_F(KvtimportTest, KeepsTheUsersDictionaryAndIsRepeatable) {
   // The user's own entry for book, and one appended by the viewer behind the indexed end.
-  std::string indexed =
-      "A=\r\nB=\r\nbook:MINE\r\nC=\r\nD=\r\nE=\r\nF=\r\nG=\r\nH=\r\nI=\r\nJ=\r\n"
-      "K=\r\nL=\r\nM=\r\nN=\r\nO=\r\nP=\r\nQ=\r\nR=\r\nS=\r\nT=\r\nU=\r\nV=\r\n"
-      "W=\r\nX=\r\nY=\r\nZ=\r\n";
-  write_bytes(dir_.file("kvt/KVT.DIC"), indexed + "apple:RINGO\r\n");
+  std::string indexed = full_dictionary({"book:MINE"});
+  write_bytes(dic_path(), indexed + "apple:RINGO\r\n");
   write_bytes(dir_.file("kvt/KVT.IDX"), format_index(build_index(indexed)));
   RunResult r = run(with_sources());
-  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_EQ(r.status, 0) << r.errors;
   std::string first = dic();
   EXPECT_EQ(first.find("A=\r\napple:RINGO\r\n"), 0u);
-  EXPECT_NE(first.find("B=\r\nbook:MINE\r\nbetter:"), std::string::npos);
-  EXPECT_NE(first.find("books:\x96\x7b"), std::string::npos);
-  EXPECT_EQ(first.find("book:\x96\x7b"), std::string::npos);
+  EXPECT_TRUE(has(first, "B=\r\nbook:MINE\r\nbetter:"));
+  EXPECT_TRUE(has(first, "books:" + kBook));
+  EXPECT_FALSE(has(first, "book:" + kBook));
+  EXPECT_TRUE(has(r.output, "moved into their sections: 1 (tail entries: a 1)\n")) << r.output;
+  EXPECT_TRUE(has(r.output, "no record of an earlier import")) << r.output;
   ASSERT_EQ(run(with_sources()).status, 0);
   EXPECT_EQ(dic(), first);
   EXPECT_EQ(idx(), format_index(build_index(first)));
+}
+
+TEST_F(KvtimportTest, ReplacesItsOwnLinesAndKeepsTheOnesTheUserChanged) {
+  ASSERT_EQ(run(with_sources()).status, 0);
+  // The user edits go by hand and rebuilds the index; the viewer retires
+  // stop and appends its new entry behind the indexed end. The data now
+  // renders book as 書籍.
+  std::string edited = dic();
+  edited.replace(edited.find("go:" + kGo), 3 + kGo.size(), "go:IKU");
+  write_bytes(dir_.file("kvt/KVT.IDX"), format_index(build_index(edited)));
+  edited[edited.find("stop:")] = '#';
+  write_bytes(dic_path(), edited + "stop:TOMARE\r\n");
+  write_database("書籍\nbound sheets\n");
+
+  RunResult r = run(with_sources());
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string text = dic();
+  EXPECT_TRUE(
+      has(text, "B=\r\nbetter:\x97\xc7\x82\xa2\r\nbook:" + kVolume + "\r\nbooks:" + kVolume))
+      << text;
+  EXPECT_FALSE(has(text, kBook));
+  EXPECT_TRUE(has(text, "G=\r\ngo:IKU\r\n"));
+  EXPECT_FALSE(has(text, "go:" + kGo));
+  EXPECT_TRUE(has(text, "S=\r\n#top:" + kStop + "\r\nstop:TOMARE\r\nsaid:"));
+  EXPECT_TRUE(has(text, "stopped:" + kStop));
+  EXPECT_FALSE(has(text, "\nstop:" + kStop));
+  for (std::string_view line :
+       {"  word already yours:    2 (your entry is kept)\n", "entries written:         36\n",
+        "earlier import's lines replaced: 36\n", "your lines kept:         3\n",
+        "moved into their sections: 1 (tail entries: s 1)\n"}) {
+    EXPECT_TRUE(has(r.output, line)) << line << r.output;
+  }
+  // The changed lines are the user's in the next import too.
+  ASSERT_EQ(run(with_sources()).status, 0);
+  EXPECT_EQ(dic(), text);
+}
+
+TEST_F(KvtimportTest, AnImportWithoutFormsRemovesTheFormsOfAnEarlierOne) {
+  ASSERT_EQ(run(with_sources()).status, 0);
+  RunResult r = run("--no-forms " + with_sources());
+  ASSERT_EQ(r.status, 0) << r.errors;
+  for (std::string_view form : {"books:", "went:", "stopped:", "better:"}) {
+    EXPECT_FALSE(has(dic(), form)) << form;
+  }
+  EXPECT_TRUE(has(dic(), "book:" + kBook));
+  EXPECT_TRUE(has(r.output, "entries written:         25\n")) << r.output;
+  EXPECT_TRUE(has(r.output, "earlier import's lines replaced: 38\n")) << r.output;
+  EXPECT_TRUE(has(r.output, "your lines kept:         0\n")) << r.output;
+}
+
+TEST_F(KvtimportTest, ADictionaryWithoutItsRecordIsAllTheUsers) {
+  ASSERT_EQ(run(with_sources()).status, 0);
+  const std::string first = dic();
+  std::filesystem::remove(record_path());
+  RunResult r = run("--no-forms " + with_sources());
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(dic(), first);
+  EXPECT_TRUE(has(r.output, "word already yours:    25")) << r.output;
+  EXPECT_TRUE(has(r.output, "entries written:         0\n")) << r.output;
+  EXPECT_TRUE(has(r.output, "your lines kept:         38\n")) << r.output;
+  EXPECT_FALSE(has(r.output, "earlier import's")) << r.output;
+}
+
+TEST_F(KvtimportTest, MovesStrandedEntriesAheadOfTheImportedOnes) {
+  // Without its Q= header, the user's queen stood under P=, where no reader finds it.
+  std::string no_q = full_dictionary({"pig:BUTA", "queen:KUIIN"});
+  no_q.erase(no_q.find("Q=\r\n"), 4);
+  write_bytes(dic_path(), no_q);
+  write_bytes(dir_.file("kvt/KVT.IDX"), format_index(build_index(no_q)));
+  RunResult r = run(with_sources());
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(dic(), "P=\r\npig:BUTA\r\nQ=\r\nqueen:KUIIN\r\nqueens:")) << dic();
+  EXPECT_TRUE(has(r.output,
+                  "moved into their sections: 1 (entries standing under another letter's "
+                  "header: q 1)\nmissing headers added:   Q=\n"))
+      << r.output;
 }
 
 TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
@@ -112,49 +235,119 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
     std::string message;
   };
   std::vector<Case> cases = {
-      {"missing database", [] {},
-       "--wordnet '" + dir_.file("wn") + "' '" + dir_.file("none.index") + "'",
-       "none.index: no such file"},
+      {"missing database", [] {}, "--wordnet wn none.index",
+       "kvtimport: cannot open none.index: No such file or directory\n"},
       {"malformed database", [&] { write_bytes(dir_.file("words.index"), "book\tA\n"); },
-       with_sources(), "words.index:1: "},
+       with_sources(), "kvtimport: words.index:1: "},
       {"missing exception list", [&] { std::filesystem::remove(dir_.file("wn/adj.exc")); },
-       with_sources(), "adj.exc: "},
-      {"headers out of order", [&] { write_bytes(dir_.file("kvt/KVT.DIC"), "B=\r\nA=\r\n"); },
-       with_sources(), "out of order"},
-      {"unknown option", [] {}, "--frobnicate", "unknown option --frobnicate"},
+       with_sources(), "wn/adj.exc: No such file or directory"},
+      {"headers out of order", [&] { write_bytes(dic_path(), "B=\r\nA=\r\n"); }, with_sources(),
+       "kvtimport: cannot import into " + dic_path() +
+           ": line 2, \"A=\", reads as the header of A=, which is repeated or out of order "
+           "there\nit is left as it was\n"},
+      {"unreadable record", [&] { std::filesystem::create_directory(record_path()); },
+       with_sources(), "kvtimport: cannot read " + record_path() + ": Is a directory\n"},
+      {"unknown option", [] {}, "--frobnicate", "kvtimport: unknown option --frobnicate\n"},
   };
   for (const Case& c : cases) {
     SetUp();
-    write_bytes(dir_.file("kvt/KVT.DIC"), old_dic);
+    write_bytes(dic_path(), old_dic);
     write_bytes(dir_.file("kvt/KVT.IDX"), old_idx);
     c.spoil();
     std::string before = dic();
     RunResult r = run(c.args);
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << ": " << r.output;
+    EXPECT_TRUE(has(r.errors, c.message)) << c.name << ": " << r.errors;
+    EXPECT_EQ(r.output, "") << c.name;
     EXPECT_EQ(dic(), before) << c.name;
     EXPECT_EQ(idx(), old_idx) << c.name;
-    std::filesystem::remove(dir_.file("kvt/KVT.DIC"));
+    std::filesystem::remove(dic_path());
+    std::filesystem::remove_all(record_path());
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir_.file("kvt"))) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << "temporary file left";
+    EXPECT_EQ(entry.path().filename().string(), "KVT.IDX") << "file left behind";
   }
 }
 
-TEST_F(KvtimportTest, UsesTheWordNetListsOnlyWhenAsked) {
-  // Without --wordnet beside a named database, a missing folder means regular forms only.
-  RunResult r = run("--no-forms '" + database_ + "'");
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(dic().find("books:"), std::string::npos);
-  EXPECT_EQ(dic().find("went:"), std::string::npos);
+TEST_F(KvtimportTest, TakesTheRegularFormsOnlyWhenWordNetIsNotInstalled) {
+  // The default folder, moved by WordNet's own variable, holds no lists: beside
+  // a database named by hand that means regular forms only; named with
+  // --wordnet, it is an error.
+  const std::string nowhere = "WNSEARCHDIR=empty";
+  RunResult r = run("words.index", nowhere);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.output, "WordNet's exception lists are not installed: regular forms only\n"))
+      << r.output;
+  EXPECT_TRUE(has(dic(), "books:"));
+  EXPECT_FALSE(has(dic(), "went:"));
+  EXPECT_FALSE(has(dic(), "better:"));
+
+  std::filesystem::remove(dic_path());
+  r = run("--wordnet empty words.index");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.errors, "empty/verb.exc: No such file or directory")) << r.errors;
+  EXPECT_FALSE(std::filesystem::exists(dic_path()));
+
+  // With the lists in the default folder, the irregular forms come back.
+  r = run("words.index", "WNSEARCHDIR=wn");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(dic(), "went:" + kGo));
 }
 
-TEST_F(KvtimportTest, ExplainsItself) {
-  RunResult r = run("--help");
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("usage: kvtimport"), std::string::npos);
-  EXPECT_NE(r.output.find("FILE.index"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(dir_.file("kvt/KVT.DIC")));
+TEST_F(KvtimportTest, WaitsForTheDictionarysLock) {
+  const std::string old_dic = full_dictionary({"ant:ARI"});
+  write_bytes(dic_path(), old_dic);
+  // The lock a viewer holds while it registers a word. O_CLOEXEC keeps it
+  // out of kvtimport, which must take its own.
+  UniqueFd held(::open(dic_path().c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(held.valid());
+  ASSERT_EQ(::flock(held.get(), LOCK_EX), 0);
+  const std::string shell = command(with_sources());
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "kvtimport did not wait for the lock";
+  EXPECT_EQ(dic(), old_dic);
+  EXPECT_FALSE(std::filesystem::exists(record_path()));
+
+  held.reset();
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  RunResult r = result(status);
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(dic(), "A=\r\nant:ARI\r\na:"));
+  EXPECT_TRUE(has(dic(), "book:" + kBook));
+}
+
+TEST_F(KvtimportTest, ReadsItsArguments) {
+  std::filesystem::copy_file(dir_.file("words.index"), dir_.file("-w.index"));
+  std::filesystem::copy_file(dir_.file("words.dict.dz"), dir_.file("-w.dict.dz"));
+  struct Case {
+    std::string args;
+    int status;
+    std::string output;  // what standard output holds
+    std::string errors;  // what standard error holds
+  };
+  const std::vector<Case> cases = {
+      {"--help", 0, "usage: kvtimport", ""},
+      {"--version", 0, "kvtimport " + std::string(kVersion) + "\n", ""},
+      {"--no-forms -- -w.index", 0, "words imported:          5", ""},
+      {"--no-forms -w.index", 1, "", "kvtimport: unknown option -w.index\nusage: kvtimport"},
+      {"--wordnet", 1, "", "kvtimport: --wordnet needs a folder\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args;
+    EXPECT_TRUE(has(r.output, c.output)) << c.args << ": " << r.output;
+    EXPECT_TRUE(has(r.errors, c.errors)) << c.args << ": " << r.errors;
+    if (c.args.starts_with("--help") || c.args.starts_with("--version")) {
+      EXPECT_FALSE(std::filesystem::exists(dic_path())) << c.args;
+    }
+  }
 }
 
 }  // namespace
