@@ -323,6 +323,23 @@ TEST_F(KvtimportTest, WaitsForTheDictionarysLock) {
   EXPECT_TRUE(has(dic(), "book:" + kBook));
 }
 
+TEST_F(KvtimportTest, ReportsRunningOutOfMemory) {
+  const std::string limit = "ulimit -v 200000; ";
+  if (std::system(("(" + limit + "'" KVTIMPORT_PATH "' --version) >/dev/null 2>&1").c_str()) != 0) {
+    GTEST_SKIP() << "kvtimport does not run under an address-space limit (sanitizer build)";
+  }
+  // A sparse old dictionary larger than the limit; it costs no disk.
+  const uintmax_t size = 400 * 1000 * 1000;
+  write_bytes(dic_path(), "");
+  std::filesystem::resize_file(dic_path(), size);
+  RunResult r = result(std::system((limit + command(with_sources(), "LC_ALL=C")).c_str()));
+  EXPECT_EQ(r.status, 1);
+  // メモリ不足!! in Shift-JIS, which the C locale passes through.
+  EXPECT_EQ(r.output, "\x83\x81\x83\x82\x83\x8a\x95s\x91\xab!!\n");
+  EXPECT_EQ(std::filesystem::file_size(dic_path()), size);
+  EXPECT_FALSE(std::filesystem::exists(record_path()));
+}
+
 TEST_F(KvtimportTest, ReadsItsArguments) {
   std::filesystem::copy_file(dir_.file("words.index"), dir_.file("-w.index"));
   std::filesystem::copy_file(dir_.file("words.dict.dz"), dir_.file("-w.dict.dz"));
