@@ -162,7 +162,10 @@ Status read_old(const std::string& dic, const std::string& idx, const std::strin
   LetterIndex index;
   if (read_index(idx, &index) == IndexRead::kOk) old->indexed_end = index[kLetters];
   UniqueFd fd(::open(record.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return errno == ENOENT ? Status() : Status::from_errno("cannot open", record);
+  if (!fd.valid()) {
+    if (errno == ENOENT) return {};  // no record: every line is the user's
+    return Status::from_errno("cannot open", record);
+  }
   std::string bytes;
   status = read_whole(fd.get(), record, &bytes);
   if (!status.ok()) return status;
