@@ -12,14 +12,16 @@
 
 namespace kvt {
 
-// The look-up of a word (letters collected from the screen); it may change
-// the word, move and hide the cursor and leave any colours in force.
-using WordLookup = std::function<void(std::string* word)>;
+// What Enter does with the word under the cursor (the letters collected from
+// the screen, perhaps none); it may change the word, move and hide the cursor
+// and leave any attribute in force.
+using OnWord = std::function<void(std::string* word)>;
 
 // The longest word collected from the screen.
 constexpr size_t kMaxWord = 255;
 
-// Runs until F1; the screen stays as it is.
-void edit(Video& video, ScreenConsole& con, LineStore& lines, const WordLookup& trans);
+// Shows lines in the text window and follows the keys until F1; the screen
+// stays as it is.
+void browse(Video& video, ScreenConsole& con, LineStore& lines, const OnWord& look_up_word);
 
 }  // namespace kvt

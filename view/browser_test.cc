@@ -29,19 +29,19 @@ std::string repeat(const std::string& key, int n) {
 }
 
 // The browser on an 80 x 25 screen: 17 text rows (2..18).
-class BrowserTest : public ::testing::Test {
- protected:
+struct Session {
   void run(const std::string& text, const std::string& keys) {
     lines.load(text);
     f.device.type(keys + kF1);
-    edit(f.video, con, lines, [this](std::string* w) { words.push_back(*w); });
+    browse(f.video, con, lines, [this](std::string* w) { words.push_back(*w); });
   }
-  // The text of row y up to its newline.
-  std::string shown(int y) {
-    const std::string r = f.row(y);
-    return r.substr(0, r.find('\n'));
+  // The text of row y up to its newline, blanks behind it dropped.
+  std::string shown(int y) const {
+    std::string r = f.row(y);
+    r = r.substr(0, r.find('\n'));
+    return r.substr(0, r.find_last_not_of(' ') + 1);
   }
-  std::string counter() { return f.row(0, 50, 17); }
+  std::string counter() const { return f.row(0, 50, 17); }
 
   FakeVideo f;
   ScreenConsole con{&f.video};
@@ -49,11 +49,13 @@ class BrowserTest : public ::testing::Test {
   std::vector<std::string> words;
 };
 
+class BrowserTest : public ::testing::Test, protected Session {};
+
 TEST_F(BrowserTest, ShowsTheFirstPageAndTheLineCounter) {
   run(numbered(30), "");
   EXPECT_EQ(shown(2), "line 1");
   EXPECT_EQ(shown(18), "line 17");
-  EXPECT_EQ(f.row(19, 0, 1), " ");
+  EXPECT_EQ(shown(19), "");
   EXPECT_EQ(counter(), " line    1 /   30");
   EXPECT_EQ(f.video.screen().at(50, 0).attr, 0x71);
   EXPECT_EQ(f.video.screen().at(56, 0).attr, 0x70);
@@ -73,23 +75,37 @@ TEST_F(BrowserTest, DownStopsAtTheLastLine) {
   EXPECT_EQ(counter(), " line    5 /    5");
 }
 
-TEST_F(BrowserTest, PageOfOneLineThenBackWithPageUp) {
-  run(numbered(18), kPgDn);
-  EXPECT_EQ(shown(2), "line 18");
-  EXPECT_EQ(f.row(3, 0, 4), "    ");
-  EXPECT_EQ(counter(), " line   18 /   18");
-}
-
-TEST_F(BrowserTest, PageUpShowsTheFirstPageCursorKeepsItsRow) {
-  run(numbered(18), kPgDn + kPgUp);
-  EXPECT_EQ(shown(2), "line 1");
-  EXPECT_EQ(shown(18), "line 17");
-  EXPECT_EQ(counter(), " line    1 /   18");
-}
-
-TEST_F(BrowserTest, ExactlyOnePageDoesNotPage) {
-  run(numbered(17), kPgDn);
-  EXPECT_EQ(shown(2), "line 1");
+TEST(BrowserPagingTest, PagingMovesTheWindowByItsHeight) {
+  const struct {
+    const char* name;
+    int lines;
+    std::string keys;
+    std::string top;     // row 2, the window's first row
+    std::string bottom;  // row 18, its last
+    int cursor_y;
+    std::string counter;
+  } cases[] = {
+      {"PgDn shows the next page", 40, kPgDn, "line 18", "line 34", 2, " line   18 /   40"},
+      {"a short last page puts the cursor on the last line", 20, kPgDn, "line 18", "", 4,
+       " line   20 /   20"},
+      {"exactly one page does not page", 17, kPgDn, "line 1", "line 17", 2, " line    1 /   17"},
+      {"PgUp after a short last page shows the first page", 18, kPgDn + kPgUp, "line 1", "line 17",
+       2, " line    1 /   18"},
+      {"PgUp goes back one page, the cursor keeps its row", 40, kPgDn + kPgDn + kPgUp, "line 18",
+       "line 34", 7, " line   23 /   40"},
+      {"PgUp stops at the first line", 40, repeat(kDown, 20) + kPgUp, "line 1", "line 17", 18,
+       " line   17 /   40"},
+      {"PgUp on the first page does nothing", 40, kDown + kPgUp, "line 1", "line 17", 3,
+       " line    2 /   40"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.run(numbered(c.lines), c.keys);
+    EXPECT_EQ(s.shown(2), c.top) << c.name;
+    EXPECT_EQ(s.shown(18), c.bottom) << c.name;
+    EXPECT_EQ(s.f.video.screen().cursor_y(), c.cursor_y) << c.name;
+    EXPECT_EQ(s.counter(), c.counter) << c.name;
+  }
 }
 
 TEST_F(BrowserTest, UpOnTheTopRowScrollsBack) {
@@ -104,7 +120,7 @@ TEST_F(BrowserTest, RightAtTheEdgeShiftsTheTextAndLeftShiftsItBack) {
   EXPECT_EQ(f.row(2, 75, 4), "aXYZ");  // four bytes hidden
   lines.load(text);
   f.device.type(repeat(kRight, 79) + repeat(kLeft, 80) + kF1);
-  edit(f.video, con, lines, [](std::string*) {});
+  browse(f.video, con, lines, [](std::string*) {});
   EXPECT_EQ(f.row(2, 78, 2), "aa");
   EXPECT_EQ(f.video.screen().cursor_x(), 0);
 }

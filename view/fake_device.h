@@ -1,6 +1,8 @@
 // A terminal for tests: a fixed size, scripted input, nothing drawn.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,7 +18,13 @@ class FakeDevice : public Device {
   FakeDevice(int cols, int rows) : cols_(cols), rows_(rows) {}
 
   // Bytes the terminal will send, as one burst after all earlier ones.
-  void type(std::string bytes) { input_ += bytes; }
+  void type(std::string bytes) { type_after({}, std::move(bytes)); }
+  // The same, and when the viewer asks for this burst (it has read every
+  // earlier one), first runs meanwhile: something that happens while the
+  // user is typing.
+  void type_after(std::function<void()> meanwhile, std::string bytes) {
+    bursts_.push_back(Burst{std::move(meanwhile), std::move(bytes)});
+  }
 
   void save() override {}
   void enter() override { entered = true; }
@@ -27,10 +35,14 @@ class FakeDevice : public Device {
   }
   void show(const Screen&) override {}
   void bell() override { ++bells; }
+  // Without bursts left it times out once, then the terminal is gone.
   Input wait(int, std::string* bytes) override {
-    if (input_.empty()) return idle_++ == 0 ? Input::kTimeout : Input::kClosed;
+    if (bursts_.empty()) return idle_++ == 0 ? Input::kTimeout : Input::kClosed;
     idle_ = 0;
-    *bytes = std::exchange(input_, {});
+    Burst next = std::move(bursts_.front());
+    bursts_.pop_front();
+    if (next.meanwhile) next.meanwhile();
+    *bytes = std::move(next.bytes);
     return Input::kBytes;
   }
 
@@ -38,9 +50,13 @@ class FakeDevice : public Device {
   int bells = 0;
 
  private:
+  struct Burst {
+    std::function<void()> meanwhile;
+    std::string bytes;
+  };
   int cols_;
   int rows_;
-  std::string input_;
+  std::deque<Burst> bursts_;
   int idle_ = 0;
 };
 

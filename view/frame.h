@@ -1,13 +1,15 @@
 // The viewer's fixed frame: the title row, the header bars of the text
 // window and of the dictionary lines, and the start-up key help row.
 //
-// Rows are given from the bottom row hiy: the text window is rows 2 to
-// hiy - 6, the dictionary header hiy - 5, the dictionary lines hiy - 4 to
-// hiy - 2, the key help hiy - 1; the bottom row stays blank.
+// Rows are given from the bottom row b (Video::bottom_row()): the text window
+// is rows 2 to b - 6, the dictionary header b - 5, the dictionary lines b - 4
+// to b - 2, the key help b - 1; the bottom row stays blank.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
+#include "view/screen.h"
 #include "view/screen_console.h"
 #include "view/video.h"
 
@@ -18,12 +20,22 @@ namespace kvt {
 constexpr int kMinColumns = 80;
 constexpr int kMinRows = 9;
 
-// Fills a row from column 0 with blanks, each behind its own colour sequence.
-void bar(Video& video, ScreenConsole& con, int row, std::string_view colour);
+// The attributes of the frame's white rows (the title and the key help): key
+// names and labels in red, what they stand for in black, the start-up hint in
+// yellow.
+constexpr uint8_t kLabelAttr = make_attr(Colour::kRed, Colour::kWhite);
+constexpr uint8_t kInfoAttr = make_attr(Colour::kBlack, Colour::kWhite);
+constexpr uint8_t kHintAttr = make_attr(Colour::kYellow, Colour::kWhite);
+// The header bars of the text window and of the dictionary lines.
+constexpr uint8_t kTextBarAttr = make_attr(Colour::kBlack, Colour::kGreen);
+constexpr uint8_t kDictionaryBarAttr = make_attr(Colour::kBlack, Colour::kCyan);
+
+// Fills a row from column 0 with blanks in attribute attr.
+void bar(Video& video, ScreenConsole& con, int row, uint8_t attr);
 // Draws the title row with the file name (Shift-JIS bytes).
 void title(Video& video, ScreenConsole& con, std::string_view name);
-// Draws the two header bars and the start-up key help; the console's colours
-// are normal afterwards.
+// Draws the two header bars and the start-up key help; the console's
+// attribute is kNormalAttr afterwards.
 void menu(Video& video, ScreenConsole& con);
 
 }  // namespace kvt

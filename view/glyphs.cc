@@ -1,8 +1,5 @@
 #include "view/glyphs.h"
 
-#include <langinfo.h>
-
-#include <cctype>
 #include <cwchar>
 
 #include "common/sjis.h"
@@ -31,15 +28,7 @@ char control_glyph(uint8_t c) {
 }  // namespace
 
 GlyphTable::Mode GlyphTable::mode_for_locale() {
-  if (!terminal_encoding().empty()) return Mode::kConvert;
-  std::string codeset = nl_langinfo(CODESET);
-  for (char& c : codeset) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  // Under the C and POSIX locales, as under a Shift-JIS one, the characters
-  // go out as the Shift-JIS bytes they are; other 8-bit locales get ASCII.
-  const bool sjis = codeset.find("SJIS") != std::string::npos ||
-                    codeset.find("SHIFT") != std::string::npos || codeset == "CP932" ||
-                    codeset == "WINDOWS-31J" || codeset == "ANSI_X3.4-1968" || codeset == "ASCII";
-  return sjis ? Mode::kShiftJis : Mode::kAscii;
+  return sjis_passes_through() ? Mode::kShiftJis : Mode::kConvert;
 }
 
 GlyphTable::GlyphTable(Mode mode) : mode_(mode), pairs_(65536), singles_(256) {
@@ -51,7 +40,6 @@ GlyphTable::~GlyphTable() = default;
 
 void GlyphTable::decode(std::string_view sjis, int cells, Entry* e) {
   e->state = 3;
-  if (mode_ == Mode::kAscii) return;
   if (mode_ == Mode::kShiftJis) {
     e->bytes.assign(sjis);
     e->state = 1;

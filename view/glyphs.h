@@ -5,8 +5,8 @@
 // byte is one half-width character. Control bytes get a visible one-column
 // glyph, the newline that ends a stored line shows as a blank, and a byte that
 // does not decode as '?'. No cell byte is ever written to the terminal raw
-// unless it is printable ASCII or, on a Shift-JIS terminal, a character whose
-// bytes are all known to be printable there.
+// unless it is printable ASCII or, where Shift-JIS passes through to the
+// terminal unchanged (sjis_passes_through()), a whole Shift-JIS character.
 #pragma once
 
 #include <cstdint>
@@ -36,9 +36,9 @@ class GlyphTable {
   enum class Mode {
     kConvert,   // recode from CP932 to the terminal's encoding
     kShiftJis,  // the terminal takes Shift-JIS bytes as they are
-    kAscii,     // the terminal shows ASCII only
   };
-  // For the current locale (setlocale must have run).
+  // For the current locale (setlocale must have run): kShiftJis exactly when
+  // sjis_passes_through().
   static Mode mode_for_locale();
   explicit GlyphTable(Mode mode);
   ~GlyphTable();

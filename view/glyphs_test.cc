@@ -4,6 +4,8 @@
 
 #include <clocale>
 
+#include "common/sjis.h"
+
 namespace kvt {
 namespace {
 
@@ -66,8 +68,21 @@ TEST_F(GlyphsTest, AmbiguousWidthSymbolsArePinned) {
   EXPECT_FALSE(g[4].pinned);
 }
 
-TEST_F(GlyphsTest, AsciiTerminalGetsNoRawByte) {
-  EXPECT_EQ(joined(layout("a\x93\xfa\xb1", GlyphTable::Mode::kAscii)), "a???");
+TEST_F(GlyphsTest, ShiftJisPassesThroughExactlyWhereTheOtherProgramsPassIt) {
+  const struct {
+    const char* locale;
+    GlyphTable::Mode mode;
+  } cases[] = {
+      {"C", GlyphTable::Mode::kShiftJis},
+      {"POSIX", GlyphTable::Mode::kShiftJis},
+      {"C.UTF-8", GlyphTable::Mode::kConvert},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr) << c.locale;
+    EXPECT_EQ(GlyphTable::mode_for_locale(), c.mode) << c.locale;
+    EXPECT_EQ(sjis_passes_through(), c.mode == GlyphTable::Mode::kShiftJis) << c.locale;
+  }
+  std::setlocale(LC_ALL, "C.UTF-8");
 }
 
 TEST_F(GlyphsTest, ShiftJisTerminalGetsPairsAsTheyAre) {

@@ -5,17 +5,24 @@
 #include <optional>
 
 #include "common/dictionary.h"
+#include "common/dictionary_file.h"
 #include "common/letter_index.h"
 #include "common/sjis.h"
+#include "common/status.h"
 #include "common/unique_fd.h"
-#include "view/dict_update.h"
+#include "view/failure.h"
+#include "view/frame.h"
 
 namespace kvt {
 namespace {
 
-constexpr std::string_view kYellow = "\x1b[33m";
-constexpr std::string_view kNormal = "\x1b[0m";
-constexpr std::string_view kErase = "\x1b[K";
+// The dictionary lines as a look-up opens them: erased and the entry shown in
+// black on white, the question in yellow. Once the user has answered, the
+// lines are erased in kNormalAttr and the prompt and notices are yellow.
+constexpr uint8_t kLineAttr = kInfoAttr;
+constexpr uint8_t kQuestionAttr = kHintAttr;
+constexpr uint8_t kNoticeAttr = make_attr(Colour::kYellow, Colour::kBlack);
+
 // "辞書File read error!! "
 constexpr std::string_view kDictReadError =
     "\x8e\xab\x8f\x91"
@@ -32,13 +39,13 @@ constexpr std::string_view kAskRegister =
     " \x8e\xab\x8f\x91\x82\xc9\x97\x4c\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42\x93\x6f\x98\x5e\x82"
     "\xb5\x82"
     "\xdc\x82\xb7\x82\xa9\x81\x48 ";
-// " 他のビューアが先に変更していました。元の行はそのままです "
-constexpr std::string_view kChangedMeanwhile =
-    " \x91\xbc\x82\xcc\x83\x72\x83\x85\x81\x5b\x83\x41\x82\xaa\x90\xe6\x82\xc9\x95\xcf\x8d\x58\x82"
-    "\xb5\x82"
-    "\xc4\x82\xa2\x82\xdc\x82\xb5\x82\xbd\x81\x42\x8c\xb3\x82\xcc\x8d\x73\x82\xcd\x82\xbb\x82\xcc"
-    "\x82\xdc"
-    "\x82\xdc\x82\xc5\x82\xb7 ";
+// " 辞書の項目が変わっていました。何も書いていません。もう一度引いてください "
+constexpr std::string_view kEntryChanged =
+    " \x8e\xab\x8f\x91\x82\xcc\x8d\x80\x96\xda\x82\xaa\x95\xcf\x82\xed\x82\xc1\x82\xc4\x82\xa2\x82"
+    "\xdc"
+    "\x82\xb5\x82\xbd\x81"
+    "B\x89\xbd\x82\xe0\x8f\x91\x82\xa2\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81"
+    "B\x82\xe0\x82\xa4\x88\xea\x93x\x88\xf8\x82\xa2\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2 ";
 // " 辞書が置き換えられていました。何も書いていません。もう一度引いてください "
 constexpr std::string_view kReplacedMeanwhile =
     " \x8e\xab\x8f\x91\x82\xaa\x92u\x82\xab\x8a\xb7\x82\xa6\x82\xe7\x82\xea\x82\xc4\x82"
@@ -70,28 +77,32 @@ class Dialogue {
  public:
   Dialogue(Video& video, ScreenConsole& con) : video_(video), con_(con) {}
 
-  void at(int row) { video_.go_xy(0, row); }
-  // Erases a dictionary line and leaves the cursor at its start.
-  void erase(int row) {
-    at(row);
-    con_.print(kErase);
+  // Erases a dictionary line in attr and leaves the cursor at its start.
+  void erase(int row, uint8_t attr) {
+    video_.go_xy(0, row);
+    con_.set_attr(attr);
+    con_.erase_to_end();
   }
-  // Shows a question or a notice in yellow on an erased row.
+  // Asks on a dictionary line as the look-up opens.
+  void question(int row, std::string_view text) {
+    erase(row, kLineAttr);
+    con_.print(kQuestionAttr, text);
+  }
+  // Tells the outcome on a dictionary line once the user has answered.
   void notice(int row, std::string_view text) {
-    erase(row);
-    con_.print(kYellow);
-    con_.print(text);
-    con_.print(kNormal);
+    erase(row, kNormalAttr);
+    con_.print(kNoticeAttr, text);
   }
-  // Shows "word : japanese" from the cursor, within the dictionary lines
-  // (it may run on into the rows below, not into the key help row).
+  // Shows "word : japanese" from the cursor in the attribute in force, within
+  // the dictionary lines (it may run on into the rows below, not into the key
+  // help row).
   void entry(std::string_view word, std::string_view japanese) {
     const Screen& s = video_.screen();
-    const int rows_left = video_.hiy() - 1 - s.cursor_y();
+    const int rows_left = video_.bottom_row() - 1 - s.cursor_y();
     const size_t room =
         rows_left > 0 ? static_cast<size_t>(rows_left * s.cols() - s.cursor_x()) : 0;
     const std::string line = std::string(word) + " : " + std::string(japanese);
-    con_.text(fit(line, room));
+    con_.print(fit(line, room));
   }
   // Waits for F5 (true) or F6 (false); other keys are passed over.
   bool accepts() {
@@ -103,11 +114,8 @@ class Dialogue {
   }
   // The input prompt " word : " and the user's reply; nothing when declined.
   std::optional<std::string> reply(const std::string& word) {
-    con_.print(kYellow);
-    con_.print(" ");
-    con_.text(word);
-    con_.print(" : ");
-    con_.print(kNormal);
+    con_.print(kNoticeAttr, " " + word + " : ");
+    con_.set_attr(kNormalAttr);
     video_.cursoron();
     return con_.gets(kMaxEntryLine - word.size() - 1);
   }
@@ -117,89 +125,92 @@ class Dialogue {
   ScreenConsole& con_;
 };
 
-struct FoundEntry {
-  size_t start = 0, end = 0;  // the line's physical offsets
-  std::string japanese;
-};
+// The diagnosis of a file under KVT that cannot be opened.
+std::string not_opened(const Status& status) {
+  const std::string hint = prefix_hint();
+  return status.message() + (hint.empty() ? "" : " (" + hint + ")");
+}
 
-// Finds the first entry of word from its letter's slot to the end of the
-// text: the viewer also finds entries filed later and those of the tail.
-std::optional<FoundEntry> find_entry(std::string_view raw, const LetterIndex& index,
-                                     const std::string& word) {
-  DictScanner scanner(raw, index[letter_slot(static_cast<unsigned char>(word[0]))]);
-  DictLine line;
-  while (scanner.next(&line)) {
-    if (line.is_entry && line.english == word) {
-      return FoundEntry{line.start, line.end, std::string(line.japanese)};
-    }
-  }
-  return std::nullopt;
+// A failure to read or write the dictionary: the designed message names the cause.
+ViewerFailure dictionary_failure(std::string_view message, const Status& status) {
+  return ViewerFailure(std::string(message) + sjis_from_os(status.cause()) + "\n",
+                       status.message());
+}
+
+// The dictionary's bytes, read under a shared lock that is released again:
+// no lock is held while the user answers.
+std::string read_dictionary(int fd, const std::string& path) {
+  DictionaryLock lock;
+  std::string raw;
+  const Status status = lock.lock(fd, LockMode::kShared) ? read_whole(fd, path, &raw)
+                                                         : Status::from_errno("cannot lock", path);
+  if (!status.ok()) throw dictionary_failure(kDictReadError, status);
+  return raw;
 }
 
 }  // namespace
 
-void trans(Video& video, ScreenConsole& con, const Failure& fail, std::string* word) {
+void look_up_word(Video& video, ScreenConsole& con, std::string* word) {
   // Only a word that begins with a letter has a section to look in.
   if (word->empty() || letter_slot(static_cast<unsigned char>((*word)[0]) | 0x20) < 0) return;
-  const std::string path = dictionary_path();
-  UniqueFd dic(::open(path.c_str(), O_RDWR | O_CLOEXEC));
-  if (!dic.valid()) return fail(kDictNotOpen);
+  const std::string dic_path = dictionary_path();
+  UniqueFd dic(::open(dic_path.c_str(), O_RDWR | O_CLOEXEC));
+  if (!dic.valid())
+    throw ViewerFailure(std::string(kDictNotOpen),
+                        not_opened(Status::from_errno("cannot open", dic_path)));
+  const std::string idx_path = index_path();
   LetterIndex index;
-  switch (read_index(index_path(), &index)) {
+  std::string why;
+  switch (read_index(idx_path, &index, &why)) {
     case IndexRead::kOk:
       break;
     case IndexRead::kMissing:
-      return fail(kIndexNotOpen);
+      throw ViewerFailure(std::string(kIndexNotOpen),
+                          not_opened(Status::error("cannot open", idx_path, why)));
     case IndexRead::kMalformed:
-      return fail(kIndexError);
+      throw ViewerFailure(std::string(kIndexError),
+                          Status::error("cannot use", idx_path, why).message());
   }
   lower_ascii(word);
   const std::string& str = *word;
-  std::string raw;
-  std::string err;
-  if (!read_dictionary(dic.get(), &raw, &err))
-    return fail(std::string(kDictReadError) + err + "\n");
-  const std::optional<FoundEntry> line = find_entry(raw, index, str);
+  const std::string raw = read_dictionary(dic.get(), dic_path);
+  const std::optional<FoundEntry> line = find_from_slot(raw, index, str);
   const bool found = line.has_value();
 
   Dialogue d(video, con);
-  const int entry_row = video.hiy() - 4;
-  const int question_row = video.hiy() - 3;
+  const int entry_row = video.bottom_row() - 4;
+  const int question_row = video.bottom_row() - 3;
   if (found) {
-    d.erase(entry_row);
+    d.erase(entry_row, kLineAttr);
     d.entry(str, line->japanese);
-    d.notice(question_row, kAskChange);
+    d.question(question_row, kAskChange);
   } else {
-    d.notice(entry_row, kAskRegister);
+    d.question(entry_row, kAskRegister);
   }
   const int input_row = found ? question_row : entry_row;
-  if (!d.accepts()) return d.erase(input_row);
+  if (!d.accepts()) return d.erase(input_row, kNormalAttr);
   // Not even the word and its colon may fit on an entry line.
   if (str.size() + 1 > kMaxEntryLine) return d.notice(input_row, kWordTooLong);
-  d.erase(input_row);
+  d.erase(input_row, kNormalAttr);
   const std::optional<std::string> reply = d.reply(str);
-  if (!reply) return d.erase(input_row);
+  if (!reply) return d.erase(input_row, kNormalAttr);
 
-  RetiredLine old;
-  if (found) old = RetiredLine{line->start, raw.substr(line->start, line->end - line->start)};
-  const UpdateResult result =
-      update_dictionary(dic.get(), path, str + ":" + *reply, found ? &old : nullptr, &err);
-  if (result == UpdateResult::kFailed) return fail(std::string(kDictWriteError) + err + "\n");
+  const ShownEntry shown = found ? ShownEntry(line->japanese) : std::nullopt;
+  Status status;
+  const ChangeResult result =
+      change_entry(dic.get(), dic_path, idx_path, str, shown, *reply, &status);
+  if (result == ChangeResult::kFailed) throw dictionary_failure(kDictWriteError, status);
   dic.reset();
   video.cursoroff();
-  if (result == UpdateResult::kReplaced) {
-    d.erase(question_row);
-    return d.notice(entry_row, kReplacedMeanwhile);
+  if (result == ChangeResult::kReplaced || result == ChangeResult::kEntryChanged) {
+    d.erase(question_row, kNormalAttr);
+    return d.notice(entry_row,
+                    result == ChangeResult::kReplaced ? kReplacedMeanwhile : kEntryChanged);
   }
   // A registration leaves the typed line as it stands; a change shows the new entry.
   if (!found) return;
-  if (result == UpdateResult::kLineChanged) {
-    d.notice(question_row, kChangedMeanwhile);
-  } else {
-    d.erase(question_row);
-  }
-  d.erase(entry_row);
-  con.print(kNormal);
+  d.erase(question_row, kNormalAttr);
+  d.erase(entry_row, kNormalAttr);
   con.print(" ");
   d.entry(str, *reply);
 }

@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <functional>
 
 #include "common/dictionary.h"
 #include "common/letter_index.h"
+#include "common/testing.h"
+#include "view/failure.h"
 #include "view/fake_device.h"
+#include "view/frame.h"
 
 namespace kvt {
 namespace {
@@ -19,93 +21,120 @@ namespace {
 const std::string kF5 = "\x1b[15~";
 const std::string kF6 = "\x1b[17~";
 
-struct Failed {
-  std::string message;
-};
+// " 辞書の項目が変わっていました。何も書いていません。もう一度引いてください" and
+// " 辞書が置き換えられていました。..." as the entry row shows them.
+const std::string kEntryChangedNotice =
+    " \x8e\xab\x8f\x91\x82\xcc\x8d\x80\x96\xda\x82\xaa\x95\xcf\x82\xed\x82\xc1\x82\xc4\x82\xa2\x82"
+    "\xdc\x82\xb5\x82\xbd\x81"
+    "B\x89\xbd\x82\xe0\x8f\x91\x82\xa2\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81"
+    "B\x82\xe0\x82\xa4\x88\xea\x93x\x88\xf8\x82\xa2\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
+const std::string kReplacedNotice =
+    " \x8e\xab\x8f\x91\x82\xaa\x92u\x82\xab\x8a\xb7\x82\xa6\x82\xe7\x82\xea\x82\xc4\x82\xa2\x82"
+    "\xdc\x82\xb5\x82\xbd\x81"
+    "B\x89\xbd\x82\xe0\x8f\x91\x82\xa2\x82\xc4\x82\xa2\x82\xdc\x82\xb9\x82\xf1\x81"
+    "B\x82\xe0\x82\xa4\x88\xea\x93x\x88\xf8\x82\xa2\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2";
 
-// A dictionary in a directory of its own that KVT names, and the viewer's
-// screen at 80 x 25: the entry row is 20, the question row 21.
-class LookupTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kvt_lookup_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = std::string(tmpl) + "/";
-    ::setenv("KVT", dir_.c_str(), 1);
-  }
-  void TearDown() override {
-    ::chmod((dir_ + "KVT.DIC").c_str(), 0644);
-    std::remove((dir_ + "KVT.DIC").c_str());
-    std::remove((dir_ + "KVT.IDX").c_str());
-    ::rmdir(dir_.c_str());
-    ::unsetenv("KVT");
-  }
-  // Writes the dictionary and an index built from it.
-  void dictionary(const std::string& raw) {
-    std::ofstream(dir_ + "KVT.DIC", std::ios::binary) << raw;
-    std::ofstream(dir_ + "KVT.IDX", std::ios::binary) << format_index(build_index(raw));
-  }
-  std::string contents() {
-    std::ifstream in(dir_ + "KVT.DIC", std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  // Looks word up with the keys typed; returns the word afterwards.
-  std::string look_up(std::string word, const std::string& keys) {
-    f.device.type(keys);
-    trans(f.video, con, fail, &word);
-    return word;
-  }
-  std::string row(int y) {
-    std::string r = f.row(y);
-    return r.substr(0, r.find_last_not_of(' ') + 1);
-  }
+constexpr uint8_t kYellowOnBlack = make_attr(Colour::kYellow, Colour::kBlack);
 
-  std::string dir_;
-  FakeVideo f;
-  ScreenConsole con{&f.video};
-  Failure fail = [](std::string_view m) { throw Failed{std::string(m)}; };
-};
-
-std::string headers(const std::string& a_section, const std::string& tail = "") {
-  std::string raw = "A=\r\n" + a_section;
-  for (char c = 'B'; c <= 'Z'; ++c) raw += std::string(1, c) + "=\r\n";
+// raw with the line that starts with line retired, and tail behind it.
+std::string retired(std::string raw, const std::string& line, const std::string& tail = "") {
+  raw[raw.find(line)] = '#';
   return raw + tail;
 }
 
+// A dictionary in a folder of its own that KVT names, and the viewer's screen
+// at 80 x 25: the entry row is 20, the question row 21.
+class LookupTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    ::setenv("KVT", dir_.prefix().c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("KVT"); }
+
+  std::string dic() const { return dir_.file("KVT.DIC"); }
+  std::string idx() const { return dir_.file("KVT.IDX"); }
+  // Writes the dictionary in place and an index built from it.
+  void dictionary(const std::string& raw) {
+    write_bytes(dic(), raw);
+    write_bytes(idx(), format_index(build_index(raw)));
+  }
+  std::string contents() const { return read_bytes(dic()); }
+  // Looks word up with the keys typed; returns the word afterwards.
+  std::string look_up(std::string word, const std::string& keys) {
+    f.device.type(keys);
+    look_up_word(f.video, con, &word);
+    return word;
+  }
+  // The failure that the look-up of word ends in.
+  ViewerFailure failure(const std::string& word, const std::string& keys = "") {
+    try {
+      look_up(word, keys);
+    } catch (const ViewerFailure& e) {
+      return e;
+    }
+    return ViewerFailure("no failure", "");
+  }
+  std::string row(int y) const {
+    std::string r = f.row(y);
+    return r.substr(0, r.find_last_not_of(' ') + 1);
+  }
+  uint8_t attr(int x, int y) const { return f.video.screen().at(x, y).attr; }
+
+  ScratchDir dir_;
+  FakeVideo f;
+  ScreenConsole con{&f.video};
+};
+
 TEST_F(LookupTest, FoundEntryIsShownAndF6LeavesIt) {
-  dictionary(headers("apple:\x82\xe8\x82\xf1\x82\xb2\r\n"));  // りんご
-  EXPECT_EQ(look_up("Apple", "\r;" + kF6), "apple");
+  const std::string raw = full_dictionary({"apple:\x82\xe8\x82\xf1\x82\xb2"});  // りんご
+  dictionary(raw);
+  f.device.type("\r;");  // keys other than F5 and F6 are passed over
+  f.device.type_after(
+      [this] {
+        EXPECT_EQ(row(20), "apple : \x82\xe8\x82\xf1\x82\xb2");
+        EXPECT_EQ(attr(0, 20), kInfoAttr);
+        EXPECT_EQ(attr(2, 21), kHintAttr);  // the question
+      },
+      kF6);
+  std::string word = "Apple";
+  look_up_word(f.video, con, &word);
+  EXPECT_EQ(word, "apple");
   EXPECT_EQ(row(20), "apple : \x82\xe8\x82\xf1\x82\xb2");
   EXPECT_EQ(row(21), "");
-  EXPECT_EQ(contents(), headers("apple:\x82\xe8\x82\xf1\x82\xb2\r\n"));
+  EXPECT_EQ(contents(), raw);
 }
 
 TEST_F(LookupTest, ChangeAppendsTheNewEntryAndRetiresTheOld) {
-  dictionary(headers("apple:old\r\n"));
-  look_up("apple", kF5 + "new\r");
-  EXPECT_EQ(contents(), headers("#pple:old\r\n", "apple:new\r\n"));
+  const std::string raw = full_dictionary({"apple:old"});
+  dictionary(raw);
+  f.device.type(kF5);
+  f.device.type_after([this] { EXPECT_EQ(attr(1, 21), kYellowOnBlack); }, "new\r");  // the prompt
+  std::string word = "apple";
+  look_up_word(f.video, con, &word);
+  EXPECT_EQ(contents(), retired(raw, "apple:old", "apple:new\r\n"));
   EXPECT_EQ(row(20), " apple : new");
-  EXPECT_EQ(f.video.screen().at(0, 20).attr, kNormalAttr);
+  EXPECT_EQ(attr(0, 20), kNormalAttr);
   // The next look-up passes the retired line and finds the new one in the tail.
   look_up("apple", kF6);
   EXPECT_EQ(row(20), "apple : new");
 }
 
 TEST_F(LookupTest, QuestionsWaitForF5OrF6) {
-  dictionary(headers(""));
+  const std::string raw = full_dictionary({});
+  dictionary(raw);
   look_up("ant", "\r\x1bOP\x1b[A;" + kF6);
-  EXPECT_EQ(contents(), headers(""));
+  EXPECT_EQ(contents(), raw);
   EXPECT_EQ(row(20), "");
 }
 
 TEST_F(LookupTest, RegistrationAppendsOverACtrlZ) {
-  dictionary(headers("") + "\x1a");
+  const std::string raw = full_dictionary({});
+  dictionary(raw + "\x1a");
   look_up("ant", kF5 + "\xe8\x9f\xbb\r");  // 蟻
-  EXPECT_EQ(contents(), headers("",
-                                "ant:\x8b"
-                                "a\r\n"));
+  EXPECT_EQ(contents(), raw +
+                            "ant:\x8b"
+                            "a\r\n");
   EXPECT_EQ(row(20),
             " ant : \x8b"
             "a");
@@ -116,20 +145,21 @@ TEST_F(LookupTest, RegistrationAppendsOverACtrlZ) {
 }
 
 TEST_F(LookupTest, RegistrationInAnEmptyDictionary) {
-  std::ofstream(dir_ + "KVT.DIC", std::ios::binary);
-  std::ofstream(dir_ + "KVT.IDX", std::ios::binary) << format_index(LetterIndex{});
+  write_bytes(dic(), "");
+  write_bytes(idx(), format_index(LetterIndex{}));
   look_up("ant", kF5 + "x\r");
   EXPECT_EQ(contents(), "ant:x\r\n");
 }
 
 TEST_F(LookupTest, FirstEntryAtOrBehindTheSectionStartWins) {
-  dictionary(headers("ant:one\r\nant:two\r\n", "ant:three\r\n"));
+  const std::string raw = full_dictionary({"ant:one", "ant:two"}) + "ant:three\r\n";
+  dictionary(raw);
   look_up("ant", kF5 + "four\r");
-  EXPECT_EQ(contents(), headers("#nt:one\r\nant:two\r\n", "ant:three\r\nant:four\r\n"));
+  EXPECT_EQ(contents(), retired(raw, "ant:one", "ant:four\r\n"));
 }
 
 TEST_F(LookupTest, EntryInALaterSectionIsFound) {
-  std::string raw = headers("");
+  std::string raw = full_dictionary({});
   raw.insert(raw.find("Z=") + 4, "ant:late\r\n");
   dictionary(raw);
   look_up("ant", kF6);
@@ -137,18 +167,20 @@ TEST_F(LookupTest, EntryInALaterSectionIsFound) {
 }
 
 TEST_F(LookupTest, ReplyIsBoundToTheEntryLineLimit) {
-  dictionary(headers(""));
+  const std::string raw = full_dictionary({});
+  dictionary(raw);
   const std::string word(70, 'a');
   look_up(word, kF5 + std::string(20, 'x') + "\r");
   // The word, its colon and 9 bytes make 80.
-  EXPECT_EQ(contents(), headers("", word + ":" + std::string(9, 'x') + "\r\n"));
+  EXPECT_EQ(contents(), raw + word + ":" + std::string(9, 'x') + "\r\n");
 }
 
 TEST_F(LookupTest, DecliningTheReplyWritesNothing) {
-  dictionary(headers("apple:old\r\n"));
+  const std::string raw = full_dictionary({"apple:old"});
+  dictionary(raw);
   look_up("apple", kF5 + "\x04");
   look_up("ant", kF5 + "\x1a");
-  EXPECT_EQ(contents(), headers("apple:old\r\n"));
+  EXPECT_EQ(contents(), raw);
   EXPECT_EQ(row(20), "");
 }
 
@@ -159,25 +191,115 @@ TEST_F(LookupTest, EmptyWordOpensNothing) {
   EXPECT_EQ(row(20), "kept");
 }
 
-TEST_F(LookupTest, MissingOrWriteProtectedFilesEndTheViewer) {
-  const auto message = [this](const std::string& word) {
-    try {
-      look_up(word, "");
-    } catch (const Failed& e) {
-      return e.message;
-    }
-    return std::string("no failure");
+// What another program does to the dictionary while the user types the reply,
+// and what the look-up then writes.
+TEST_F(LookupTest, TheEntryIsLookedUpAgainBeforeItIsWritten) {
+  const std::string apple = full_dictionary({"apple:old"});
+  const std::string empty = full_dictionary({});
+  const struct {
+    const char* name;
+    std::string before;
+    std::string word;
+    std::function<void(LookupTest*)> meanwhile;
+    std::string notice;  // the entry row afterwards; empty when the change is written
+    std::string after;   // the dictionary afterwards
+  } cases[] = {
+      {"another viewer changed the entry", apple, "apple",
+       [&](LookupTest* t) { t->dictionary(retired(apple, "apple:old", "apple:other\r\n")); },
+       kEntryChangedNotice, retired(apple, "apple:old", "apple:other\r\n")},
+      {"an editor changed the entry in place", apple, "apple",
+       [](LookupTest* t) { t->dictionary(full_dictionary({"apple:odd"})); }, kEntryChangedNotice,
+       full_dictionary({"apple:odd"})},
+      {"the word shown as missing has an entry now", empty, "ant",
+       [&](LookupTest* t) { t->dictionary(empty + "ant:first\r\n"); }, kEntryChangedNotice,
+       empty + "ant:first\r\n"},
+      {"a line was inserted ahead: the entry moved, the change is written", apple, "apple",
+       [](LookupTest* t) {
+         t->dictionary(full_dictionary({"aardvark:x", "apple:old"}));
+       },
+       "", retired(full_dictionary({"aardvark:x", "apple:old"}), "apple:old", "apple:new\r\n")},
+      {"kvtimport put a new file in place", apple, "apple",
+       [](LookupTest* t) {
+         write_bytes(t->dir_.file("new"), full_dictionary({"apple:imported"}));
+         ASSERT_EQ(std::rename(t->dir_.file("new").c_str(), t->dic().c_str()), 0);
+       },
+       kReplacedNotice, full_dictionary({"apple:imported"})},
   };
-  EXPECT_EQ(message("ant"), kDictNotOpen);
-  dictionary(headers(""));
-  std::remove((dir_ + "KVT.IDX").c_str());
-  EXPECT_EQ(message("ant"), kIndexNotOpen);
-  std::ofstream(dir_ + "KVT.IDX") << "1 2 3";
-  EXPECT_EQ(message("ant"), kIndexError);
-  if (::geteuid() != 0) {
-    ::chmod((dir_ + "KVT.DIC").c_str(), 0444);
-    EXPECT_EQ(message("ant"), kDictNotOpen);
+  for (const auto& c : cases) {
+    dictionary(c.before);
+    f.device.type(kF5);
+    f.device.type_after([&] { c.meanwhile(this); }, "new\r");
+    std::string word = c.word;
+    look_up_word(f.video, con, &word);
+    EXPECT_EQ(contents(), c.after) << c.name;
+    if (c.notice.empty()) {
+      EXPECT_EQ(row(20), " " + c.word + " : new") << c.name;
+    } else {
+      EXPECT_EQ(row(20), c.notice) << c.name;
+      EXPECT_EQ(attr(1, 20), kYellowOnBlack) << c.name;
+      EXPECT_EQ(row(21), "") << c.name;
+    }
   }
+}
+
+TEST_F(LookupTest, FailuresEndTheViewerNamingTheFileAndTheCause) {
+  const std::string dic_path = dic();
+  const std::string idx_path = idx();
+  const struct {
+    const char* name;
+    std::function<void(LookupTest*)> prepare;
+    std::string keys;
+    std::string message;    // the start of the designed message
+    std::string diagnosis;  // the line for standard error
+  } cases[] = {
+      {"no dictionary", [](LookupTest*) {}, "", std::string(kDictNotOpen),
+       "cannot open " + dic_path + ": No such file or directory"},
+      {"no index",
+       [](LookupTest* t) {
+         t->dictionary(full_dictionary({}));
+         std::remove(t->idx().c_str());
+       },
+       "", std::string(kIndexNotOpen), "cannot open " + idx_path + ": No such file or directory"},
+      {"an index that is no index", [](LookupTest* t) { write_bytes(t->idx(), "1 2 3"); }, "",
+       std::string(kIndexError), "cannot use " + idx_path + ": it does not hold 27 numbers"},
+      {"a write that is refused",
+       [](LookupTest* t) {
+         t->dictionary(full_dictionary({}) +
+                       "\x1a"
+                       "ant:hidden\r\n");
+       },
+       kF5 + "x\r",
+       "\x8e\xab\x8f\x91"
+       "File write error!! ",
+       "cannot "},
+  };
+  for (const auto& c : cases) {
+    c.prepare(this);
+    const std::string before = read_bytes(dic());
+    const ViewerFailure e = failure("ant", c.keys);
+    EXPECT_EQ(e.message().substr(0, c.message.size()), c.message) << c.name;
+    EXPECT_EQ(e.message().back(), '\n') << c.name;
+    EXPECT_EQ(std::string(e.diagnosis()).substr(0, c.diagnosis.size()), c.diagnosis) << c.name;
+    EXPECT_EQ(read_bytes(dic()), before) << c.name;
+  }
+}
+
+TEST_F(LookupTest, AWriteProtectedDictionaryIsNotOpened) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  dictionary(full_dictionary({}));
+  ::chmod(dic().c_str(), 0444);
+  const ViewerFailure e = failure("ant");
+  EXPECT_EQ(e.message(), kDictNotOpen);
+  EXPECT_EQ(std::string(e.diagnosis()), "cannot open " + dic() + ": Permission denied");
+}
+
+TEST_F(LookupTest, AFolderWithoutItsSlashIsPointedOut) {
+  ::setenv("KVT", dir_.path().c_str(), 1);
+  const ViewerFailure e = failure("ant");
+  EXPECT_EQ(
+      std::string(e.diagnosis()),
+      "cannot open " + dir_.path() + "KVT.DIC: No such file or directory (" + prefix_hint() + ")");
+  EXPECT_NE(prefix_hint(), "");
 }
 
 }  // namespace

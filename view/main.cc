@@ -2,21 +2,23 @@
 // the dictionary and registers or changes its entry.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/console.h"
 #include "common/line_store.h"
 #include "common/sjis.h"
+#include "common/status.h"
 #include "common/unique_fd.h"
+#include "common/version.h"
 #include "view/browser.h"
+#include "view/failure.h"
 #include "view/frame.h"
 #include "view/lookup.h"
 #include "view/screen_console.h"
@@ -26,68 +28,146 @@
 namespace kvt {
 namespace {
 
-// Prints a Shift-JIS message in the terminal's encoding.
-void message(std::string_view sjis) { Console().print(sjis); }
+constexpr std::string_view kUsage =
+    "Usage: kvtview [--] FILE\n"
+    "       kvtview --help | --version\n"
+    "Shows FILE full-screen. Put the cursor on the first letter of an English word\n"
+    "and press Enter: its entry in the dictionary is shown, and F5 registers the\n"
+    "word or changes its entry.\n"
+    "\n"
+    "Keys (a capital letter or sign in brackets is the same key):\n"
+    "  Up, Down (H, P)      cursor one line; the text scrolls at the window's edge\n"
+    "  PgUp, PgDn (I, Q)    previous or next page\n"
+    "  Left, Right (K, M)   cursor one column; the text shifts at the screen's edge\n"
+    "  Enter                look up the word that starts at the cursor\n"
+    "  F5 (?)               at a question: register the word or change its entry\n"
+    "  F6 (@)               at a question: leave the dictionary as it is\n"
+    "  F1 (;)               end the viewer\n"
+    "While you type the Japanese text, Backspace removes the last character and\n"
+    "Enter ends; Ctrl-D, Ctrl-Z or F6 on an empty reply declines.\n"
+    "\n"
+    "Environment:\n"
+    "  KVT   put in front of the names KVT.DIC (the dictionary) and KVT.IDX (its\n"
+    "        index), so a folder needs its trailing /: KVT=$HOME/dict/. Without\n"
+    "        it both files are looked for in the current directory.\n"
+    "\n"
+    "Options:\n"
+    "  --          ends the options: kvtview -- -name opens the file -name\n"
+    "  --help      shows this help\n"
+    "  --version   shows the version\n"
+    "\n"
+    "Exit status: 0 when ended with F1; 1 when a file cannot be opened or read,\n"
+    "the dictionary cannot be written, the terminal cannot be used or goes away,\n"
+    "or the command line is wrong.\n";
 
-// The file name as the title row shows it: Shift-JIS, control bytes visible.
-std::string shown_name(std::string_view os_name) {
-  std::string name = Recoder(terminal_encoding(), "CP932").convert(os_name, "?");
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return name;
+// Whether two descriptors write to the same file.
+bool same_file(int a, int b) {
+  struct stat sa, sb;
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
-// Gives the terminal back, prints the message and ends with status 1.
-[[noreturn]] void fail_exit(Video& video, std::string_view sjis) {
-  video.ret_mode();
-  message(sjis);
-  std::exit(1);
+// Prints a designed Shift-JIS message in the terminal's encoding on standard
+// output, and on standard error too when standard output is no terminal, so
+// that a redirected run never ends in silence.
+void message(std::string_view sjis) {
+  Console out(STDOUT_FILENO);
+  out.print(sjis);
+  if (!out.is_terminal() && !same_file(STDOUT_FILENO, STDERR_FILENO))
+    Console(STDERR_FILENO).print(sjis);
+}
+
+// Prints "kvtview: " and one line of OS text (names, causes) on standard
+// error; control bytes in it never act on a terminal.
+void diagnose(std::string_view os_text) {
+  Console err(STDERR_FILENO);
+  err.print("kvtview: ");
+  err.print_name(os_text);
+  err.print("\n");
+}
+
+void report(const ViewerFailure& failure) {
+  message(failure.message());
+  diagnose(failure.diagnosis());
+}
+
+// Takes the name of the file to show into *file. Returns an exit status when
+// there is nothing more to do: --help and --version are done, a command line
+// without a file name or with an unknown option is reported.
+std::optional<int> read_command_line(int argc, char** argv, std::string* file) {
+  int at = 1;
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (arg == "--help") {
+      Console(STDOUT_FILENO).print(kUsage);
+      return 0;
+    }
+    if (arg == "--version") {
+      Console(STDOUT_FILENO).print("kvtview " + std::string(kVersion) + "\n");
+      return 0;
+    }
+    if (arg == "--") {
+      at = 2;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      diagnose("unknown option " + std::string(arg));
+      Console(STDERR_FILENO).print(kUsage);
+      return 1;
+    }
+  }
+  if (argc <= at) {
+    report(ViewerFailure("Error !!\nKVTVIEW filename\n",
+                         "no file name given (kvtview --help shows the usage)"));
+    return 1;
+  }
+  *file = argv[at];
+  return std::nullopt;
 }
 
 int run(int argc, char** argv) {
-  if (argc < 2) {
-    message("Error !!\n");
-    message("KVTVIEW filename\n");
-    return 1;
-  }
+  std::string name;
+  if (const std::optional<int> status = read_command_line(argc, argv, &name)) return *status;
   LineStore lines;
   {
-    UniqueFd fp(::open(argv[1], O_RDONLY | O_CLOEXEC));
-    std::string err;
-    if (!fp.valid() || !lines.fileread(fp.get(), &err)) {
-      message("File not open!!\n");
+    UniqueFd fp(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string why;
+    if (!fp.valid() || !lines.fileread(fp.get(), &why)) {
+      const Status status = fp.valid() ? Status::error("cannot read", name, why)
+                                       : Status::from_errno("cannot open", name);
+      report(ViewerFailure("File not open!!\n", status.message()));
       return 1;
     }
   }
   std::string err;
   std::unique_ptr<Tty> tty = Tty::open(&err);
   if (!tty) {
-    message("kvtview: " + err + "\n");
+    diagnose(err);
     return 1;
   }
   int cols = 0;
   int rows = 0;
   tty->measure(&cols, &rows);
   if (cols < kMinColumns || rows < kMinRows) {
-    message("kvtview: the terminal has " + std::to_string(cols) + " x " + std::to_string(rows) +
-            " characters; the viewer needs at least " + std::to_string(kMinColumns) + " x " +
-            std::to_string(kMinRows) + "\n");
+    diagnose("the terminal has " + std::to_string(cols) + " x " + std::to_string(rows) +
+             " characters; the viewer needs at least " + std::to_string(kMinColumns) + " x " +
+             std::to_string(kMinRows));
     return 1;
   }
   Video video(tty.get(), std::make_unique<KeyDecoder>(terminal_encoding(), terminfo_keys()));
   video.get_mode();
   ScreenConsole con(&video);
-  const Failure fail = [&video](std::string_view sjis) { fail_exit(video, sjis); };
   try {
     video.cls();
     video.get_hixy();
     video.dosv_getvramadr();
-    title(video, con, shown_name(argv[1]));
+    title(video, con, sjis_from_os(name));
     menu(video, con);
-    edit(video, con, lines, [&](std::string* word) { trans(video, con, fail, word); });
+    browse(video, con, lines, [&](std::string* word) { look_up_word(video, con, word); });
   } catch (const TerminalClosed&) {
     video.ret_mode();
+    return 1;
+  } catch (const ViewerFailure& failure) {
+    video.ret_mode();
+    report(failure);
     return 1;
   }
   video.ret_mode();

@@ -1,11 +1,10 @@
-// The viewer's screen: hix x (hiy + 1) cells of one Shift-JIS byte and one
+// The viewer's screen: cols x rows cells of one Shift-JIS byte and one
 // attribute byte each, plus the cursor.
 //
 // Every service writes here; the renderer alone puts the cells on the
 // terminal. An attribute holds a foreground colour in bits 0-2 and a
-// background colour in bits 4-6, both numbered as the terminal's eight
-// colours (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan,
-// 7 white), so attribute 7 is light grey on black.
+// background colour in bits 4-6 (make_attr), so kNormalAttr, 0x07, is light
+// grey on black.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +13,15 @@
 
 namespace kvt {
 
-constexpr uint8_t kNormalAttr = 0x07;
+// The terminal's eight colours, numbered as it numbers them.
+enum class Colour : uint8_t { kBlack, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite };
+
+// The attribute of a cell drawn in fg on bg.
+constexpr uint8_t make_attr(Colour fg, Colour bg) {
+  return static_cast<uint8_t>(static_cast<unsigned>(fg) | static_cast<unsigned>(bg) << 4);
+}
+
+constexpr uint8_t kNormalAttr = make_attr(Colour::kWhite, Colour::kBlack);
 
 struct Cell {
   uint8_t ch = ' ';

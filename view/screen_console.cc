@@ -7,21 +7,8 @@
 namespace kvt {
 namespace {
 
-constexpr char kEsc = 0x1B;
 constexpr char kCtrlD = 0x04;
 constexpr unsigned char kScanF6 = 0x40;
-
-// How one selected graphic rendition changes the attribute.
-struct Rendition {
-  int first;
-  int last;
-  uint8_t keep;   // the bits that stay
-  uint8_t shift;  // where the colour number goes
-};
-constexpr Rendition kRenditions[] = {
-    {30, 37, 0xF0, 0},  // foreground
-    {40, 47, 0x0F, 4},  // background
-};
 
 }  // namespace
 
@@ -45,59 +32,13 @@ void ScreenConsole::cell(uint8_t byte) {
   advance();
 }
 
-void ScreenConsole::put(uint8_t byte) {
-  if (byte != '\n') {
-    cell(byte);
-    return;
-  }
-  Screen& s = video_->screen();
-  s.set_cursor(s.cols() - 1, s.cursor_y());
-  advance();
-}
-
-void ScreenConsole::sgr(std::string_view params) {
-  size_t pos = 0;
-  do {
-    const size_t semi = params.find(';', pos);
-    const std::string_view p =
-        params.substr(pos, semi == std::string_view::npos ? semi : semi - pos);
-    int n = 0;
-    for (char c : p) n = n * 10 + (c - '0');
-    if (n == 0) attr_ = kNormalAttr;
-    for (const Rendition& r : kRenditions) {
-      if (n >= r.first && n <= r.last) {
-        attr_ = static_cast<uint8_t>((attr_ & r.keep) | ((n - r.first) << r.shift));
-      }
-    }
-    pos = semi == std::string_view::npos ? params.size() + 1 : semi + 1;
-  } while (pos <= params.size());
-}
-
 void ScreenConsole::erase_to_end() {
   Screen& s = video_->screen();
   for (int x = s.cursor_x(); x < s.cols(); ++x) s.put(x, s.cursor_y(), Cell{' ', attr_});
 }
 
-void ScreenConsole::print(std::string_view fragment) {
-  for (size_t i = 0; i < fragment.size(); ++i) {
-    if (fragment[i] == kEsc && i + 1 < fragment.size() && fragment[i + 1] == '[') {
-      size_t j = i + 2;
-      while (j < fragment.size() &&
-             (fragment[j] == ';' || (fragment[j] >= '0' && fragment[j] <= '9')))
-        ++j;
-      if (j < fragment.size()) {
-        if (fragment[j] == 'm') sgr(fragment.substr(i + 2, j - i - 2));
-        if (fragment[j] == 'K') erase_to_end();
-      }
-      i = j;
-      continue;
-    }
-    put(static_cast<uint8_t>(fragment[i]));
-  }
-}
-
-void ScreenConsole::text(std::string_view bytes) {
-  for (char c : bytes) cell(static_cast<uint8_t>(c));
+void ScreenConsole::print(std::string_view sjis) {
+  for (char c : sjis) cell(static_cast<uint8_t>(c));
 }
 
 std::optional<std::string> ScreenConsole::gets(size_t max_bytes) {
@@ -141,11 +82,11 @@ std::optional<std::string> ScreenConsole::gets(size_t max_bytes) {
     Echoed e{s.cursor_x(), s.cursor_y(), s.cursor_x(), s.cursor_y(), c.size()};
     if (c.size() == 2 && e.x == s.cols() - 1) {
       // A double-byte character does not start in a row's last cell.
-      put(' ');
+      cell(' ');
       e.x = s.cursor_x();
       e.y = s.cursor_y();
     }
-    text(c);
+    print(c);
     reply += c;
     echoed.push_back(e);
   }

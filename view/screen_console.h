@@ -1,11 +1,9 @@
 // Console output and line input on the viewer's screen.
 //
 // Output goes into the screen model at the cursor, which moves on; at the end
-// of a row it continues at the start of the next one. The viewer's own
-// fragments may hold the colour sequences ESC[...m (0 normal, 30-37
-// foreground, 40-47 background) and ESC[K (erase to the end of the row in the
-// colours in force, the cursor staying); colours stay in force across calls
-// and cursor moves.
+// of a row it continues at the start of the next one. Every byte is one cell
+// in the attribute in force, which stays in force across calls and cursor
+// moves until set_attr changes it; no byte is ever taken for a control.
 #pragma once
 
 #include <optional>
@@ -20,11 +18,19 @@ class ScreenConsole {
  public:
   explicit ScreenConsole(Video* video) : video_(video) {}
 
-  // Prints a fragment of the viewer's own, interpreting its sequences.
-  void print(std::string_view fragment);
-  // Prints text from a file or from the user: every byte is one cell as it
-  // stands; nothing in it is taken for a sequence.
-  void text(std::string_view bytes);
+  // The attribute of the cells written from now on.
+  void set_attr(uint8_t attr) { attr_ = attr; }
+  uint8_t attr() const { return attr_; }
+  // Writes Shift-JIS bytes at the cursor, each byte one cell as it stands.
+  void print(std::string_view sjis);
+  // Sets attr, which stays in force, and prints sjis.
+  void print(uint8_t attr, std::string_view sjis) {
+    set_attr(attr);
+    print(sjis);
+  }
+  // Blanks the cursor's row from the cursor to its end in the attribute in
+  // force; the cursor stays.
+  void erase_to_end();
 
   // Reads the user's reply at the cursor, echoed as it is typed, and returns
   // it in Shift-JIS without its line end. Backspace removes the whole last
@@ -36,16 +42,10 @@ class ScreenConsole {
   // declines: Ctrl-D, Ctrl-Z or F6 on an empty reply.
   std::optional<std::string> gets(size_t max_bytes);
 
-  uint8_t attr() const { return attr_; }
-
  private:
   // Writes a cell at the cursor and moves on.
   void cell(uint8_t byte);
-  // A byte of a fragment: a newline moves to the next row, any other byte is a cell.
-  void put(uint8_t byte);
   void advance();
-  void sgr(std::string_view params);
-  void erase_to_end();
 
   Video* video_;
   uint8_t attr_ = kNormalAttr;

@@ -14,26 +14,30 @@ class ScreenConsoleTest : public ::testing::Test {
   Screen& s() { return f.video.screen(); }
 };
 
-TEST_F(ScreenConsoleTest, ColoursStayInForceAcrossCallsAndMoves) {
+TEST_F(ScreenConsoleTest, AttributeStaysInForceAcrossCallsAndMoves) {
   f.video.go_xy(2, 1);
-  con.print("\x1b[31;47mab");
+  con.print(0x71, "ab");
   f.video.go_xy(0, 2);
-  con.print("c\x1b[33md\x1b[0me\x1b[46mf");
+  con.print("c");
+  con.set_attr(0x67);
+  con.print("d");
   EXPECT_EQ(f.row(1, 2, 2), "ab");
   EXPECT_EQ(s().at(2, 1).attr, 0x71);
   EXPECT_EQ(s().at(0, 2).attr, 0x71);  // "c": red on white still
-  EXPECT_EQ(s().at(1, 2).attr, 0x73);  // "d": yellow on white
-  EXPECT_EQ(s().at(2, 2).attr, 0x07);  // "e": normal
-  EXPECT_EQ(s().at(3, 2).attr, 0x67);  // "f": cyan background only
+  EXPECT_EQ(s().at(1, 2).attr, 0x67);
+  EXPECT_EQ(s().at(2, 2).attr, kNormalAttr);  // a cell not written keeps its own
 }
 
-TEST_F(ScreenConsoleTest, EraseToEndOfRowInTheColoursInForceCursorStays) {
+TEST_F(ScreenConsoleTest, EraseToEndOfRowInTheAttributeInForceCursorStays) {
   con.print("abcdefghij");
   f.video.go_xy(3, 0);
-  con.print("\x1b[47m\x1b[K");
+  con.set_attr(0x77);
+  con.erase_to_end();
   EXPECT_EQ(f.row(0), "abc       ");
+  EXPECT_EQ(s().at(2, 0).attr, kNormalAttr);
   EXPECT_EQ(s().at(5, 0).attr, 0x77);
   EXPECT_EQ(s().cursor_x(), 3);
+  EXPECT_EQ(s().cursor_y(), 0);
 }
 
 TEST_F(ScreenConsoleTest, OutputRunsOnToTheNextRow) {
@@ -45,10 +49,11 @@ TEST_F(ScreenConsoleTest, OutputRunsOnToTheNextRow) {
   EXPECT_EQ(s().cursor_y(), 1);
 }
 
-TEST_F(ScreenConsoleTest, DataIsNeverTakenForASequence) {
-  con.text("\x1b[31mX");
-  EXPECT_EQ(f.row(0, 0, 6), "\x1b[31mX");
-  EXPECT_EQ(s().at(5, 0).attr, 0x07);
+TEST_F(ScreenConsoleTest, NoByteIsTakenForASequence) {
+  con.print("\x1b[31mX\n");
+  EXPECT_EQ(f.row(0, 0, 7), "\x1b[31mX\n");
+  EXPECT_EQ(s().at(5, 0).attr, kNormalAttr);
+  EXPECT_EQ(s().cursor_y(), 0);
 }
 
 TEST_F(ScreenConsoleTest, GetsEchoesAndBackspaceRemovesAWholeCharacter) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace kvt {
 namespace {
@@ -19,7 +20,7 @@ struct SavedTerminal {
   bool have_modes = false;
   volatile sig_atomic_t entered = 0;
   std::string leave;  // the bytes that leave the viewer's display
-  int wake_write = -1;
+  volatile sig_atomic_t wake_write = -1;
 };
 SavedTerminal g_saved;
 
@@ -32,7 +33,7 @@ void give_back() {
   if (g_saved.entered) {
     // CAN ends any sequence that the signal cut short.
     const std::string& s = g_saved.leave;
-    [[maybe_unused]] ssize_t n = ::write(STDOUT_FILENO, s.data(), s.size());
+    write_all(STDOUT_FILENO, s.data(), s.size());
     g_saved.entered = 0;
   }
   if (g_saved.have_modes) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
@@ -62,20 +63,29 @@ std::unique_ptr<Tty> Tty::open(std::string* err) {
   if (!TermCaps::from_terminfo(&caps, err)) return nullptr;
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    *err = "no pipe";
+    *err = std::string("cannot make a pipe: ") + std::strerror(errno);
     return nullptr;
   }
-  g_saved.wake_write = pipe_fds[1];
-  return std::unique_ptr<Tty>(new Tty(std::move(caps), pipe_fds[0]));
+  return std::unique_ptr<Tty>(
+      new Tty(std::move(caps), UniqueFd(pipe_fds[0]), UniqueFd(pipe_fds[1])));
 }
 
-Tty::Tty(TermCaps caps, int wake_read)
+Tty::Tty(TermCaps caps, UniqueFd wake_read, UniqueFd wake_write)
     : caps_(std::move(caps)),
       glyphs_(GlyphTable::mode_for_locale()),
       renderer_(caps_, &glyphs_),
-      wake_read_(wake_read) {}
+      wake_read_(std::move(wake_read)),
+      wake_write_(std::move(wake_write)) {
+  g_saved.wake_write = wake_write_.get();
+}
 
-Tty::~Tty() { restore(); }
+Tty::~Tty() {
+  restore();
+  // The handler must not write into the pipe once it is closed (nor into a
+  // file that takes its number later).
+  ::signal(SIGWINCH, SIG_DFL);
+  g_saved.wake_write = -1;
+}
 
 void Tty::save() {
   if (::tcgetattr(STDIN_FILENO, &g_saved.modes) == 0) g_saved.have_modes = true;
@@ -97,10 +107,19 @@ void Tty::save() {
 void Tty::enter() {
   if (g_saved.have_modes) {
     struct termios raw = g_saved.modes;
+    // Input: no SIGINT on a break, CR and NL arrive as they are typed (Enter is
+    // CR), no parity check, all 8 bits of each byte (Shift-JIS and UTF-8),
+    // Ctrl-S and Ctrl-Q are keys, not flow control.
     raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    // Output: no post-processing; the renderer places every byte itself.
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    // 8-bit characters.
     raw.c_cflag |= CS8;
+    // No echo, bytes as they come instead of lines, Ctrl-V is a key, and
+    // Ctrl-C, Ctrl-Z and Ctrl-\ send no signal (Ctrl-Z declines a reply).
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+    // read() returns as soon as one byte is there; wait() polls first, and
+    // the key decoder times out on a cut sequence itself.
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
@@ -108,14 +127,14 @@ void Tty::enter() {
   g_saved.entered = 1;
   entered_ = true;
   measure(&cols_, &rows_);
-  write_all(caps_.enter_alternate + caps_.keypad_on + caps_.block_cursor);
+  write_out(caps_.enter_alternate + caps_.keypad_on + caps_.block_cursor);
   renderer_.invalidate();
 }
 
 void Tty::restore() {
   if (!entered_) return;
   entered_ = false;
-  write_all(g_saved.leave.substr(1));
+  write_out(g_saved.leave.substr(1));
   g_saved.entered = 0;
   if (g_saved.have_modes) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
 }
@@ -135,30 +154,25 @@ void Tty::show(const Screen& screen) {
   if (!entered_) return;
   std::string out;
   renderer_.update(screen, cols_, rows_, &out);
-  write_all(out);
+  write_out(out);
 }
 
-void Tty::bell() { write_all(caps_.ring_bell); }
+void Tty::bell() { write_out(caps_.ring_bell); }
 
-void Tty::write_all(std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // the terminal is gone; its input will say so
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
+void Tty::write_out(std::string_view bytes) {
+  write_all(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 Device::Input Tty::wait(int timeout_ms, std::string* bytes) {
   for (;;) {
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_, POLLIN, 0}};
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
     const int r = ::poll(fds, 2, timeout_ms);
     if (r < 0 && errno == EINTR) continue;
     if (r == 0) return Input::kTimeout;
     if (r < 0) return Input::kClosed;
     if (fds[1].revents & POLLIN) {
       char drain[64];
-      while (::read(wake_read_, drain, sizeof drain) > 0) {
+      while (::read(wake_read_.get(), drain, sizeof drain) > 0) {
       }
       measure(&cols_, &rows_);
       renderer_.invalidate();

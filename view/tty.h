@@ -1,8 +1,10 @@
 // The real terminal on standard input and output.
 //
 // Its state is given back by restore(), by the destructor, at exit() and when
-// a signal ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT), so no
-// way out leaves the terminal in raw mode or on the alternate screen.
+// a signal ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, and
+// the faults SIGBUS, SIGSEGV, SIGFPE, SIGILL), so no way out leaves the
+// terminal in raw mode or on the alternate screen. A change of the terminal's
+// size (SIGWINCH) wakes wait() through a pipe that lives as long as the Tty.
 #pragma once
 
 #include <termios.h>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "common/unique_fd.h"
 #include "view/device.h"
 #include "view/glyphs.h"
 #include "view/renderer.h"
@@ -35,13 +38,15 @@ class Tty : public Device {
   Input wait(int timeout_ms, std::string* bytes) override;
 
  private:
-  Tty(TermCaps caps, int wake_read);
-  void write_all(std::string_view bytes);
+  Tty(TermCaps caps, UniqueFd wake_read, UniqueFd wake_write);
+  // Writes to the terminal; a terminal that is gone is noticed by wait().
+  static void write_out(std::string_view bytes);
 
   TermCaps caps_;
   GlyphTable glyphs_;
   Renderer renderer_;
-  int wake_read_;  // readable when the terminal changed its size
+  UniqueFd wake_read_;  // readable when the terminal changed its size
+  UniqueFd wake_write_;
   int cols_ = 80;
   int rows_ = 24;
   bool entered_ = false;

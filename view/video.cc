@@ -28,8 +28,8 @@ void Video::get_mode() { device_->save(); }
 void Video::ret_mode() { device_->restore(); }
 
 void Video::get_hixy() {
-  hix_ = screen_->cols();
-  hiy_ = screen_->rows() - 1;
+  cols_ = screen_->cols();
+  bottom_row_ = screen_->rows() - 1;
 }
 
 void Video::cls() {
@@ -42,9 +42,9 @@ void Video::cls() {
 
 void Video::go_xy(int x, int y) { screen_->set_cursor(x, y); }
 
-void Video::scroll(int ud, int cu) {
-  if (cu <= 0) return;
-  screen_->scroll(2, hiy_ - 6, ud == 1 ? cu : -cu);
+void Video::scroll(Scroll direction, int n) {
+  if (n <= 0) return;
+  screen_->scroll(2, bottom_row_ - 6, direction == Scroll::kUp ? n : -n);
 }
 
 void Video::cursoroff() { screen_->set_cursor_visible(false); }

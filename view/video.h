@@ -42,7 +42,7 @@ class Video {
   void get_mode();
   // Gives the saved state back: the user's screen, cursor and input modes.
   void ret_mode();
-  // Takes the screen size into hix and hiy (the bottom row's number).
+  // Takes the screen size into cols() and bottom_row().
   void get_hixy();
   // Switches to the viewer's display: the alternate screen, blank, in raw
   // input, the cursor shown as a block. The screen model takes the size the
@@ -50,9 +50,10 @@ class Video {
   void cls();
   // Moves the cursor to column x of row y.
   void go_xy(int x, int y);
-  // Moves the text window (rows 2 .. hiy - 6) up (ud 1) or down (any other
-  // ud) by cu rows, blanking the rows that come free in attribute 7.
-  void scroll(int ud, int cu);
+  enum class Scroll { kUp, kDown };
+  // Moves the text window's rows (rows 2 .. bottom_row() - 6) up or down by
+  // n rows, blanking the rows that come free in kNormalAttr.
+  void scroll(Scroll direction, int n);
   void cursoroff();
   void cursoron();
   // The byte in the cell under the cursor; 0 off the screen.
@@ -66,8 +67,10 @@ class Video {
   // The text buffer that the row output writes into.
   Screen* dosv_getvramadr() { return screen_.get(); }
 
-  int hix() const { return hix_; }
-  int hiy() const { return hiy_; }
+  // The number of columns, and the number of the bottom row (one less than
+  // the number of rows), as get_hixy() took them.
+  int cols() const { return cols_; }
+  int bottom_row() const { return bottom_row_; }
   Screen& screen() { return *screen_; }
   const Screen& screen() const { return *screen_; }
   Device& device() { return *device_; }
@@ -82,8 +85,8 @@ class Video {
   std::unique_ptr<Screen> screen_;
   std::deque<Key> pending_;
   size_t taken_ = 0;  // bytes of pending_.front() already delivered by getch
-  int hix_ = 0;
-  int hiy_ = 0;
+  int cols_ = 0;
+  int bottom_row_ = 0;
 };
 
 }  // namespace kvt
