@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "common/dictionary.h"
@@ -270,17 +271,27 @@ TEST_F(LookupTest, FailuresEndTheViewerNamingTheFileAndTheCause) {
        },
        kF5 + "x\r",
        "\x8e\xab\x8f\x91"
-       "File write error!! ",
-       "cannot "},
+       "File write error!! text stands behind a Ctrl-Z",
+       "cannot write " + dic_path + ": text stands behind a Ctrl-Z"},
+      {"a folder in the dictionary's place",
+       [](LookupTest* t) {
+         std::remove(t->dic().c_str());
+         ::mkdir(t->dic().c_str(), 0755);
+       },
+       "", std::string(kDictNotOpen), "cannot open " + dic_path + ": Is a directory"},
+  };
+  // A failure leaves the dictionary's bytes (if it is a file) as they were.
+  const auto bytes_now = [this] {
+    return std::filesystem::is_regular_file(dic()) ? read_bytes(dic()) : std::string();
   };
   for (const auto& c : cases) {
     c.prepare(this);
-    const std::string before = read_bytes(dic());
+    const std::string before = bytes_now();
     const ViewerFailure e = failure("ant", c.keys);
     EXPECT_EQ(e.message().substr(0, c.message.size()), c.message) << c.name;
     EXPECT_EQ(e.message().back(), '\n') << c.name;
     EXPECT_EQ(std::string(e.diagnosis()).substr(0, c.diagnosis.size()), c.diagnosis) << c.name;
-    EXPECT_EQ(read_bytes(dic()), before) << c.name;
+    EXPECT_EQ(bytes_now(), before) << c.name;
   }
 }
 

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """End-to-end tests of kvtview in a real terminal: tmux on a private socket.
 
-Usage: view_e2e.py PATH_TO_KVTVIEW
+Usage: view_e2e.py KVTVIEW KVTIDX KVTIMPORT
 
 Each scenario starts the viewer in a detached tmux session of a given size,
 sends keys, reads the screen back with capture-pane (colours included) and
-checks the dictionary's bytes. Waits poll the screen with a bounded timeout,
-so a loaded machine only makes the run slower.
+checks the dictionary's bytes; the index is built by kvtidx, and kvtimport
+replaces the dictionary under a waiting viewer. Waits poll the screen with a
+bounded timeout, so a loaded machine only makes the run slower.
 """
 
 import os
+import re
 import shlex
 import shutil
 import string
@@ -19,7 +21,7 @@ import tempfile
 import time
 import unicodedata
 
-KVTVIEW = os.path.abspath(sys.argv[1])
+KVTVIEW, KVTIDX, KVTIMPORT = (os.path.abspath(p) for p in sys.argv[1:4])
 TIMEOUT = 20.0
 
 
@@ -38,22 +40,29 @@ def dictionary_bytes(entries, tail=b"", ctrl_z=False):
     return out + (b"\x1a" if ctrl_z else b"")
 
 
-def index_text(raw):
-    """The index as the index builder writes it."""
-    slots = {}
-    offset = 0
-    for line in raw.split(b"\n"):
-        end = offset + len(line) + 1
-        body = line.rstrip(b"\r")
-        if len(body) == 2 and body[1:] == b"=" and 65 <= body[0] <= 90:
-            slots.setdefault(body[0] - 65, end)
-        offset = end
-    values = []
-    for k in range(26):
-        later = [slots[j] for j in range(k, 26) if j in slots]
-        values.append(later[0] if later else len(raw))
-    values.append(len(raw))
-    return "".join("%d " % v for v in values)
+def dictd_number(value):
+    """A number in dictd's base-64 digits."""
+    digits = string.ascii_uppercase + string.ascii_lowercase + string.digits + "+/"
+    out = ""
+    while True:
+        out = digits[value % 64] + out
+        value //= 64
+        if value == 0:
+            return out
+
+
+def write_dictd(stem, entries):
+    """A plain dictd database stem.index with stem.dict beside it; returns the index's path."""
+    index, body = "", b""
+    for headword, text in entries:
+        data = text.encode("utf-8")
+        index += "%s\t%s\t%s\n" % (headword, dictd_number(len(body)), dictd_number(len(data)))
+        body += data
+    with open(stem + ".index", "w", encoding="utf-8") as f:
+        f.write(index)
+    with open(stem + ".dict", "wb") as f:
+        f.write(body)
+    return stem + ".index"
 
 
 def cell_width(ch):
@@ -123,25 +132,25 @@ class Screen:
 class Viewer:
     """kvtview running in its own tmux server."""
 
-    def __init__(self, workdir, cols, rows, text_name="text.txt", prefix=""):
+    def __init__(self, workdir, cols, rows, text_name="text.txt", prefix="", kvt=None, name="tmux"):
         self.workdir = workdir
-        self.socket = os.path.join(workdir, "tmux.sock")
-        self.rc_file = os.path.join(workdir, "rc")
+        self.socket = os.path.join(workdir, name + ".sock")
+        self.rc_file = os.path.join(workdir, name + ".rc")
         if os.path.exists(self.rc_file):
             os.remove(self.rc_file)
-        conf = os.path.join(workdir, "tmux.conf")
+        conf = os.path.join(workdir, name + ".conf")
         with open(conf, "w") as f:
             f.write("set -g remain-on-exit on\nset -g status off\nset -sg escape-time 0\n")
         # The viewer starts once tmux has set the pane up: output written
         # before that may be lost.
-        go = os.path.join(workdir, "go")
+        go = os.path.join(workdir, name + ".go")
         if os.path.exists(go):
             os.remove(go)
         gate = "while [ ! -e %s ]; do sleep 0.02; done; " % shlex.quote(go)
-        inner = gate + "%scd %s && env LANG=C.UTF-8 LC_ALL=C.UTF-8 KVT=%s/ %s %s; echo $? > %s" % (
+        inner = gate + "%scd %s && env LANG=C.UTF-8 LC_ALL=C.UTF-8 KVT=%s %s %s; echo $? > %s" % (
             prefix,
             shlex.quote(workdir),
-            workdir,
+            shlex.quote(workdir + "/" if kvt is None else kvt),
             shlex.quote(KVTVIEW),
             shlex.quote(text_name),
             shlex.quote(self.rc_file),
@@ -192,8 +201,9 @@ class Viewer:
         return int(open(self.rc_file).read())
 
     def final_text(self):
-        """The pane's text after the viewer ended, scrolled-off rows included."""
-        return self.tmux("capture-pane", "-p", "-S", "-100")
+        """The pane's text after the viewer ended, scrolled-off rows included,
+        wrapped lines joined."""
+        return self.tmux("capture-pane", "-p", "-J", "-S", "-100")
 
     def pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}"))
@@ -223,19 +233,27 @@ def scenario(func):
             FAILURES.append(func.__name__)
             print("FAIL " + func.__name__ + ": " + str(e))
         finally:
-            subprocess.run(["tmux", "-S", os.path.join(workdir, "tmux.sock"), "kill-server"], capture_output=True)
+            for sock in os.listdir(workdir):
+                if sock.endswith(".sock"):
+                    subprocess.run(["tmux", "-S", os.path.join(workdir, sock), "kill-server"], capture_output=True)
             shutil.rmtree(workdir, ignore_errors=True)
 
     run.__name__ = func.__name__
     return run
 
 
+def kvt_env(workdir):
+    return dict(os.environ, KVT=workdir + "/", LC_ALL="C.UTF-8")
+
+
 def setup(workdir, raw_dictionary=None, text=TEXT):
+    """Writes the dictionary, its index (by kvtidx) and the text; returns the dictionary."""
     raw = raw_dictionary if raw_dictionary is not None else dictionary_bytes(ENTRIES, ctrl_z=True)
     with open(os.path.join(workdir, "KVT.DIC"), "wb") as f:
         f.write(raw)
-    with open(os.path.join(workdir, "KVT.IDX"), "w") as f:
-        f.write(index_text(raw))
+    built = subprocess.run([KVTIDX], env=kvt_env(workdir), capture_output=True, timeout=30)
+    if built.returncode != 0:
+        raise AssertionError("kvtidx failed: %r" % built.stderr)
     with open(os.path.join(workdir, "text.txt"), "wb") as f:
         f.write(sjis(text))
     return raw
@@ -389,11 +407,65 @@ def small_terminal_is_refused(workdir):
 
 
 @scenario
-def missing_file_and_usage(workdir):
+def missing_file_is_named_once(workdir):
     setup(workdir)
     v = Viewer(workdir, 80, 25, text_name="nothing.txt")
     check(v.wait_exit() == 1, "exit status 1")
-    check("File not open!!" in v.final_text(), "message: " + v.final_text())
+    text = v.final_text()
+    # Standard output and standard error are the same terminal: each line once.
+    check(text.count("File not open!!") == 1, "message: " + text)
+    check(text.count("kvtview: cannot open nothing.txt: No such file or directory") == 1, "cause: " + text)
+
+
+@scenario
+def dictionary_under_a_folder_without_its_slash(workdir):
+    setup(workdir)
+    v = Viewer(workdir, 80, 25, kvt=workdir)
+    v.wait_text("line    1")
+    v.keys("Enter")
+    check(v.wait_exit() == 1, "exit status 1")
+    text = v.final_text()
+    check("\u8f9e\u66f8File not open!!" in text, "message: " + text)
+    check(
+        "kvtview: cannot open %sKVT.DIC: No such file or directory "
+        "(KVT is put in front of the file name: a folder needs its trailing /)" % workdir in text,
+        "cause: " + text,
+    )
+    check("File name" not in text, "the terminal was given back first")
+
+
+@scenario
+def command_line_and_messages_off_a_terminal(workdir):
+    setup(workdir)
+    with open(os.path.join(workdir, "-name"), "w") as f:
+        f.write("text\n")
+
+    def run(*args):
+        return subprocess.run(
+            [KVTVIEW, *args], cwd=workdir, env=kvt_env(workdir), stdin=subprocess.DEVNULL, capture_output=True, timeout=30
+        )
+
+    usage = run("--help")
+    check(usage.returncode == 0 and usage.stderr == b"", "--help: %r" % (usage,))
+    for part in [b"Usage: kvtview", b"F5", b"KVT", b"Exit status"]:
+        check(part in usage.stdout, "--help names %r: %r" % (part, usage.stdout))
+    version = run("--version")
+    check(version.returncode == 0 and re.fullmatch(rb"kvtview \d+\.\d+\.\d+\n", version.stdout), "--version: %r" % (version,))
+    cases = [
+        # args, status, standard output, lines standard error begins with
+        ([], 1, b"Error !!\nKVTVIEW filename\n", [b"Error !!", b"KVTVIEW filename", b"kvtview: no file name given"]),
+        (["nothing.txt"], 1, b"File not open!!\n", [b"File not open!!", b"kvtview: cannot open nothing.txt: No such file"]),
+        (["-x"], 1, b"", [b"kvtview: unknown option -x", b"Usage: kvtview"]),
+        (["-name"], 1, b"", [b"kvtview: unknown option -name", b"Usage: kvtview"]),
+        # The file is opened; the viewer then needs a terminal.
+        (["--", "-name"], 1, b"", [b"kvtview: standard input and output must be a terminal"]),
+    ]
+    for args, status, out, err in cases:
+        r = run(*args)
+        lines = r.stderr.split(b"\n")
+        check(r.returncode == status, "%r: status %d" % (args, r.returncode))
+        check(r.stdout == out, "%r: standard output %r" % (args, r.stdout))
+        check(len(lines) > len(err) and all(l.startswith(e) for l, e in zip(lines, err)), "%r: standard error %r" % (args, r.stderr))
 
 
 @scenario
@@ -435,6 +507,93 @@ def failed_write_leaves_the_dictionary(workdir):
     check(read_dictionary(workdir) == raw, "dictionary unchanged")
 
 
+CHANGED = "\u8f9e\u66f8\u306e\u9805\u76ee\u304c\u5909\u308f\u3063\u3066\u3044\u307e\u3057\u305f"  # 辞書の項目が変わっていました
+REPLACED = "\u8f9e\u66f8\u304c\u7f6e\u304d\u63db\u3048\u3089\u308c\u3066\u3044\u307e\u3057\u305f"  # 辞書が置き換えられていました
+LOOK_AGAIN = "\u3082\u3046\u4e00\u5ea6\u5f15\u3044\u3066\u304f\u3060\u3055\u3044"  # もう一度引いてください
+ASK_CHANGE = "\u8f9e\u66f8\u3092\u5909\u66f4\u3057\u307e\u3059\u304b"  # 辞書を変更しますか
+ASK_REGISTER = "\u767b\u9332\u3057\u307e\u3059\u304b"  # 登録しますか
+
+
+def reply(v, word, text, row):
+    """F5 at a question, then text typed at the prompt and Enter."""
+    v.keys("F5")
+    v.wait_text(" %s :" % word)
+    v.type(text)
+    v.wait_for(lambda s: text in s.row(row), "echo of the reply")
+    v.keys("Enter")
+
+
+@scenario
+def two_viewers_change_one_entry(workdir):
+    smiles = "smiles:\u5fae\u7b11\u307f"  # 微笑み
+    raw = setup(workdir, raw_dictionary=dictionary_bytes({"S": [smiles]}), text="smiles and frowns\n")
+    a = Viewer(workdir, 80, 25, name="a")
+    b = Viewer(workdir, 80, 25, name="b")
+    for v in (a, b):
+        v.wait_text("line    1")
+        v.keys("Enter")
+        v.wait_text(ASK_CHANGE)
+        check(v.screen().row(20).startswith("smiles : \u5fae\u7b11\u307f"), "both show the entry")
+    reply(b, "smiles", "\u30cb\u30b3\u30cb\u30b3", 21)  # ニコニコ
+    b.wait_for(lambda s: s.row(20).startswith(" smiles : \u30cb\u30b3\u30cb\u30b3"), "B's change shown")
+    after_b = raw.replace(b"smiles:", b"#miles:") + sjis("smiles:\u30cb\u30b3\u30cb\u30b3\r\n")
+    check(read_dictionary(workdir) == after_b, "B's change written: %r" % read_dictionary(workdir))
+
+    reply(a, "smiles", "\u307b\u307b\u3048\u3080", 21)  # ほほえむ
+    s = a.wait_text(CHANGED)
+    check(LOOK_AGAIN in s.row(20) and s.colour(20, 2) == (3, 0), "A's notice: " + s.row(20))
+    check(s.row(21).strip() == "", "question row erased")
+    check(read_dictionary(workdir) == after_b, "A wrote nothing: %r" % read_dictionary(workdir))
+    a.keys("Enter")  # looked up again, A sees B's entry
+    a.wait_text("smiles : \u30cb\u30b3\u30cb\u30b3")
+    a.keys("F6")
+
+    # Both ask to register "and"; the first registration wins.
+    for v in (a, b):
+        v.keys(*(["Right"] * 7))
+        v.wait_for(lambda s, v=v: v.cursor() == (7, 2), "cursor on 'and'")
+        v.keys("Enter")
+        v.wait_text(ASK_REGISTER)
+    reply(a, "and", "\u3068", 20)  # と
+    a.wait_for(lambda s: a.cursor() == (7, 2) and s.column_of(23, "Enter") == 57, "A back in the text")
+    after_a = after_b + sjis("and:\u3068\r\n")
+    check(read_dictionary(workdir) == after_a, "A's registration written")
+    reply(b, "and", "\u305d\u3057\u3066", 20)  # そして
+    s = b.wait_text(CHANGED)
+    check(LOOK_AGAIN in s.row(20), "B's notice: " + s.row(20))
+    check(read_dictionary(workdir) == after_a, "B wrote nothing: %r" % read_dictionary(workdir))
+    for v in (a, b):
+        v.keys("F1")
+        check(v.wait_exit() == 0, "exit status 0")
+
+
+@scenario
+def import_while_the_viewer_waits_for_a_reply(workdir):
+    setup(workdir)
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1")
+    v.keys("Enter")
+    v.wait_text("hello : \u3053\u3093\u306b\u3061\u306f")
+    v.keys("F5")
+    v.wait_text(" hello :")
+    v.type("\u3084\u3042")
+    v.wait_for(lambda s: "\u3084\u3042" in s.row(21), "echo of the reply")
+    database = write_dictd(os.path.join(workdir, "words"), [("smile", "smile /sma\u026al/\n1. \u5fae\u7b11\u3080\n")])
+    imported = subprocess.run([KVTIMPORT, "--no-forms", database], env=kvt_env(workdir), capture_output=True, timeout=60)
+    check(imported.returncode == 0, "kvtimport: %r" % (imported,))
+    after_import = read_dictionary(workdir)
+    check(sjis("smile:\u5fae\u7b11\u3080\r\n") in after_import, "the import is in place")
+    v.keys("Enter")
+    s = v.wait_text(REPLACED)
+    check(LOOK_AGAIN in s.row(20) and s.colour(20, 2) == (3, 0), "notice: " + s.row(20))
+    check(read_dictionary(workdir) == after_import, "the viewer wrote nothing")
+    v.keys("Enter")  # the user's entry is kept in the new file
+    v.wait_text("hello : \u3053\u3093\u306b\u3061\u306f")
+    v.keys("F6")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def main():
     if shutil.which("tmux") is None:
         print("tmux is missing")
@@ -446,9 +605,13 @@ def main():
         larger_screen_moves_the_lower_rows,
         resize_keeps_the_viewer_alive,
         small_terminal_is_refused,
-        missing_file_and_usage,
+        missing_file_is_named_once,
+        dictionary_under_a_folder_without_its_slash,
+        command_line_and_messages_off_a_terminal,
         termination_signal_restores_the_terminal,
         failed_write_leaves_the_dictionary,
+        two_viewers_change_one_entry,
+        import_while_the_viewer_waits_for_a_reply,
     ]:
         run()
     if FAILURES:
