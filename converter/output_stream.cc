@@ -1,0 +1,65 @@
+#include "converter/output_stream.h"
+
+namespace kvt {
+
+namespace {
+
+// Bytes are converted in blocks of about this size: converting every token
+// on its own would cost a call of iconv for each.
+constexpr size_t kRecodeBlock = 16 * 1024;
+
+// The length of the part of bytes that ends with a whole character, so that
+// a character cut by the end of a block waits for its other bytes.
+size_t whole_characters(std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::kShiftJis) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+      if (is_sjis_lead(static_cast<unsigned char>(bytes[i]))) {
+        if (i + 1 == bytes.size()) return i;
+        i += 2;
+      } else {
+        ++i;
+      }
+    }
+    return bytes.size();
+  }
+  // A UTF-8 sequence is at most 4 bytes: look back for its lead.
+  for (size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
+    const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    const size_t length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+}  // namespace
+
+OutputStream::OutputStream(int fd, TextEncoding from, TextEncoding to, bool crlf)
+    : out_(fd), from_(from), to_(to), crlf_(crlf) {
+  if (from != to) recoder_ = std::make_unique<Recoder>(iconv_name(from), iconv_name(to));
+}
+
+OutputStream::~OutputStream() { flush(); }
+
+void OutputStream::recode(std::string_view bytes) {
+  pending_.append(bytes);
+  if (pending_.size() < kRecodeBlock) return;
+  const size_t whole = whole_characters(pending_, from_);
+  out_.write_raw(recoder_->convert(std::string_view(pending_).substr(0, whole), "?"));
+  pending_.erase(0, whole);
+}
+
+void OutputStream::flush_pending() {
+  if (pending_.empty()) return;
+  // A line end or the end ends every character.
+  out_.write_raw(recoder_->convert(pending_, "?"));
+  pending_.clear();
+}
+
+bool OutputStream::flush() {
+  flush_pending();
+  return out_.flush();
+}
+
+}  // namespace kvt

@@ -1,0 +1,55 @@
+// Where a conversion's bytes go: a file or standard output, with the line
+// end the output wants and, when the output's encoding differs from the
+// text's, converted on the way.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/dos_text.h"
+#include "common/sjis.h"
+#include "converter/text_encoding.h"
+
+namespace kvt {
+
+class OutputStream {
+ public:
+  // Writes to fd (not owned). Bytes come in the text's encoding (from) and go
+  // out in to; line_end() writes crlf ? CR LF : LF.
+  OutputStream(int fd, TextEncoding from, TextEncoding to, bool crlf);
+  ~OutputStream();
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  // Bytes that hold no line end ('\n').
+  void write(std::string_view bytes) {
+    if (recoder_) {
+      recode(bytes);
+    } else {
+      out_.write_raw(bytes);
+    }
+  }
+  void line_end() {
+    flush_pending();
+    out_.write_raw(crlf_ ? std::string_view("\r\n") : std::string_view("\n"));
+  }
+  // Writes out everything buffered; returns ok().
+  bool flush();
+  bool ok() const { return out_.ok(); }
+  const std::string& error() const { return out_.error(); }
+  TextEncoding encoding() const { return to_; }
+
+ private:
+  void recode(std::string_view bytes);
+  void flush_pending();
+
+  DosWriter out_;
+  TextEncoding from_;
+  TextEncoding to_;
+  bool crlf_;
+  std::unique_ptr<Recoder> recoder_;  // null when from and to are the same
+  std::string pending_;               // bytes not yet converted: a character may go on
+};
+
+}  // namespace kvt

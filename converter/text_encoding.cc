@@ -1,0 +1,127 @@
+#include "converter/text_encoding.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "common/sjis.h"
+
+namespace kvt {
+
+std::optional<TextEncoding> parse_encoding(std::string_view name) {
+  std::string n(name);
+  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (n == "utf-8" || n == "utf8") return TextEncoding::kUtf8;
+  if (n == "shift-jis" || n == "shift_jis" || n == "sjis" || n == "cp932") {
+    return TextEncoding::kShiftJis;
+  }
+  return std::nullopt;
+}
+
+const char* iconv_name(TextEncoding encoding) {
+  return encoding == TextEncoding::kUtf8 ? "UTF-8" : "CP932";
+}
+
+void Utf8Detector::feed(std::string_view piece) {
+  if (!valid_) return;
+  for (unsigned char c : piece) {
+    if (pending_ > 0) {
+      // The second byte of some leads has a narrower range: no overlong
+      // forms, no surrogates, nothing above U+10FFFF.
+      unsigned lo = 0x80, hi = 0xBF;
+      if (seen_ == 0) {
+        if (first_ == 0xE0) lo = 0xA0;
+        if (first_ == 0xED) hi = 0x9F;
+        if (first_ == 0xF0) lo = 0x90;
+        if (first_ == 0xF4) hi = 0x8F;
+      }
+      if (c < lo || c > hi) {
+        valid_ = false;
+        return;
+      }
+      --pending_;
+      ++seen_;
+      continue;
+    }
+    if (c < 0x80) continue;
+    multibyte_ = true;
+    first_ = c;
+    seen_ = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      pending_ = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      pending_ = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      pending_ = 3;
+    } else {
+      valid_ = false;
+      return;
+    }
+  }
+}
+
+namespace {
+
+// The code point of the UTF-8 sequence at text[*i], moving *i behind it; a
+// byte that starts no valid sequence is taken alone.
+char32_t next_code_point(std::string_view text, size_t* i) {
+  const auto c = static_cast<unsigned char>(text[*i]);
+  const int length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  if (length == 1 || *i + static_cast<size_t>(length) > text.size()) {
+    ++*i;
+    return c;
+  }
+  char32_t cp = c & (0x7F >> length);
+  for (int k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[*i + static_cast<size_t>(k)]);
+    if ((next & 0xC0) != 0x80) {
+      ++*i;
+      return c;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  *i += static_cast<size_t>(length);
+  return cp;
+}
+
+struct Range {
+  char32_t first, last;
+};
+
+// East Asian wide and full-width blocks.
+constexpr Range kWide[] = {
+    {0x1100, 0x115F}, {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},
+    {0xA000, 0xA4CF}, {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},
+    {0xFFE0, 0xFFE6}, {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF}, {0x20000, 0x3FFFD},
+};
+// Combining marks, which take no column of their own.
+constexpr Range kCombining[] = {
+    {0x0300, 0x036F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+    {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F},
+};
+
+bool in(const Range* begin, const Range* end, char32_t cp) {
+  return std::any_of(begin, end, [cp](const Range& r) { return cp >= r.first && cp <= r.last; });
+}
+
+}  // namespace
+
+size_t display_width(std::string_view text, TextEncoding encoding) {
+  size_t width = 0;
+  if (encoding == TextEncoding::kShiftJis) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      const bool pair = is_sjis_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
+      width += pair ? 2 : 1;
+      if (pair) ++i;
+    }
+    return width;
+  }
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = next_code_point(text, &i);
+    if (in(std::begin(kCombining), std::end(kCombining), cp)) continue;
+    width += in(std::begin(kWide), std::end(kWide), cp) ? 2 : 1;
+  }
+  return width;
+}
+
+}  // namespace kvt

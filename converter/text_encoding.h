@@ -1,0 +1,41 @@
+// The encodings a text may come in, and how the converter tells them apart.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace kvt {
+
+// Shift-JIS covers ASCII: a text without bytes from 0x80 on is both.
+enum class TextEncoding { kShiftJis, kUtf8 };
+
+// "shift-jis" (also "sjis", "cp932"), "utf-8" (also "utf8"), any case.
+std::optional<TextEncoding> parse_encoding(std::string_view name);
+// The iconv name of an encoding.
+const char* iconv_name(TextEncoding encoding);
+
+// Watches a text go by in pieces cut anywhere and tells whether it is UTF-8:
+// valid UTF-8 throughout and holding at least one multi-byte sequence.
+// Anything else is read as Shift-JIS, as every text was before UTF-8.
+class Utf8Detector {
+ public:
+  void feed(std::string_view piece);
+  // After the last piece.
+  bool is_utf8() const { return valid_ && multibyte_ && pending_ == 0; }
+
+ private:
+  bool valid_ = true;
+  bool multibyte_ = false;
+  int pending_ = 0;     // continuation bytes still due
+  unsigned first_ = 0;  // the lead byte of the sequence in progress, for its range checks
+  int seen_ = 0;        // continuation bytes of it seen so far
+};
+
+// The columns a piece of text takes on a terminal or in an editor with a
+// fixed-width font: in Shift-JIS a double-byte character two, every other
+// byte one; in UTF-8 an East Asian wide or full-width character two, a
+// combining mark none, every other character one. Control bytes count one.
+size_t display_width(std::string_view text, TextEncoding encoding);
+
+}  // namespace kvt

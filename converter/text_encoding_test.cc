@@ -1,0 +1,64 @@
+#include "converter/text_encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/testing.h"
+#include "converter/output_stream.h"
+
+namespace kvt {
+namespace {
+
+TEST(TextEncodingTest, DetectsUtf8OnlyWhenValidWithAMultiByteSequence) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool utf8;
+  } cases[] = {
+      {"ASCII", "plain text\n", false},         {"right quote", "GNOME\xe2\x80\x99s\n", true},
+      {"four bytes", "\xf0\x9f\x98\x80", true}, {"Shift-JIS", "\x82\xa0\x82\xa2", false},
+      {"cut at the end", "ok \xe2\x80", false}, {"overlong", "\xc0\xaf", false},
+      {"surrogate", "\xed\xa0\x80", false},     {"above U+10FFFF", "\xf4\x90\x80\x80", false},
+  };
+  for (const auto& c : cases) {
+    // Every cut into two pieces gives the same answer.
+    for (size_t cut = 0; cut <= c.text.size(); ++cut) {
+      Utf8Detector d;
+      d.feed(std::string_view(c.text).substr(0, cut));
+      d.feed(std::string_view(c.text).substr(cut));
+      EXPECT_EQ(d.is_utf8(), c.utf8) << c.name << " cut at " << cut;
+    }
+  }
+}
+
+TEST(TextEncodingTest, DisplayWidth) {
+  EXPECT_EQ(display_width("abc", TextEncoding::kShiftJis), 3u);
+  EXPECT_EQ(display_width("\x92\xa9\xb6", TextEncoding::kShiftJis), 3u);  // 朝 and half-width ｶ
+  EXPECT_EQ(display_width("\xe6\x9c\x9d"
+                          "a",
+                          TextEncoding::kUtf8),
+            3u);                                                      // 朝a
+  EXPECT_EQ(display_width("e\xcc\x81", TextEncoding::kUtf8), 1u);     // e and a combining acute
+  EXPECT_EQ(display_width("\xe2\x80\x99", TextEncoding::kUtf8), 1u);  // ’
+}
+
+TEST(OutputStreamTest, ConvertsCharactersCutBetweenWrites) {
+  TempFile file;
+  {
+    OutputStream out(file.fd(), TextEncoding::kShiftJis, TextEncoding::kUtf8, false);
+    out.write("a\x92");  // 朝 cut in two
+    out.write("\xa9");
+    out.line_end();
+    for (int i = 0; i < 10000; ++i) out.write("\x92\xa9");
+    out.write("\x92");
+    out.write("\xa9");
+    ASSERT_TRUE(out.flush());
+  }
+  std::string want = "a\xe6\x9c\x9d\n";
+  for (int i = 0; i <= 10000; ++i) want += "\xe6\x9c\x9d";
+  EXPECT_EQ(file.contents(), want);
+}
+
+}  // namespace
+}  // namespace kvt
