@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 """End-to-end tests of kvt and kvtidx: messages, exit status and files on disk."""
+import errno
 import os
 import pty
 import select
@@ -25,9 +26,18 @@ def dictionary(entries):
     """A dictionary with all headers and entries filed under their letters."""
     lines = []
     for header in HEADERS:
-        lines.append(sj(header))
-        lines += [sj(f"{w}:{j}") for w, j in entries if w[0] == header[0].lower()]
-    return b"".join(line + b"\r\n" for line in lines)
+        lines.append(header)
+        lines += [f"{w}:{j}" for w, j in entries if w[0] == header[0].lower()]
+    return dos_lines(lines)
+
+
+def dos_lines(lines):
+    """CR LF lines; str lines are encoded as Shift-JIS, bytes stay as they are."""
+    return b"".join((line if isinstance(line, bytes) else sj(line)) + b"\r\n" for line in lines)
+
+
+NO_FILE = os.strerror(errno.ENOENT)
+SLASH_HINT = "a folder needs its trailing /"
 
 
 class Workspace(unittest.TestCase):
@@ -51,14 +61,35 @@ class Workspace(unittest.TestCase):
             return f.read()
 
     def run_prog(self, args, kvt=None):
+        """Runs a program in the work folder; KVT is the dictionary folder, or kvt ("" unsets it)."""
         env = dict(os.environ, LC_ALL="C")
         env["KVT"] = self.dic if kvt is None else kvt
+        if not env["KVT"]:
+            del env["KVT"]
         return subprocess.run(args, cwd=self.work, env=env, stdin=subprocess.DEVNULL,
                               capture_output=True)
 
     def index(self):
         r = self.run_prog([KVTIDX])
         self.assertEqual(r.returncode, 0, r.stdout)
+
+    def snapshot(self):
+        """Every file of the dictionary and work folders with its bytes and modification time."""
+        out = {}
+        for folder in (self.dic, self.work):
+            for name in os.listdir(folder):
+                path = os.path.join(folder, name)
+                data = self.read(path) if os.path.isfile(path) else None
+                out[path] = (data, os.stat(path).st_mtime_ns)
+        return out
+
+    def assert_one_error_line(self, r, *parts):
+        """stderr is one line that holds every part."""
+        err = r.stderr.decode("utf-8", "replace")
+        self.assertEqual(err.count("\n"), 1, err)
+        self.assertTrue(err.endswith("\n"), err)
+        for part in parts:
+            self.assertIn(part, err)
 
 
 class ConverterTest(Workspace):
@@ -96,14 +127,18 @@ class ConverterTest(Workspace):
         self.write(os.path.join(self.work, "in.txt"), b"am\n")
         old = os.path.join(self.work, "in.jap")
         self.write(old, b"old")
-        cases = [
-            ("no argument", [KVT], None, None, b"Error !!\nKVT filename\n"),
-            ("input missing", [KVT, "nope.txt"], None, None, b"nope.txt not open!!\n"),
-            ("dictionary missing", [KVT, "in.txt"], "KVT.DIC", None, sj("辞書File not open!!\n")),
-            ("index missing", [KVT, "in.txt"], "KVT.IDX", None, sj("索引File not open!!\n")),
-            ("index malformed", [KVT, "in.txt"], None, b"1 2 3", sj("索引File error!!\n")),
+        dic, idx = self.dic + "KVT.DIC", self.dic + "KVT.IDX"
+        cases = [  # what, arguments, file removed, index written, stdout's end, parts of the stderr line
+            ("no argument", [KVT], None, None, b"Error !!\nKVT filename\n", ()),
+            ("input missing", [KVT, "nope.txt"], None, None, b"nope.txt not open!!\n",
+             ("nope.txt", NO_FILE)),
+            ("dictionary missing", [KVT, "in.txt"], "KVT.DIC", None, sj("辞書File not open!!\n"),
+             (dic, NO_FILE)),
+            ("index missing", [KVT, "in.txt"], "KVT.IDX", None, sj("索引File not open!!\n"),
+             (idx, NO_FILE)),
+            ("index malformed", [KVT, "in.txt"], None, b"1 2 3", sj("索引File error!!\n"), (idx,)),
         ]
-        for what, args, remove, index_bytes, message in cases:
+        for what, args, remove, index_bytes, message, parts in cases:
             with self.subTest(what):
                 saved = {n: self.read(self.dic + n) for n in ("KVT.DIC", "KVT.IDX")}
                 if remove:
@@ -115,8 +150,79 @@ class ConverterTest(Workspace):
                     self.write(self.dic + n, data)
                 self.assertEqual(r.returncode, 1)
                 self.assertTrue(r.stdout.endswith(message), r.stdout)
+                self.assert_one_error_line(r, "kvt: ", *parts)
+                self.assertNotIn(SLASH_HINT, r.stderr.decode())  # KVT has its slash
                 self.assertEqual(self.read(old), b"old")
                 self.assertEqual(sorted(os.listdir(self.work)), ["in.jap", "in.txt"])
+
+    def test_failure_line_names_the_path_and_hints_at_a_missing_slash(self):
+        self.write(os.path.join(self.work, "in.txt"), b"am\n")
+        self.write(os.path.join(self.work, "blocked.txt"), b"am\n")
+        os.mkdir(os.path.join(self.work, "blocked.jap"))  # the output cannot be written
+        no_slash = self.root + "/dic"  # names root/dicKVT.DIC, which does not exist
+        cases = [  # arguments, KVT ("" unset), path and cause in the line, whether the hint is given
+            ([KVT, "in.txt"], no_slash, no_slash + "KVT.DIC", NO_FILE, True),
+            ([KVTIDX], no_slash, no_slash + "KVT.DIC", NO_FILE, True),
+            ([KVT, "in.txt"], self.root + "/none/", self.root + "/none/KVT.DIC", NO_FILE, False),
+            ([KVTIDX], self.root + "/none/", self.root + "/none/KVT.DIC", NO_FILE, False),
+            ([KVT, "in.txt"], "", "KVT.DIC", NO_FILE, False),
+            ([KVT, "nope.txt"], no_slash, "nope.txt", NO_FILE, False),  # the input is not under KVT
+            ([KVT, "blocked.txt"], no_slash, "blocked.jap", "", False),  # nor is the output
+        ]
+        for args, kvt, path, cause, hint in cases:
+            with self.subTest(args=args[1:], kvt=kvt):
+                r = self.run_prog(args, kvt=kvt)
+                self.assertEqual(r.returncode, 1, r.stdout)
+                self.assert_one_error_line(r, path + ":", cause)
+                self.assertEqual(SLASH_HINT in r.stderr.decode(), hint, r.stderr)
+
+    def test_options(self):
+        self.write(os.path.join(self.work, "in.txt"), b"am\n")
+        cases = [  # arguments, exit status, the start of stdout (None: not looked at)
+            ([KVT, "--help"], 0, b"usage: kvt "),
+            ([KVTIDX, "--help"], 0, b"usage: kvtidx "),
+            ([KVT, "--version"], 0, b"kvt "),
+            ([KVTIDX, "--version"], 0, b"kvtidx "),
+            ([KVT, "-x", "in.txt"], 1, None),
+            ([KVT, "--frobnicate", "in.txt"], 1, None),
+            ([KVTIDX, "--frobnicate"], 1, None),
+        ]
+        for args, status, out in cases:
+            with self.subTest(args=args):
+                before = self.snapshot()
+                r = self.run_prog(args)
+                self.assertEqual(r.returncode, status, r.stderr)
+                self.assertEqual(self.snapshot(), before)  # no output, the index untouched
+                if status == 0:
+                    self.assertTrue(r.stdout.startswith(out), r.stdout)
+                    self.assertEqual(r.stderr, b"")
+                else:
+                    self.assert_one_error_line(r, args[1])
+
+    def test_a_name_that_begins_with_a_dash(self):
+        self.write(os.path.join(self.work, "-name.txt"), b"book\n")
+        for args in (["--", "-name.txt"], ["./-name.txt"]):
+            with self.subTest(args=args):
+                r = self.run_prog([KVT] + args)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(self.read(os.path.join(self.work, "-name.jap")), sj("本\r\n"))
+                os.remove(os.path.join(self.work, "-name.jap"))
+
+    def test_entries_in_the_tail_are_found(self):
+        # Appended behind the indexed end, as the viewer does: "am" retired and
+        # changed twice (the first change wins), "zoo" registered; the
+        # section's "book" wins over the tail's.
+        with open(self.dic + "KVT.DIC", "r+b") as f:
+            data = f.read()
+            at = data.index(b"\nam:") + 1
+            f.seek(at)
+            f.write(b"#")
+            f.seek(0, os.SEEK_END)
+            f.write(dos_lines(["zoo:動物園", "am:だ", "book:書物", "am:である"]))
+        self.write(os.path.join(self.work, "in.txt"), b"I am a book in the zoo\n")
+        r = self.run_prog([KVT, "in.txt"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(self.read(os.path.join(self.work, "in.jap")), sj("私 だ a 本 in the 動物園\r\n"))
 
     def test_kvt_prefix_is_joined_without_separator(self):
         os.rename(self.dic + "KVT.DIC", self.root + "/dicKVT.DIC")
@@ -153,19 +259,19 @@ class TerminalTest(Workspace):
         self.write(self.dic + "KVT.DIC", dictionary([("am", "です")]))
         self.index()
 
-    def run_on_pty(self, args, kill_after=None):
+    def spawn_on_pty(self, args):
         pid, fd = pty.fork()
         if pid == 0:
             os.chdir(self.work)
             os.environ.update(KVT=self.dic, LC_ALL="C", TERM="xterm")
             os.execv(args[0], args)
+        return pid, fd
+
+    def read_pty(self, fd, until=None, timeout=30):
+        """What the program writes, up to its end or until `until` has been seen."""
         out = b""
-        deadline = time.monotonic() + 30
-        killed = False
-        while time.monotonic() < deadline:
-            if kill_after and not killed and kill_after in out:
-                os.kill(pid, signal.SIGTERM)
-                killed = True
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and not (until and until in out):
             ready, _, _ = select.select([fd], [], [], 0.05)
             if ready:
                 try:
@@ -175,6 +281,11 @@ class TerminalTest(Workspace):
                 if not chunk:
                     break
                 out += chunk
+        return out
+
+    def run_on_pty(self, args):
+        pid, fd = self.spawn_on_pty(args)
+        out = self.read_pty(fd)
         _, status = os.waitpid(pid, 0)
         os.close(fd)
         return status, out
@@ -194,13 +305,44 @@ class TerminalTest(Workspace):
         left = out.index(b"\x1b[?1049l")
         self.assertIn(b"missing\\x1B[2J.txt not open!!", out[left:])  # control bytes shown, not sent
 
-    def test_terminate_gives_the_screen_back_and_leaves_nothing(self):
-        self.write(os.path.join(self.work, "big.txt"), b"am am am am\n" * 2000000)
-        status, out = self.run_on_pty([KVT, "big.txt"], kill_after=sj("処理済み"))
-        self.assertTrue(os.WIFSIGNALED(status) or os.waitstatus_to_exitcode(status) == 0)
-        self.assertTrue(out.endswith(b"\x1b[?1049l"), out[-40:])
-        if os.WIFSIGNALED(status):
-            self.assertEqual(sorted(os.listdir(self.work)), ["big.txt"])
+    def test_a_signal_mid_run_leaves_the_old_output(self):
+        lines = 2000000
+        self.write(os.path.join(self.work, "big.txt"), b"am am am am\n" * lines)
+        old = os.path.join(self.work, "big.jap")
+        for sig, screen_back in ((signal.SIGTERM, True), (signal.SIGINT, True), (signal.SIGKILL, False)):
+            with self.subTest(signal=sig.name):
+                self.write(old, b"old")
+                pid, fd = self.spawn_on_pty([KVT, "big.txt"])
+                out = self.read_pty(fd, until=sj("処理済み"))
+                self.assertIn(sj("処理済み"), out)  # the conversion has begun
+                # Ctrl-S stops the terminal's output: the next progress count,
+                # and the one that ends the pass, wait for it.
+                os.write(fd, b"\x13")
+                time.sleep(0.3)
+                self.assertEqual(os.waitpid(pid, os.WNOHANG), (0, 0))  # not finished
+                os.kill(pid, sig)
+                os.write(fd, b"\x11")  # Ctrl-Q: what the signal handler writes may go out
+                out += self.read_pty(fd)
+                _, status = os.waitpid(pid, 0)
+                os.close(fd)
+                self.assertTrue(os.WIFSIGNALED(status), status)
+                self.assertEqual(os.WTERMSIG(status), sig)
+                self.assertNotIn(sj("処理済み %5d 行" % (lines - 1)), out)
+                self.assertEqual(out.endswith(b"\x1b[?1049l"), screen_back, out[-40:])
+                self.assertEqual(self.read(old), b"old")
+                self.assertEqual(sorted(os.listdir(self.work)), ["big.jap", "big.txt"])
+
+
+# A dictionary in order, one line per item: line 1 is "A=", line 2 "apple:りんご",
+# line 3 "B=", line 4 "book:本", line 5 "C=", ... line 28 "Z=".
+CLEAN = ["A=", "apple:りんご", "B=", "book:本"] + HEADERS[2:]
+
+
+def edited(at, remove=0, insert=()):
+    """CLEAN with `remove` lines taken out at line number `at` and `insert` put there."""
+    lines = list(CLEAN)
+    lines[at - 1 : at - 1 + remove] = list(insert)
+    return lines
 
 
 class IndexerTest(Workspace):
@@ -236,6 +378,66 @@ class IndexerTest(Workspace):
         self.assertEqual(r.returncode, 1)
         r = self.run_prog([KVTIDX], kvt=self.dic + "no-such-folder/")
         self.assertEqual(r.returncode, 1)
+
+
+    def test_warns_about_headers_and_still_writes_the_index(self):
+        cases = [  # what, dictionary, what the warning names (None: no warning)
+            ("clean", CLEAN, None),
+            ("missing", edited(19, remove=1), "Q="),
+            ("repeated", edited(6, insert=["C="]), "C="),
+        ]
+        for what, lines, header in cases:
+            with self.subTest(what):
+                self.write(self.dic + "KVT.DIC", dos_lines(lines))
+                self.write(self.dic + "KVT.IDX", b"old")
+                r = self.run_prog([KVTIDX])
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertNotEqual(self.read(self.dic + "KVT.IDX"), b"old")
+                if header is None:
+                    self.assertEqual(r.stderr, b"")
+                else:
+                    self.assertIn(header, r.stderr.decode())
+
+    def test_check(self):
+        fresh = "fresh"  # the index of the dictionary; a list: of the dictionary of those lines
+        stale = edited(3, insert=["#retired:古い"])
+        cases = [  # what, dictionary, index, lines appended behind it, exit status, parts of a report line
+            ("clean", CLEAN, fresh, [], 0, ("2 entries", "no problems")),
+            # The viewer's changes: "apple" retired and registered again, "cat" registered.
+            ("tail and retired", edited(2, 1, ["#pple:りんご"]), fresh, ["apple:林檎", "cat:猫"], 0,
+             ("3 entries", "2 in the tail", "1 retired", "no problems")),
+            ("header missing", edited(19, remove=1), fresh, [], 1, ("Q=", "missing")),
+            ("header repeated", edited(6, insert=["C="]), fresh, [], 1,
+             ("KVT.DIC:6:", "C=", "again")),
+            ("headers out of order", edited(6, 2, ["E=", "D="]), fresh, [], 1,
+             ("KVT.DIC:7:", "D=", "after E=")),
+            ("entry outside its section", edited(3, insert=["zebra:縞馬"]), fresh, [], 1,
+             ("KVT.DIC:3:", "zebra", "section")),
+            ("line over 80 bytes", edited(2, 1, ["apple:" + "あ" * 40]), fresh, [], 1,
+             ("KVT.DIC:2:", "80")),
+            ("no Shift-JIS", edited(2, 1, [b"apple:\xff"]), fresh, [], 1, ("KVT.DIC:2:", "Shift-JIS")),
+            ("shadowed", edited(3, insert=["apple:林檎"]), fresh, [], 1,
+             ("KVT.DIC:3:", "shadowed by line 2")),
+            ("header out of place", edited(5, insert=["see X="]), fresh, [], 1, ("KVT.DIC:5:", "X=")),
+            ("stale index", CLEAN, stale, [], 1, ("stale",)),
+            ("index of a longer dictionary", CLEAN, CLEAN + ["zoo:動物園"], [], 1, ("stale",)),
+            ("no index", CLEAN, None, [], 1, ("index", "missing")),
+        ]
+        for what, lines, index, tail, status, parts in cases:
+            with self.subTest(what):
+                if os.path.exists(self.dic + "KVT.IDX"):
+                    os.remove(self.dic + "KVT.IDX")
+                if index is not None:
+                    self.write(self.dic + "KVT.DIC", dos_lines(lines if index == fresh else index))
+                    self.index()
+                self.write(self.dic + "KVT.DIC", dos_lines(lines) + dos_lines(tail))
+                files = self.snapshot()
+                r = self.run_prog([KVTIDX, "--check"])
+                self.assertEqual(r.returncode, status, r.stdout)
+                self.assertEqual(self.snapshot(), files)  # nothing written
+                report = r.stdout.decode("cp932").splitlines()
+                if parts:
+                    self.assertTrue(any(all(p in line for p in parts) for line in report), report)
 
 
 if __name__ == "__main__":

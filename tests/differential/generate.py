@@ -15,15 +15,18 @@ Case fields:
               run directory itself, as in an absolute argument), or None
   text        list of byte pieces of the input text
   dict        list of byte pieces of the dictionary, or None for no dictionary
+  tail        list of byte pieces appended to the dictionary after its index was
+              made, as the viewer appends: the tail behind slot 26
   index       None (no index file), ("raw", bytes), ("dir",) (a directory in its
-              place), or ("slots", ops, layout): the slots of the dictionary,
-              changed by ops and written out as layout says
+              place), or ("slots", ops, layout): the slots of the dictionary
+              without its tail, changed by ops and written out as layout says
   pre_output  what already stands at the output's name (bytes or
               model.DIRECTORY), or None
   tags        words that say what is special about the case
 """
 
 import random
+import re
 
 import model
 
@@ -296,6 +299,54 @@ def gen_dict(rng, vocab, tags, hot=None):
     return pieces
 
 
+_LIVE = re.compile(rb"[a-z][a-z0-9]*:")
+
+
+def gen_tail(rng, vocab, body, tags, hot):
+    """Pieces appended behind the indexed end, as the viewer appends them.
+
+    A change in the viewer retires the old line (a '#' over its first byte,
+    which keeps every offset) and appends the new entry; a registration just
+    appends.  Some of the body's live entries in `body` are retired that way.
+    Tail entries come in no letter order, may repeat a word (the first one
+    wins), may be shadowed by a live section entry, and a Ctrl-Z may end the
+    text among or before them.
+    """
+    if body is None or rng.random() < 0.45:
+        return []
+    tags.append("tail")
+    lines = []
+    live = [i for i, p in enumerate(body) if _LIVE.match(p)]
+    for i in rng.sample(live, min(len(live), rng.randint(0, 4))):
+        word = body[i][: body[i].index(b":")]
+        body[i] = b"#" + body[i][1:]
+        lines.append(word + b":" + _japanese(rng))
+        hot.append(word.decode())
+    for _ in range(rng.randint(0, 8)):
+        word = rng.choice(vocab)
+        hot.append(word)
+        lines.append(_entry_line(rng, word))
+        if rng.random() < 0.15:  # changed again: the tail line retired, a newer one behind it
+            lines[-1] = b"#" + lines[-1][1:]
+            lines.append(word.encode() + b":" + _japanese(rng))
+    if rng.random() < 0.05:
+        lines.append(rng.choice([b"Q=", b"queen:" + SJ("女王")]))
+    rng.shuffle(lines)
+    ends = [b"\r\n"] * 6 + [b"\n", b"\r\r\n"]
+    pieces = [line + rng.choice(ends) for line in lines]
+    r = rng.random()
+    if r < 0.15 and pieces:
+        tags.append("tail-no-final-line-end")
+        pieces[-1] = pieces[-1].rstrip(b"\r\n")
+    elif r < 0.25 and pieces:
+        tags.append("tail-ctrl-z-inside")
+        pieces.insert(rng.randrange(len(pieces) + 1), b"\x1a")
+    elif r < 0.3:
+        tags.append("tail-ctrl-z-end")
+        pieces.append(b"\x1a")
+    return pieces
+
+
 def _slot_ops(rng, dict_len):
     """Changes to the slots that a fresh index would hold: a stale or hand-made index."""
     ops = []
@@ -401,6 +452,8 @@ INPUT_NAMES = [
     "./in.txt",
     "@/abs/path/Story.TXT",  # @ stands for the run directory: an absolute path
     "@/in.txt",
+    "-dash.txt",  # reached behind "--"
+    "./-dash.txt",
 ]
 
 
@@ -414,7 +467,8 @@ def gen_case(rng, ident):
         tags.append("kvt-" + case["kvt_mode"])
     hot = []
     case["dict"] = gen_dict(rng, vocab, tags, hot)
-    dict_bytes = b"".join(case["dict"])
+    case["tail"] = gen_tail(rng, vocab, case["dict"], tags, hot)
+    dict_bytes = b"".join(case["dict"] + case["tail"])
 
     if rng.random() < 0.25:
         case["prog"] = "kvtidx"
@@ -443,6 +497,11 @@ def gen_case(rng, ident):
     elif r < 0.77:
         tags.append("perturbed-index")
         case["index"] = ("slots", _slot_ops(rng, len(dict_bytes)), {})
+    elif r < 0.81 and case["tail"]:
+        # Slot 26 moved into a line of the tail or of the last section, or past the end.
+        tags.append("moved-tail-start")
+        end = len(dict_bytes) + rng.randint(1, 20)
+        case["index"] = ("slots", [rng.choice([("add", 26, rng.randint(-30, 30)), ("set", 26, end)])], {})
     elif r < 0.85:
         tags.append("malformed-index")
         case["index"] = ("slots", [], _layout(rng, False))
@@ -468,13 +527,14 @@ def gen_case(rng, ident):
         tags.append("no-input")
         case["args"] = ["missing.txt"]
     else:
-        case["args"] = [name] + (["extra", "args"] if rng.random() < 0.05 else [])
+        case["args"] = (["--"] if name.startswith("-") else []) + [name]
+        case["args"] += ["extra", "args"] if rng.random() < 0.05 else []
         case["text_name"] = name
     r = rng.random()
     if r < 0.2:
         tags.append("old-output")
         case["pre_output"] = b"old output\r\n"
-    elif r < 0.23 and case["text_name"] and model.output_name(name) != name:
+    elif r < 0.23 and case["text_name"] and model.output_name(name) != in_run_dir(name):
         tags.append("output-is-directory")  # the output cannot be written
         case["pre_output"] = model.DIRECTORY
     return case
@@ -497,19 +557,27 @@ def in_run_dir(path):
     return path
 
 
+def input_arg(case):
+    """The input's name on the converter's command line, or None."""
+    names = case["args"][1:] if case["args"][:1] == ["--"] else case["args"]
+    return names[0] if names else None
+
+
 def materialize(case):
     """The files that a case puts in its run directory, and the KVT prefix relative to it."""
     rel = kvt_rel(case)
     files = {}
-    if case["dict"] is not None:
-        files[rel + model.DIC_NAME] = b"".join(case["dict"])
+    body = None if case["dict"] is None else b"".join(case["dict"])
+    if body is not None:
+        files[rel + model.DIC_NAME] = body + b"".join(case["tail"])
     if case["index"] == ("dir",):
         files[rel + model.IDX_NAME] = model.DIRECTORY
-    elif (idx := index_bytes(case["index"], files.get(rel + model.DIC_NAME))) is not None:
+    elif (idx := index_bytes(case["index"], body)) is not None:
         files[rel + model.IDX_NAME] = idx
     if case["prog"] == "kvt":
-        if case["pre_output"] is not None and case["args"]:
-            files[model.output_name(case["args"][0])] = case["pre_output"]
+        name = input_arg(case)
+        if case["pre_output"] is not None and name is not None:
+            files[model.output_name(name)] = case["pre_output"]
         if case["text_name"] is not None:
             files[in_run_dir(case["text_name"])] = b"".join(case["text"])
     return files, rel

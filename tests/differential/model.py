@@ -129,14 +129,15 @@ def entry_of(line):
     return line[:colon], line[colon + 1 :].replace(b":", b"")
 
 
-def scanned_lines(dic, start, end):
-    """The dictionary lines that the converter compares for a letter whose slot is `start`.
+def scanned_lines(dic, start, end=None):
+    """The dictionary lines that the converter compares in a range that starts at `start`.
 
     The scan reads from physical offset `start` (possibly inside a line) and
     ends after the first line whose end, the offset just behind its LF, is at
-    or behind `end`; a last line without a line end (before the physical end
-    or the first Ctrl-Z) is compared too.  Nothing behind the first Ctrl-Z is
-    ever read.  Yields the lines with their CRs dropped.
+    or behind `end`, or at the end of the text when `end` is None; a last line
+    without a line end (before the physical end or the first Ctrl-Z) is
+    compared too.  Nothing behind the first Ctrl-Z is ever read.  Yields the
+    lines with their CRs dropped.
     """
     stop = text_end(dic)
     p = start
@@ -146,31 +147,43 @@ def scanned_lines(dic, start, end):
             yield dic[p:stop].replace(b"\r", b"")
             return
         yield dic[p:lf].replace(b"\r", b"")
-        if lf + 1 >= end:
+        if end is not None and lf + 1 >= end:
             return
         p = lf + 1
 
 
+def first_entries(lines):
+    """The map English part -> Japanese part of some lines, the first entry of a word winning."""
+    table = {}
+    for line in lines:
+        e = entry_of(line)
+        if e is not None and e[0] not in table:
+            table[e[0]] = e[1]
+    return table
+
+
 def letter_tables(dic, slots):
-    """For each letter a..z, the map English part -> Japanese part of its scanned range, first line winning."""
-    tables = []
-    for k in range(26):
-        table = {}
-        for line in scanned_lines(dic, slots[k], slots[k + 1]):
-            e = entry_of(line)
-            if e is not None and e[0] not in table:
-                table[e[0]] = e[1]
-        tables.append(table)
-    return tables
+    """For each letter a..z, the entries of its section (from its slot up to the next one)."""
+    return [first_entries(scanned_lines(dic, slots[k], slots[k + 1])) for k in range(26)]
 
 
-def convert_line(line, tables):
+def tail_table(dic, slots):
+    """The entries of the tail: the lines from slot 26, wherever it points, to the end of the text.
+
+    A word whose section has no entry is taken from here.
+    """
+    return first_entries(scanned_lines(dic, slots[26]))
+
+
+def convert_line(line, tables, tail):
     out = []
     for tok in divide(line):
         word = lower(tok)
         first = word[0]
         if 0x61 <= first <= 0x7A:
             found = tables[first - 0x61].get(word)
+            if found is None:
+                found = tail.get(word)
             out.append(tok if found is None else found)
         else:
             out.append(tok)
@@ -179,8 +192,8 @@ def convert_line(line, tables):
 
 def convert(text, dic, slots):
     """The output file of the converter: one CR LF line per text line."""
-    tables = letter_tables(dic, slots)
-    return b"".join(convert_line(line, tables) + b"\r\n" for line in load_lines(text))
+    tables, tail = letter_tables(dic, slots), tail_table(dic, slots)
+    return b"".join(convert_line(line, tables, tail) + b"\r\n" for line in load_lines(text))
 
 
 # ---------------------------------------------------------------- index
@@ -298,10 +311,12 @@ def run_kvt(args, files, kvt_value, kvt_rel, cwd=None):
     """Model of `kvt ARGS` with working directory `files` (whose absolute path is `cwd`)."""
     files = dict(files)
     out = bytearray(BANNER)
-    if not args:
+    # "--" ends the options; the first name behind it is the input, the rest is ignored.
+    names = args[1:] if args[:1] == ["--"] else args
+    if not names:
         out += USAGE
         return Result(1, bytes(out), files)
-    name = args[0]
+    name = names[0]
     bname = name.encode()
     text = files.get(_key(name, cwd))
     if not isinstance(text, bytes):
@@ -390,13 +405,27 @@ def selftest():
     assert convert(b"ant", dic4, s4) == b"1\r\n"
     s4[0] = s4[1]
     assert convert(b"ant", dic4, s4) == b"2\r\n"
+    # The tail: behind slot 26 to the end of the text, read only for a word its section lacks.
+    body = b"A=\r\n#nt:old\r\napple:1\r\n" + b"".join(bytes([c]) + b"=\r\n" for c in b"BCDEFGHIJKLMNOPQRSTUVWXYZ")
+    s5 = build_slots(body)
+    tail = b"bee:2\r\nant:3\r\napple:4\r\nant:5\r\nzoo:6"
+    assert convert(b"ant apple bee zoo", body + tail, s5) == b"3 1 2 6\r\n"
+    s5[26] += 2  # inside "bee:2": the tail starts with "e:2"
+    assert convert(b"bee e", body + tail, s5) == b"bee 2\r\n"
+    s5[26] = len(body + tail) + 5
+    assert convert(b"ant bee", body + tail, s5) == b"ant bee\r\n"
+    assert convert(b"ant zoo", body + b"ant:3\x1azoo:6\r\n", build_slots(body)) == b"3 zoo\r\n"
     assert parse_index(format_index(slots)) == slots
     assert parse_index(b"1 2 3") is None
     assert parse_index(b" ".join([b"4294967296"] * 27)) is None
     assert parse_index(b" ".join([b"4294967295"] * 27)) == [SLOT_MAX] * 27
     assert parse_index(b"\r\n".join([b"0"] * 27) + b"\r\n\x1a") == [0] * 27
-    r = run_kvt(["in.txt"], {"in.txt": text, "KVT.DIC": dic, "KVT.IDX": format_index(slots)}, "/d/", "")
+    files = {"in.txt": text, "-in.txt": text, "KVT.DIC": dic, "KVT.IDX": format_index(slots)}
+    r = run_kvt(["in.txt"], files, "/d/", "")
     assert r.status == 0 and "in.jap" in r.files, r
+    assert r.stdout == BANNER + sj(" 読込みファイル　=  in.txt ( 1  行 )\n 出力ファイル　　=  in.jap\n変換処理中!!\n")
+    assert run_kvt(["--", "-in.txt"], files, "/d/", "").files["-in.jap"] == r.files["in.jap"]
+    assert run_kvt(["--"], files, "/d/", "").stdout == BANNER + USAGE
     r = run_kvt(["in.txt"], {"in.txt": text, "KVT.DIC": dic, "KVT.IDX": b"1 2"}, "/d/", "")
     assert r.status == 1 and r.stdout.endswith(INDEX_ERROR) and "in.jap" not in r.files
     r = run_kvtidx({"KVT.DIC": b"A=\r\n"}, None, "")

@@ -3,16 +3,17 @@
 
 Each generated case runs in a directory of its own, with KVT naming that
 directory, LC_ALL=C, standard input from /dev/null and standard output a pipe.
-The exit status and every byte of every file in the directory afterwards (the
-output file, the index, and that nothing else appeared or changed) are
-compared with the model.  Standard output is compared too with --check-stdout,
-and reported on its own line.
+The exit status, every byte of standard output and every byte of every file
+in the directory afterwards (the output file, the index, and that nothing else
+appeared or changed) are compared with the model.  Standard error is free text,
+but a failed run of either program says why there, and the converter writes
+exactly one line there when it fails and nothing when it succeeds.
 
 A failing case is shrunk (lines, then tokens and bytes taken out while it
 still fails) and kept in a folder with its files, the expected and the actual
 results and a script that runs it again.
 
-Usage: run_differential.py --kvt PATH --kvtidx PATH [-n N] [--seed S] [--check-stdout]
+Usage: run_differential.py --kvt PATH --kvtidx PATH [-n N] [--seed S]
 """
 
 import argparse
@@ -133,8 +134,22 @@ def _size(data):
     return "a directory" if data == model.DIRECTORY else "%d bytes" % len(data)
 
 
-def file_differences(r):
-    """Lines that describe how the actual run differs from the model, files and status only."""
+def stderr_difference(r, prog):
+    """What is wrong with standard error, or None: a failure says why, a converter's success says nothing."""
+    err, status = r["stderr"], r["status"]
+    if status == 0:
+        if prog == "kvt" and err:
+            return "stderr of a successful run is not empty: %r" % err[:200]
+        return None
+    if not err:
+        return "stderr of a failed run is empty"
+    if prog == "kvt" and (err.count(b"\n") != 1 or not err.endswith(b"\n") or not err.startswith(b"kvt: ")):
+        return "stderr of a failed run is not one line \"kvt: ...\": %r" % err[:300]
+    return None
+
+
+def differences(r, prog):
+    """Lines that describe how the actual run differs from the model."""
     out = []
     exp = r["expected"]
     if r["status"] != exp.status:
@@ -155,18 +170,15 @@ def file_differences(r):
                 "%s: differs at byte %d (expected %d bytes, got %d)\n      expected %s\n      got      %s"
                 % (path, at, len(e), len(a), show(e, at), show(a, at))
             )
-    return out
-
-
-def stdout_difference(r):
-    """How standard output differs from the model (nothing at all may go to standard error), or None."""
     e, a = r["expected"].stdout, r["stdout"]
-    if r["stderr"]:
-        return "stderr is not empty: %r" % r["stderr"][:200]
-    if e == a:
-        return None
-    at = first_diff(e, a)
-    return "stdout differs at byte %d\n      expected %s\n      got      %s" % (at, show(e, at), show(a, at))
+    if e != a:
+        at = first_diff(e, a)
+        out.append("stdout differs at byte %d\n      expected %s\n      got      %s" % (at, show(e, at), show(a, at)))
+    if r["status"] != "timeout":
+        err = stderr_difference(r, prog)
+        if err:
+            out.append(err)
+    return out
 
 
 # ------------------------------------------------------------------ shrinking
@@ -202,12 +214,11 @@ def _fine(pieces):
     return [t for p in pieces for t in _FINE.findall(p)]
 
 
-def shrink(case, binaries, kind, max_runs):
-    """A smaller case that still fails (`kind`: "files" or "stdout"): lines, index changes, then tokens go."""
+def shrink(case, binaries, max_runs):
+    """A smaller case that still fails: lines, index changes, then tokens go."""
 
     def fails(c):
-        r = run_real(c, binaries)
-        return bool(file_differences(r)) if kind == "files" else stdout_difference(r) is not None
+        return bool(differences(run_real(c, binaries), c["prog"]))
 
     budget = [max_runs]
     case = copy.deepcopy(case)
@@ -219,11 +230,13 @@ def shrink(case, binaries, kind, max_runs):
         case[field] = _ddmin(items, lambda trial: fails(dict(case, **{field: trial})), budget)
 
     cut("text", False)
+    cut("tail", False)
     cut("dict", False)
     if case["index"] is not None and case["index"][0] == "slots" and case["index"][1]:
         _, ops, layout = case["index"]
         case["index"] = ("slots", _ddmin(ops, lambda trial: fails(dict(case, index=("slots", trial, layout))), budget), layout)
     cut("text", True)
+    cut("tail", True)
     cut("dict", True)
     if case["text"]:
         case["text"] = _ddmin([bytes([b]) for b in b"".join(case["text"])], lambda t: fails(dict(case, text=t)), budget)
@@ -240,6 +253,8 @@ def keep(case, r, folder):
         f.write(r["expected"].stdout.replace(r["root"].encode(), b"$RUN"))
     with open(os.path.join(folder, "actual.stdout"), "wb") as f:
         f.write(r["stdout"].replace(r["root"].encode(), b"$RUN"))
+    with open(os.path.join(folder, "actual.stderr"), "wb") as f:
+        f.write(r["stderr"].replace(r["root"].encode(), b"$RUN"))
     with open(os.path.join(folder, "status"), "w") as f:
         f.write("expected %s, got %s\n" % (r["expected"].status, r["status"]))
     prog = case["prog"]
@@ -293,6 +308,7 @@ def probe_ambiguous(binaries):
             "text_name": "in.txt",
             "text": [b"apple\r\n"],
             "dict": [dic],
+            "tail": [],
             "index": ("raw", idx),
             "pre_output": None,
             "tags": [],
@@ -312,8 +328,7 @@ def main():
     ap.add_argument("--kvtidx", help="the kvtidx executable")
     ap.add_argument("--seed", type=int, default=20240601, help="seed of the case generator")
     ap.add_argument("--jobs", type=int, default=max(2, os.cpu_count() or 2))
-    ap.add_argument("--check-stdout", action="store_true", help="also compare standard output (reported separately)")
-    ap.add_argument("--keep", default=os.path.join(tempfile.gettempdir(), "kvt-differential-failures"))
+    ap.add_argument("--keep", help="folder for the failing cases (default: a new temporary folder)")
     ap.add_argument("--report", type=int, default=10, help="failures shown and shrunk in detail")
     ap.add_argument("--shrink-runs", type=int, default=400, help="runs spent shrinking one failure")
     ap.add_argument("--only", type=int, help="run only the case of this number")
@@ -345,26 +360,25 @@ def main():
         cases = [c for c in cases if c["id"] == opts.only]
     cases = [c for c in cases if not set(c["tags"]) & set(opts.skip_tag)]
 
-    failures, stdout_failures = [], []
+    failures = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
         for case, r in zip(cases, pool.map(lambda c: run_real(c, binaries), cases)):
-            diffs = file_differences(r)
+            diffs = differences(r, case["prog"])
             if diffs:
                 failures.append((case, r, diffs))
-            if opts.check_stdout:
-                d = stdout_difference(r)
-                if d:
-                    stdout_failures.append((case, r, d))
 
-    os.makedirs(opts.keep, exist_ok=True)
+    if failures:
+        if opts.keep is None:
+            opts.keep = tempfile.mkdtemp(prefix="kvt-differential-failures-")
+        os.makedirs(opts.keep, exist_ok=True)
     for n, (case, r, diffs) in enumerate(failures):
         if n >= opts.report:
             print("FAIL %s" % describe(case))
             continue
-        small = shrink(case, binaries, "files", opts.shrink_runs)
+        small = shrink(case, binaries, opts.shrink_runs)
         rs = run_real(small, binaries)
-        if file_differences(rs):
-            case, r, diffs = small, rs, file_differences(rs)
+        if differences(rs, small["prog"]):
+            case, r, diffs = small, rs, differences(rs, small["prog"])
         folder = os.path.join(opts.keep, "case-%d" % case["id"])
         keep(case, r, folder)
         print("FAIL %s, kept in %s" % (describe(case), folder))
@@ -373,18 +387,10 @@ def main():
         print("    text %r" % b"".join(case["text"])[:300])
         if case["dict"] is not None:
             print("    dictionary %r" % b"".join(case["dict"])[:300])
+            if case["tail"]:
+                print("    tail %r" % b"".join(case["tail"])[:300])
         idx = r["files"].get(generate.kvt_rel(case) + model.IDX_NAME)
         print("    index %r" % (idx[:200] if isinstance(idx, bytes) else idx))
-
-    if opts.check_stdout:
-        for n, (case, r, d) in enumerate(stdout_failures):
-            if n >= opts.report:
-                print("STDOUT %s" % describe(case))
-                continue
-            folder = os.path.join(opts.keep, "stdout-case-%d" % case["id"])
-            keep(case, r, folder)
-            print("STDOUT %s, kept in %s\n    %s" % (describe(case), folder, d))
-        print("stdout: %d matched, %d differed" % (len(cases) - len(stdout_failures), len(stdout_failures)))
     print("%d passed, %d failed" % (len(cases) - len(failures), len(failures)))
     return 1 if failures else 0
 
