@@ -407,6 +407,9 @@ class IndexerTest(Workspace):
             ("tail and retired", edited(2, 1, ["#pple:りんご"]), fresh, ["apple:林檎", "cat:猫"], 0,
              ("3 entries", "2 in the tail", "1 retired", "no problems")),
             ("header missing", edited(19, remove=1), fresh, [], 1, ("Q=", "missing")),
+            # Without Z= the last letter's slot is the indexed end, which the tail lies behind.
+            ("last header missing, a tail", edited(28, remove=1), fresh, ["zoo:動物園"], 1,
+             ("Z=", "missing")),
             ("header repeated", edited(6, insert=["C="]), fresh, [], 1,
              ("KVT.DIC:6:", "C=", "again")),
             ("headers out of order", edited(6, 2, ["E=", "D="]), fresh, [], 1,
@@ -438,6 +441,7 @@ class IndexerTest(Workspace):
                 report = r.stdout.decode("cp932").splitlines()
                 if parts:
                     self.assertTrue(any(all(p in line for p in parts) for line in report), report)
+                self.assertEqual(any("stale" in line for line in report), "stale" in parts, report)
 
 
 if __name__ == "__main__":

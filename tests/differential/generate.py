@@ -452,6 +452,8 @@ INPUT_NAMES = [
     "./in.txt",
     "@/abs/path/Story.TXT",  # @ stands for the run directory: an absolute path
     "@/in.txt",
+    "caf\u00e9 notes.txt",  # a blank and UTF-8 bytes, written as they stand
+    "tab\tname.txt",  # a control byte: shown as an escape on a terminal only
     "-dash.txt",  # reached behind "--"
     "./-dash.txt",
 ]
