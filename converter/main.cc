@@ -134,6 +134,7 @@ int run(Console* console, int argc, char** argv) {
     console->ret_mode();
     console->print(kError);
     console->print(kUsage);
+    report_error("kvt", Status::error("", "", "no file name given"), "kvt --help shows the usage");
     return 1;
   }
   const std::string& input = *command.input;

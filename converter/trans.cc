@@ -93,7 +93,12 @@ static int fail(Console* console, std::string_view message, std::string_view nam
                 const Status& why) {
   console->ret_mode();
   console->print_named("", name, message);
-  report_dictionary_error("kvt", why);
+  // Only the dictionary and the index are found through KVT.
+  if (name.empty()) {
+    report_dictionary_error("kvt", why);
+  } else {
+    report_error("kvt", why);
+  }
   return 1;
 }
 

@@ -65,9 +65,9 @@ void check_headers(std::string_view raw, std::vector<Finding>* out) {
   }
   if (count > 0) {
     out->push_back({Finding::kMissingHeader, 0,
-                    (count == 1 ? "the header " + missing + " is missing"
-                                : "the headers " + missing + " are missing") +
-                        ": their words are looked for in the next section that has one"});
+                    (count == 1 ? "the header " + missing + " is missing: its words are"
+                                : "the headers " + missing + " are missing: their words are") +
+                        " looked for in the next section that has one"});
   }
 }
 
@@ -80,7 +80,16 @@ void check_index(std::string_view raw, const IndexState& state, std::vector<Find
     out->push_back({Finding::kIndex, 0, "the index does not hold 27 numbers: run kvtidx"});
     return;
   }
-  const LetterIndex fresh = build_index(raw);
+  if (state.index[kLetters] > raw.size()) {
+    out->push_back({Finding::kIndex, 0,
+                    "the index is stale: it records a dictionary of " +
+                        std::to_string(state.index[kLetters]) + " bytes, this one has " +
+                        std::to_string(raw.size()) + "; run kvtidx"});
+    return;
+  }
+  // What lies behind the recorded end is the tail, which the index never
+  // covers: it is compared with an index of the part it was built from.
+  const LetterIndex fresh = build_index(raw.substr(0, state.index[kLetters]));
   for (int letter = 0; letter < kLetters; ++letter) {
     if (state.index[letter] != fresh[letter]) {
       out->push_back({Finding::kIndex, 0,
@@ -90,12 +99,6 @@ void check_index(std::string_view raw, const IndexState& state, std::vector<Find
                           "; words are missed until you run kvtidx"});
       return;
     }
-  }
-  if (state.index[kLetters] > raw.size()) {
-    out->push_back({Finding::kIndex, 0,
-                    "the index is stale: it records a dictionary of " +
-                        std::to_string(state.index[kLetters]) + " bytes, this one has " +
-                        std::to_string(raw.size()) + "; run kvtidx"});
   }
 }
 

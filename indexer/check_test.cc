@@ -70,6 +70,10 @@ TEST(CheckTest, TheIndexAgainstTheDictionary) {
   for (const auto& c : cases) {
     EXPECT_TRUE(has(check_dictionary(raw, c.index), Finding::kIndex, 0, c.words)) << c.name;
   }
+  // The index of a dictionary without Z=, with an entry appended: not stale.
+  std::string no_z = full_dictionary({});
+  no_z.erase(no_z.find("Z=\r\n"));
+  EXPECT_FALSE(has(check_dictionary(no_z + "zoo:y\r\n", fresh(no_z)), Finding::kIndex, 0));
   // A tail entry shadowed by its section's entry; bytes behind a Ctrl-Z.
   const CheckReport r = check_dictionary(raw +
                                              "bee:3\r\n\x1a"

@@ -149,10 +149,13 @@ int check(Console& console) {
   index.read = read_index(idx, &index.index);
   const CheckReport report = check_dictionary(locked.bytes, index);
   for (const Finding& f : report.findings) show(console, f.kind == Finding::kIndex ? idx : dic, f);
-  console.print(
-      strprintf("%zu lines, %zu entries (%zu in the tail behind the indexed end), %zu "
-                "retired: ",
-                report.lines, report.entries, report.tail_entries, report.retired));
+  auto counted = [](size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  console.print(counted(report.lines, "line", "lines") + ", " +
+                counted(report.entries, "entry", "entries") + " (" +
+                std::to_string(report.tail_entries) + " in the tail behind the indexed end), " +
+                std::to_string(report.retired) + " retired: ");
   if (report.findings.empty()) {
     console.print("no problems\n");
     return 0;
