@@ -23,7 +23,7 @@ constexpr NamedKey kTerminfoKeys[] = {
     {"knp", 0x51},   {"khome", 0x47}, {"kend", 0x4F},  {"kich1", 0x52}, {"kdch1", 0x53},
     {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},
     {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},   {"kf10", 0x44},
-    {"kf11", 0x85},  {"kf12", 0x86},
+    {"kf11", 0x85},  {"kf12", 0x86},  {"kcbt", 0x0F},
 };
 
 // What common terminals send, whatever terminfo says: both cursor key
@@ -39,7 +39,7 @@ const KeySequence kCommonKeys[] = {
     {"\x1b[[C", 0x3D},  {"\x1bOS", 0x3E},   {"\x1b[14~", 0x3E}, {"\x1b[[D", 0x3E},
     {"\x1b[15~", 0x3F}, {"\x1b[[E", 0x3F},  {"\x1b[17~", 0x40}, {"\x1b[18~", 0x41},
     {"\x1b[19~", 0x42}, {"\x1b[20~", 0x43}, {"\x1b[21~", 0x44}, {"\x1b[23~", 0x85},
-    {"\x1b[24~", 0x86},
+    {"\x1b[24~", 0x86}, {"\x1b[Z", 0x0F},
 };
 
 size_t utf8_length(unsigned char c) {
@@ -173,6 +173,17 @@ bool KeyDecoder::step_byte(std::vector<Key>* keys, bool final) {
 bool KeyDecoder::step_character(std::vector<Key>* keys, bool final) {
   const std::string_view s = buf_;
   const size_t n = utf8_ ? utf8_length(static_cast<unsigned char>(s[0])) : 1;
+  // A lead byte stands for as many bytes as it says only when they follow;
+  // otherwise it and the continuation bytes behind it are refused as one key,
+  // and what follows them (Escape, Enter, a character) is read as if they
+  // were not there.
+  for (size_t i = 1; i < n && i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      keys->push_back(Key{std::string(), true});
+      take(i);
+      return true;
+    }
+  }
   if (s.size() < n) {
     if (!final) return false;
     take(s.size());

@@ -1,11 +1,13 @@
 // Terminal input turned into the byte stream that the PC keyboard delivered.
 //
 // A special key becomes 0 followed by its scan code (Up 0x48, Down 0x50,
-// Left 0x4B, Right 0x4D, PgUp 0x49, PgDn 0x51, F1 0x3B ... F10 0x44, and the
-// codes of the other keys); Enter is 13, Backspace 8. Typed text, which
-// arrives in the locale's encoding, becomes Shift-JIS. Sequences that the
-// viewer does not know are swallowed whole, so none of their bytes is taken
-// for a typed key.
+// Left 0x4B, Right 0x4D, PgUp 0x49, PgDn 0x51, F1 0x3B ... F10 0x44, Shift-Tab
+// 0x0F, and the codes of the other keys); Enter is 13, Backspace 8. Typed
+// text, which arrives in the locale's encoding, becomes Shift-JIS. Sequences
+// that the viewer does not know are swallowed whole, so none of their bytes is
+// taken for a typed key. A character that does not decode (a lead byte
+// without the bytes it announces) is a typed key without bytes and takes no
+// byte that follows it.
 #pragma once
 
 #include <memory>

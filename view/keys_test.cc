@@ -38,6 +38,7 @@ TEST(KeyDecoder, SpecialKeysBecomeZeroAndScanCode) {
       {"F6", "\x1b[17~", {'\0', 0x40}},
       {"F2", "\x1bOQ", {'\0', 0x3C}},
       {"home", "\x1b[H", {'\0', 0x47}},
+      {"shift-tab", "\x1b[Z", {'\0', 0x0F}},
       {"from the terminal's own table", "\x1b[99z", {'\0', 0x3B}},
       {"enter", "\r", "\r"},
       {"backspace", "\x7f", "\b"},
@@ -56,6 +57,32 @@ TEST(KeyDecoder, CharacterWithoutShiftJisFormIsAKeyWithoutBytes) {
   EXPECT_EQ(decode("\xf0\x9f\x98\x80", &keys), "");
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_TRUE(keys[0].typed);
+}
+
+TEST(KeyDecoder, BrokenCharacterTakesNoByteThatFollowsIt) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string dos;
+    size_t keys;  // the broken character is one key without bytes
+  } cases[] = {
+      {"lead byte before an arrow", "\xc3\x1b[D", {'\0', 0x4B}, 2},
+      {"lead byte before Enter", "\xc3\r", "\r", 2},
+      {"three-byte character cut before a letter",
+       "\xe3\x81"
+       "a",
+       "a", 2},
+      {"lead byte before a character", "\xc3\xe3\x81\x82", "\x82\xa0", 2},
+      {"stray continuation byte",
+       "\x81"
+       "b",
+       "b", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<Key> keys;
+    EXPECT_EQ(decode(c.in, &keys), c.dos) << c.name;
+    EXPECT_EQ(keys.size(), c.keys) << c.name;
+  }
 }
 
 TEST(KeyDecoder, SequenceSplitAcrossReadsWaits) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of kvtview in a real terminal: tmux on a private socket.
 
-Usage: view_e2e.py KVTVIEW KVTIDX KVTIMPORT
+Usage: view_e2e.py KVTVIEW KVTIDX KVTIMPORT [SCENARIO...]
 
 Each scenario starts the viewer in a detached tmux session of a given size,
 sends keys, reads the screen back with capture-pane (colours included) and
@@ -594,6 +594,30 @@ def import_while_the_viewer_waits_for_a_reply(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+@scenario
+def stray_byte_in_a_reply_takes_nothing_with_it(workdir):
+    raw = setup(workdir)
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1")
+    v.keys("Down")
+    v.keys("Enter")
+    v.wait_text(ASK_CHANGE)
+    v.keys("F5")
+    v.wait_text(" apple :")
+    v.type("\u308a\u3093")  # りん
+    v.wait_for(lambda s: "\u308a\u3093" in s.row(21), "echo of the reply")
+    v.tmux("send-keys", "-H", "c3")  # a lead byte without its continuation
+    v.keys("Left")
+    v.type("\u3054")  # ご
+    v.keys("Enter")
+    v.wait_for(lambda s: s.row(20).startswith(" apple : \u308a\u3093\u3054"), "changed entry")
+    got = read_dictionary(workdir)
+    check(got.endswith(b"apple:" + sjis("\u308a\u3093\u3054") + b"\r\n"), "dictionary: %r" % got[-40:])
+    check(got.startswith(raw[: raw.index(b"apple:")]), "nothing else written")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def main():
     if shutil.which("tmux") is None:
         print("tmux is missing")
@@ -612,8 +636,10 @@ def main():
         failed_write_leaves_the_dictionary,
         two_viewers_change_one_entry,
         import_while_the_viewer_waits_for_a_reply,
+        stray_byte_in_a_reply_takes_nothing_with_it,
     ]:
-        run()
+        if len(sys.argv) <= 4 or run.__name__ in sys.argv[4:]:
+            run()
     if FAILURES:
         print("failed: " + ", ".join(FAILURES))
         return 1
