@@ -92,6 +92,10 @@ void Console::ret_mode() {
   for (int sig : kEndingSignals) ::signal(sig, SIG_DFL);
 }
 
+void Console::clear() {
+  if (alternate_) write_all("\x1b[H\x1b[2J");
+}
+
 void Console::go_xy(int x, int y) {
   if (terminal_) write_all(strprintf("\x1b[%d;%dH", y + 1, x + 1));
 }

@@ -39,6 +39,8 @@ class Console {
   void get_mode();
   void ret_mode();
   void go_xy(int x, int y);
+  // On the alternate screen: blanks it and puts the cursor at the top left.
+  void clear();
 
  private:
   void write_all(std::string_view bytes);

@@ -4,43 +4,29 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 
+#include "common/atomic_file.h"
 #include "common/console.h"
 #include "common/line_store.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
 #include "converter/messages.h"
+#include "converter/options.h"
 #include "converter/output_name.h"
+#include "converter/text_survey.h"
 #include "converter/trans.h"
 
 namespace kvt {
 namespace {
-
-constexpr std::string_view kHelp =
-    "usage: kvt [--help] [--version] [--] FILE\n"
-    "Converts the English text FILE into NAME.jap in the current folder (the\n"
-    "base name of FILE with its extension replaced): every word that the\n"
-    "dictionary knows is replaced by its Japanese part, everything else stays.\n"
-    "A pipe works too: ... | kvt /dev/stdin writes stdin.jap.\n"
-    "\n"
-    "The dictionary KVT.DIC and its index KVT.IDX are read from the folder that\n"
-    "the variable KVT names. Its value is put directly in front of the file\n"
-    "names, so a folder needs its trailing /; without KVT the current folder.\n"
-    "Run kvtidx after editing KVT.DIC by hand.\n"
-    "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
-    "  --         ends the options: a FILE that begins with - may follow\n"
-    "\n"
-    "Exit status 0 when NAME.jap was written, 1 on any failure; the message on\n"
-    "standard error names the file and the cause.\n";
 
 // Copies what fd delivers (a pipe, say) into an unnamed temporary file, so that
 // the text can be read twice without being held in memory.
@@ -71,6 +57,7 @@ Status spool_to_temp(int fd, const std::string& input, UniqueFd* out) {
 
 // Opens the input for two passes from its start.
 Status open_input(const std::string& path, UniqueFd* out) {
+  if (path == kStandardStream) return spool_to_temp(STDIN_FILENO, "standard input", out);
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return Status::from_errno("cannot open", path);
   struct stat st;
@@ -80,82 +67,171 @@ Status open_input(const std::string& path, UniqueFd* out) {
   return Status();
 }
 
-// What the command line asks for.
-struct Command {
-  enum { kConvert, kShowHelp, kShowVersion, kBadOption } what = kConvert;
-  std::optional<std::string> input;  // the first file named
-  std::string bad_option;
-};
-
-Command parse_command(int argc, char** argv) {
-  Command c;
-  bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--help") {
-      c.what = Command::kShowHelp;
-      return c;
-    } else if (options && arg == "--version") {
-      c.what = Command::kShowVersion;
-      return c;
-    } else if (options && arg.size() > 1 && arg[0] == '-') {
-      c.what = Command::kBadOption;
-      c.bad_option = arg;
-      return c;
-    } else if (!c.input) {
-      c.input = std::string(arg);
-    }
+// The extension of an output of format: the renderings in place (also
+// between the lines) stay .jap, whatever the text's own extension was, so
+// that no output takes its text's name.
+std::string_view extension_of(Format format) {
+  switch (format) {
+    case Format::kHtml:
+      return ".html";
+    case Format::kTsv:
+      return ".tsv";
+    default:
+      return ".jap";
   }
-  return c;
 }
 
-int run(Console* console, int argc, char** argv) {
-  const Command command = parse_command(argc, argv);
-  switch (command.what) {
-    case Command::kShowHelp:
-      console->print(kHelp);
-      return 0;
-    case Command::kShowVersion:
-      console->print("kvt " + std::string(kVersion) + "\n");
-      return 0;
-    case Command::kBadOption:
-      report_error("kvt", Status::error("unknown option", "", command.bad_option),
-                   "kvt --help lists the options");
-      return 1;
-    case Command::kConvert:
-      break;
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return path.ends_with('/') || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+// Where the conversion of input goes: a file, or "-" for standard output.
+std::string output_for(const ConvertOptions& o, const std::string& input) {
+  const std::string_view ext = extension_of(o.format);
+  if (o.output && *o.output == kStandardOutput) return std::string(kStandardOutput);
+  if (o.output && is_folder(*o.output)) {
+    const std::string& dir = *o.output;
+    const std::string base = input == kStandardStream ? "stdin" : input;
+    return dir + (dir.ends_with('/') ? "" : "/") + output_name(base, ext);
   }
-  console->get_mode();
-  console->print(kBanner);
-  console->print(kNotice);
-  if (!command.input) {
-    console->ret_mode();
-    console->print(kError);
-    console->print(kUsage);
+  if (o.output) return *o.output;
+  if (input == kStandardStream) return std::string(kStandardOutput);
+  return output_name(input, ext);
+}
+
+// Writes the words the dictionary lacks to path ("-": standard output), most
+// frequent first, as a list to fill in and give to kvtimport.
+Status write_unknown(const std::string& path, const WordTally& tally) {
+  std::string list =
+      "# The words the dictionary lacks, most frequent first: the word, a tab, its\n"
+      "# Japanese (fill it in), a tab, how often the texts hold it.\n";
+  for (const auto& [word, count] : tally.unknown_by_count()) {
+    list += word + "\t\t" + std::to_string(count) + "\n";
+  }
+  if (path == kStandardOutput) {
+    if (!write_all(STDOUT_FILENO, list.data(), list.size())) {
+      return Status::from_errno("cannot write", "standard output");
+    }
+    return Status();
+  }
+  std::unique_ptr<AtomicFile> file;
+  Status s = AtomicFile::create(path, &file);
+  if (!s.ok()) return s;
+  if (!write_all(file->fd(), list.data(), list.size()))
+    return Status::from_errno("cannot write", path);
+  return file->commit(AtomicFile::Sync::kNone);
+}
+
+// One converted text: its output and its figures.
+struct Converted {
+  std::string output;
+  WordTally tally;
+};
+
+int run(int argc, char** argv) {
+  ConvertOptions o;
+  Status s = parse_options(argc, argv, &o);
+  if (!s.ok()) {
+    report_error("kvt", s, "kvt --help lists the options");
+    return 1;
+  }
+  if (o.help || o.version) {
+    Console out;
+    out.print(o.help ? std::string(kConvertHelp) : "kvt " + std::string(kVersion) + "\n");
+    return 0;
+  }
+  if (o.output && o.inputs.size() > 1 && *o.output != kStandardOutput && !is_folder(*o.output)) {
+    report_error("kvt",
+                 Status::error("cannot write", *o.output, "one output file for several texts"),
+                 "name a folder with -o DIR/");
+    return 1;
+  }
+  std::vector<std::string> outputs;
+  for (const std::string& input : o.inputs) outputs.push_back(output_for(o, input));
+  const bool to_stdout =
+      std::find(outputs.begin(), outputs.end(), kStandardOutput) != outputs.end();
+  if (to_stdout && o.unknown && *o.unknown == kStandardOutput) {
+    report_error("kvt", Status::error("cannot list the unknown words on", "standard output",
+                                      "it holds the conversion"));
+    return 1;
+  }
+  // Messages never go into a conversion that goes to standard output.
+  Console console(to_stdout ? STDERR_FILENO : STDOUT_FILENO);
+  if (!to_stdout) console.get_mode();
+  console.print(kBanner);
+  console.print(kNotice);
+  if (o.inputs.empty()) {
+    console.ret_mode();
+    console.print(kError);
+    console.print(kUsage);
     report_error("kvt", Status::error("", "", "no file name given"), "kvt --help shows the usage");
     return 1;
   }
-  const std::string& input = *command.input;
-  UniqueFd fd;
-  Status s = open_input(input, &fd);
-  size_t w = 0;
-  if (s.ok() && (!count_lines(fd.get(), &w) || ::lseek(fd.get(), 0, SEEK_SET) != 0)) {
-    s = Status::from_errno("cannot read", input);
+
+  RunSettings settings;
+  settings.format = o.format;
+  settings.encoding = o.encoding;
+  settings.output_encoding = o.output_encoding;
+  settings.crlf = o.crlf;
+  settings.show_progress = !to_stdout;
+  ConversionRun conversion(&console, settings);
+  // Unknown words are kept only where they are shown.
+  const bool keep_unknown = o.unknown || o.stats || console.is_terminal();
+  std::vector<Converted> done;
+  bool failed = false;
+  for (size_t i = 0; i < o.inputs.size(); ++i) {
+    const std::string& input = o.inputs[i];
+    if (i > 0) console.clear();
+    if (o.inputs.size() > 1) console.print(strprintf("(%zu/%zu)\n", i + 1, o.inputs.size()));
+    UniqueFd fd;
+    Status opened = open_input(input, &fd);
+    TextSurvey survey;
+    std::string why;
+    if (opened.ok() && (!survey_text(fd.get(), !o.encoding, &survey, &why) ||
+                        ::lseek(fd.get(), 0, SEEK_SET) != 0)) {
+      opened = Status::error("cannot read", input, why.empty() ? std::strerror(errno) : why);
+    }
+    if (!opened.ok()) {
+      console.ret_mode();
+      console.print_named("", input, kNotOpen);
+      report_error("kvt", opened);
+      failed = true;
+      continue;
+    }
+    console.print_named(kReading, input, strprintf(kLines, survey.lines));
+    const std::string& output = outputs[i];
+    console.print_named(kOutput, output == kStandardOutput ? "-" : output, "\n");
+    Converted c{output, WordTally(keep_unknown)};
+    if (!conversion.convert(input, fd.get(), survey, output, &c.tally)) {
+      failed = true;
+      if (conversion.fatal()) break;
+      continue;
+    }
+    done.push_back(std::move(c));
   }
-  if (!s.ok()) {
-    console->ret_mode();
-    console->print_named("", input, kNotOpen);
-    report_error("kvt", s);
-    return 1;
+  console.ret_mode();
+
+  WordTally total(keep_unknown);
+  for (const Converted& c : done) total.merge(c.tally);
+  // On a terminal one line a text stays in view: its output and its figures.
+  if (o.stats || (console.is_terminal() && !to_stdout)) {
+    for (const Converted& c : done)
+      console.print_named("", c.output, ": " + c.tally.summary() + "\n");
+    if (done.size() > 1) console.print("all texts: " + total.summary() + "\n");
   }
-  console->print_named(kReading, input, strprintf(kLines, w));
-  const std::string name = output_name(input);
-  console->print_named(kOutput, name, "\n");
-  int status = trans(console, name, fd.get(), w, input);
-  console->ret_mode();
-  return status;
+  if (o.unknown && !done.empty()) {
+    std::string list = *o.unknown;
+    if (list == kUnknownList && o.output && is_folder(*o.output)) {
+      list = *o.output + (o.output->ends_with('/') ? "" : "/") + list;
+    }
+    Status written = write_unknown(list, total);
+    if (!written.ok()) {
+      report_error("kvt", written);
+      failed = true;
+    }
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace
@@ -164,10 +240,9 @@ int run(Console* console, int argc, char** argv) {
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   try {
-    kvt::Console console;
-    return kvt::run(&console, argc, argv);
+    return kvt::run(argc, argv);
   } catch (const std::bad_alloc&) {
-    // The console above has left the alternate screen while unwinding.
+    // The console has left the alternate screen while unwinding.
     kvt::Console console;
     console.print(kvt::kOutOfMemory);
     return 1;

@@ -10,7 +10,7 @@ void ProgressCount::show(size_t l) {
 }
 
 void ProgressCount::finish(size_t w) {
-  if (console_->is_terminal() && w > 0 && shown_ != w - 1) show(w - 1);
+  if (shown_on_terminal_ && w > 0 && shown_ != w - 1) show(w - 1);
 }
 
 }  // namespace kvt

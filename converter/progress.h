@@ -12,11 +12,13 @@ namespace kvt {
 // second. Shows nothing when standard output is not a terminal.
 class ProgressCount {
  public:
-  explicit ProgressCount(Console* console) : console_(console) {}
+  // enabled false shows nothing even on a terminal.
+  explicit ProgressCount(Console* console, bool enabled = true)
+      : console_(console), shown_on_terminal_(enabled && console->is_terminal()) {}
 
   // Called before line l is converted: l lines are finished.
   void tick(size_t l) {
-    if (!console_->is_terminal() || (l & 255) != 0) return;
+    if (!shown_on_terminal_ || (l & 255) != 0) return;
     auto now = std::chrono::steady_clock::now();
     if (now < next_) return;
     next_ = now + std::chrono::milliseconds(40);
@@ -29,6 +31,7 @@ class ProgressCount {
   void show(size_t l);
 
   Console* console_;
+  bool shown_on_terminal_;
   std::chrono::steady_clock::time_point next_{};
   size_t shown_ = static_cast<size_t>(-1);
 };

@@ -23,6 +23,9 @@ class Utf8Detector {
   void feed(std::string_view piece);
   // After the last piece.
   bool is_utf8() const { return valid_ && multibyte_ && pending_ == 0; }
+  // A multi-byte sequence is cut by the end of the last piece: the next
+  // piece must be fed even when it is all ASCII.
+  bool in_sequence() const { return valid_ && pending_ > 0; }
 
  private:
   bool valid_ = true;

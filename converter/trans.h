@@ -1,56 +1,68 @@
-// The conversion pass.
+// A run of the converter: the dictionary read once, each text converted into
+// its output in the chosen format.
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "common/console.h"
-#include "common/dos_text.h"
-#include "common/line_store.h"
-#include "converter/progress.h"
+#include "common/letter_index.h"
+#include "converter/formats/gloss_writer.h"
+#include "converter/text_encoding.h"
+#include "converter/text_survey.h"
 #include "converter/word_lookup.h"
+#include "converter/word_tally.h"
 
 namespace kvt {
 
-// Converts text piece by piece, so that a line of any length costs no more
-// memory than its longest word: a word token whose first byte lower-cased is
-// a letter a-z and that the dictionary knows becomes its Japanese part; every
-// other token goes out as it stands, in the case it has in the text.
-class LineConverter {
- public:
-  LineConverter(const WordLookup* lookup, DosWriter* out) : lookup_(lookup), out_(out) {}
+// The output name that stands for standard output.
+constexpr std::string_view kStandardOutput = "-";
 
-  // Converts the next piece of the text; a piece that ends with '\n' ends
-  // its line, which goes out with CR LF. Returns whether it ended a line.
-  bool convert(std::string_view piece);
-
- private:
-  // Writes the word, or its Japanese part when the dictionary knows it.
-  void put_word(std::string_view word);
-  // Takes a word that runs on into the next piece.
-  void hold(std::string_view part);
-  // Writes the held word, now that it has ended, and holds nothing.
-  void put_held();
-
-  const WordLookup* lookup_;
-  DosWriter* out_;
-  std::string held_;       // the beginning of a word that the end of a piece cut
-  bool held_out_ = false;  // that word was too long for the dictionary and went out as it stood
+// How every text of a run is converted.
+struct RunSettings {
+  Format format = Format::kReplace;
+  std::optional<TextEncoding> encoding;         // the texts' own, detected when not given
+  std::optional<TextEncoding> output_encoding;  // the text's own when not given
+  bool crlf = false;                            // CR LF for UTF-8 output too
+  bool show_progress = true;                    // on the console, when it is a terminal
 };
 
-// Converts the first w lines that lines delivers into out, one output line
-// per input line. Returns the number of lines written.
-size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, DosWriter* out,
-                     ProgressCount* progress);
+class ConversionRun {
+ public:
+  // Messages go to console (standard output, or standard error when the
+  // conversion goes to standard output).
+  ConversionRun(Console* console, const RunSettings& settings);
 
-// The whole pass: creates the output file `name` (it replaces an existing file
-// only once it is complete), reads the dictionary and the index, converts the
-// w lines that input_fd (the text named input) delivers from its current
-// position, and reports every failure after leaving the alternate screen: the
-// message on console, what failed and why on standard error. Returns the exit
-// status.
-int trans(Console* console, const std::string& name, int input_fd, size_t w,
-          const std::string& input);
+  // Converts the w lines of the text that input_fd (named input) delivers
+  // from its current position into output: a file, which it replaces only
+  // once it is complete, or standard output when output is "-". The output
+  // is created first, then the dictionary and the index are read (once per
+  // run). Every failure is reported after the alternate screen is left: its
+  // message on the console, what failed and why on standard error. Counts
+  // the words into *tally. Returns false on failure; fatal() then tells
+  // whether the dictionary or the index failed, which ends the whole run.
+  bool convert(const std::string& input, int input_fd, const TextSurvey& survey,
+               const std::string& output, WordTally* tally);
+  bool fatal() const { return fatal_; }
+
+  // The encoding a text of this survey is read in.
+  TextEncoding text_encoding(const TextSurvey& survey) const;
+
+ private:
+  bool load_dictionary();
+  const WordLookup& lookup(TextEncoding encoding);
+  bool fail(std::string_view message, std::string_view name, const Status& why);
+
+  Console* console_;
+  RunSettings settings_;
+  bool loaded_ = false;
+  bool fatal_ = false;
+  std::string dictionary_;
+  LetterIndex index_{};
+  std::unique_ptr<WordLookup> sjis_lookup_;
+  std::unique_ptr<WordLookup> utf8_lookup_;
+};
 
 }  // namespace kvt

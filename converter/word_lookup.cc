@@ -58,8 +58,9 @@ WordLookup::Probe WordLookup::probe(std::string_view word) {
   return {word, (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length};
 }
 
-WordLookup::WordLookup(std::string_view dictionary, const LetterIndex& index) : slots_(1024) {
-  load(dictionary, index);
+WordLookup::WordLookup(std::string_view dictionary, const LetterIndex& index, const Recoder* recode)
+    : slots_(1024) {
+  load(dictionary, index, recode);
 }
 
 void WordLookup::insert(const Probe& key, std::string_view value) {
@@ -86,24 +87,29 @@ void WordLookup::insert(const Probe& key, std::string_view value) {
   ++count_;
 }
 
-void WordLookup::take(const DictLine& line) {
+void WordLookup::take(const DictLine& line, const Recoder* recode) {
   // Of two entries for one word only the first can win.
   if (!line.is_live_entry()) return;
   Probe p = probe(line.english);
   if (lookup(p)) return;
-  insert(p, line.japanese);
+  if (recode) {
+    insert(p, recode->convert(line.japanese, "?"));
+  } else {
+    insert(p, line.japanese);
+  }
   longest_word_ = std::max(longest_word_, line.english.size());
 }
 
-void WordLookup::load(std::string_view dictionary, const LetterIndex& index) {
+void WordLookup::load(std::string_view dictionary, const LetterIndex& index,
+                      const Recoder* recode) {
   for (int letter = 0; letter < kLetters; ++letter) {
     // Only a word of the section's own letter can ever be asked for there.
     scan_section(dictionary, index, letter, [&](const DictLine& line) {
-      if (letter_slot(static_cast<unsigned char>(line.english[0])) == letter) take(line);
+      if (letter_slot(static_cast<unsigned char>(line.english[0])) == letter) take(line, recode);
     });
   }
   // The tail comes last, so that a word's section wins over it.
-  scan_tail(dictionary, index, [&](const DictLine& line) { take(line); });
+  scan_tail(dictionary, index, [&](const DictLine& line) { take(line, recode); });
 }
 
 std::optional<std::string_view> WordLookup::lookup(const Probe& p) const {

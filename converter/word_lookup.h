@@ -17,13 +17,17 @@
 
 #include "common/dictionary.h"
 #include "common/letter_index.h"
+#include "common/sjis.h"
 
 namespace kvt {
 
 class WordLookup {
  public:
-  // Reads every letter's range out of the dictionary file's bytes.
-  WordLookup(std::string_view dictionary, const LetterIndex& index);
+  // Reads every letter's range out of the dictionary file's bytes. The
+  // Japanese parts are kept as they stand (Shift-JIS), or converted once by
+  // recode when it is given.
+  WordLookup(std::string_view dictionary, const LetterIndex& index,
+             const Recoder* recode = nullptr);
 
   // The Japanese part for a word token (ASCII letters and digits, the first a
   // letter), compared in lower case, or nullopt when neither the section of
@@ -46,9 +50,9 @@ class WordLookup {
   };
 
   static Probe probe(std::string_view word);
-  void load(std::string_view dictionary, const LetterIndex& index);
+  void load(std::string_view dictionary, const LetterIndex& index, const Recoder* recode);
   // Enters a line that is a live entry, unless its word is in already.
-  void take(const DictLine& line);
+  void take(const DictLine& line, const Recoder* recode);
   void insert(const Probe& key, std::string_view value);
   // The entry whose key equals the probe's word lower-cased. Keys hold only
   // lower-case letters and digits, which folding leaves as they are.

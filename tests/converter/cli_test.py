@@ -102,7 +102,7 @@ class ConverterTest(Workspace):
         os.mkdir(os.path.join(self.root, "notes"))
         src = os.path.join(self.root, "notes", "Chapter-One.txt")
         self.write(src, b"I am\r\n\tA Book!")
-        r = self.run_prog([KVT, src, "ignored"])
+        r = self.run_prog([KVT, src])
         self.assertEqual(r.returncode, 0)
         self.assertEqual(self.read(os.path.join(self.work, "Chapter-One.jap")),
                          sj("私 です\r\n    A 本!\r\n"))
@@ -295,9 +295,13 @@ class TerminalTest(Workspace):
         status, out = self.run_on_pty([KVT, "in.txt"])
         self.assertEqual(os.waitstatus_to_exitcode(status), 0)
         self.assertTrue(out.startswith(b"\x1b[?1049h"), out[:40])
-        self.assertTrue(out.endswith(b"\x1b[?1049l"), out[-40:])
-        self.assertIn(b"\x1b[13;11H", out)  # column 10, row 12
-        self.assertTrue(out.rstrip(b"\x1b[?1049l").endswith(sj("処理済み  2999 行")), out[-60:])
+        screen, left, summary = out.rpartition(b"\x1b[?1049l")
+        self.assertTrue(left, out[-80:])
+        self.assertIn(b"\x1b[13;11H", screen)  # column 10, row 12
+        self.assertTrue(screen.endswith(sj("処理済み  2999 行")), screen[-60:])
+        # What stays in view once the screen is given back: the output and its figures.
+        self.assertEqual(summary, b"in.jap: 3,000 of 3,000 word tokens found (100.0 %); "
+                                  b"0 distinct words unknown\r\n")
 
     def test_failure_message_stands_behind_the_alternate_screen(self):
         status, out = self.run_on_pty([KVT, "missing\x1b[2J.txt"])

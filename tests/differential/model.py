@@ -311,38 +311,44 @@ def run_kvt(args, files, kvt_value, kvt_rel, cwd=None):
     """Model of `kvt ARGS` with working directory `files` (whose absolute path is `cwd`)."""
     files = dict(files)
     out = bytearray(BANNER)
-    # "--" ends the options; the first name behind it is the input, the rest is ignored.
+    # "--" ends the options; every name behind it is a text, converted in turn.
     names = args[1:] if args[:1] == ["--"] else args
     if not names:
         out += USAGE
         return Result(1, bytes(out), files)
-    name = names[0]
-    bname = name.encode()
-    text = files.get(_key(name, cwd))
-    if not isinstance(text, bytes):
-        out += bname + NOT_OPEN
-        return Result(1, bytes(out), files)
-    lines = load_lines(text)
-    out += count_line(bname, len(lines))
-    oname = output_name(name)
-    out += OUTPUT_HEAD + oname.encode() + b"\n"
-    if files.get(oname) == DIRECTORY:
-        out += oname.encode() + NOT_OPEN
-        return Result(1, bytes(out), files)
-    _, _, dkey, ikey = kvt_paths(kvt_value, kvt_rel)
-    if dkey not in files:
-        out += DICT_NOT_OPEN
-        return Result(1, bytes(out), files)
-    if ikey not in files:
-        out += INDEX_NOT_OPEN
-        return Result(1, bytes(out), files)
-    slots = parse_index(files[ikey])
-    if slots is None:
-        out += INDEX_ERROR
-        return Result(1, bytes(out), files)
-    out += CONVERTING
-    files[oname] = convert(text, files[dkey], slots)
-    return Result(0, bytes(out), files)
+    status = 0
+    for number, name in enumerate(names, 1):
+        if len(names) > 1:
+            out += b"(%d/%d)\n" % (number, len(names))
+        bname = name.encode()
+        text = files.get(_key(name, cwd))
+        if not isinstance(text, bytes):
+            out += bname + NOT_OPEN
+            status = 1
+            continue
+        lines = load_lines(text)
+        out += count_line(bname, len(lines))
+        oname = output_name(name)
+        out += OUTPUT_HEAD + oname.encode() + b"\n"
+        if files.get(oname) == DIRECTORY:
+            out += oname.encode() + NOT_OPEN
+            status = 1
+            continue
+        # A dictionary or an index that cannot be read ends the whole run.
+        _, _, dkey, ikey = kvt_paths(kvt_value, kvt_rel)
+        if dkey not in files:
+            out += DICT_NOT_OPEN
+            return Result(1, bytes(out), files)
+        if ikey not in files:
+            out += INDEX_NOT_OPEN
+            return Result(1, bytes(out), files)
+        slots = parse_index(files[ikey])
+        if slots is None:
+            out += INDEX_ERROR
+            return Result(1, bytes(out), files)
+        out += CONVERTING
+        files[oname] = convert(text, files[dkey], slots)
+    return Result(status, bytes(out), files)
 
 
 def run_kvtidx(files, kvt_value, kvt_rel):

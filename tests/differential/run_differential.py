@@ -143,8 +143,10 @@ def stderr_difference(r, prog):
         return None
     if not err:
         return "stderr of a failed run is empty"
-    if prog == "kvt" and (err.count(b"\n") != 1 or not err.endswith(b"\n") or not err.startswith(b"kvt: ")):
-        return "stderr of a failed run is not one line \"kvt: ...\": %r" % err[:300]
+    # One line "kvt: ..." for each text that failed, and no other.
+    lines = err.split(b"\n")
+    if prog == "kvt" and (lines[-1] != b"" or not all(line.startswith(b"kvt: ") for line in lines[:-1])):
+        return "stderr of a failed run is not lines \"kvt: ...\": %r" % err[:300]
     return None
 
 

@@ -1,0 +1,160 @@
+// The conversion pass over the pieces of a text's lines.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/letter_index.h"
+#include "common/line_store.h"
+#include "converter/divide.h"
+#include "converter/formats/gloss_writer.h"
+#include "converter/output_stream.h"
+#include "converter/progress.h"
+#include "converter/word_lookup.h"
+#include "converter/word_tally.h"
+
+namespace kvt {
+
+// Where the replacement goes: each found word becomes its rendering, every
+// other byte stays as it stands.
+class ReplaceSink {
+ public:
+  explicit ReplaceSink(OutputStream* out) : out_(out) {}
+  void other(std::string_view bytes) { out_->write(bytes); }
+  void word(std::string_view word, const std::string_view* rendering) {
+    out_->write(rendering ? *rendering : word);
+  }
+  void line_end() { out_->line_end(); }
+  void finish() {}
+
+ private:
+  OutputStream* out_;
+};
+
+// Hands the tokens to one of the other formats.
+class GlossSink {
+ public:
+  explicit GlossSink(GlossWriter* writer) : writer_(writer) {}
+  void other(std::string_view bytes) { writer_->other(bytes); }
+  void word(std::string_view word, const std::string_view* rendering) {
+    writer_->word(word, rendering);
+  }
+  void line_end() { writer_->line_end(); }
+  void finish() { writer_->finish(); }
+
+ private:
+  GlossWriter* writer_;
+};
+
+// Converts text piece by piece, so that a line of any length costs no more
+// memory than its longest word: a word token whose first byte lower-cased is
+// a letter a-z goes to the sink with its rendering, or without one when the
+// dictionary lacks it; every other byte goes to the sink as it stands, the
+// bytes between two words in one piece.
+template <typename Sink>
+class LineConverter {
+ public:
+  // tally may be null.
+  LineConverter(const WordLookup* lookup, Sink* sink, WordTally* tally)
+      : lookup_(lookup), sink_(sink), tally_(tally) {}
+
+  // Converts the next piece of the text; a piece that ends with '\n' ends
+  // its line. Returns whether it ended a line.
+  bool convert(std::string_view piece) {
+    const char* const end = piece.data() + piece.size();
+    const bool ends_line = !piece.empty() && piece.back() == '\n';
+    const char* copied = piece.data();
+    bool first = true;
+    divide(piece, [&](std::string_view token) {
+      // A word that the end of the last piece cut goes on with this token.
+      const bool continues = first && (!held_.empty() || held_out_);
+      first = false;
+      if (token.empty() || !is_word_char(static_cast<unsigned char>(token[0]))) {
+        if (continues) put_held();  // it ended with the last piece
+        return;
+      }
+      const bool cut = !ends_line && token.data() + token.size() == end;
+      if (!continues && !cut && letter_slot(static_cast<unsigned char>(token[0]) | 0x20) < 0) {
+        return;
+      }
+      put_other(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
+      copied = token.data() + token.size();
+      if (cut) {
+        hold(token);
+      } else if (continues) {
+        hold(token);
+        put_held();
+      } else {
+        put_word(token);
+      }
+    });
+    put_other(std::string_view(copied, static_cast<size_t>(end - copied - (ends_line ? 1 : 0))));
+    if (ends_line) sink_->line_end();
+    return ends_line;
+  }
+
+ private:
+  void put_other(std::string_view bytes) {
+    if (!bytes.empty()) sink_->other(bytes);
+  }
+  // Gives the sink the word with its rendering, when the dictionary knows it.
+  void put_word(std::string_view word) {
+    std::optional<std::string_view> rendering;
+    const bool letter = letter_slot(static_cast<unsigned char>(word[0]) | 0x20) >= 0;
+    if (letter) rendering = lookup_->find(word);
+    if (letter && tally_) tally_->add(word, rendering.has_value());
+    sink_->word(word, rendering ? &*rendering : nullptr);
+  }
+  // Takes a word that runs on into the next piece.
+  void hold(std::string_view part) {
+    if (held_out_) {
+      sink_->other(part);
+      return;
+    }
+    held_.append(part);
+    // A word longer than every entry cannot be found, so it need not be kept.
+    if (held_.size() > lookup_->longest_word()) {
+      if (tally_ && letter_slot(static_cast<unsigned char>(held_[0]) | 0x20) >= 0) {
+        tally_->add(held_, false);
+      }
+      sink_->other(held_);
+      held_.clear();
+      held_out_ = true;
+    }
+  }
+  // Gives the sink the held word, now that it has ended, and holds nothing.
+  void put_held() {
+    if (!held_out_) put_word(held_);
+    held_.clear();
+    held_out_ = false;
+  }
+
+  const WordLookup* lookup_;
+  Sink* sink_;
+  WordTally* tally_;
+  std::string held_;       // the beginning of a word that the end of a piece cut
+  bool held_out_ = false;  // that word was too long for the dictionary and went out as it stood
+};
+
+// Converts the first w lines that lines delivers into sink, one output line
+// per input line, while out (where the sink writes) takes it. Returns the
+// number of lines converted.
+template <typename Sink>
+size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, Sink* sink,
+                     const OutputStream& out, WordTally* tally, ProgressCount* progress) {
+  LineConverter<Sink> converter(&lookup, sink, tally);
+  std::string_view piece;
+  size_t l = 0;
+  bool line_start = true;
+  while (l < w && out.ok() && lines->next(&piece)) {
+    if (line_start) progress->tick(l);
+    line_start = converter.convert(piece);
+    if (line_start) ++l;
+  }
+  sink->finish();
+  progress->finish(l);
+  return l;
+}
+
+}  // namespace kvt

@@ -1,0 +1,81 @@
+#include "converter/line_converter.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/testing.h"
+
+namespace kvt {
+namespace {
+
+const std::string kDictionary =
+    "A=\r\nam:\x82\xc5\x82\xa0\x82\xe9\r\nB=\r\nbook:\x96\x7b\r\nC=\r\nD=\r\nE=\r\nF=\r\nG=\r\nH="
+    "\r\n"
+    "I=\r\ni:\x8e\x84\r\nJ=\r\nK=\r\nL=\r\nM=\r\nN=\r\nO=\r\nP=\r\nQ=\r\nR=\r\nS=\r\nT=\r\n"
+    "the:\r\nU=\r\nV=\r\nW=\r\nX=\r\nY=\r\nZ=\r\n";
+
+std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1),
+                    WordTally* tally = nullptr) {
+  TempFile input(text), output;
+  LineReader lines(input.fd());
+  WordLookup lookup(kDictionary, build_index(kDictionary));
+  Console console(output.fd());  // not a terminal: no progress is shown
+  ProgressCount progress(&console);
+  {
+    OutputStream out(output.fd(), TextEncoding::kShiftJis, TextEncoding::kShiftJis, true);
+    ReplaceSink sink(&out);
+    convert_lines(&lines, w, lookup, &sink, out, tally, &progress);
+  }
+  return output.contents();
+}
+
+TEST(LineConverterTest, ReplacesKnownWordsAndKeepsEverythingElse) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"I am\n", "\x8e\x84 \x82\xc5\x82\xa0\x82\xe9\r\n"},
+      {"BOOK, Book. books\n", "\x96\x7b, \x96\x7b. books\r\n"},  // case folded; no stemming
+      {"The book\n", " \x96\x7b\r\n"},   // an empty Japanese part removes the word
+      {"1book 2am\n", "1book 2am\r\n"},  // a word that starts with a digit is never looked up
+      {"{am}|~\n", "{\x82\xc5\x82\xa0\x82\xe9}|~\r\n"},
+      {std::string("i\0am\n", 5), std::string("\x8e\x84\0\x82\xc5\x82\xa0\x82\xe9\r\n", 11)},
+      {"\tI\r\nlast am", "    \x8e\x84\r\nlast \x82\xc5\x82\xa0\x82\xe9\r\n"},
+      {"", ""},
+      {"\n\n", "\r\n\r\n"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(convert(text), expected) << text;
+}
+
+TEST(LineConverterTest, WordsCutByTheEndOfAReadBlock) {
+  const std::string pad(kBlockSize - 2, ' ');
+  const std::string book = "\x96\x7b";
+  const std::pair<std::string, std::string> cases[] = {
+      {pad + "book book\n", pad + book + " " + book + "\r\n"},
+      {pad + "1book\n", pad + "1book\r\n"},
+      {pad + "Book", pad + book + "\r\n"},  // cut, then ended by the end of the text
+      // A word longer than every entry goes out as it stands, over several blocks.
+      {std::string(3 * kBlockSize, 'b') + " am\n",
+       std::string(3 * kBlockSize, 'b') + " \x82\xc5\x82\xa0\x82\xe9\r\n"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(convert(text), expected) << text.size();
+}
+
+TEST(LineConverterTest, ConvertsOnlyTheCountedLines) {
+  EXPECT_EQ(convert("am\nam\nam\n", 2), convert("am\nam\n"));
+}
+
+TEST(LineConverterTest, CountsTheWordsFoundAndTheUnknownOnes) {
+  WordTally tally(true);
+  // A word cut by a read block counts once; a word that begins with a digit is no word.
+  convert("The BOOK, a book.\n2am " + std::string(kBlockSize, ' ') + "Zebra zebra\n",
+          static_cast<size_t>(-1), &tally);
+  EXPECT_EQ(tally.tokens(), 6u);
+  EXPECT_EQ(tally.found(), 3u);
+  const std::vector<std::pair<std::string, size_t>> unknown = {{"zebra", 2}, {"a", 1}};
+  EXPECT_EQ(tally.unknown_by_count(), unknown);
+  EXPECT_EQ(tally.summary(), "3 of 6 word tokens found (50.0 %); 2 distinct words unknown");
+  EXPECT_EQ(with_thousands(1234567), "1,234,567");
+}
+
+}  // namespace
+}  // namespace kvt

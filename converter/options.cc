@@ -1,0 +1,135 @@
+#include "converter/options.h"
+
+#include <string_view>
+
+namespace kvt {
+
+const char* const kConvertHelp =
+    "usage: kvt [OPTION]... FILE...\n"
+    "Converts each English text FILE into NAME.jap in the current folder (the\n"
+    "base name of FILE with its extension replaced): every word that the\n"
+    "dictionary knows is replaced by its Japanese part, everything else stays.\n"
+    "FILE - reads standard input and writes the conversion to standard output.\n"
+    "\n"
+    "  -o, --output=FILE     write the conversion to FILE (one FILE only);\n"
+    "                        -o DIR/ puts every output into the folder DIR;\n"
+    "                        -o - writes to standard output\n"
+    "      --format=FORMAT   replace   each known word replaced (the default)\n"
+    "                        bracket   each known word followed by its rendering\n"
+    "                                  in brackets\n"
+    "                        interlinear  each line, then a line with the\n"
+    "                                  renderings under their words (NAME.jap)\n"
+    "                        html      a page with the renderings above their\n"
+    "                                  words and the unknown words marked (NAME.html)\n"
+    "                        tsv       one row per word: line, column, word,\n"
+    "                                  rendering (NAME.tsv)\n"
+    "      --encoding=ENC    the texts' encoding, utf-8 or shift-jis (default:\n"
+    "                        UTF-8 when a text is valid UTF-8 with a character\n"
+    "                        beyond ASCII, else Shift-JIS)\n"
+    "      --output-encoding=ENC  the output's encoding (default: the text's;\n"
+    "                        html pages are always UTF-8)\n"
+    "      --crlf            CR LF line ends in UTF-8 output too (Shift-JIS\n"
+    "                        output always has them; UTF-8 output keeps the\n"
+    "                        text's own)\n"
+    "      --unknown[=FILE]  list the words the dictionary lacks, most frequent\n"
+    "                        first, with their counts, in FILE (default\n"
+    "                        unknown.tsv beside the outputs; - for standard\n"
+    "                        output): fill in their Japanese and give the list\n"
+    "                        to kvtimport\n"
+    "      --stats           print how many word tokens the dictionary found\n"
+    "      --help            show this text\n"
+    "      --version         show the version\n"
+    "      --                ends the options: a FILE that begins with - may follow\n"
+    "\n"
+    "The dictionary KVT.DIC and its index KVT.IDX are read from the folder that\n"
+    "the variable KVT names. Its value is put directly in front of the file\n"
+    "names, so a folder needs its trailing /; without KVT the current folder.\n"
+    "Run kvtidx after editing KVT.DIC by hand.\n"
+    "\n"
+    "Exit status 0 when every output was written, 1 when any failed; the message\n"
+    "on standard error names the file and the cause.\n";
+
+namespace {
+
+// An option that takes a value, and where the value lands.
+struct ValueOption {
+  std::string_view long_name;
+  char short_name;  // 0 when none
+};
+
+constexpr ValueOption kValueOptions[] = {
+    {"output", 'o'}, {"format", 0}, {"encoding", 0}, {"output-encoding", 0}};
+
+Status bad(const std::string& what, const std::string& arg) { return Status::error(what, "", arg); }
+
+Status take_value(std::string_view name, const std::string& value, ConvertOptions* o) {
+  if (name == "output") {
+    if (value.empty()) return bad("empty value of", "--output");
+    o->output = value;
+  } else if (name == "format") {
+    std::optional<Format> f = parse_format(value);
+    if (!f) return bad("unknown format", value + " (replace, bracket, interlinear, html, tsv)");
+    o->format = *f;
+  } else {
+    std::optional<TextEncoding> e = parse_encoding(value);
+    if (!e) return bad("unknown encoding", value + " (utf-8, shift-jis)");
+    (name == "encoding" ? o->encoding : o->output_encoding) = *e;
+  }
+  return Status();
+}
+
+}  // namespace
+
+Status parse_options(int argc, char** argv, ConvertOptions* o) {
+  *o = ConvertOptions();
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (options_end || arg == "-" || arg.empty() || arg[0] != '-') {
+      o->inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    o->plain = false;
+    if (arg == "--help") {
+      o->help = true;
+    } else if (arg == "--version") {
+      o->version = true;
+    } else if (arg == "--crlf") {
+      o->crlf = true;
+    } else if (arg == "--stats") {
+      o->stats = true;
+    } else if (arg == "--unknown") {
+      o->unknown = std::string(kUnknownList);
+    } else if (arg.starts_with("--unknown=")) {
+      o->unknown = arg.substr(10);
+      if (o->unknown->empty()) return bad("empty value of", "--unknown");
+    } else {
+      bool taken = false;
+      for (const ValueOption& v : kValueOptions) {
+        const std::string long_form = "--" + std::string(v.long_name);
+        std::optional<std::string> value;
+        if (arg == long_form || (v.short_name && arg == std::string{'-', v.short_name})) {
+          if (i + 1 == argc) return bad("a value is missing after", arg);
+          value = argv[++i];
+        } else if (arg.starts_with(long_form + "=")) {
+          value = arg.substr(long_form.size() + 1);
+        } else if (v.short_name && arg.size() > 2 && arg[1] == v.short_name) {
+          value = arg.substr(2);
+        }
+        if (!value) continue;
+        Status s = take_value(v.long_name, *value, o);
+        if (!s.ok()) return s;
+        taken = true;
+        break;
+      }
+      if (!taken) return bad("unknown option", arg);
+    }
+  }
+  return Status();
+}
+
+}  // namespace kvt

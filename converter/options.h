@@ -1,0 +1,46 @@
+// The converter's command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/status.h"
+#include "converter/formats/gloss_writer.h"
+#include "converter/text_encoding.h"
+
+namespace kvt {
+
+// The name that stands for standard input (as a file) and standard output
+// (as -o's value).
+constexpr std::string_view kStandardStream = "-";
+
+struct ConvertOptions {
+  std::vector<std::string> inputs;    // in the order given; "-" is standard input
+  std::optional<std::string> output;  // -o: a file, a folder (ending in '/', or one that
+                                      // exists), or "-" for standard output
+  Format format = Format::kReplace;
+  std::optional<TextEncoding> encoding;         // of the texts; detected when not given
+  std::optional<TextEncoding> output_encoding;  // the texts' own when not given
+  bool crlf = false;                            // CR LF line ends for UTF-8 output too
+  std::optional<std::string> unknown;           // --unknown: where the list goes
+  bool stats = false;
+  bool help = false;
+  bool version = false;
+  // No option at all was given: the plain run, whose messages and output
+  // stay exactly as they always were.
+  bool plain = true;
+};
+
+// The default file of --unknown without a value.
+constexpr std::string_view kUnknownList = "unknown.tsv";
+
+// Parses argv. Options may stand before, among and behind the file names, in
+// the usual forms (-o FILE, -oFILE, --output=FILE, --output FILE, --format=X,
+// ...); "--" ends them. Returns an error for an unknown option or a bad value.
+Status parse_options(int argc, char** argv, ConvertOptions* options);
+
+// The text that --help shows.
+extern const char* const kConvertHelp;
+
+}  // namespace kvt
