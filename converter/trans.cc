@@ -100,6 +100,10 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     } else {
       std::unique_ptr<GlossWriter> writer =
           make_gloss_writer(settings_.format, &out, GlossContext{input, encoding});
+      if (!writer) {
+        return fail(kWriteError, shown_name,
+                    Status::error("cannot write", shown_name, "the format has no writer"));
+      }
       GlossSink sink(writer.get());
       convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress);
     }

@@ -251,6 +251,94 @@ class ConverterTest(Workspace):
         self.assertEqual(self.read(os.path.join(self.work, "empty.jap")), b"")
 
 
+class RunTest(Workspace):
+    """Many texts, standard input and output, UTF-8 texts and the word figures."""
+
+    def setUp(self):
+        super().setUp()
+        self.write(self.dic + "KVT.DIC", dictionary(
+            [("i", "私"), ("am", "です"), ("book", "本"), ("gnome", "ノーム"), ("s", "の")]))
+        self.index()
+
+    def run_with_input(self, args, data):
+        env = dict(os.environ, LC_ALL="C", KVT=self.dic)
+        return subprocess.run(args, cwd=self.work, env=env, input=data, capture_output=True)
+
+    def test_standard_input_to_standard_output_is_the_file_run(self):
+        text = b"I am a book.\r\n\tThe Book\n" * 50
+        self.write(os.path.join(self.work, "t.txt"), text)
+        self.assertEqual(self.run_prog([KVT, "t.txt"]).returncode, 0)
+        r = self.run_with_input([KVT, "-"], text)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertEqual(r.stdout, self.read(os.path.join(self.work, "t.jap")))
+        self.assertIn(sj("変換処理中!!"), r.stderr)  # the messages go to standard error
+        self.assertEqual(sorted(os.listdir(self.work)), ["t.jap", "t.txt"])
+        r = self.run_prog([KVT, "-o", "-", "t.txt"])
+        self.assertEqual(r.stdout, self.read(os.path.join(self.work, "t.jap")))
+
+    def test_parallel_pipe_gives_the_bytes_of_one_run(self):
+        lines = [f"I am book {n}, {'gnome ' * (n % 7)}and\tmore" for n in range(4000)]
+        cases = [("ascii", "\n".join(lines).encode() + b"\n", []),
+                 ("utf-8", "\n".join(line + " GNOME\u2019s" for line in lines).encode() + b"\n",
+                  ["--encoding=utf-8"])]
+        for name, text, options in cases:
+            whole = self.run_with_input([KVT, *options, "-"], text)
+            self.assertEqual(whole.returncode, 0, whole.stderr)
+            pieces = self.run_with_input(
+                ["parallel", "--pipe", "--keep-order", "--block", "20k", KVT, *options, "-"], text)
+            self.assertEqual(pieces.returncode, 0, pieces.stderr[-300:])
+            self.assertEqual(pieces.stdout, whole.stdout, name)
+
+    def test_many_texts_one_failing(self):
+        self.write(os.path.join(self.work, "a.txt"), b"I am\n")
+        self.write(os.path.join(self.work, "b.txt"), b"a book\n")
+        os.mkdir(os.path.join(self.work, "out"))
+        r = self.run_prog([KVT, "a.txt", "missing.txt", "-o", "out/", "b.txt"])
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.work, "out"))), ["a.jap", "b.jap"])
+        self.assertEqual(self.read(os.path.join(self.work, "out", "b.jap")), sj("a 本\r\n"))
+        self.assert_one_error_line(r, "missing.txt", NO_FILE)
+        # One output file cannot take two texts.
+        r = self.run_prog([KVT, "-o", "one.jap", "a.txt", "b.txt"])
+        self.assertEqual(r.returncode, 1)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "one.jap")))
+
+    def test_a_utf8_text_converts_into_utf8(self):
+        utf8 = "GNOME\u2019s book \u2014 I am\n".encode()
+        self.write(os.path.join(self.work, "u.txt"), utf8)
+        r = self.run_prog([KVT, "u.txt"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        out = self.read(os.path.join(self.work, "u.jap"))
+        self.assertEqual(out.decode("utf-8"), "ノーム\u2019の 本 \u2014 私 です\n")
+        # The Shift-JIS text without the two punctuation marks finds the same words.
+        self.write(os.path.join(self.work, "s.txt"), b"GNOME's book - I am\n")
+        self.assertEqual(self.run_prog([KVT, "s.txt"]).returncode, 0)
+        self.assertEqual(self.read(os.path.join(self.work, "s.jap")), sj("ノーム'の 本 - 私 です\r\n"))
+        # The detection can be overridden, for the text and for the output.
+        r = self.run_prog([KVT, "--output-encoding=utf-8", "-o", "s8.jap", "s.txt"])
+        self.assertEqual(self.read(os.path.join(self.work, "s8.jap")),
+                         "ノーム'の 本 - 私 です\r\n".encode())
+        r = self.run_prog([KVT, "--encoding=shift-jis", "-o", "raw.jap", "u.txt"])
+        self.assertIn(sj("ノーム") + "\u2019".encode(), self.read(os.path.join(self.work, "raw.jap")))
+
+    def test_figures_and_the_unknown_words(self):
+        self.write(os.path.join(self.work, "t.txt"), b"I am a quokka, a Quokka and a book\n")
+        r = self.run_prog([KVT, "--stats", "--unknown", "t.txt"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn(b"t.jap: 3 of 9 word tokens found (33.3 %); 3 distinct words unknown\n",
+                      r.stdout)
+        listed = self.read(os.path.join(self.work, "unknown.tsv")).decode().splitlines()
+        self.assertEqual([line for line in listed if not line.startswith("#")],
+                         ["a\t\t3", "quokka\t\t2", "and\t\t1"])
+
+    def test_bad_options(self):
+        for args in (["--format=poem", "t.txt"], ["--encoding=latin1", "t.txt"], ["-o"]):
+            r = self.run_prog([KVT, *args])
+            self.assertEqual(r.returncode, 1, args)
+            self.assertTrue(r.stderr.startswith(b"kvt: "), args)
+            self.assertEqual(os.listdir(self.work), [], args)
+
+
 class TerminalTest(Workspace):
     """kvt on a terminal: the alternate screen, the progress count, signals."""
 
