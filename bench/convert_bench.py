@@ -64,11 +64,17 @@ def write_text(path, words, megabytes, rng):
 GNU_TIME = "/usr/bin/time"  # Debian package "time"
 
 
-def timed(args, cwd, env):
-    """Wall-clock seconds of one run."""
-    start = time.perf_counter()
-    subprocess.run(args, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-    return time.perf_counter() - start
+def timed(args, cwd, env, stdin_path=None):
+    """Wall-clock seconds of one run, its standard input from stdin_path when given."""
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    try:
+        start = time.perf_counter()
+        subprocess.run(args, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, stdin=stdin)
+        return time.perf_counter() - start
+    finally:
+        if stdin_path:
+            stdin.close()
 
 
 def peak_memory_kb(args, cwd, env):
@@ -111,14 +117,17 @@ def main():
         subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
         size = os.path.getsize(text)
         # wc and kvt take turns, so that both see the same state of the machine.
-        wc_runs, kvt_runs = [], []
+        wc_runs, kvt_runs, filter_runs = [], [], []
         for _ in range(a.runs):
             wc_runs.append(timed(["wc", "-w", text], work, env))
             kvt_runs.append(timed([kvt, text], work, env))
-        wc, conv = min(wc_runs), min(kvt_runs)
+            filter_runs.append(timed([kvt, "-"], work, env, stdin_path=text))
+        wc, conv, filt = min(wc_runs), min(kvt_runs), min(filter_runs)
         peak_kb = peak_memory_kb([kvt, text], work, env)
         print(f"text: {size / 1e6:.1f} MB, dictionary: {os.path.getsize(dic) / 1e3:.0f} KB")
         print(f"wc -w: {wc:.3f} s   kvt: {conv:.3f} s   ratio kvt / wc -w: {conv / wc:.2f}")
+        print(f"kvt - (the filter, text on standard input): {filt:.3f} s   ratio to the file run: "
+              f"{filt / conv:.2f}")
         print("kvt peak memory: " + (f"{peak_kb / 1024:.1f} MB" if peak_kb else "(install GNU time)"))
     finally:
         shutil.rmtree(work)
