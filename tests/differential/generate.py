@@ -182,6 +182,32 @@ def gen_text(rng, vocab, tags, hot=()):
     return pieces
 
 
+UTF8_PUNCT = ["\u2019", "\u201c", "\u201d", "\u2014", "\u00e9", "\u2026", "\u00a0", "\u65e5\u672c"]
+
+
+def gen_utf8_text(rng, vocab, tags):
+    """Pieces of a UTF-8 text with the punctuation of today's texts, LF or CR LF lines."""
+    tags.append("utf8-text")
+    end = b"\r\n" if rng.random() < 0.3 else b"\n"
+    pieces = []
+    for _ in range(rng.choice([1, 2, 5, 10])):
+        words = []
+        for _ in range(rng.randint(0, 12)):
+            w = _case_word(rng, rng.choice(vocab))
+            r = rng.random()
+            if r < 0.3:
+                w += rng.choice(UTF8_PUNCT) + rng.choice(["s", "t", "", "ll"])
+            elif r < 0.4:
+                w = rng.choice(UTF8_PUNCT) + w
+            elif r < 0.45:
+                w += "\t"
+            words.append(w)
+        pieces.append(" ".join(words).encode() + end)
+    if pieces and all(b < 0x80 for p in pieces for b in p):
+        pieces[0] = "\u2014".encode() + pieces[0]
+    return pieces
+
+
 def _entry_line(rng, word):
     """An entry line, or one of the odd lines a hand-edited dictionary holds."""
     jap = _japanese(rng)
@@ -521,7 +547,7 @@ def gen_case(rng, ident):
         case["dict"] = None
 
     name = rng.choice(INPUT_NAMES)
-    case["text"] = gen_text(rng, vocab, tags, hot)
+    case["text"] = gen_utf8_text(rng, vocab, tags) if rng.random() < 0.1 else gen_text(rng, vocab, tags, hot)
     r = rng.random()
     if r < 0.02:
         tags.append("no-args")
@@ -530,7 +556,14 @@ def gen_case(rng, ident):
         case["args"] = ["missing.txt"]
     else:
         case["args"] = (["--"] if name.startswith("-") else []) + [name]
-        case["args"] += ["extra", "args"] if rng.random() < 0.05 else []
+        r = rng.random()
+        if r < 0.05:
+            case["args"] += ["extra", "args"]
+        elif r < 0.1:
+            tags.append("many-texts")
+            more = rng.choice(["second.txt", "sub/third.text"])
+            case["more_texts"] = {more: b"".join(gen_text(rng, vocab, tags, hot))}
+            case["args"] += [more, name] if rng.random() < 0.2 else [more]
         case["text_name"] = name
     r = rng.random()
     if r < 0.2:
@@ -582,6 +615,7 @@ def materialize(case):
             files[model.output_name(name)] = case["pre_output"]
         if case["text_name"] is not None:
             files[in_run_dir(case["text_name"])] = b"".join(case["text"])
+        files.update(case.get("more_texts", {}))
     return files, rel
 
 

@@ -190,10 +190,64 @@ def convert_line(line, tables, tail):
     return b"".join(out)
 
 
+def is_utf8(text):
+    """A text is UTF-8 when what a reader sees of it is valid UTF-8 with a byte from 0x80 on."""
+    readable = text[: text_end(text)]
+    if all(b < 0x80 for b in readable):
+        return False
+    try:
+        readable.decode("utf-8", "strict")
+    except UnicodeDecodeError:
+        return False
+    return True
+
+
+def first_line_end_is_crlf(text):
+    readable = text[: text_end(text)]
+    lf = readable.find(b"\n")
+    return lf > 0 and readable[lf - 1] == 0x0D
+
+
+def sjis_to_utf8(data):
+    """Shift-JIS (code page 932) to UTF-8, each byte sequence without a character one '?'.
+
+    A lead byte takes the byte behind it with it, whether the pair is a character or not.
+    """
+    out = bytearray()
+    i = 0
+    while i < len(data):
+        b = data[i]
+        if b < 0x80:
+            out.append(b)
+            i += 1
+        elif 0xA1 <= b <= 0xDF:
+            out += bytes([b]).decode("cp932").encode()
+            i += 1
+        elif (0x81 <= b <= 0x9F or 0xE0 <= b <= 0xFC) and i + 1 < len(data):
+            try:
+                out += data[i : i + 2].decode("cp932").encode()
+            except UnicodeDecodeError:
+                out += b"?"
+            i += 2
+        else:
+            out += b"?"
+            i += 1
+    return bytes(out)
+
+
 def convert(text, dic, slots):
-    """The output file of the converter: one CR LF line per text line."""
+    """The output file of the converter: one line per text line.
+
+    A Shift-JIS (or ASCII) text gives CR LF lines. A UTF-8 text gives UTF-8:
+    the renderings converted, the line ends as the text's first one is.
+    """
     tables, tail = letter_tables(dic, slots), tail_table(dic, slots)
-    return b"".join(convert_line(line, tables, tail) + b"\r\n" for line in load_lines(text))
+    end = b"\r\n"
+    if is_utf8(text):
+        tables = [{w: sjis_to_utf8(j) for w, j in t.items()} for t in tables]
+        tail = {w: sjis_to_utf8(j) for w, j in tail.items()}
+        end = b"\r\n" if first_line_end_is_crlf(text) else b"\n"
+    return b"".join(convert_line(line, tables, tail) + end for line in load_lines(text))
 
 
 # ---------------------------------------------------------------- index

@@ -102,6 +102,14 @@ def run_real(case, binaries, keep_root=None):
         except subprocess.TimeoutExpired:
             status, stdout, stderr = "timeout", b"", b""
         after = read_tree(root)
+        filtered = None
+        # The same text through the filter: its standard output is the output file.
+        text_key = case["text_name"] and generate.in_run_dir(case["text_name"])
+        out_key = case["prog"] == "kvt" and len(case["args"]) == 1 and model.output_name(case["args"][0])
+        if text_key and out_key and expected.status == 0 and isinstance(expected.files.get(out_key), bytes):
+            p = subprocess.run([binaries["kvt"], "-"], cwd=root, env=env, input=files[text_key],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
+            filtered = (p.returncode, p.stdout, expected.files[out_key])
         expected.files = with_dirs(expected.files)
         # Messages name the run directory; the kept copy gets a fixed name.
         return {
@@ -112,6 +120,7 @@ def run_real(case, binaries, keep_root=None):
             "stderr": stderr,
             "after": after,
             "root": root,
+            "filtered": filtered,
         }
     finally:
         shutil.rmtree(root, ignore_errors=True)
@@ -176,6 +185,12 @@ def differences(r, prog):
     if e != a:
         at = first_diff(e, a)
         out.append("stdout differs at byte %d\n      expected %s\n      got      %s" % (at, show(e, at), show(a, at)))
+    if r.get("filtered"):
+        status, got, want = r["filtered"]
+        if status != 0 or got != want:
+            at = first_diff(want, got)
+            out.append("kvt - (the filter): status %s, its output differs from the file at byte %d\n"
+                       "      expected %s\n      got      %s" % (status, at, show(want, at), show(got, at)))
     if r["status"] != "timeout":
         err = stderr_difference(r, prog)
         if err:
