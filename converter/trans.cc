@@ -1,11 +1,14 @@
 #include "converter/trans.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/atomic_file.h"
 #include "common/dictionary.h"
 #include "common/dos_text.h"
 #include "common/line_store.h"
+#include "common/unique_fd.h"
 #include "converter/line_converter.h"
 #include "converter/messages.h"
 #include "converter/output_stream.h"
@@ -74,8 +77,17 @@ const WordLookup& ConversionRun::lookup(TextEncoding encoding) {
 bool ConversionRun::convert(const std::string& input, int input_fd, const TextSurvey& survey,
                             const std::string& output, WordTally* tally) {
   const bool to_stdout = output == kStandardOutput;
+  // A device or a pipe (-o /dev/stdout) is written as it is; a file is
+  // replaced only once its new bytes are complete.
+  struct stat st;
+  const bool stream = !to_stdout && ::stat(output.c_str(), &st) == 0 &&
+                      (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
   std::unique_ptr<AtomicFile> file;
-  if (!to_stdout) {
+  UniqueFd device;
+  if (stream) {
+    device = UniqueFd(::open(output.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!device.valid()) return fail(kNotOpen, output, Status::from_errno("cannot open", output));
+  } else if (!to_stdout) {
     Status s = AtomicFile::create(output, &file);
     if (!s.ok()) return fail(kNotOpen, output, s);
   }
@@ -90,7 +102,8 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   const bool crlf = encoding == TextEncoding::kShiftJis || survey.crlf || settings_.crlf;
   const std::string shown_name = to_stdout ? "standard output" : output;
   {
-    OutputStream out(to_stdout ? STDOUT_FILENO : file->fd(), encoding, out_encoding, crlf);
+    OutputStream out(to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd(), encoding,
+                     out_encoding, crlf);
     LineReader lines(input_fd);
     ProgressCount progress(console_, settings_.show_progress);
     const WordLookup& words = lookup(encoding);
@@ -114,7 +127,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       return fail(kWriteError, shown_name, Status::error("cannot write", shown_name, out.error()));
     }
   }
-  if (to_stdout) return true;
+  if (!file) return true;
   // The output can be made again from the text, and waiting until a large one
   // is on disk would make the run as slow as the disk.
   Status s = file->commit(AtomicFile::Sync::kNone);
