@@ -102,8 +102,10 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   const bool crlf = encoding == TextEncoding::kShiftJis || survey.crlf || settings_.crlf;
   const std::string shown_name = to_stdout ? "standard output" : output;
   {
-    OutputStream out(to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd(), encoding,
-                     out_encoding, crlf);
+    OutputStream out(to_stdout ? STDOUT_FILENO
+                     : stream  ? device.get()
+                               : file->fd(),
+                     encoding, out_encoding, crlf);
     LineReader lines(input_fd);
     ProgressCount progress(console_, settings_.show_progress);
     const WordLookup& words = lookup(encoding);
