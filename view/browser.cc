@@ -1,8 +1,10 @@
 #include "view/browser.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/console.h"
+#include "common/sjis.h"
 #include "view/dosv.h"
 #include "view/frame.h"
 
@@ -10,10 +12,54 @@ namespace kvt {
 namespace {
 
 constexpr uint8_t kTextAttr = kNormalAttr;
+// A word that the dictionary lacks, while unknown words are marked.
+constexpr uint8_t kUnknownAttr = make_attr(Colour::kCyan, Colour::kBlack);
+// The text that a search found.
+constexpr uint8_t kMatchAttr = make_attr(Colour::kBlack, Colour::kYellow);
+// Prompts and messages on the bottom row.
+constexpr uint8_t kPromptAttr = make_attr(Colour::kYellow, Colour::kBlack);
 // The furthest the text can be shifted left.
 constexpr int kMaxShift = -255;
+// The longest text searched for: with the prompt before it, it stays clear of
+// the bottom row's last cell, where console output would scroll the screen.
+constexpr size_t kMaxPattern = 76;
+// The most digits of a line number.
+constexpr size_t kMaxDigits = 12;
 
-bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr char kCtrlZ = 0x1A;
+constexpr unsigned char kScanHome = 0x47;
+constexpr unsigned char kScanEnd = 0x4F;
+constexpr unsigned char kScanShiftTab = 0x0F;
+
+// " 見つかりません: "
+constexpr std::string_view kNotFound =
+    " \x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1: ";
+// " 未登録語はありません "
+constexpr std::string_view kNoUnknown =
+    " \x96\xa2\x93o\x98^\x8c\xea\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1 ";
+// "-行へ"
+constexpr std::string_view kToLine = "-\x8ds\x82\xd6";
+// "未登録"
+constexpr std::string_view kUnknownLabel = "\x96\xa2\x93o\x98^";
+
+// The keys of the bottom row: what the viewer offers beyond the keys of the
+// key help row above it.
+struct KeyHelp {
+  std::string_view key;
+  std::string_view what;
+};
+constexpr KeyHelp kMoreKeys[] = {
+    {" Home/g", "-\x90\xe6\x93\xaa"},         // "-先頭"
+    {" End/G", "-\x96\x96\x94\xf6"},          // "-末尾"
+    {" 12g", "-\x8ds\x82\xd6"},               // "-行へ"
+    {" /", "-\x8c\x9f\x8d\xf5"},              // "-検索"
+    {" \\", "-\x8bt\x8c\x9f\x8d\xf5"},        // "-逆検索"
+    {" n/N", "-\x8e\x9f/\x91O"},              // "-次/前"
+    {" Tab", "-\x96\xa2\x93o\x98^\x8c\xea"},  // "-未登録語"
+    {" u",
+     "-\x90"
+     "F"},  // "-色"
+};
 
 // The key help row while the viewer runs: blanked in white on white, the keys
 // in red, what they do in black.
@@ -49,27 +95,69 @@ void normal_help(Video& video, ScreenConsole& con) {
   con.set_attr(kNormalAttr);
 }
 
+// The offset of the first occurrence of pattern in line at or behind from
+// that starts a character, or npos.
+size_t find_forward(std::string_view line, std::string_view pattern, size_t from) {
+  for (size_t at = line.find(pattern, from); at != std::string_view::npos;
+       at = line.find(pattern, at + 1)) {
+    if (starts_character(line, at)) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The offset of the last occurrence of pattern in line before before that
+// starts a character, or npos.
+size_t find_backward(std::string_view line, std::string_view pattern, size_t before) {
+  if (before == 0) return std::string_view::npos;
+  for (size_t at = line.rfind(pattern, before - 1); at != std::string_view::npos;
+       at = at == 0 ? std::string_view::npos : line.rfind(pattern, at - 1)) {
+    if (starts_character(line, at)) return at;
+  }
+  return std::string_view::npos;
+}
+
 class Browser {
  public:
-  Browser(Video& video, ScreenConsole& con, LineStore& lines, const OnWord& look_up_word)
+  Browser(Video& video, ScreenConsole& con, Text& text, const BrowseSources& sources)
       : video_(video),
         con_(con),
-        lines_(lines),
-        look_up_word_(look_up_word),
-        line_all_(static_cast<long long>(lines.size())),
-        page_(video.bottom_row() - 7) {}
+        text_(text),
+        sources_(sources),
+        line_all_(static_cast<long long>(text.size())) {}
 
   void run();
 
  private:
-  void draw(long long i, int row) {
-    dosv_putstr(*video_.dosv_getvramadr(), hx_, row, lines_.line(static_cast<size_t>(i)),
-                kTextAttr);
-  }
+  enum class Help { kStartUp, kLookUp, kNormal };
+  enum class Bottom { kKeys, kMessage, kPrompt };
+  struct Match {
+    long long line = -1;
+    size_t at = 0;
+    size_t length = 0;
+  };
+
+  int page() const { return video_.bottom_row() - 7; }
+  long long cursor_line() const { return start_line_ + cursor_y_ - 2; }
+  // The byte of the shown line under the cursor.
+  long long cursor_at() const { return cursor_x_ - hx_; }
+
+  void draw(long long i, int row);
   void draw_window() {
     for (long long i = start_line_; i <= end_line_; ++i)
       draw(i, static_cast<int>(i - start_line_ + 2));
   }
+  // Blanks the window and draws it: the window shows other lines.
+  void redraw_window() {
+    video_.scroll(Video::Scroll::kUp, page());
+    draw_window();
+  }
+  void counter();
+  void counter_number();
+  void bottom_row();
+  void message(std::string text);
+  void paint(const Screen& before);
+
+  // The keys of the design.
   void down();
   void up();
   void page_down();
@@ -78,31 +166,177 @@ class Browser {
   void right();
   void look_up();
 
-  struct Action {
-    int code;
-    void (Browser::*act)();
-  };
-  static const Action kActions[];
+  // The keys beyond them; false when k is none of them.
+  bool more(const Key& k);
+  void go_to(long long line, std::optional<size_t> at = std::nullopt);
+  void end();
+  void search(bool forward, bool ask);
+  void next_unknown(bool forward);
+  void toggle_unknown();
+  void read_known();
+  void count_unknown_words();
 
   Video& video_;
   ScreenConsole& con_;
-  LineStore& lines_;
-  const OnWord& look_up_word_;
+  Text& text_;
+  const BrowseSources& sources_;
   const long long line_all_;
-  const int page_;  // rows of the text window, lines of a page
   long long start_line_ = 0;
   long long end_line_ = -1;
   int cursor_x_ = 0;
   int cursor_y_ = 2;
   int hx_ = 0;
+  Help help_ = Help::kStartUp;
+
+  Bottom bottom_ = Bottom::kKeys;
+  std::string message_;
+  char prompt_ = '/';
+  std::string number_;  // the digits of a line number being typed
+
+  std::string pattern_;  // the last text searched for
+  bool forward_ = true;
+  Match match_;
+
+  bool marking_ = false;  // unknown words are drawn in their colour
+  bool known_read_ = false;
+  KnownWords known_;
+  std::optional<UnknownCount> unknown_;
 };
 
-// What each key code does; F1 ends the loop, other codes do nothing.
-const Browser::Action Browser::kActions[] = {
-    {kEnter, &Browser::look_up}, {kDown, &Browser::down},   {kPgDn, &Browser::page_down},
-    {kLeft, &Browser::left},     {kRight, &Browser::right}, {kUp, &Browser::up},
-    {kPgUp, &Browser::page_up},
-};
+void Browser::draw(long long i, int row) {
+  Screen& screen = *video_.dosv_getvramadr();
+  const std::string_view line = text_.line(static_cast<size_t>(i));
+  dosv_putstr(screen, hx_, row, line, kTextAttr);
+  auto mark = [&](size_t at, size_t length, uint8_t attr) {
+    for (size_t k = 0; k < length; ++k) {
+      const long long x = static_cast<long long>(at + k) + hx_;
+      if (x < 0 || x >= screen.cols()) continue;
+      Cell c = screen.at(static_cast<int>(x), row);
+      c.attr = attr;
+      screen.put(static_cast<int>(x), row, c);
+    }
+  };
+  if (marking_) {
+    for_each_word(line, true, [&](size_t at, size_t length) {
+      if (!known_.knows(line.substr(at, length))) mark(at, length, kUnknownAttr);
+    });
+  }
+  if (match_.line == i) mark(match_.at, match_.length, kMatchAttr);
+}
+
+void Browser::counter() {
+  video_.go_xy(50, 0);
+  con_.print(kLabelAttr, " line ");
+  con_.print(kInfoAttr, strprintf("%4lld", start_line_ + 1));
+  con_.print(kLabelAttr, strprintf(" / %4lld             ", line_all_));
+  if (marking_) {
+    // Behind the line count, within the row.
+    const int x = 63 + static_cast<int>(strprintf("%4lld", line_all_).size()) + 1;
+    const std::string number = unknown_ ? strprintf(" %zu", unknown_->words) : std::string(" ...");
+    const std::string label = std::string(kUnknownLabel);
+    const int room = video_.cols() - x;
+    if (room > 0) {
+      video_.go_xy(x, 0);
+      const std::string all = label + number;
+      const size_t fits = std::min(all.size(), static_cast<size_t>(room));
+      con_.print(kLabelAttr, std::string_view(all).substr(0, std::min(fits, label.size())));
+      if (fits > label.size())
+        con_.print(kInfoAttr, std::string_view(all).substr(label.size(), fits - label.size()));
+    }
+  }
+  con_.set_attr(kNormalAttr);
+}
+
+void Browser::counter_number() {
+  video_.go_xy(56, 0);
+  con_.print(kInfoAttr, strprintf("%4lld", start_line_ + cursor_y_ - 1));
+  con_.set_attr(kNormalAttr);
+}
+
+// The bottom row: the keys beyond the key help row, a message, or a prompt
+// (the cursor is left behind it).
+void Browser::bottom_row() {
+  const int row = video_.bottom_row();
+  const Screen& s = video_.screen();
+  const int x = s.cursor_x();
+  const int y = s.cursor_y();
+  const uint8_t attr = con_.attr();
+  switch (bottom_) {
+    case Bottom::kKeys: {
+      // Written cell by cell: console output in the last cell of the bottom
+      // row would scroll the screen.
+      Screen& screen = video_.screen();
+      int at = 0;
+      auto put = [&](std::string_view text, uint8_t a) {
+        for (const char c : text) screen.put(at++, row, Cell{static_cast<uint8_t>(c), a});
+      };
+      put(std::string(static_cast<size_t>(screen.cols()), ' '), kHelpRowAttr);
+      at = 0;
+      if (!number_.empty()) {
+        put(" " + number_ + "g", kLabelAttr);
+        put(kToLine, kInfoAttr);
+        break;
+      }
+      for (const KeyHelp& k : kMoreKeys) {
+        put(k.key, kLabelAttr);
+        put(k.what, kInfoAttr);
+      }
+      break;
+    }
+    case Bottom::kMessage:
+      video_.go_xy(0, row);
+      con_.set_attr(kNormalAttr);
+      con_.erase_to_end();
+      con_.print(kPromptAttr, std::string_view(message_).substr(
+                                  0, std::min(message_.size(), static_cast<size_t>(s.cols() - 1))));
+      break;
+    case Bottom::kPrompt:
+      video_.go_xy(0, row);
+      con_.set_attr(kNormalAttr);
+      con_.erase_to_end();
+      con_.print(kPromptAttr, std::string(1, prompt_));
+      con_.set_attr(kNormalAttr);
+      return;
+  }
+  con_.set_attr(attr);
+  video_.go_xy(x, y);
+}
+
+void Browser::message(std::string text) {
+  message_ = std::move(text);
+  bottom_ = Bottom::kMessage;
+  bottom_row();
+}
+
+void Browser::paint(const Screen& before) {
+  // The cursor keeps its place in the text: its line stays in the window,
+  // its column on the screen.
+  const long long line = cursor_line();
+  if (line - start_line_ >= page()) start_line_ = line - page() + 1;
+  end_line_ = std::min<long long>(start_line_ + page(), line_all_) - 1;
+  cursor_y_ = static_cast<int>(line - start_line_ + 2);
+  if (cursor_x_ > video_.cols() - 2) {
+    const int at = cursor_x_ - hx_;
+    hx_ = std::max(kMaxShift, hx_ - (cursor_x_ - (video_.cols() - 2)));
+    cursor_x_ = std::min(at + hx_, video_.cols() - 1);
+  }
+  counter();
+  counter_number();
+  draw_window();
+  if (help_ == Help::kLookUp) lookup_help(video_, con_);
+  if (help_ == Help::kNormal) normal_help(video_, con_);
+  // The dictionary lines keep what they showed.
+  Screen& s = video_.screen();
+  if (before.rows() >= kMinRows) {
+    for (int k = 4; k >= 2; --k) {
+      for (int x = 0; x < std::min(before.cols(), s.cols()); ++x)
+        s.put(x, video_.bottom_row() - k, before.at(x, before.rows() - 1 - k));
+    }
+  }
+  con_.set_attr(kNormalAttr);
+  video_.go_xy(cursor_x_, cursor_y_);
+  bottom_row();
+}
 
 void Browser::down() {
   if (cursor_y_ < video_.bottom_row() - 6 && cursor_y_ < line_all_ - start_line_ + 1) {
@@ -120,30 +354,29 @@ void Browser::up() {
     --cursor_y_;
   } else if (start_line_ > 0) {
     --start_line_;
-    if (start_line_ + page_ < line_all_) --end_line_;
+    if (start_line_ + page() < line_all_) --end_line_;
     video_.scroll(Video::Scroll::kDown, 1);
     draw(start_line_, 2);
   }
 }
 
 void Browser::page_down() {
-  if (start_line_ + page_ >= line_all_) return;
-  start_line_ += page_;
-  if (start_line_ + page_ <= line_all_) {
-    end_line_ = start_line_ + page_ - 1;
+  if (start_line_ + page() >= line_all_) return;
+  start_line_ += page();
+  if (start_line_ + page() <= line_all_) {
+    end_line_ = start_line_ + page() - 1;
   } else {
     end_line_ = line_all_ - 1;
     cursor_y_ = static_cast<int>(line_all_ - start_line_ + 1);
   }
-  video_.scroll(Video::Scroll::kUp, page_);
-  draw_window();
+  redraw_window();
 }
 
 void Browser::page_up() {
   if (start_line_ <= 0) return;
-  start_line_ = std::max(start_line_ - page_, 0LL);
-  end_line_ = start_line_ + page_ - 1;
-  video_.scroll(Video::Scroll::kDown, page_);
+  start_line_ = std::max<long long>(start_line_ - page(), 0LL);
+  end_line_ = start_line_ + page() - 1;
+  video_.scroll(Video::Scroll::kDown, page());
   draw_window();
 }
 
@@ -166,51 +399,293 @@ void Browser::right() {
 }
 
 void Browser::look_up() {
+  help_ = Help::kLookUp;
   lookup_help(video_, con_);
-  // The word is read back from the screen: what the window shows from the
-  // cursor rightwards, up to the row's end.
+  // The whole word under the cursor, from its first letter (which the left
+  // edge may hide) to its last (which the right edge may hide), as the text
+  // line holds it.
   std::string word;
-  int cx = cursor_x_;
-  video_.go_xy(cursor_x_, cursor_y_);
-  while (word.size() < kMaxWord) {
-    const int ch = video_.get_crt();
-    if (!is_letter(ch)) break;
-    ++cx;
-    video_.go_xy(cx, cursor_y_);
-    word.push_back(static_cast<char>(ch));
+  if (cursor_line() < line_all_) {
+    const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
+    const long long at = cursor_at();
+    if (at >= 0 && static_cast<size_t>(at) < line.size()) {
+      for_each_word(line, true, [&](size_t start, size_t length) {
+        if (start <= static_cast<size_t>(at) && static_cast<size_t>(at) < start + length)
+          word.assign(line.substr(start, std::min(length, kMaxWord)));
+      });
+    }
   }
-  look_up_word_(&word);
+  video_.go_xy(cursor_x_, cursor_y_);
+  const bool written = sources_.look_up_word(&word);
+  help_ = Help::kNormal;
   normal_help(video_, con_);
+  if (written && known_read_) {
+    read_known();
+    counter();
+    draw_window();
+  }
   video_.go_xy(cursor_x_, cursor_y_);
   video_.cursoron();
 }
 
-void Browser::run() {
-  for (int y = 0; y < page_ && y < line_all_; ++y) draw(y, y + 2);
-  end_line_ = std::min<long long>(page_, line_all_) - 1;
-  video_.go_xy(50, 0);
-  con_.print(kLabelAttr, " line ");
-  con_.print(kInfoAttr, strprintf("%4lld", start_line_ + 1));
-  con_.print(kLabelAttr, strprintf(" / %4lld             ", line_all_));
-  con_.set_attr(kNormalAttr);
-  for (;;) {
-    const long long hy = start_line_;
-    video_.go_xy(56, 0);
-    con_.print(kInfoAttr, strprintf("%4lld", hy + cursor_y_ - 1));
-    con_.set_attr(kNormalAttr);
+void Browser::go_to(long long line, std::optional<size_t> at) {
+  if (line_all_ == 0) return;
+  line = std::clamp<long long>(line, 0, line_all_ - 1);
+  bool moved = false;
+  if (at) {
+    // The column comes into view with the least shift.
+    const auto want = static_cast<long long>(*at);
+    int shift = hx_;
+    if (want + shift < 0 || want + shift > video_.cols() - 2) {
+      shift = want <= video_.cols() - 2
+                  ? 0
+                  : static_cast<int>(std::max<long long>(kMaxShift, video_.cols() - 2 - want));
+    }
+    moved = shift != hx_;
+    hx_ = shift;
+    cursor_x_ = static_cast<int>(std::min<long long>(want + hx_, video_.cols() - 1));
+  }
+  if (line < start_line_ || line > end_line_) {
+    start_line_ = std::min(line, std::max(0LL, line_all_ - page()));
+    end_line_ = std::min<long long>(start_line_ + page(), line_all_) - 1;
+    moved = true;
+  }
+  cursor_y_ = static_cast<int>(line - start_line_ + 2);
+  if (moved) {
+    redraw_window();
+  } else {
+    draw_window();
+  }
+}
+
+void Browser::end() {
+  if (line_all_ == 0) return;
+  start_line_ = std::max(0LL, line_all_ - page());
+  end_line_ = line_all_ - 1;
+  cursor_y_ = static_cast<int>(end_line_ - start_line_ + 2);
+  redraw_window();
+}
+
+void Browser::search(bool forward, bool ask) {
+  if (ask) {
+    prompt_ = forward ? '/' : '\\';
+    bottom_ = Bottom::kPrompt;
+    bottom_row();
+    video_.cursoron();
+    const std::optional<std::string> typed = con_.gets(kMaxPattern, ScreenConsole::Input::kSearch);
+    bottom_ = Bottom::kKeys;
+    bottom_row();
     video_.go_xy(cursor_x_, cursor_y_);
-    const int k = video_.keyget();
-    if (k == kF1) return;
-    for (const Action& a : kActions) {
-      if (a.code == k) (this->*a.act)();
+    if (!typed) return;
+    if (!typed->empty()) pattern_ = *typed;
+    forward_ = forward;
+  }
+  if (pattern_.empty() || line_all_ == 0) return;
+  // The raw lines are searched: the pattern in the text's encoding.
+  const std::string pattern = text_.encode(pattern_);
+  const long long from = cursor_line();
+  const long long at = std::max(0LL, cursor_at());
+  for (long long i = from; !pattern.empty() && i >= 0 && i < line_all_; i += forward ? 1 : -1) {
+    const auto n = static_cast<size_t>(i);
+    const std::string_view raw = text_.raw(n);
+    size_t found = std::string_view::npos;
+    if (!text_.utf8()) {
+      found = forward
+                  ? find_forward(raw, pattern, i == from ? static_cast<size_t>(at) + 1 : 0)
+                  : find_backward(raw, pattern, i == from ? static_cast<size_t>(at) : raw.size());
+    } else {
+      // Offsets of the raw line; in the cursor's line only a match behind
+      // (before) the cursor's shown offset counts.
+      for (size_t r = forward ? raw.find(pattern) : raw.rfind(pattern); r != std::string_view::npos;
+           r = forward ? raw.find(pattern, r + 1)
+                       : (r == 0 ? std::string_view::npos : raw.rfind(pattern, r - 1))) {
+        const auto shown = static_cast<long long>(text_.shown_size(raw.substr(0, r), n == 0));
+        if (i != from || (forward ? shown > at : shown < at)) {
+          found = static_cast<size_t>(shown);
+          break;
+        }
+      }
+    }
+    if (found != std::string_view::npos) {
+      match_ = Match{i, found, pattern_.size()};
+      go_to(i, found);
+      return;
+    }
+  }
+  message(std::string(kNotFound) + pattern_);
+}
+
+void Browser::read_known() {
+  sources_.read_known(&known_);
+  known_read_ = true;
+  count_unknown_words();
+}
+
+void Browser::count_unknown_words() {
+  if (sources_.census != nullptr && sources_.census->done())
+    unknown_ = count_unknown(*sources_.census, known_);
+}
+
+void Browser::toggle_unknown() {
+  if (!known_read_) read_known();
+  marking_ = !marking_;
+  counter();
+  draw_window();
+}
+
+void Browser::next_unknown(bool forward) {
+  if (!known_read_) read_known();
+  if (line_all_ == 0) return;
+  if (!unknown_) count_unknown_words();
+  const long long from = cursor_line();
+  const long long at = cursor_at();
+  for (long long i = from; i >= 0 && i < line_all_; i += forward ? 1 : -1) {
+    // Blocks of lines without an unknown word are passed over.
+    const size_t block = static_cast<size_t>(i) / WordCensus::kBlockLines;
+    if (unknown_ && (block >= unknown_->blocks.size() || !unknown_->blocks[block])) {
+      if (forward) {
+        i = static_cast<long long>((block + 1) * WordCensus::kBlockLines) - 1;
+      } else {
+        i = static_cast<long long>(block * WordCensus::kBlockLines);
+      }
+      continue;
+    }
+    const std::string_view line = text_.line(static_cast<size_t>(i));
+    std::optional<size_t> found;
+    for_each_word(line, true, [&](size_t start, size_t length) {
+      if (i == from &&
+          (forward ? static_cast<long long>(start) <= at : static_cast<long long>(start) >= at))
+        return;
+      if ((forward && found) || known_.knows(line.substr(start, length))) return;
+      found = start;
+    });
+    if (found) {
+      go_to(i, *found);
+      return;
+    }
+  }
+  message(std::string(kNoUnknown));
+}
+
+bool Browser::more(const Key& k) {
+  const std::string& d = k.dos;
+  const bool typed = d.size() == 1 && (k.typed || d == "\t");
+  if (typed && d[0] >= '0' && d[0] <= '9') {
+    if (number_.size() < kMaxDigits) number_ += d[0];
+    bottom_row();
+    return true;
+  }
+  // Any other key ends a line number: g and G go there, the others forget it.
+  const std::string number = std::move(number_);
+  number_.clear();
+  if (!number.empty()) bottom_row();
+  if (d.size() == 2 && d[0] == '\0') {
+    const auto scan = static_cast<unsigned char>(d[1]);
+    if (scan == kScanHome) {
+      go_to(0);
+    } else if (scan == kScanEnd) {
+      end();
+    } else if (scan == kScanShiftTab) {
+      next_unknown(false);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (!typed) return false;
+  const char c = d[0];
+  switch (c) {
+    case 'g':
+    case 'G':
+      if (!number.empty()) {
+        go_to(std::stoll(number) - 1);
+      } else if (c == 'g') {
+        go_to(0);
+      } else {
+        end();
+      }
+      return true;
+    case '/':
+    case '\\':
+      search(c == '/', true);
+      return true;
+    case 'n':
+    case 'N':
+      search(c == 'n' ? forward_ : !forward_, false);
+      return true;
+    case '\t':
+      next_unknown(true);
+      return true;
+    case 'u':
+      toggle_unknown();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Browser::run() {
+  const Video::Layer layer(video_, [this](const Screen& before) { paint(before); });
+  for (int y = 0; y < page() && y < line_all_; ++y) draw(y, y + 2);
+  end_line_ = std::min<long long>(page(), line_all_) - 1;
+  counter();
+  bottom_row();
+  for (;;) {
+    counter_number();
+    if (marking_ && !unknown_ && sources_.census != nullptr && sources_.census->done()) {
+      count_unknown_words();
+      counter();
+      counter_number();
+    }
+    video_.go_xy(cursor_x_, cursor_y_);
+    const Key k = video_.next_key();
+    if (bottom_ == Bottom::kMessage) {
+      bottom_ = Bottom::kKeys;
+      bottom_row();
+    }
+    if (more(k)) continue;
+    // The keys of the design act byte by byte, as the keyboard's stream
+    // delivered them: a special key's scan code, or a typed capital.
+    for (const char b : k.dos) {
+      if (b == kCtrlZ) {
+        video_.suspend();
+        continue;
+      }
+      switch (Video::key_code(static_cast<unsigned char>(b))) {
+        case kF1:
+          return;
+        case kEnter:
+          look_up();
+          break;
+        case kDown:
+          down();
+          break;
+        case kPgDn:
+          page_down();
+          break;
+        case kLeft:
+          left();
+          break;
+        case kRight:
+          right();
+          break;
+        case kUp:
+          up();
+          break;
+        case kPgUp:
+          page_up();
+          break;
+        default:
+          break;
+      }
     }
   }
 }
 
 }  // namespace
 
-void browse(Video& video, ScreenConsole& con, LineStore& lines, const OnWord& look_up_word) {
-  Browser(video, con, lines, look_up_word).run();
+void browse(Video& video, ScreenConsole& con, Text& text, const BrowseSources& sources) {
+  Browser(video, con, text, sources).run();
 }
 
 }  // namespace kvt

@@ -1,27 +1,42 @@
-// The text browser: shows the loaded lines in the text window, moves the
-// cursor, scrolls, pages and shifts the text sideways, and on Enter hands the
-// word under the cursor to the word look-up.
+// The text browser: shows the text in the text window, moves the cursor,
+// scrolls, pages and shifts the text sideways, and on Enter hands the word
+// under the cursor to the word look-up. Beyond that it finds its way in the
+// text (the first and the last page, a line by its number, a search), marks
+// the words that the dictionary lacks and lays the screen out again when the
+// terminal changes its size.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "common/line_store.h"
 #include "view/screen_console.h"
+#include "view/text.h"
+#include "view/unknown_words.h"
 #include "view/video.h"
 
 namespace kvt {
 
-// What Enter does with the word under the cursor (the letters collected from
-// the screen, perhaps none); it may change the word, move and hide the cursor
-// and leave any attribute in force.
-using OnWord = std::function<void(std::string* word)>;
+// What Enter does with the word under the cursor (all its letters, perhaps
+// none); it may change the word, move and hide the cursor and leave any
+// attribute in force. Returns whether it wrote the dictionary.
+using OnWord = std::function<bool(std::string* word)>;
 
-// The longest word collected from the screen.
+// Reads the dictionary's words, for the words that the text marks as
+// unknown; throws ViewerFailure as a look-up does.
+using ReadKnown = std::function<void(KnownWords* known)>;
+
+// The longest word taken from the text.
 constexpr size_t kMaxWord = 255;
 
-// Shows lines in the text window and follows the keys until F1; the screen
+// Where the browser learns about the dictionary and the text's words.
+struct BrowseSources {
+  OnWord look_up_word;
+  ReadKnown read_known;
+  const WordCensus* census = nullptr;  // none: no count, and Tab looks at every line
+};
+
+// Shows the text in the text window and follows the keys until F1; the screen
 // stays as it is.
-void browse(Video& video, ScreenConsole& con, LineStore& lines, const OnWord& look_up_word);
+void browse(Video& video, ScreenConsole& con, Text& text, const BrowseSources& sources);
 
 }  // namespace kvt

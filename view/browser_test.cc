@@ -33,7 +33,17 @@ struct Session {
   void run(const std::string& text, const std::string& keys) {
     lines.load(text);
     f.device.type(keys + kF1);
-    browse(f.video, con, lines, [this](std::string* w) { words.push_back(*w); });
+    browse_loaded();
+  }
+  // Browses what lines holds with the keys typed so far.
+  void browse_loaded() {
+    Text t(lines);
+    BrowseSources sources;
+    sources.look_up_word = [this](std::string* w) {
+      words.push_back(*w);
+      return false;
+    };
+    browse(f.video, con, t, sources);
   }
   // The text of row y up to its newline, blanks behind it dropped.
   std::string shown(int y) const {
@@ -120,7 +130,7 @@ TEST_F(BrowserTest, RightAtTheEdgeShiftsTheTextAndLeftShiftsItBack) {
   EXPECT_EQ(f.row(2, 75, 4), "aXYZ");  // four bytes hidden
   lines.load(text);
   f.device.type(repeat(kRight, 79) + repeat(kLeft, 80) + kF1);
-  browse(f.video, con, lines, [](std::string*) {});
+  browse_loaded();
   EXPECT_EQ(f.row(2, 78, 2), "aa");
   EXPECT_EQ(f.video.screen().cursor_x(), 0);
 }
@@ -137,9 +147,26 @@ TEST_F(BrowserTest, EnterCollectsTheLettersFromTheCursor) {
   EXPECT_EQ(f.row(23, 56, 6), " Enter");  // the normal key help is back
 }
 
-TEST_F(BrowserTest, WordStopsAtTheRightEdge) {
-  run(std::string(78, ' ') + "abcdef\n", repeat(kRight, 78) + kEnter);
-  EXPECT_EQ(words, (std::vector<std::string>{"ab"}));
+TEST(BrowserWordTest, EnterTakesTheWholeWordUnderTheCursor) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string keys;
+    std::string word;
+  } cases[] = {
+      {"cut by the right edge", std::string(78, ' ') + "elephant\n", repeat(kRight, 78) + kEnter,
+       "elephant"},
+      {"the cursor inside the word", "GNU Linux\n", repeat(kRight, 2) + kEnter, "GNU"},
+      {"its start shifted out at the left", std::string(79, ' ') + "quokka\n",
+       repeat(kRight, 79 + 80) + repeat(kLeft, 79) + kEnter, "quokka"},
+      {"a trail byte that is a letter is none", "\x83\x41pple\n", kRight + kEnter, ""},
+      {"the longest word", std::string(300, 'w') + "\n", kRight + kEnter, std::string(255, 'w')},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.run(c.text, c.keys);
+    EXPECT_EQ(s.words, (std::vector<std::string>{c.word})) << c.name;
+  }
 }
 
 TEST_F(BrowserTest, EmptyTextShowsNothingAndKeysDoNothing) {

@@ -23,13 +23,16 @@ class Device {
   virtual void show(const Screen& screen) = 0;
   // Rings the bell.
   virtual void bell() = 0;
+  // Gives the terminal back and stops the program as Ctrl-Z does in a shell;
+  // returns once it goes on, with the terminal entered again and measured.
+  virtual void suspend() = 0;
 
   enum class Input { kBytes, kTimeout, kResized, kClosed };
   // Waits for input, at most timeout_ms milliseconds (forever when
   // negative), without using the processor meanwhile. kBytes appends what was
-  // read to *bytes; kResized says that the terminal changed its size (it has
-  // been measured again and will be redrawn whole); kClosed that the terminal
-  // is gone.
+  // read to *bytes; kResized says that the terminal changed its size or was
+  // given back for a while (it has been measured again and will be redrawn
+  // whole); kClosed that the terminal is gone.
   virtual Input wait(int timeout_ms, std::string* bytes) = 0;
 };
 

@@ -23,8 +23,10 @@ class FakeDevice : public Device {
   // earlier one), first runs meanwhile: something that happens while the
   // user is typing.
   void type_after(std::function<void()> meanwhile, std::string bytes) {
-    bursts_.push_back(Burst{std::move(meanwhile), std::move(bytes)});
+    bursts_.push_back(Burst{std::move(meanwhile), std::move(bytes), 0, 0});
   }
+  // The terminal takes a new size after all earlier bursts.
+  void resize(int cols, int rows) { bursts_.push_back(Burst{{}, {}, cols, rows}); }
 
   void save() override {}
   void enter() override { entered = true; }
@@ -35,6 +37,7 @@ class FakeDevice : public Device {
   }
   void show(const Screen&) override {}
   void bell() override { ++bells; }
+  void suspend() override { ++suspends; }
   // Without bursts left it times out once, then the terminal is gone.
   Input wait(int, std::string* bytes) override {
     if (bursts_.empty()) return idle_++ == 0 ? Input::kTimeout : Input::kClosed;
@@ -42,17 +45,24 @@ class FakeDevice : public Device {
     Burst next = std::move(bursts_.front());
     bursts_.pop_front();
     if (next.meanwhile) next.meanwhile();
+    if (next.cols > 0) {
+      cols_ = next.cols;
+      rows_ = next.rows;
+      return Input::kResized;
+    }
     *bytes = std::move(next.bytes);
     return Input::kBytes;
   }
 
   bool entered = false;
   int bells = 0;
+  int suspends = 0;
 
  private:
   struct Burst {
     std::function<void()> meanwhile;
     std::string bytes;
+    int cols, rows;  // a new size when cols > 0
   };
   int cols_;
   int rows_;

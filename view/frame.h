@@ -15,11 +15,6 @@
 
 namespace kvt {
 
-// The smallest screen the layout fits: the line counter ends in column 79,
-// and the text window needs a row.
-constexpr int kMinColumns = 80;
-constexpr int kMinRows = 9;
-
 // The attributes of the frame's white rows (the title and the key help): key
 // names and labels in red, what they stand for in black, the start-up hint in
 // yellow.

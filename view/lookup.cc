@@ -11,7 +11,9 @@
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "view/failure.h"
+#include "view/forms.h"
 #include "view/frame.h"
+#include "view/lookup_log.h"
 
 namespace kvt {
 namespace {
@@ -60,6 +62,9 @@ constexpr std::string_view kWordTooLong =
     "\xdc\x82"
     "\xb9\x82\xf1 ";
 
+// " （基本形）": marks the entry of a missing word's base form.
+constexpr std::string_view kBaseForm = " \x81i\x8a\xee\x96{\x8c`\x81j";
+
 // The longest piece of text that starts with text and fits in max bytes
 // without cutting a double-byte character.
 std::string_view fit(std::string_view text, size_t max) {
@@ -93,16 +98,26 @@ class Dialogue {
     erase(row, kNormalAttr);
     con_.print(kNoticeAttr, text);
   }
-  // Shows "word : japanese" from the cursor in the attribute in force, within
-  // the dictionary lines (it may run on into the rows below, not into the key
-  // help row).
-  void entry(std::string_view word, std::string_view japanese) {
+  // Prints text from the cursor in the attribute in force, as much of it as
+  // the dictionary lines hold (it may run on into the rows below, not into
+  // the key help row).
+  void put(std::string_view text) {
     const Screen& s = video_.screen();
     const int rows_left = video_.bottom_row() - 1 - s.cursor_y();
     const size_t room =
         rows_left > 0 ? static_cast<size_t>(rows_left * s.cols() - s.cursor_x()) : 0;
-    const std::string line = std::string(word) + " : " + std::string(japanese);
-    con_.print(fit(line, room));
+    con_.print(fit(text, room));
+  }
+  // Shows "word : japanese" from the cursor in the attribute in force.
+  void entry(std::string_view word, std::string_view japanese) {
+    put(std::string(word) + " : " + std::string(japanese));
+  }
+  // Asks about the word on a dictionary line: " word :" and the question.
+  void named_question(int row, std::string_view word, std::string_view text) {
+    erase(row, kLineAttr);
+    put(" " + std::string(word) + " :");
+    con_.set_attr(kQuestionAttr);
+    put(text);
   }
   // Waits for F5 (true) or F6 (false); other keys are passed over.
   bool accepts() {
@@ -112,12 +127,11 @@ class Dialogue {
       if (k == kF6) return false;
     }
   }
-  // The input prompt " word : " and the user's reply; nothing when declined.
-  std::optional<std::string> reply(const std::string& word) {
+  // The input prompt " word : "; the reply is typed behind it.
+  void prompt(const std::string& word) {
     con_.print(kNoticeAttr, " " + word + " : ");
     con_.set_attr(kNormalAttr);
     video_.cursoron();
-    return con_.gets(kMaxEntryLine - word.size() - 1);
   }
 
  private:
@@ -137,8 +151,8 @@ ViewerFailure dictionary_failure(std::string_view message, const Status& status)
                        status.message());
 }
 
-// The dictionary's bytes, read under a shared lock that is released again:
-// no lock is held while the user answers.
+}  // namespace
+
 std::string read_dictionary(int fd, const std::string& path) {
   DictionaryLock lock;
   std::string raw;
@@ -148,16 +162,7 @@ std::string read_dictionary(int fd, const std::string& path) {
   return raw;
 }
 
-}  // namespace
-
-void look_up_word(Video& video, ScreenConsole& con, std::string* word) {
-  // Only a word that begins with a letter has a section to look in.
-  if (word->empty() || letter_slot(static_cast<unsigned char>((*word)[0]) | 0x20) < 0) return;
-  const std::string dic_path = dictionary_path();
-  UniqueFd dic(::open(dic_path.c_str(), O_RDWR | O_CLOEXEC));
-  if (!dic.valid())
-    throw ViewerFailure(std::string(kDictNotOpen),
-                        not_opened(Status::from_errno("cannot open", dic_path)));
+LetterIndex read_letter_index() {
   const std::string idx_path = index_path();
   LetterIndex index;
   std::string why;
@@ -171,48 +176,115 @@ void look_up_word(Video& video, ScreenConsole& con, std::string* word) {
       throw ViewerFailure(std::string(kIndexError),
                           Status::error("cannot use", idx_path, why).message());
   }
+  return index;
+}
+
+UniqueFd open_dictionary(int flags) {
+  const std::string dic_path = dictionary_path();
+  UniqueFd dic(::open(dic_path.c_str(), flags | O_CLOEXEC));
+  if (!dic.valid())
+    throw ViewerFailure(std::string(kDictNotOpen),
+                        not_opened(Status::from_errno("cannot open", dic_path)));
+  return dic;
+}
+
+LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word) {
+  // Only a word that begins with a letter has a section to look in.
+  if (word->empty() || letter_slot(static_cast<unsigned char>((*word)[0]) | 0x20) < 0) return {};
+  const std::string dic_path = dictionary_path();
+  UniqueFd dic = open_dictionary(O_RDWR);
+  const std::string idx_path = index_path();
+  const LetterIndex index = read_letter_index();
   lower_ascii(word);
   const std::string& str = *word;
   const std::string raw = read_dictionary(dic.get(), dic_path);
   const std::optional<FoundEntry> line = find_from_slot(raw, index, str);
   const bool found = line.has_value();
+  // A missing word whose base form the dictionary has: the base's entry is
+  // shown above the question as a hint.
+  std::optional<std::pair<std::string, std::string>> hint;
+  if (!found) {
+    for (const std::string& base : base_forms(str)) {
+      if (const std::optional<FoundEntry> b = find_from_slot(raw, index, base)) {
+        hint.emplace(base, b->japanese);
+        break;
+      }
+    }
+  }
+  LookUpResult result;
+  result.found = found;
+  if (found) result.japanese = line->japanese;
+  log_look_up(str, result.japanese, found);
 
   Dialogue d(video, con);
-  const int entry_row = video.bottom_row() - 4;
-  const int question_row = video.bottom_row() - 3;
-  if (found) {
-    d.erase(entry_row, kLineAttr);
-    d.entry(str, line->japanese);
-    d.question(question_row, kAskChange);
-  } else {
-    d.question(entry_row, kAskRegister);
+  auto entry_row = [&] { return video.bottom_row() - 4; };
+  auto question_row = [&] { return video.bottom_row() - 3; };
+  auto input_row = [&] { return found || hint ? question_row() : entry_row(); };
+  bool replying = false;
+  // Draws the dictionary lines as they stand now: also on a new screen.
+  auto paint = [&] {
+    if (found) {
+      d.erase(entry_row(), kLineAttr);
+      d.entry(str, line->japanese);
+      if (!replying) d.question(question_row(), kAskChange);
+    } else {
+      if (hint) {
+        d.erase(entry_row(), kLineAttr);
+        d.entry(hint->first, hint->second);
+        con.print(kQuestionAttr, kBaseForm);
+      }
+      if (!replying) d.named_question(input_row(), str, kAskRegister);
+    }
+    if (replying) {
+      d.erase(input_row(), kNormalAttr);
+      d.prompt(str);
+    }
+  };
+  const Video::Layer layer(video, [&](const Screen&) {
+    const uint8_t attr = con.attr();
+    paint();
+    con.set_attr(attr);
+  });
+  paint();
+  if (!d.accepts()) {
+    d.erase(input_row(), kNormalAttr);
+    return result;
   }
-  const int input_row = found ? question_row : entry_row;
-  if (!d.accepts()) return d.erase(input_row, kNormalAttr);
   // Not even the word and its colon may fit on an entry line.
-  if (str.size() + 1 > kMaxEntryLine) return d.notice(input_row, kWordTooLong);
-  d.erase(input_row, kNormalAttr);
-  const std::optional<std::string> reply = d.reply(str);
-  if (!reply) return d.erase(input_row, kNormalAttr);
+  if (str.size() + 1 > kMaxEntryLine) {
+    d.notice(input_row(), kWordTooLong);
+    return result;
+  }
+  replying = true;
+  paint();
+  const std::optional<std::string> reply = con.gets(kMaxEntryLine - str.size() - 1);
+  replying = false;
+  if (!reply) {
+    d.erase(input_row(), kNormalAttr);
+    return result;
+  }
 
   const ShownEntry shown = found ? ShownEntry(line->japanese) : std::nullopt;
   Status status;
-  const ChangeResult result =
+  const ChangeResult change =
       change_entry(dic.get(), dic_path, idx_path, str, shown, *reply, &status);
-  if (result == ChangeResult::kFailed) throw dictionary_failure(kDictWriteError, status);
+  if (change == ChangeResult::kFailed) throw dictionary_failure(kDictWriteError, status);
   dic.reset();
   video.cursoroff();
-  if (result == ChangeResult::kReplaced || result == ChangeResult::kEntryChanged) {
-    d.erase(question_row, kNormalAttr);
-    return d.notice(entry_row,
-                    result == ChangeResult::kReplaced ? kReplacedMeanwhile : kEntryChanged);
+  if (change == ChangeResult::kReplaced || change == ChangeResult::kEntryChanged) {
+    d.erase(question_row(), kNormalAttr);
+    d.notice(entry_row(), change == ChangeResult::kReplaced ? kReplacedMeanwhile : kEntryChanged);
+    return result;
   }
+  result.written = true;
+  log_change(str, *reply, found);
   // A registration leaves the typed line as it stands; a change shows the new entry.
-  if (!found) return;
-  d.erase(question_row, kNormalAttr);
-  d.erase(entry_row, kNormalAttr);
+  if (!found) return result;
+  d.erase(question_row(), kNormalAttr);
+  d.erase(entry_row(), kNormalAttr);
   con.print(" ");
   d.entry(str, *reply);
+  return result;
 }
 
 }  // namespace kvt

@@ -4,19 +4,40 @@
 
 #include <string>
 
+#include "common/letter_index.h"
+#include "common/unique_fd.h"
 #include "view/screen_console.h"
 #include "view/video.h"
 
 namespace kvt {
 
+// What a look-up found and did.
+struct LookUpResult {
+  bool found = false;    // the dictionary has an entry for the word
+  std::string japanese;  // its Japanese side
+  bool written = false;  // the word was registered or its entry changed
+};
+
 // Looks up *word (lower-cased in place) in the dictionary that KVT names,
 // from the index slot of its first letter to the end of the text, shows the
-// first entry found or asks whether to register the word, and on F5 reads the
+// first entry found or asks whether to register the word (with the entry of
+// its base form as a hint when a form rule finds one), and on F5 reads the
 // Japanese text and writes the dictionary, unless its entry for the word is no
 // longer the one shown or the file was replaced meanwhile (the dictionary
 // lines say so then). A word that is empty or does not begin with a letter
 // does nothing. Throws ViewerFailure when the dictionary or its index cannot
-// be opened or read, or a write fails.
-void look_up_word(Video& video, ScreenConsole& con, std::string* word);
+// be opened or read, or a write fails. The look-up, and a registration or
+// change, are written to the look-up log. The dictionary lines are drawn again
+// on a new screen.
+LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word);
+
+// The dictionary that KVT names, opened with flags (as for open(2)). Throws
+// ViewerFailure when it cannot be opened.
+UniqueFd open_dictionary(int flags);
+// The dictionary's bytes, read under a shared lock that is released again:
+// no lock is held while the user answers. Throws ViewerFailure on a failure.
+std::string read_dictionary(int fd, const std::string& path);
+// The index that KVT names. Throws ViewerFailure when it cannot be read.
+LetterIndex read_letter_index();
 
 }  // namespace kvt

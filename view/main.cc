@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/console.h"
+#include "common/dictionary.h"
 #include "common/line_store.h"
 #include "common/sjis.h"
 #include "common/status.h"
@@ -22,7 +23,9 @@
 #include "view/frame.h"
 #include "view/lookup.h"
 #include "view/screen_console.h"
+#include "view/text.h"
 #include "view/tty.h"
+#include "view/unknown_words.h"
 #include "view/video.h"
 
 namespace kvt {
@@ -42,21 +45,32 @@ constexpr std::string_view kUsage =
     "  Enter                look up the word that starts at the cursor\n"
     "  F5 (?)               at a question: register the word or change its entry\n"
     "  F6 (@)               at a question: leave the dictionary as it is\n"
-    "  F1 (;)               end the viewer\n"
-    "While you type the Japanese text, Backspace removes the last character and\n"
-    "Enter ends; Ctrl-D, Ctrl-Z or F6 on an empty reply declines.\n"
+    "  F1 (;), Ctrl-C       end the viewer\n"
+    "  Home (g), End (G)    first page, last page\n"
+    "  12g (or 12G)         line 12\n"
+    "  / and \\             search forward, backward for a text (Enter on an empty\n"
+    "                       text searches again); n, N: the next match, back\n"
+    "  u                    marks the words the dictionary lacks (in cyan; the title\n"
+    "                       row counts them); Tab, Shift-Tab: the next, previous one\n"
+    "  Ctrl-Z               suspends the viewer; fg brings it back\n"
+    "Enter takes the whole word under the cursor. While you type the Japanese text,\n"
+    "Backspace removes the last character and Enter ends; Ctrl-D, Ctrl-Z or F6 on an\n"
+    "empty reply declines. A UTF-8 text is shown as its characters.\n"
     "\n"
     "Environment:\n"
-    "  KVT   put in front of the names KVT.DIC (the dictionary) and KVT.IDX (its\n"
-    "        index), so a folder needs its trailing /: KVT=$HOME/dict/. Without\n"
-    "        it both files are looked for in the current directory.\n"
+    "  KVT     put in front of the names KVT.DIC (the dictionary), KVT.IDX (its\n"
+    "          index) and KVT.LOG (the look-up log), so a folder needs its trailing\n"
+    "          /: KVT=$HOME/dict/. Without it the files are looked for in the\n"
+    "          current directory.\n"
+    "  KVTLOG  off: no look-up log. Otherwise each look-up, registration and change\n"
+    "          is appended to KVT.LOG with its date and time (Shift-JIS, CR LF).\n"
     "\n"
     "Options:\n"
     "  --          ends the options: kvtview -- -name opens the file -name\n"
     "  --help      shows this help\n"
     "  --version   shows the version\n"
     "\n"
-    "Exit status: 0 when ended with F1; 1 when a file cannot be opened or read,\n"
+    "Exit status: 0 when ended with F1 or Ctrl-C; 1 when a file cannot be opened or read,\n"
     "the dictionary cannot be written, the terminal cannot be used or goes away,\n"
     "or the command line is wrong.\n";
 
@@ -152,6 +166,10 @@ int run(int argc, char** argv) {
              std::to_string(kMinRows));
     return 1;
   }
+  Text text(lines);
+  // The census reads the text once more in the background: the first page
+  // does not wait for it.
+  WordCensus census(name, !text.utf8());
   Video video(tty.get(), std::make_unique<KeyDecoder>(terminal_encoding(), terminfo_keys()));
   video.get_mode();
   ScreenConsole con(&video);
@@ -159,9 +177,26 @@ int run(int argc, char** argv) {
     video.cls();
     video.get_hixy();
     video.dosv_getvramadr();
-    title(video, con, sjis_from_os(name));
-    menu(video, con);
-    browse(video, con, lines, [&](std::string* word) { look_up_word(video, con, word); });
+    const std::string shown_name = sjis_from_os(name);
+    auto frame = [&] {
+      title(video, con, shown_name);
+      menu(video, con);
+    };
+    frame();
+    const Video::Layer frame_layer(video, [&](const Screen&) { frame(); });
+    BrowseSources sources;
+    sources.look_up_word = [&](std::string* word) {
+      return look_up_word(video, con, word).written;
+    };
+    sources.read_known = [](KnownWords* known) {
+      const LetterIndex index = read_letter_index();
+      const UniqueFd dic = open_dictionary(O_RDONLY);
+      known->take(read_dictionary(dic.get(), dictionary_path()), index);
+    };
+    sources.census = &census;
+    browse(video, con, text, sources);
+  } catch (const Interrupted&) {
+    // Ctrl-C ends the viewer as F1 does.
   } catch (const TerminalClosed&) {
     video.ret_mode();
     return 1;

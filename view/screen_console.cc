@@ -41,28 +41,56 @@ void ScreenConsole::print(std::string_view sjis) {
   for (char c : sjis) cell(static_cast<uint8_t>(c));
 }
 
-std::optional<std::string> ScreenConsole::gets(size_t max_bytes) {
+std::optional<std::string> ScreenConsole::gets(size_t max_bytes, Input kind) {
   struct Echoed {
     int x, y;          // where the character's first cell stands
     int pad_x, pad_y;  // where the cursor stood before it (a blank was left at a row's end)
-    size_t bytes;
+    std::string bytes;
   };
   std::string reply;
   std::vector<Echoed> echoed;
-  Screen& s = video_->screen();
+  auto echo = [&](const std::string& c) {
+    const Screen& s = video_->screen();
+    Echoed e{s.cursor_x(), s.cursor_y(), s.cursor_x(), s.cursor_y(), c};
+    if (c.size() == 2 && e.x == s.cols() - 1) {
+      // A double-byte character does not start in a row's last cell.
+      cell(' ');
+      e.x = s.cursor_x();
+      e.y = s.cursor_y();
+    }
+    print(c);
+    echoed.push_back(std::move(e));
+  };
+  // On a new screen the layers below have drawn the prompt again, and the
+  // cursor stands behind it: the reply is echoed anew from there.
+  const Video::Layer layer(*video_, [&](const Screen&) {
+    const uint8_t attr = attr_;
+    std::vector<Echoed> typed = std::move(echoed);
+    echoed.clear();
+    set_attr(input_attr_);
+    for (const Echoed& e : typed) echo(e.bytes);
+    set_attr(attr);
+  });
+  input_attr_ = attr_;
   for (;;) {
     const Key k = video_->next_key();
     if (!k.typed) {
       const std::string_view d = k.dos;
       if (d == "\r" || d == "\n") return reply;
       const bool decline = d == std::string_view(&kCtrlD, 1) || d == std::string_view(&kCtrlZ, 1) ||
-                           d == std::string({'\0', static_cast<char>(kScanF6)});
+                           d == std::string({'\0', static_cast<char>(kScanF6)}) ||
+                           (kind == Input::kSearch && d == "\x1b");
       if (decline && reply.empty()) return std::nullopt;
+      if (d == std::string_view(&kCtrlZ, 1)) {
+        video_->suspend();
+        continue;
+      }
       if (d == "\b" && !echoed.empty()) {
         const Echoed e = echoed.back();
         echoed.pop_back();
-        reply.resize(reply.size() - e.bytes);
-        for (size_t i = 0; i < e.bytes; ++i)
+        reply.resize(reply.size() - e.bytes.size());
+        Screen& s = video_->screen();
+        for (size_t i = 0; i < e.bytes.size(); ++i)
           s.put(e.x + static_cast<int>(i), e.y, Cell{' ', attr_});
         if (e.pad_y != e.y) s.put(e.pad_x, e.pad_y, Cell{' ', attr_});
         s.set_cursor(e.pad_x, e.pad_y);
@@ -72,23 +100,15 @@ std::optional<std::string> ScreenConsole::gets(size_t max_bytes) {
       continue;
     }
     const std::string& c = k.dos;
-    const bool refused = c.empty() || c == ":" || c == "=" ||
-                         static_cast<unsigned char>(c[0]) < 0x20 || c[0] == 0x7F ||
-                         reply.size() + c.size() > max_bytes;
+    const bool sign = kind == Input::kEntry && (c == ":" || c == "=");
+    const bool refused = c.empty() || sign || static_cast<unsigned char>(c[0]) < 0x20 ||
+                         c[0] == 0x7F || reply.size() + c.size() > max_bytes;
     if (refused) {
       video_->device().bell();
       continue;
     }
-    Echoed e{s.cursor_x(), s.cursor_y(), s.cursor_x(), s.cursor_y(), c.size()};
-    if (c.size() == 2 && e.x == s.cols() - 1) {
-      // A double-byte character does not start in a row's last cell.
-      cell(' ');
-      e.x = s.cursor_x();
-      e.y = s.cursor_y();
-    }
-    print(c);
+    echo(c);
     reply += c;
-    echoed.push_back(e);
   }
 }
 

@@ -32,15 +32,22 @@ class ScreenConsole {
   // force; the cursor stays.
   void erase_to_end();
 
+  enum class Input {
+    kEntry,   // the Japanese side of a dictionary entry
+    kSearch,  // a text to search for
+  };
   // Reads the user's reply at the cursor, echoed as it is typed, and returns
   // it in Shift-JIS without its line end. Backspace removes the whole last
   // character; Enter ends. A character that would make the reply longer
-  // than max_bytes, a colon, an '=' (a line that ends in a capital and '='
-  // reads as a section header, and the trail byte of many a double-byte
-  // character is a capital), a control character and a character without a
-  // Shift-JIS form are refused with the bell. Returns nothing when the user
-  // declines: Ctrl-D, Ctrl-Z or F6 on an empty reply.
-  std::optional<std::string> gets(size_t max_bytes);
+  // than max_bytes, a control character and a character without a
+  // Shift-JIS form are refused with the bell; so are, in an entry, a colon
+  // and an '=' (a line that ends in a capital and '=' reads as a section
+  // header, and the trail byte of many a double-byte character is a
+  // capital). Returns nothing when the user declines: Ctrl-D, Ctrl-Z or F6 on
+  // an empty reply, and Escape on an empty search. Ctrl-Z on a reply that is
+  // not empty suspends the viewer. When the screen is laid out again the
+  // reply is echoed again behind the prompt that the layers below redraw.
+  std::optional<std::string> gets(size_t max_bytes, Input kind = Input::kEntry);
 
  private:
   // Writes a cell at the cursor and moves on.
@@ -49,6 +56,7 @@ class ScreenConsole {
 
   Video* video_;
   uint8_t attr_ = kNormalAttr;
+  uint8_t input_attr_ = kNormalAttr;  // the attribute of the reply being read
 };
 
 }  // namespace kvt

@@ -45,11 +45,25 @@ void on_fatal_signal(int sig) {
   ::raise(sig);
 }
 
-void on_resize(int) {
+// What the wake-up pipe carries.
+constexpr char kWakeResize = 0;   // measure and draw again
+constexpr char kWakeSuspend = 1;  // a stop from outside: give the terminal back and stop
+
+void wake(char why) {
   const int saved = errno;
-  const char c = 0;
-  [[maybe_unused]] ssize_t n = ::write(g_saved.wake_write, &c, 1);
+  [[maybe_unused]] ssize_t n = ::write(g_saved.wake_write, &why, 1);
   errno = saved;
+}
+
+void on_resize(int) { wake(kWakeResize); }
+void on_stop(int) { wake(kWakeSuspend); }
+
+void catch_signal(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
 }
 
 }  // namespace
@@ -81,9 +95,9 @@ Tty::Tty(TermCaps caps, UniqueFd wake_read, UniqueFd wake_write)
 
 Tty::~Tty() {
   restore();
-  // The handler must not write into the pipe once it is closed (nor into a
+  // The handlers must not write into the pipe once it is closed (nor into a
   // file that takes its number later).
-  ::signal(SIGWINCH, SIG_DFL);
+  for (int s : {SIGWINCH, SIGTSTP, SIGCONT}) ::signal(s, SIG_DFL);
   g_saved.wake_write = -1;
 }
 
@@ -96,11 +110,9 @@ void Tty::save() {
   fatal.sa_flags = SA_RESETHAND;
   sigemptyset(&fatal.sa_mask);
   for (int s : kFatalSignals) sigaction(s, &fatal, nullptr);
-  struct sigaction resize {};
-  resize.sa_handler = on_resize;
-  resize.sa_flags = SA_RESTART;
-  sigemptyset(&resize.sa_mask);
-  sigaction(SIGWINCH, &resize, nullptr);
+  catch_signal(SIGWINCH, on_resize);
+  catch_signal(SIGCONT, on_resize);
+  catch_signal(SIGTSTP, on_stop);
   std::atexit(give_back);
 }
 
@@ -159,6 +171,16 @@ void Tty::show(const Screen& screen) {
 
 void Tty::bell() { write_out(caps_.ring_bell); }
 
+void Tty::suspend() {
+  restore();
+  ::signal(SIGTSTP, SIG_DFL);
+  // Stops here until the shell continues the viewer; a process group without
+  // a shell that could continue it is not stopped, and goes on at once.
+  ::raise(SIGTSTP);
+  catch_signal(SIGTSTP, on_stop);
+  enter();
+}
+
 void Tty::write_out(std::string_view bytes) {
   write_all(STDOUT_FILENO, bytes.data(), bytes.size());
 }
@@ -172,8 +194,11 @@ Device::Input Tty::wait(int timeout_ms, std::string* bytes) {
     if (r < 0) return Input::kClosed;
     if (fds[1].revents & POLLIN) {
       char drain[64];
-      while (::read(wake_read_.get(), drain, sizeof drain) > 0) {
+      bool stop = false;
+      for (ssize_t n; (n = ::read(wake_read_.get(), drain, sizeof drain)) > 0;) {
+        for (ssize_t i = 0; i < n; ++i) stop = stop || drain[i] == kWakeSuspend;
       }
+      if (stop) suspend();
       measure(&cols_, &rows_);
       renderer_.invalidate();
       return Input::kResized;

@@ -4,7 +4,9 @@
 // a signal ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, and
 // the faults SIGBUS, SIGSEGV, SIGFPE, SIGILL), so no way out leaves the
 // terminal in raw mode or on the alternate screen. A change of the terminal's
-// size (SIGWINCH) wakes wait() through a pipe that lives as long as the Tty.
+// size (SIGWINCH), a stop from outside (SIGTSTP: the terminal is given back
+// first) and a continue (SIGCONT) wake wait() through a pipe that lives as
+// long as the Tty.
 #pragma once
 
 #include <termios.h>
@@ -35,6 +37,7 @@ class Tty : public Device {
   void measure(int* cols, int* rows) override;
   void show(const Screen& screen) override;
   void bell() override;
+  void suspend() override;
   Input wait(int timeout_ms, std::string* bytes) override;
 
  private:

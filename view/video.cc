@@ -1,5 +1,6 @@
 #include "view/video.h"
 
+#include <string_view>
 #include <vector>
 
 namespace kvt {
@@ -17,6 +18,14 @@ constexpr KeyByte kKeyBytes[] = {
 
 // How long the rest of a key's sequence may take to arrive.
 constexpr int kSequenceWaitMs = 50;
+
+constexpr char kCtrlC = 0x03;
+constexpr int kCtrlZ = 0x1A;
+
+// "画面を 80 x 9 以上に広げてください"
+constexpr std::string_view kTooSmall =
+    "\x89\xe6\x96\xca\x82\xf0 80 x 9 \x88\xc8\x8f\xe3\x82\xc9\x8dL\x82\xb0\x82\xc4\x82\xad\x82\xbe"
+    "\x82\xb3\x82\xa2";
 
 }  // namespace
 
@@ -73,12 +82,48 @@ void Video::fill_keys() {
         keys_->flush(&keys);
         break;
       case Device::Input::kResized:
+        relayout();
         break;
       case Device::Input::kClosed:
         throw TerminalClosed();
     }
+    for (const Key& k : keys) {
+      if (k.dos == std::string_view(&kCtrlC, 1)) throw Interrupted();
+    }
+    if (too_small_) keys.clear();
   }
   for (Key& k : keys) pending_.push_back(std::move(k));
+}
+
+void Video::relayout() {
+  int cols = 0;
+  int rows = 0;
+  device_->measure(&cols, &rows);
+  if (!too_small_) laid_out_ = std::move(screen_);
+  screen_ = std::make_unique<Screen>(cols, rows);
+  too_small_ = cols < kMinColumns || rows < kMinRows;
+  if (too_small_) {
+    for (size_t i = 0; i < kTooSmall.size(); ++i)
+      screen_->put(static_cast<int>(i), 0, Cell{static_cast<uint8_t>(kTooSmall[i]), kNormalAttr});
+    screen_->set_cursor_visible(false);
+    return;
+  }
+  cols_ = cols;
+  bottom_row_ = rows - 1;
+  const std::unique_ptr<Screen> before = std::move(laid_out_);
+  screen_->set_cursor(before->cursor_x(), before->cursor_y());
+  screen_->set_cursor_visible(before->cursor_visible());
+  for (const Painter& paint : layers_) paint(*before);
+}
+
+Video::Layer::Layer(Video& video, Painter paint)
+    : video_(video), at_(video.layers_.insert(video.layers_.end(), std::move(paint))) {}
+
+Video::Layer::~Layer() { video_.layers_.erase(at_); }
+
+void Video::suspend() {
+  device_->suspend();
+  relayout();
 }
 
 Key Video::next_key() {
@@ -107,12 +152,19 @@ int Video::getch() {
   }
 }
 
+int Video::key_code(int byte) {
+  for (const KeyByte& k : kKeyBytes) {
+    if (k.byte == byte) return k.code;
+  }
+  return -1;
+}
+
 int Video::keyget() {
   for (;;) {
     const int c = getch();
-    for (const KeyByte& k : kKeyBytes) {
-      if (k.byte == c) return k.code;
-    }
+    if (c == kCtrlZ) suspend();
+    const int code = key_code(c);
+    if (code >= 0) return code;
   }
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,9 +31,19 @@ enum KeyCode : int {
   kF6 = 16,
 };
 
+// The smallest screen the layout fits: the line counter ends in column 79,
+// and the text window needs a row.
+constexpr int kMinColumns = 80;
+constexpr int kMinRows = 9;
+
 // Thrown when the terminal goes away while the viewer waits for a key.
 struct TerminalClosed : std::runtime_error {
   TerminalClosed() : std::runtime_error("terminal closed") {}
+};
+
+// Thrown when the user presses Ctrl-C: the viewer ends as on F1.
+struct Interrupted : std::runtime_error {
+  Interrupted() : std::runtime_error("interrupted") {}
 };
 
 class Video {
@@ -58,8 +70,13 @@ class Video {
   void cursoron();
   // The byte in the cell under the cursor; 0 off the screen.
   int get_crt() const;
-  // Waits for a key that has a code and returns it.
+  // Waits for a key that has a code and returns it; Ctrl-Z suspends meanwhile.
   int keyget();
+  // The key code that byte selects, or -1.
+  static int key_code(int byte);
+  // Gives the terminal back until the shell continues the viewer, then lays
+  // the screen out again.
+  void suspend();
   // One byte of the keyboard's stream, waiting for it.
   int getch();
   // The rest of the next key press or typed character, waiting for it.
@@ -77,8 +94,30 @@ class Video {
   // Shows the model on the terminal now.
   void refresh();
 
+  // What draws one part of the screen: called, bottom layer first, on a new
+  // blank screen of the terminal's new size, with the screen as it stood
+  // before. A layer lives as long as the part it draws is on screen.
+  using Painter = std::function<void(const Screen& before)>;
+  class Layer {
+   public:
+    Layer(Video& video, Painter paint);
+    ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+   private:
+    Video& video_;
+    std::list<Painter>::iterator at_;
+  };
+
+  // While the terminal is smaller than the layout, keys are dropped and one
+  // line asks for a larger window.
+  bool too_small() const { return too_small_; }
+
  private:
   void fill_keys();
+  // The terminal changed its size: a screen of the new size, drawn by the layers.
+  void relayout();
 
   Device* device_;
   std::unique_ptr<KeyDecoder> keys_;
@@ -87,6 +126,9 @@ class Video {
   size_t taken_ = 0;  // bytes of pending_.front() already delivered by getch
   int cols_ = 0;
   int bottom_row_ = 0;
+  std::list<Painter> layers_;
+  bool too_small_ = false;
+  std::unique_ptr<Screen> laid_out_;  // the last screen of a usable size, while too small
 };
 
 }  // namespace kvt

@@ -279,7 +279,8 @@ def check_frame(s, cols, rows):
     check(s.column_of(hiy - 5, "\u3000\u8f9e\u66f8") == 34, "dictionary header: " + s.row(hiy - 5))
     check(s.colour(hiy - 5, 0)[1] == 6, "dictionary header is cyan")
     check(s.colour(2, 0) == (7, 0), "text window in attribute 7")
-    check(s.row(hiy).strip() == "", "bottom row blank")
+    check(s.row(hiy).startswith(" Home/g-\u5148\u982d End/G-\u672b\u5c3e 12g-"), "bottom row: " + s.row(hiy))
+    check(s.colour(hiy, 1) == (1, 7) and s.colour(hiy, 7) == (0, 7), "bottom row colours")
 
 
 @scenario

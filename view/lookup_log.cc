@@ -1,0 +1,55 @@
+#include "view/lookup_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "common/dictionary.h"
+#include "common/unique_fd.h"
+
+namespace kvt {
+namespace {
+
+void append(std::string_view what, std::string_view word, std::string_view japanese) {
+  if (!logging_on()) return;
+  const std::string path = log_path();
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+  if (!fd.valid()) return;
+  // One write per line: lines of viewers that share the log never mix.
+  const std::string line =
+      log_line(static_cast<long long>(std::time(nullptr)), what, word, japanese) + "\r\n";
+  [[maybe_unused]] const ssize_t n = ::write(fd.get(), line.data(), line.size());
+}
+
+}  // namespace
+
+std::string log_path() { return kvt_prefix() + std::string(kLogName); }
+
+bool logging_on() {
+  const char* v = std::getenv("KVTLOG");
+  return v == nullptr || std::string_view(v) != "off";
+}
+
+std::string log_line(long long when, std::string_view what, std::string_view word,
+                     std::string_view japanese) {
+  const auto t = static_cast<std::time_t>(when);
+  struct tm local {};
+  char stamp[32] = "";
+  if (::localtime_r(&t, &local) != nullptr)
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::string line = std::string(stamp) + " " + std::string(what) + " " + std::string(word);
+  if (what != "missing") line += " : " + std::string(japanese);
+  return line;
+}
+
+void log_look_up(std::string_view word, std::string_view japanese, bool found) {
+  append(found ? "found" : "missing", word, japanese);
+}
+
+void log_change(std::string_view word, std::string_view japanese, bool was_found) {
+  append(was_found ? "changed" : "registered", word, japanese);
+}
+
+}  // namespace kvt

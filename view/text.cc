@@ -1,0 +1,166 @@
+#include "view/text.h"
+
+#include "common/sjis.h"
+
+namespace kvt {
+namespace {
+
+constexpr size_t kSniffBytes = 64 * 1024;
+constexpr std::string_view kWideReplacement = "\x81\xac";  // "〓"
+constexpr uint32_t kByteOrderMark = 0xFEFF;
+constexpr uint32_t kBroken = 0xFFFFFFFF;
+
+// Decodes the UTF-8 character at the front of s into *code; returns its
+// length, or 1 with *code kBroken when it does not decode (a cut character at
+// the end of s included).
+size_t decode_utf8(std::string_view s, uint32_t* code) {
+  const auto c = static_cast<unsigned char>(s[0]);
+  size_t n = 0;
+  uint32_t v = 0;
+  if (c < 0x80) {
+    *code = c;
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    v = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    v = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    v = c & 0x07;
+  } else {
+    *code = kBroken;
+    return 1;
+  }
+  if (s.size() < n) {
+    *code = kBroken;
+    return 1;
+  }
+  for (size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) {
+      *code = kBroken;
+      return 1;
+    }
+    v = v << 6 | (b & 0x3F);
+  }
+  const bool overlong = (n == 3 && v < 0x800) || (n == 4 && v < 0x10000);
+  if (overlong || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+    *code = kBroken;
+    return 1;
+  }
+  *code = v;
+  return n;
+}
+
+// Whether the sample is UTF-8 with at least one character beyond ASCII; a
+// character cut by the sample's end counts as decoding.
+bool looks_utf8(std::string_view sample) {
+  bool beyond_ascii = false;
+  for (size_t at = 0; at < sample.size();) {
+    uint32_t code = 0;
+    const size_t n = decode_utf8(sample.substr(at), &code);
+    if (code == kBroken) return sample.size() - at < 4 && beyond_ascii;
+    beyond_ascii = beyond_ascii || code >= 0x80;
+    at += n;
+  }
+  return beyond_ascii;
+}
+
+// Whether the terminal gives the character two columns (East Asian wide and
+// full-width ranges).
+bool is_wide(uint32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
+         (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+bool starts_character(std::string_view line, size_t at) {
+  size_t i = 0;
+  while (i < at)
+    i += is_sjis_lead(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
+  return i == at;
+}
+
+Text::Text(LineStore& lines) : lines_(lines) {
+  std::string sample;
+  for (size_t i = 0; i < lines_.size() && sample.size() < kSniffBytes; ++i)
+    sample += lines_.line(i);
+  utf8_ = looks_utf8(std::string_view(sample).substr(0, kSniffBytes));
+  if (utf8_) {
+    to_sjis_ = std::make_unique<Recoder>("UTF-8", "CP932");
+    from_sjis_ = std::make_unique<Recoder>("CP932", "UTF-8");
+  }
+}
+
+Text::~Text() = default;
+
+const std::string& Text::character(uint32_t code) {
+  auto [at, added] = shown_.try_emplace(code);
+  if (added) {
+    char utf8[4];
+    size_t n = 0;
+    if (code < 0x800) {
+      utf8[n++] = static_cast<char>(0xC0 | code >> 6);
+    } else if (code < 0x10000) {
+      utf8[n++] = static_cast<char>(0xE0 | code >> 12);
+      utf8[n++] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    } else {
+      utf8[n++] = static_cast<char>(0xF0 | code >> 18);
+      utf8[n++] = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      utf8[n++] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    }
+    utf8[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    bool exact = false;
+    std::string sjis = to_sjis_->convert(std::string_view(utf8, n), "", &exact);
+    if (!exact || sjis.empty()) sjis = is_wide(code) ? kWideReplacement : "?";
+    at->second = std::move(sjis);
+  }
+  return at->second;
+}
+
+void Text::convert(std::string_view raw_bytes, bool first, std::string* out) {
+  for (size_t at = 0; at < raw_bytes.size();) {
+    uint32_t code = 0;
+    const size_t n = decode_utf8(raw_bytes.substr(at), &code);
+    if (code < 0x80) {
+      out->push_back(static_cast<char>(code));
+    } else if (code == kBroken) {
+      out->push_back('?');
+    } else if (!(first && at == 0 && code == kByteOrderMark)) {
+      out->append(character(code));
+    }
+    at += n;
+  }
+}
+
+std::string_view Text::line(size_t i) {
+  const std::string_view raw_line = lines_.line(i);
+  if (!utf8_) return raw_line;
+  scratch_.clear();
+  convert(raw_line, i == 0, &scratch_);
+  return scratch_;
+}
+
+std::string Text::encode(std::string_view sjis) const {
+  if (!utf8_) return std::string(sjis);
+  bool exact = false;
+  std::string out = from_sjis_->convert(sjis, "", &exact);
+  return exact ? out : std::string();
+}
+
+size_t Text::shown_size(std::string_view raw_bytes, bool first_line) {
+  if (!utf8_) return raw_bytes.size();
+  std::string shown;
+  convert(raw_bytes, first_line, &shown);
+  return shown.size();
+}
+
+}  // namespace kvt

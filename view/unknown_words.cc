@@ -1,0 +1,75 @@
+#include "view/unknown_words.h"
+
+#include <fcntl.h>
+
+#include <new>
+
+#include "common/dictionary.h"
+#include "common/line_store.h"
+#include "common/unique_fd.h"
+
+namespace kvt {
+
+void KnownWords::take(std::string_view raw, const LetterIndex& index) {
+  words_.clear();
+  DictScanner scanner(raw);
+  DictLine line;
+  while (scanner.next(&line)) {
+    if (!line.is_live_entry()) continue;
+    const int slot = letter_slot(static_cast<unsigned char>(line.english[0]));
+    if (line.start >= index[slot]) words_.emplace(line.english);
+  }
+}
+
+bool KnownWords::knows(std::string_view word) const {
+  lower_.assign(word);
+  lower_ascii(&lower_);
+  return words_.count(lower_) > 0;
+}
+
+WordCensus::WordCensus(std::string path, bool sjis)
+    : thread_([this, path = std::move(path), sjis] { run(path, sjis); }) {}
+
+WordCensus::~WordCensus() {
+  stop_ = true;
+  thread_.join();
+}
+
+void WordCensus::run(const std::string& path, bool sjis) {
+  try {
+    LineStore lines;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string err;
+    if (!fd.valid() || !lines.fileread(fd.get(), &err)) return;
+    std::string word;
+    for (size_t i = 0; i < lines.size() && !stop_; ++i) {
+      const auto block = static_cast<uint32_t>(i / kBlockLines);
+      const std::string_view line = lines.line(i);
+      for_each_word(line, sjis, [&](size_t start, size_t length) {
+        word.assign(line.substr(start, length));
+        lower_ascii(&word);
+        auto found = words_.find(word);
+        if (found == words_.end()) found = words_.emplace(word, std::vector<uint32_t>{}).first;
+        if (found->second.empty() || found->second.back() != block) found->second.push_back(block);
+      });
+    }
+    if (!stop_) done_.store(true, std::memory_order_release);
+  } catch (const std::bad_alloc&) {
+    // Without the census the viewer shows no count and searches every line.
+  }
+}
+
+UnknownCount count_unknown(const WordCensus& census, const KnownWords& known) {
+  UnknownCount out;
+  for (const auto& [word, blocks] : census.words()) {
+    if (known.knows(word)) continue;
+    ++out.words;
+    for (uint32_t b : blocks) {
+      if (b >= out.blocks.size()) out.blocks.resize(b + 1);
+      out.blocks[b] = true;
+    }
+  }
+  return out;
+}
+
+}  // namespace kvt
