@@ -1,5 +1,7 @@
 #include "importer/import_record.h"
 
+#include <algorithm>
+
 #include "common/dictionary.h"
 
 namespace kvt {
@@ -22,6 +24,26 @@ ImportRecord::ImportRecord(std::string_view raw) {
   while (scanner.next(&line)) {
     if (line.is_live_entry()) lines_.emplace(line.text);
   }
+}
+
+std::vector<ImportEntry> standing_entries(std::string_view existing, const ImportRecord& record) {
+  std::vector<ImportEntry> entries;
+  DictScanner scanner(existing);
+  DictLine line;
+  while (scanner.next(&line)) {
+    if (!record.holds(line.text)) continue;
+    // A live entry, written back byte for byte: its English part up to the first colon, the rest.
+    const size_t colon = line.text.find(':');
+    entries.push_back(
+        {std::string(line.text.substr(0, colon)), std::string(line.text.substr(colon + 1))});
+  }
+  auto by_word = [](const ImportEntry& a, const ImportEntry& b) { return a.english < b.english; };
+  std::stable_sort(entries.begin(), entries.end(), by_word);
+  auto same_word = [](const ImportEntry& a, const ImportEntry& b) {
+    return a.english == b.english;
+  };
+  entries.erase(std::unique(entries.begin(), entries.end(), same_word), entries.end());
+  return entries;
 }
 
 std::string format_record(const std::vector<const ImportEntry*>& written) {

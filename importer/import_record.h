@@ -40,6 +40,12 @@ class ImportRecord {
   std::unordered_set<std::string, Hash, std::equal_to<>> lines_;
 };
 
+// The entries of the earlier import that still stand in the dictionary
+// existing as it wrote them (record holds their lines): sorted by English
+// part, the first line of a word taken. An import that reads no database
+// writes them again, so that they stay the import's.
+std::vector<ImportEntry> standing_entries(std::string_view existing, const ImportRecord& record);
+
 // The bytes of the record file for the entries an import wrote.
 std::string format_record(const std::vector<const ImportEntry*>& written);
 

@@ -1,5 +1,6 @@
 // kvtimport: builds the dictionary KVT.DIC and its index KVT.IDX from dictd
-// English-Japanese databases, with the inflected forms of every word.
+// English-Japanese databases, with the inflected forms of every word, and
+// from the user's own word lists.
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -26,6 +27,7 @@
 #include "importer/import_record.h"
 #include "importer/inflection.h"
 #include "importer/merge.h"
+#include "importer/user_list.h"
 
 namespace kvt {
 namespace {
@@ -37,12 +39,14 @@ constexpr const char* kWordNetVariable = "WNSEARCHDIR";
 constexpr std::string_view kExceptionFiles[] = {"verb.exc", "noun.exc", "adj.exc", "adv.exc"};
 
 constexpr std::string_view kUsage =
-    "usage: kvtimport [--no-forms] [--wordnet DIR] [--] [FILE.index ...]\n"
+    "usage: kvtimport [OPTION]... [--] [FILE.index]...\n"
     "Builds the dictionary KVT.DIC and its index KVT.IDX, in the folder that the\n"
-    "variable KVT names, from dictd English-Japanese databases.\n"
+    "variable KVT names, from dictd English-Japanese databases and your own word\n"
+    "lists.\n"
     "\n"
     "  (no FILE)      import /usr/share/dictd/freedict-eng-jpn.index\n"
-    "                 (Debian package dict-freedict-eng-jpn)\n"
+    "                 (Debian package dict-freedict-eng-jpn); not when only\n"
+    "                 lists are named\n"
     "  FILE.index     import these dictd databases, the first named winning;\n"
     "                 FILE.dict.dz or FILE.dict lies beside each\n"
     "  --wordnet DIR  the folder of WordNet's exception lists (verb.exc, noun.exc,\n"
@@ -51,6 +55,19 @@ constexpr std::string_view kUsage =
     "                 wordnet-base); beside FILEs the default folder is used\n"
     "                 only when it holds them\n"
     "  --no-forms     import the words only, without their inflected forms\n"
+    "  --list LIST    import your word list LIST as entries of yours (repeatable,\n"
+    "                 the first list named wins). With lists only, no database\n"
+    "                 and no WordNet list is read: the entries of the earlier\n"
+    "                 import stay as they are\n"
+    "  --list-format FORMAT  read every list as FORMAT:\n"
+    "                 tsv  word<TAB>japanese, more columns ignored: the list\n"
+    "                      that kvt --unknown writes, its Japanese filled in\n"
+    "                 csv  word,japanese, a field may stand in double quotes\n"
+    "                 default: tsv when the first line with a word holds a tab,\n"
+    "                 else csv when it holds a comma\n"
+    "  --list-encoding ENC  read every list as ENC: utf-8, utf-16le, utf-16be or\n"
+    "                 shift-jis; default: a byte-order mark decides, else UTF-8\n"
+    "                 when the list is valid UTF-8, else Shift-JIS\n"
     "  --             every later argument is a FILE, even one beginning with -\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
@@ -60,10 +77,20 @@ constexpr std::string_view kUsage =
     "(appended behind the indexed end, or under another letter's header) move\n"
     "into it. The lines an earlier import wrote, as KVT.DIC.imported records them,\n"
     "are replaced by the new import unless you changed them. The files change only\n"
-    "when the whole import succeeds.\n";
+    "when the whole import succeeds.\n"
+    "\n"
+    "In a list, lines beginning with # and blank lines are skipped, and a line\n"
+    "whose Japanese is empty is counted as not filled in. Its entries are yours:\n"
+    "they stand ahead of the imported ones, no later import replaces them, and a\n"
+    "word that your dictionary already has keeps its entry. The summary names the\n"
+    "lines that cannot become an entry (a word that is no single word of letters\n"
+    "and digits, a colon, no Shift-JIS form, too long for an 80-byte line).\n";
 
 struct Options {
   std::vector<std::string> databases;
+  std::vector<std::string> lists;
+  ListFormat list_format = ListFormat::kDetect;
+  ListEncoding list_encoding = ListEncoding::kDetect;
   std::string wordnet;
   bool named_wordnet = false;  // by --wordnet
   bool wordnet_required = true;
@@ -77,6 +104,10 @@ bool parse_options(int argc, char** argv, Options* options, std::string* err) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_end || !arg.starts_with("-") || arg == "-") {
+      if (arg.ends_with(".tsv") || arg.ends_with(".csv")) {
+        *err = "a word list is named with --list: " + std::string(arg);
+        return false;
+      }
       options->databases.emplace_back(arg);
     } else if (arg == "--") {
       options_end = true;
@@ -93,19 +124,45 @@ bool parse_options(int argc, char** argv, Options* options, std::string* err) {
       }
       options->wordnet = argv[++i];
       options->named_wordnet = true;
+    } else if (arg == "--list" || arg == "--list-format" || arg == "--list-encoding") {
+      if (i + 1 == argc) {
+        *err = std::string(arg) + (arg == "--list" ? " needs a file" : " needs a value");
+        return false;
+      }
+      const std::string value = argv[++i];
+      if (arg == "--list") {
+        options->lists.push_back(value);
+      } else if (arg == "--list-format") {
+        const std::optional<ListFormat> format = list_format_named(value);
+        if (!format) {
+          *err = "unknown list format " + value + " (tsv, csv)";
+          return false;
+        }
+        options->list_format = *format;
+      } else {
+        const std::optional<ListEncoding> encoding = list_encoding_named(value);
+        if (!encoding) {
+          *err = "unknown list encoding " + value + " (utf-8, utf-16le, utf-16be, shift-jis)";
+          return false;
+        }
+        options->list_encoding = *encoding;
+      }
     } else {
       *err = "unknown option " + std::string(arg);
       return false;
     }
   }
+  // The default import is the installed database, unless only lists are
+  // named: a user with a list of their own needs no Debian data.
+  const bool default_import = options->databases.empty() && options->lists.empty();
   // The exception lists are a named source of the default import; beside
   // databases named by hand they are used when installed.
-  options->wordnet_required = options->named_wordnet || options->databases.empty();
+  options->wordnet_required = options->named_wordnet || default_import;
   if (!options->named_wordnet) {
     const char* moved = std::getenv(kWordNetVariable);
     options->wordnet = moved && *moved ? moved : kDefaultWordNet;
   }
-  if (options->databases.empty()) options->databases.emplace_back(kDefaultDatabase);
+  if (default_import) options->databases.emplace_back(kDefaultDatabase);
   return true;
 }
 
@@ -201,6 +258,30 @@ std::string moved_line(const MergeCounts& m) {
   return strprintf("moved into their sections: %zu (%s)\n", m.moved(), why.c_str());
 }
 
+// How many refused lines of a list the summary names.
+constexpr size_t kRefusalsNamed = 3;
+
+// What the summary adds behind a list's count of entries, in brackets:
+// those whose word was yours already, those not filled in and the lines
+// refused, the first of them named. Empty when there is nothing to add.
+std::string list_notes(const UserList& list, size_t already_yours) {
+  std::string notes;
+  auto add = [&notes](const std::string& part) { notes += (notes.empty() ? "" : ", ") + part; };
+  if (already_yours > 0) add(strprintf("%zu already yours", already_yours));
+  if (list.not_filled_in > 0) add(strprintf("%zu not filled in", list.not_filled_in));
+  const size_t refused = list.refusals.size();
+  if (refused > 0) {
+    std::string named = strprintf("%zu refused: ", refused);
+    for (size_t i = 0; i < std::min(refused, kRefusalsNamed); ++i) {
+      const ListRefusal& r = list.refusals[i];
+      named += strprintf("%sline %zu \"", i == 0 ? "" : ", ", r.line) + r.shown + "\": " + r.reason;
+    }
+    if (refused > kRefusalsNamed) named += strprintf(", %zu more", refused - kRefusalsNamed);
+    add(named);
+  }
+  return notes.empty() ? notes : " (" + notes + ")";
+}
+
 class Importer {
  public:
   Importer() : out_(1), err_(2) {}
@@ -220,8 +301,12 @@ class Importer {
   }
   bool load_exceptions(const Options& options, std::vector<IrregularForm>* forms, std::string* note,
                        std::string* err);
-  void summary(const ImportCounts& c, const MergeCounts& m, const std::string& note, bool forms,
-               double seconds);
+  // c holds the counts of the databases read, none when only lists were named.
+  void summary(const ImportCounts* c, const MergeResult& merged, const Options& options,
+               const std::vector<UserList>& lists, const std::string& note, double seconds);
+  // One line for each list: its entries written and what became of the other lines.
+  void print_lists(const std::vector<std::string>& names, const std::vector<UserList>& lists,
+                   const std::vector<bool>& written);
 
   Console out_;
   Console err_;
@@ -242,27 +327,41 @@ bool Importer::load_exceptions(const Options& options, std::vector<IrregularForm
   return true;
 }
 
-void Importer::summary(const ImportCounts& c, const MergeCounts& m, const std::string& note,
-                       bool forms, double seconds) {
-  out_.print(strprintf("headwords read:          %zu\n", c.headwords));
-  out_.print(strprintf("words imported:          %zu\n", c.imported));
-  out_.print(
-      strprintf("function words:          %zu (from the built-in table)\n", c.function_words));
-  if (forms) {
-    out_.print(strprintf("forms generated:         %zu (%zu irregular, %zu regular)\n",
-                         c.irregular_forms + c.regular_forms, c.irregular_forms, c.regular_forms));
+void Importer::summary(const ImportCounts* c, const MergeResult& merged, const Options& options,
+                       const std::vector<UserList>& lists, const std::string& note,
+                       double seconds) {
+  const MergeCounts& m = merged.counts;
+  if (c) {
+    out_.print(strprintf("headwords read:          %zu\n", c->headwords));
+    out_.print(strprintf("words imported:          %zu\n", c->imported));
+    out_.print(
+        strprintf("function words:          %zu (from the built-in table)\n", c->function_words));
+    if (options.forms) {
+      out_.print(strprintf("forms generated:         %zu (%zu irregular, %zu regular)\n",
+                           c->irregular_forms + c->regular_forms, c->irregular_forms,
+                           c->regular_forms));
+    }
+    out_.print("skipped:\n");
+    out_.print(strprintf("  not a single word:     %zu (phrases, affixes, other letters)\n",
+                         c->not_a_word));
+    out_.print(strprintf("  no Japanese rendering: %zu\n", c->no_japanese));
+    out_.print(strprintf("  not in Shift-JIS:      %zu\n", c->no_shift_jis));
+    out_.print(strprintf("  too long for a line:   %zu\n", c->too_long));
+    out_.print(strprintf("  in an earlier source:  %zu\n", c->earlier_source));
+    out_.print(strprintf("  word already yours:    %zu (your entry is kept)\n", m.user_has_word));
   }
-  out_.print("skipped:\n");
-  out_.print(
-      strprintf("  not a single word:     %zu (phrases, affixes, other letters)\n", c.not_a_word));
-  out_.print(strprintf("  no Japanese rendering: %zu\n", c.no_japanese));
-  out_.print(strprintf("  not in Shift-JIS:      %zu\n", c.no_shift_jis));
-  out_.print(strprintf("  too long for a line:   %zu\n", c.too_long));
-  out_.print(strprintf("  in an earlier source:  %zu\n", c.earlier_source));
-  out_.print(strprintf("  word already yours:    %zu (your entry is kept)\n", m.user_has_word));
-  out_.print(strprintf("entries written:         %zu\n", m.added));
-  if (m.earlier_import > 0) {
-    out_.print(strprintf("earlier import's lines replaced: %zu\n", m.earlier_import));
+  print_lists(options.lists, lists, merged.listed_written);
+  if (c) {
+    out_.print(strprintf("entries written:         %zu\n", m.added));
+    if (m.earlier_import > 0) {
+      out_.print(strprintf("earlier import's lines replaced: %zu\n", m.earlier_import));
+    }
+  } else if (m.added + m.user_has_word > 0) {
+    out_.print(strprintf("earlier import kept:     %zu entries", m.added));
+    if (m.user_has_word > 0) {
+      out_.print(strprintf(" (%zu left out: the word is yours now)", m.user_has_word));
+    }
+    out_.print("\n");
   }
   out_.print(strprintf("your lines kept:         %zu\n", m.user_lines));
   out_.print(moved_line(m));
@@ -279,6 +378,21 @@ void Importer::summary(const ImportCounts& c, const MergeCounts& m, const std::s
   }
   out_.print(note);
   out_.print(strprintf("done in %.1f s\n", seconds));
+}
+
+void Importer::print_lists(const std::vector<std::string>& names,
+                           const std::vector<UserList>& lists, const std::vector<bool>& written) {
+  size_t next = 0;  // the first entry of the list in written
+  for (size_t i = 0; i < lists.size(); ++i) {
+    const UserList& list = lists[i];
+    size_t taken = 0;
+    for (size_t k = 0; k < list.entries.size(); ++k) taken += written[next + k] ? 1 : 0;
+    next += list.entries.size();
+    out_.print(i == 0 ? "your lists:              " : "                         ");
+    out_.print(strprintf("%zu %s from ", taken, taken == 1 ? "entry" : "entries"));
+    out_.print_name(names[i]);
+    out_.print(list_notes(list, list.entries.size() - taken) + "\n");
+  }
 }
 
 int Importer::run(int argc, char** argv) {
@@ -299,6 +413,16 @@ int Importer::run(int argc, char** argv) {
     return 0;
   }
 
+  std::vector<UserList> lists(options.lists.size());
+  std::vector<const ImportEntry*> listed;
+  for (size_t i = 0; i < lists.size(); ++i) {
+    Status status = read_user_list_file(options.lists[i], options.list_format,
+                                        options.list_encoding, &lists[i]);
+    if (!status.ok()) return fail(status);
+    for (const ImportEntry& entry : lists[i].entries) listed.push_back(&entry);
+  }
+
+  const bool from_databases = !options.databases.empty();
   std::vector<DictdDatabase> databases(options.databases.size());
   for (size_t i = 0; i < databases.size(); ++i) {
     const std::string& path = options.databases[i];
@@ -312,7 +436,8 @@ int Importer::run(int argc, char** argv) {
   }
   std::vector<IrregularForm> irregular;
   std::string note;
-  if (options.forms && !load_exceptions(options, &irregular, &note, &err)) {
+  const bool forms = options.forms && from_databases;
+  if (forms && !load_exceptions(options, &irregular, &note, &err)) {
     return fail(err, options.wordnet == kDefaultWordNet
                          ? "install them with: apt-get install wordnet-base\n"
                          : "");
@@ -323,10 +448,9 @@ int Importer::run(int argc, char** argv) {
     builder.add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });
   }
-  builder.add_function_words();
-  if (options.forms) builder.add_forms(irregular);
+  if (from_databases) builder.add_function_words();
+  if (forms) builder.add_forms(irregular);
   progress_.clear();
-  const std::vector<ImportEntry> entries = builder.entries();
 
   const std::string dic = dictionary_path();
   const std::string idx = index_path();
@@ -345,8 +469,12 @@ int Importer::run(int argc, char** argv) {
     note += hint;
   }
 
+  // Without a database, the entries of the earlier import are written again as they stand.
+  const std::vector<ImportEntry> entries =
+      from_databases ? builder.entries() : standing_entries(old.locked.bytes, old.record);
   MergeResult merged;
-  if (!merge_dictionary(old.locked.bytes, old.indexed_end, old.record, entries, &merged, &err)) {
+  if (!merge_dictionary(old.locked.bytes, old.indexed_end, old.record, listed, entries, &merged,
+                        &err)) {
     return fail(Status::error("cannot import into", dic, err), "it is left as it was\n");
   }
   const std::string index_text = format_index(build_index(merged.dictionary));
@@ -373,7 +501,7 @@ int Importer::run(int argc, char** argv) {
   out_.print("\n");
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  summary(builder.counts(), merged.counts, note, options.forms, seconds);
+  summary(from_databases ? &builder.counts() : nullptr, merged, options, lists, note, seconds);
   return 0;
 }
 

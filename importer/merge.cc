@@ -17,11 +17,13 @@ size_t MergeCounts::moved() const {
 }
 
 bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed_end,
-                      const ImportRecord& earlier, const std::vector<ImportEntry>& imported,
-                      MergeResult* out, std::string* err) {
+                      const ImportRecord& earlier, const std::vector<const ImportEntry*>& listed,
+                      const std::vector<ImportEntry>& imported, MergeResult* out,
+                      std::string* err) {
   MergeCounts& counts = out->counts;
   counts = MergeCounts();
   out->written.clear();
+  out->listed_written.clear();
   counts.bytes_dropped = existing.size() - text_length(existing);
 
   // Slot 0 holds the lines before the first header, slot 1 + k the section of letter k.
@@ -80,6 +82,13 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
     }
   }
 
+  std::array<std::vector<const ImportEntry*>, kLetters> from_lists;
+  for (const ImportEntry* entry : listed) {
+    const int letter = letter_slot(static_cast<unsigned char>(entry->english[0]));
+    const bool taken = letter >= 0 && user_words.insert(entry->english).second;
+    out->listed_written.push_back(taken);
+    if (taken) from_lists[letter].push_back(entry);
+  }
   std::array<std::vector<const ImportEntry*>, kLetters> incoming;
   for (const ImportEntry& entry : imported) {
     const int letter = letter_slot(static_cast<unsigned char>(entry.english[0]));
@@ -97,15 +106,19 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
     dic.append(text);
     dic.append("\r\n");
   };
+  auto put_entry = [&dic, &put](const ImportEntry& entry) {
+    dic.append(entry.english);
+    dic.push_back(':');
+    put(entry.japanese);
+  };
   for (const std::string& text : staying[0]) put(text);
   for (int letter = 0; letter < kLetters; ++letter) {
     put(had_header[letter] ? headers[letter] : std::string{char('A' + letter), '='});
     for (const std::string& text : staying[letter + 1]) put(text);
     for (const std::string& text : moved[letter]) put(text);
+    for (const ImportEntry* entry : from_lists[letter]) put_entry(*entry);
     for (const ImportEntry* entry : incoming[letter]) {
-      dic.append(entry->english);
-      dic.push_back(':');
-      put(entry->japanese);
+      put_entry(*entry);
       out->written.push_back(entry);
     }
   }

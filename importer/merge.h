@@ -4,7 +4,8 @@
 // stays, except the lines that an earlier import wrote and that still stand
 // unchanged (its record holds them), which the new import replaces. The
 // user's entries stand first in their letter's sections, so they win over
-// imported ones (the first matching line wins). Live entries that stand
+// imported ones (the first matching line wins). The entries of the user's
+// word lists join them as new lines of the user's. Live entries that stand
 // outside their letter's section move into it, in file order, behind the
 // section's own lines: those of the tail (appended behind the end that the
 // index records), those under another letter's header (the right one was
@@ -48,6 +49,9 @@ struct MergeCounts {
 struct MergeResult {
   std::string dictionary;                   // the merged dictionary's bytes (Shift-JIS, CR LF)
   std::vector<const ImportEntry*> written;  // the imported entries written, in file order
+  // For each listed entry, whether it was written: false when the word was
+  // the user's already, in the old dictionary or by an earlier listed entry.
+  std::vector<bool> listed_written;
   MergeCounts counts;
 };
 
@@ -55,13 +59,16 @@ struct MergeResult {
 // there is none; its text ends at the first Ctrl-Z). indexed_end is slot 26
 // of its index when that could be read: the lines starting at or behind it
 // form the tail. earlier is the record of the import that wrote existing.
-// imported must be sorted by English part, one entry per word; the entries
-// whose word the user has are left out. Headers missing from the old
+// listed are the entries of the user's lists, first wins: each whose word
+// the user has no entry for becomes a line of the user's in its section,
+// behind the old lines there. imported must be sorted by English part, one
+// entry per word; the entries whose word the user has (listed ones too) are
+// left out, the others follow in their sections. Headers missing from the old
 // dictionary are added in their places. Returns false and sets *err when the
 // old dictionary holds a header twice or its headers are out of order, since
 // its sections are then unknown.
 bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed_end,
-                      const ImportRecord& earlier, const std::vector<ImportEntry>& imported,
-                      MergeResult* out, std::string* err);
+                      const ImportRecord& earlier, const std::vector<const ImportEntry*>& listed,
+                      const std::vector<ImportEntry>& imported, MergeResult* out, std::string* err);
 
 }  // namespace kvt

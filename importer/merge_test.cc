@@ -40,10 +40,15 @@ const std::vector<ImportEntry> kImported = {
 
 MergeResult merge(std::string_view existing, std::optional<uint64_t> indexed_end,
                   const std::vector<ImportEntry>& imported = kImported,
-                  const ImportRecord& earlier = ImportRecord()) {
+                  const ImportRecord& earlier = ImportRecord(),
+                  const std::vector<ImportEntry>& listed = {}) {
+  std::vector<const ImportEntry*> listed_entries;
+  for (const ImportEntry& entry : listed) listed_entries.push_back(&entry);
   MergeResult result;
   std::string err;
-  EXPECT_TRUE(merge_dictionary(existing, indexed_end, earlier, imported, &result, &err)) << err;
+  EXPECT_TRUE(
+      merge_dictionary(existing, indexed_end, earlier, listed_entries, imported, &result, &err))
+      << err;
   return result;
 }
 
@@ -172,7 +177,8 @@ TEST(Merge, RefusesHeadersThatLeaveTheSectionsUnknown) {
   for (const Case& c : cases) {
     MergeResult r;
     std::string err;
-    EXPECT_FALSE(merge_dictionary(c.existing, std::nullopt, ImportRecord(), kImported, &r, &err));
+    EXPECT_FALSE(
+        merge_dictionary(c.existing, std::nullopt, ImportRecord(), {}, kImported, &r, &err));
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
 }
@@ -215,6 +221,39 @@ TEST(Merge, ARepeatedImportLeavesOutWhatItNoLongerImports) {
   EXPECT_EQ(r.dictionary, crlf(with_headers({{'A', "ant:ARI\n"}, {'B', "book:" + kBook + "\n"}})));
   EXPECT_EQ(r.counts.earlier_import, 4u);
   EXPECT_EQ(r.counts.user_lines, 1u);
+}
+
+TEST(Merge, PutsListedEntriesBehindTheUsersLinesAndAheadOfTheImportedOnes) {
+  const std::string indexed = crlf(with_headers({{'B', "book:MINE\n"}, {'C', "crow:KARASU\n"}}));
+  const std::string existing = indexed + crlf("cat:NEKO\n");
+  // The first listed entry of a word wins; one for a word of the user's is left out.
+  const std::vector<ImportEntry> listed = {
+      {"cow", "USHI"}, {"book", "HON"}, {"apple", "RINGO"}, {"cow", "GYUU"}};
+  MergeResult r = merge(existing, indexed.size(), kImported, ImportRecord(), listed);
+  EXPECT_EQ(r.dictionary, crlf(with_headers({{'A', "apple:RINGO\n"},
+                                             {'B', "book:MINE\n"},
+                                             {'C', "crow:KARASU\ncat:NEKO\ncow:USHI\n"},
+                                             {'D', "dog:" + kDog + "\n"},
+                                             {'Z', "zoo:ZOO\n"}})));
+  EXPECT_EQ(r.listed_written, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(r.counts.user_has_word, 2u);  // apple, book
+  // Only the imported entries go into the record.
+  ASSERT_EQ(r.written.size(), 2u);
+  EXPECT_EQ(r.written[0]->english, "dog");
+  EXPECT_EQ(r.written[1]->english, "zoo");
+}
+
+TEST(ImportRecord, StandingEntriesAreTheRecordedLinesStillInTheDictionary) {
+  const ImportEntry dog = {"dog", kDog}, apple = {"apple", "APPLE"}, zoo = {"zoo", "ZOO"};
+  const ImportRecord record(format_record({&apple, &dog, &zoo}));
+  // zoo was changed by the user, apple stands twice.
+  const std::string existing = crlf(with_headers({{'A', "apple:APPLE\nant:ARI\napple:APPLE\n"},
+                                                  {'D', "dog:" + kDog + "\n"},
+                                                  {'Z', "zoo:MINE\n"}}));
+  const std::vector<ImportEntry> standing = standing_entries(existing, record);
+  ASSERT_EQ(standing.size(), 2u);
+  EXPECT_EQ(standing[0].english + ":" + standing[0].japanese, "apple:APPLE");
+  EXPECT_EQ(standing[1].english + ":" + standing[1].japanese, "dog:" + kDog);
 }
 
 TEST(ImportRecord, HoldsOnlyTheEntryLinesOfItsFile) {

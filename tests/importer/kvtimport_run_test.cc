@@ -225,6 +225,75 @@ TEST_F(KvtimportTest, MovesStrandedEntriesAheadOfTheImportedOnes) {
       << r.output;
 }
 
+// The entry lines of a record file, behind its comment.
+std::vector<std::string> recorded_lines(const std::string& record) {
+  std::vector<std::string> lines;
+  DictScanner scan(record);
+  DictLine line;
+  while (scan.next(&line)) {
+    if (line.text[0] != '#') lines.emplace_back(line.text);
+  }
+  return lines;
+}
+
+TEST_F(KvtimportTest, ImportsTheUsersListsAsTheUsersEntries) {
+  // シマウマ 女王様 キウイ 止まれ in Shift-JIS.
+  const std::string zebra = "\x83\x56\x83\x7d\x83\x45\x83\x7d";
+  const std::string queen = "\x8f\x97\x89\xa4\x97\x6c";
+  const std::string kiwi = "\x83\x4c\x83\x45\x83\x43";
+  const std::string halt = "\x8e\x7e\x82\xdc\x82\xea";
+  // What kvt --unknown writes, partly filled in (UTF-8), and a line the user added.
+  write_bytes(dir_.file("unknown.tsv"),
+              "# The words the dictionary lacks, most frequent first: the word, a tab, its\n"
+              "# Japanese (fill it in), a tab, how often the texts hold it.\n"
+              "zebra\tシマウマ\t5\n"
+              "queen\t女王様\t4\n"
+              "apple\t\t2\n"
+              "Kiwi\tキウイ\t1\n"
+              "New York\tニューヨーク\n");
+  // Only a list named: no database is read.
+  RunResult r = run("--list unknown.tsv");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(dic(), full_dictionary({"kiwi:" + kiwi, "queen:" + queen, "zebra:" + zebra}));
+  EXPECT_EQ(idx(), format_index(build_index(dic())));
+  EXPECT_EQ(recorded_lines(read_bytes(record_path())), std::vector<std::string>{});
+  EXPECT_TRUE(has(r.output,
+                  "\nyour lists:              3 entries from unknown.tsv (1 not filled in, 1 "
+                  "refused: line 7 \"New York\": not a single word)\nyour lines kept:         0\n"))
+      << r.output;
+  EXPECT_FALSE(has(r.output, "headwords read")) << r.output;
+
+  // A plain import keeps them: they are the user's, and queen wins over the data's.
+  r = run(with_sources());
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(dic(), "Q=\r\nqueen:" + queen + "\r\nqueens:")) << dic();
+  EXPECT_TRUE(has(dic(), "K=\r\nkiwi:" + kiwi + "\r\nL="));
+  EXPECT_TRUE(dic().ends_with("Z=\r\nzebra:" + zebra + "\r\n"));
+  EXPECT_TRUE(has(r.output, "your lines kept:         3\n")) << r.output;
+  const std::vector<std::string> imported = recorded_lines(read_bytes(record_path()));
+
+  // A Shift-JIS list on top of the import: the data's stop gives way, the
+  // rest of the import stays as it is and stays the import's.
+  write_bytes(dir_.file("more.csv"), "stop," + halt + "\r\nzebra,X\r\n");
+  r = run("--list more.csv");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  const std::string with_lists = dic();
+  EXPECT_TRUE(has(with_lists, "S=\r\nstop:" + halt + "\r\nsaid:")) << with_lists;
+  EXPECT_FALSE(has(with_lists, "\nstop:" + kStop));
+  EXPECT_TRUE(has(with_lists, "stopped:" + kStop));
+  std::vector<std::string> kept = imported;
+  std::erase(kept, "stop:" + kStop);
+  EXPECT_EQ(recorded_lines(read_bytes(record_path())), kept);
+  for (const std::string& line :
+       {std::string("your lists:              1 entry from more.csv (1 already yours)\n"),
+        strprintf("earlier import kept:     %zu entries (1 left out: the word is yours now)\n",
+                  kept.size())}) {
+    EXPECT_TRUE(has(r.output, line)) << line << r.output;
+  }
+  ASSERT_EQ(run(with_sources()).status, 0);
+  EXPECT_EQ(dic(), with_lists);
+}
+
 TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
   const std::string old_dic = "A=\r\nant:ARI\r\n";
   const std::string old_idx = "4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 14 ";
@@ -248,6 +317,8 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
       {"unreadable record", [&] { std::filesystem::create_directory(record_path()); },
        with_sources(), "kvtimport: cannot read " + record_path() + ": Is a directory\n"},
       {"unknown option", [] {}, "--frobnicate", "kvtimport: unknown option --frobnicate\n"},
+      {"missing list", [] {}, "--list none.tsv " + with_sources(),
+       "kvtimport: cannot open none.tsv: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -355,6 +426,11 @@ TEST_F(KvtimportTest, ReadsItsArguments) {
       {"--no-forms -- -w.index", 0, "words imported:          5", ""},
       {"--no-forms -w.index", 1, "", "kvtimport: unknown option -w.index\nusage: kvtimport"},
       {"--wordnet", 1, "", "kvtimport: --wordnet needs a folder\n"},
+      {"--list", 1, "", "kvtimport: --list needs a file\n"},
+      {"--list-format xml --list a", 1, "", "kvtimport: unknown list format xml (tsv, csv)\n"},
+      {"--list-encoding latin1 --list a", 1, "",
+       "kvtimport: unknown list encoding latin1 (utf-8, utf-16le, utf-16be, shift-jis)\n"},
+      {"mine.tsv", 1, "", "kvtimport: a word list is named with --list: mine.tsv\n"},
   };
   for (const Case& c : cases) {
     RunResult r = run(c.args);
