@@ -132,7 +132,7 @@ class Screen:
 class Viewer:
     """kvtview running in its own tmux server."""
 
-    def __init__(self, workdir, cols, rows, text_name="text.txt", prefix="", kvt=None, name="tmux"):
+    def __init__(self, workdir, cols, rows, text_name="text.txt", prefix="", kvt=None, name="tmux", shell=False):
         self.workdir = workdir
         self.socket = os.path.join(workdir, name + ".sock")
         self.rc_file = os.path.join(workdir, name + ".rc")
@@ -155,9 +155,18 @@ class Viewer:
             shlex.quote(text_name),
             shlex.quote(self.rc_file),
         )
-        self.tmux("-f", conf, "new-session", "-d", "-x", str(cols), "-y", str(rows), "sh -c " + shlex.quote(inner))
-        self.tmux("display-message", "-p", "#{pane_pid}")
-        open(go, "w").close()
+        if shell:
+            # An interactive shell with job control, as a user runs the viewer;
+            # the shell tells the exit status when asked (shell_status).
+            self.tmux("-f", conf, "new-session", "-d", "-x", str(cols), "-y", str(rows),
+                      "env PS1='$ ' bash --norc --noprofile -i")
+            open(go, "w").close()
+            self.type(inner[: inner.rindex("; echo $?")])
+            self.keys("Enter")
+        else:
+            self.tmux("-f", conf, "new-session", "-d", "-x", str(cols), "-y", str(rows), "sh -c " + shlex.quote(inner))
+            self.tmux("display-message", "-p", "#{pane_pid}")
+            open(go, "w").close()
 
     def tmux(self, *args):
         return subprocess.run(
@@ -204,6 +213,14 @@ class Viewer:
         """The pane's text after the viewer ended, scrolled-off rows included,
         wrapped lines joined."""
         return self.tmux("capture-pane", "-p", "-J", "-S", "-100")
+
+    def shell_status(self):
+        """The exit status of the viewer that ended in the interactive shell."""
+        self.wait_for(lambda s: s.rows[-1].rstrip().endswith("$") or "$" in s.text().split("\n")[-1], "the prompt")
+        self.type("echo status=$?")
+        self.keys("Enter")
+        s = self.wait_for(lambda s: re.search(r"^status=\d+", s.text(), re.M), "the status")
+        return int(re.search(r"^status=(\d+)", s.text(), re.M).group(1))
 
     def pid(self):
         return int(self.tmux("display-message", "-p", "#{pane_pid}"))
@@ -619,6 +636,249 @@ def stray_byte_in_a_reply_takes_nothing_with_it(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+UNKNOWN = "\u672a\u767b\u9332"  # 未登録
+NOT_FOUND = "\u898b\u3064\u304b\u308a\u307e\u305b\u3093"  # 見つかりません
+
+
+def resize(v, cols, rows):
+    v.tmux("resize-window", "-x", str(cols), "-y", str(rows))
+
+
+@scenario
+def resize_while_browsing_asking_and_typing(workdir):
+    setup(workdir)
+    v = Viewer(workdir, 100, 35)
+    v.wait_text("line    1 /   60")
+    v.keys("PageDown", "Down", "Down")  # line 30 on row 4
+    v.wait_text("line   30 /   60")
+    resize(v, 80, 25)
+    s = v.wait_for(lambda s: len(s.rows) == 25 and s.row(23).startswith(" F1-Exit"), "the frame at 80 x 25")
+    check_frame(s, 80, 25)
+    check("line   30 /   60" in s.row(0), "the counter: " + s.row(0))
+    check(v.cursor() == (0, 4) and s.row(4).startswith("line 30 of"), "the cursor on line 30: %r" % (v.cursor(),))
+    v.keys("Down", "Enter")
+    v.wait_text(ASK_REGISTER)
+    resize(v, 120, 40)
+    s = v.wait_for(lambda s: len(s.rows) == 40 and ASK_REGISTER in s.row(35), "the question on the new row")
+    check_frame(s, 120, 40)
+    check(s.row(35).startswith(" line : "), "the question names the word: " + s.row(35))
+    check(s.column_of(38, "F5") == 16, "look-up key help on row 38: " + s.row(38))
+    v.keys("F5")
+    v.wait_text(" line :")
+    v.type("ab")
+    v.wait_for(lambda s: " line : ab" in s.row(35), "echo of the reply")
+    resize(v, 70, 20)
+    v.wait_text("80 x 9")
+    v.type("zz")  # dropped while the window is too small
+    resize(v, 80, 25)
+    s = v.wait_for(lambda s: s.row(20).startswith(" line : ab"), "the reply on the new row")
+    check(v.cursor() == (10, 20), "the cursor behind the reply: %r" % (v.cursor(),))
+    v.keys("BSpace")
+    v.type("c")
+    v.keys("Enter")
+    v.wait_for(lambda s: s.column_of(23, "Enter") == 57, "back in the text")
+    check(read_dictionary(workdir).endswith(b"line:ac\r\n"), "dictionary: %r" % read_dictionary(workdir)[-20:])
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
+def on_line(k, n):
+    """A screen whose title row counts line k of n. The number of the line
+    under the cursor is printed over the first one in four columns or more, so
+    five digits run into the blank before the slash and a shorter number
+    leaves that blank as it was."""
+    def shown(s):
+        row = s.row(0)
+        return row[50:56] == " line " and row[56:60].strip() == str(k)[:4].strip() and row[56:56 + len("%4d" % k)] == "%4d" % k and row[62:].startswith(" %4d" % n)
+    return shown
+
+
+def large_text(lines):
+    return "".join("line %d of a long text\n" % i for i in range(1, lines + 1))
+
+
+@scenario
+def home_end_line_numbers_and_search(workdir):
+    n = 99999
+    text = large_text(n - 1) + "the needle is here\n"
+    for cols, rows in [(80, 25), (120, 40)]:
+        setup(workdir, text=text)
+        v = Viewer(workdir, cols, rows, name="t%d" % cols)
+        v.wait_for(on_line(1, n), "line 1")
+        page = rows - 8
+        v.keys("End")
+        s = v.wait_for(on_line(n, n), "the last line")
+        check(s.row(page + 1).startswith("the needle is here"), "the last line on the last row: " + s.row(page + 1))
+        check(v.cursor() == (0, page + 1), "the cursor on the last line")
+        v.keys("Home")
+        v.wait_for(on_line(1, n), "line 1 again")
+        v.type("75000g")
+        s = v.wait_for(on_line(75000, n), "line 75000")
+        check(s.row(2).startswith("line 75000 of"), "line 75000 on top: " + s.row(2))
+        v.type("G")
+        v.wait_for(on_line(n, n), "G: the last line")
+        v.type("g")
+        v.wait_for(on_line(1, n), "g: the first line")
+        v.type("/")
+        v.wait_for(lambda s: s.row(rows - 1).startswith("/"), "the search prompt on the bottom row")
+        v.type("needle")
+        v.keys("Enter")
+        s = v.wait_for(on_line(n, n), "the match")
+        y = v.cursor()[1]
+        check(v.cursor() == (4, y) and s.row(y).startswith("the needle"), "the cursor on the match: %r" % (v.cursor(),))
+        check(s.colour(y, 4) == (0, 3) and s.colour(y, 9) == (0, 3) and s.colour(y, 10) == (7, 0), "the match highlighted")
+        v.type("n")
+        s = v.wait_text(NOT_FOUND)
+        check("needle" in s.row(rows - 1), "not found names the text: " + s.row(rows - 1))
+        for start, key, pattern, lines in [("g", "/", "7 of", [7, 17, 7]), ("G", "\\", "7 of", [99997, 99987, 99997])]:
+            v.type(start)
+            v.type(key)
+            v.type(pattern)
+            v.keys("Enter")
+            v.wait_for(on_line(lines[0], n), "%s%s: line %d" % (key, pattern, lines[0]))
+            v.type("n")  # the same way again
+            v.wait_for(on_line(lines[1], n), "n: line %d" % lines[1])
+            v.type("N")  # the other way
+            v.wait_for(on_line(lines[2], n), "N: line %d" % lines[2])
+        v.keys("F1")
+        check(v.wait_exit() == 0, "exit status 0")
+        v.close()
+
+
+@scenario
+def enter_takes_the_whole_word(workdir):
+    setup(workdir, text=" " * 76 + "elephants\nThe quokka smiles.\n")
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1")
+    v.keys(*(["Right"] * 78))
+    v.keys("Enter")
+    s = v.wait_text(ASK_REGISTER)
+    check(s.row(20).startswith(" elephants : \u8f9e\u66f8\u306b\u6709\u308a\u307e\u305b\u3093"), "the question names the word: " + s.row(20))
+    v.keys("F6")
+    v.keys("Down")
+    v.keys(*(["Left"] * 71))
+    v.wait_for(lambda s: v.cursor() == (7, 3), "cursor inside quokka")
+    v.keys("Enter")
+    s = v.wait_text(ASK_REGISTER)
+    check(s.row(20).startswith(" quokka : "), "the whole word: " + s.row(20))
+    v.keys("F6")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
+@scenario
+def unknown_words_marked_and_found_with_tab(workdir):
+    setup(workdir, text="Hello apple, quokka and world.\n" + "known world\n" * 40 + "Apple zebra.\n")
+    v = Viewer(workdir, 80, 25)
+    s = v.wait_text("line    1 /   42")
+    check(s.colour(2, 13) == (7, 0) and UNKNOWN not in s.row(0), "unmarked until u")
+    v.type("u")
+    s = v.wait_text(UNKNOWN + " 4")  # quokka, and, known, zebra
+    check(s.colour(2, 13) == (6, 0) and s.colour(2, 0) == (7, 0) and s.colour(2, 6) == (7, 0), "quokka in cyan only")
+    v.keys("Tab")
+    v.wait_for(lambda s: v.cursor() == (13, 2), "Tab to quokka")
+    v.keys("Tab")
+    v.wait_for(lambda s: v.cursor() == (20, 2), "Tab to and")
+    v.keys("Tab")
+    v.wait_for(lambda s: v.cursor() == (0, 3), "Tab to known on the next line")
+    v.keys("BTab")
+    v.wait_for(lambda s: v.cursor() == (20, 2), "Shift-Tab back to and")
+    v.keys("Enter", "F5")
+    v.wait_text(" and :")
+    v.type("\u3068")
+    v.keys("Enter")
+    s = v.wait_text(UNKNOWN + " 3")
+    check(s.colour(2, 20) == (7, 0), "and no longer marked")
+    v.keys("End", "BTab")  # column 20 on the last line: zebra stands before it
+    v.wait_for(lambda s: v.cursor() == (6, 18) and s.row(18).startswith("Apple zebra"), "Shift-Tab on the last line")
+    v.type("u")
+    s = v.wait_for(lambda s: UNKNOWN not in s.row(0), "the count goes with the marks")
+    check("line   42 /   42" in s.row(0), "the counter as designed: " + s.row(0))
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
+@scenario
+def utf8_text_shows_its_characters(workdir):
+    setup(workdir)
+    text = "\ufeffGNOME\u2019s caf\u00e9 \U0001f600 \u65e5\u672c end\n" + "hello world\n"
+    with open(os.path.join(workdir, "utf8.txt"), "wb") as f:
+        f.write(text.encode("utf-8"))
+    v = Viewer(workdir, 80, 25, text_name="utf8.txt")
+    s = v.wait_text("line    1 /    2")
+    # The ambiguous-width quotation mark takes two columns, as every double-byte character.
+    check(s.row(2).startswith("GNOME\u2019 s caf? \u3013 \u65e5\u672c end"), "characters shown: " + s.row(2))
+    check(s.column_of(2, "end") == 22, "columns kept: " + s.row(2))
+    v.keys("Enter")
+    s = v.wait_text(ASK_REGISTER)
+    check(s.row(20).startswith(" gnome : "), "the word: " + s.row(20))
+    reply(v, "gnome", "\u30ce\u30fc\u30e0", 20)
+    v.wait_for(lambda s: s.column_of(23, "Enter") == 57, "back in the text")
+    check(read_dictionary(workdir).endswith(sjis("gnome:\u30ce\u30fc\u30e0\r\n")), "registered in Shift-JIS")
+    v.type("/")
+    v.type("\u672c")
+    v.keys("Enter")
+    v.wait_for(lambda s: v.cursor() == (19, 2), "search finds a character of the text")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
+@scenario
+def ctrl_c_ends_and_ctrl_z_suspends(workdir):
+    setup(workdir)
+    v = Viewer(workdir, 80, 25, shell=True)
+    v.wait_text("line    1")
+    v.keys("Down", "C-z")
+    v.wait_for(lambda s: "File name" not in s.text() and "Stopped" in s.text(), "the shell's screen")
+    check(v.tmux("display-message", "-p", "#{alternate_on}").strip() == "0", "alternate screen left")
+    v.type("fg")
+    v.keys("Enter")
+    s = v.wait_text("line    2")
+    check_frame(s, 80, 25)
+    v.keys("Enter")
+    v.wait_text(ASK_CHANGE)
+    v.keys("C-c")
+    check(v.shell_status() == 0, "exit status 0, as with F1")
+    check(v.tmux("display-message", "-p", "#{alternate_on}").strip() == "0", "alternate screen left")
+
+
+@scenario
+def base_form_hint_and_the_look_up_log(workdir):
+    setup(workdir, raw_dictionary=dictionary_bytes({"R": ["run:\u8d70\u308b"]}), text="running cities\n")
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1")
+    v.keys("Enter")
+    s = v.wait_text(ASK_REGISTER)
+    check(s.row(20).startswith("run : \u8d70\u308b \uff08\u57fa\u672c\u5f62\uff09"), "the base's entry: " + s.row(20))
+    check(s.row(21).startswith(" running : "), "the question below it: " + s.row(21))
+    reply(v, "running", "\u8d70\u3063\u3066\u3044\u308b", 21)
+    v.wait_for(lambda s: s.column_of(23, "Enter") == 57, "back in the text")
+    v.keys(*(["Right"] * 8))
+    v.keys("Enter")
+    v.wait_text(ASK_REGISTER)
+    v.keys("F6")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+    with open(os.path.join(workdir, "KVT.LOG"), "rb") as f:
+        log = f.read().decode("cp932").split("\r\n")
+    check(len(log) == 4 and log[3] == "", "three lines: %r" % log)
+    stamp = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d "
+    for line, rest in zip(log, ["missing running", "registered running : \u8d70\u3063\u3066\u3044\u308b", "missing cities"]):
+        check(re.fullmatch(stamp + re.escape(rest), line), "log line %r" % line)
+
+
+@scenario
+def look_up_log_turned_off(workdir):
+    setup(workdir)
+    v = Viewer(workdir, 80, 25, prefix="export KVTLOG=off; ")
+    v.wait_text("line    1")
+    v.keys("Enter")
+    v.wait_text(ASK_CHANGE)
+    v.keys("F6", "F1")
+    check(v.wait_exit() == 0, "exit status 0")
+    check(not os.path.exists(os.path.join(workdir, "KVT.LOG")), "no log")
+
+
 def main():
     if shutil.which("tmux") is None:
         print("tmux is missing")
@@ -638,6 +898,14 @@ def main():
         two_viewers_change_one_entry,
         import_while_the_viewer_waits_for_a_reply,
         stray_byte_in_a_reply_takes_nothing_with_it,
+        resize_while_browsing_asking_and_typing,
+        home_end_line_numbers_and_search,
+        enter_takes_the_whole_word,
+        unknown_words_marked_and_found_with_tab,
+        utf8_text_shows_its_characters,
+        ctrl_c_ends_and_ctrl_z_suspends,
+        base_form_hint_and_the_look_up_log,
+        look_up_log_turned_off,
     ]:
         if len(sys.argv) <= 4 or run.__name__ in sys.argv[4:]:
             run()
