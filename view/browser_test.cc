@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/letter_index.h"
+#include "common/testing.h"
 #include "view/fake_device.h"
 
 namespace kvt {
@@ -167,6 +169,99 @@ TEST(BrowserWordTest, EnterTakesTheWholeWordUnderTheCursor) {
     s.run(c.text, c.keys);
     EXPECT_EQ(s.words, (std::vector<std::string>{c.word})) << c.name;
   }
+}
+
+TEST(BrowserFindTest, KeysBeyondTheDesignFindTheirWay) {
+  const std::string kHome = "\x1b[H";
+  const std::string kEnd = "\x1b[F";
+  const struct {
+    const char* name;
+    int lines;
+    std::string keys;
+    std::string top;
+    int cursor_x, cursor_y;
+  } cases[] = {
+      {"End shows the last page", 40, kEnd, "line 24", 0, 18},
+      {"End on a short text", 5, kEnd, "line 1", 0, 6},
+      {"Home after End", 40, kEnd + kHome, "line 1", 0, 2},
+      {"g and G", 40, "G" + repeat(kRight, 3) + "g", "line 1", 3, 2},
+      {"a line number", 40, "30g", "line 24", 0, 8},
+      {"a line number in the window moves the cursor only", 40, "5G", "line 1", 0, 6},
+      {"a line number past the end", 40, "999g", "line 24", 0, 18},
+      {"digits before another key are forgotten", 40, "3" + kDown, "line 1", 0, 3},
+      {"search forward", 40, "/ 3\r", "line 1", 4, 4},
+      {"n again, N back", 40, "/ 3\rnnN", "line 24", 4, 8},
+      {"search backward from the end", 40, kEnd + "\\ne 2\r", "line 24", 2, 7},
+      {"an empty search repeats the last", 40, "/ 3\r/\r", "line 24", 4, 8},
+      {"not found stays", 40, "/zzz\r", "line 1", 0, 2},
+      {"Escape leaves the search", 40, "/ 3\x1b", "line 1", 0, 2},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.run(numbered(c.lines), c.keys);
+    EXPECT_EQ(s.shown(2), c.top) << c.name;
+    EXPECT_EQ(s.f.video.screen().cursor_x(), c.cursor_x) << c.name;
+    EXPECT_EQ(s.f.video.screen().cursor_y(), c.cursor_y) << c.name;
+  }
+}
+
+TEST_F(BrowserTest, TheDesignsKeysAndAliasesKeepTheirMeaning) {
+  // Capitals and signs act as the keys whose codes they are; Home and End's
+  // codes typed as G and O are no aliases.
+  run(numbered(40), "PPHQIMK;");
+  EXPECT_EQ(f.video.screen().cursor_y(), 3);
+  EXPECT_EQ(f.video.screen().cursor_x(), 0);
+  EXPECT_EQ(shown(2), "line 1");
+  EXPECT_EQ(f.row(24, 0, 7), " Home/g");  // the bottom row lists the other keys
+}
+
+TEST_F(BrowserTest, MatchIsHighlighted) {
+  run("alpha beta\n", "/beta\r");
+  EXPECT_EQ(f.video.screen().at(6, 2).attr, make_attr(Colour::kBlack, Colour::kYellow));
+  EXPECT_EQ(f.video.screen().at(9, 2).attr, make_attr(Colour::kBlack, Colour::kYellow));
+  EXPECT_EQ(f.video.screen().at(10, 2).attr, kNormalAttr);
+}
+
+TEST_F(BrowserTest, SearchFarRightShiftsTheText) {
+  run(std::string(150, ' ') + "far\n", "/far\r");
+  EXPECT_EQ(f.video.screen().cursor_x(), 78);
+  EXPECT_EQ(f.row(2, 78, 2), "fa");
+}
+
+TEST_F(BrowserTest, ResizeKeepsTheCursorOnItsLine) {
+  lines.load(numbered(60));
+  f.device.type(repeat(kDown, 16) + kPgDn);  // line 34 on row 18
+  f.device.resize(100, 15);                  // 7 text rows
+  f.device.type(kRight);
+  f.device.resize(60, 15);  // too small: keys are dropped
+  f.device.type(kDown);
+  f.device.resize(80, 25);
+  f.device.type(kF1);
+  browse_loaded();
+  EXPECT_EQ(counter(), " line   34 /   60");
+  EXPECT_EQ(shown(2), "line 28");
+  EXPECT_EQ(f.video.screen().cursor_y(), 8);
+  EXPECT_EQ(f.video.screen().cursor_x(), 1);
+  EXPECT_EQ(f.row(24, 0, 7), " Home/g");
+}
+
+TEST_F(BrowserTest, UnknownWordsAreMarkedAndTabFindsThem) {
+  lines.load("apple quokka\nzebra\n");
+  Text t(lines);
+  BrowseSources sources;
+  sources.look_up_word = [](std::string*) { return false; };
+  sources.read_known = [](KnownWords* known) {
+    const std::string raw = full_dictionary({"apple:x"});
+    known->take(raw, build_index(raw));
+  };
+  f.device.type("u\t\t\x1b[Z" + kF1);
+  browse(f.video, con, t, sources);
+  const uint8_t cyan = make_attr(Colour::kCyan, Colour::kBlack);
+  EXPECT_EQ(f.video.screen().at(0, 2).attr, kNormalAttr);
+  EXPECT_EQ(f.video.screen().at(6, 2).attr, cyan);
+  EXPECT_EQ(f.video.screen().at(0, 3).attr, cyan);
+  EXPECT_EQ(f.video.screen().cursor_x(), 6);  // Tab, Tab, Shift-Tab
+  EXPECT_EQ(f.video.screen().cursor_y(), 2);
 }
 
 TEST_F(BrowserTest, EmptyTextShowsNothingAndKeysDoNothing) {

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 
@@ -15,6 +17,7 @@
 #include "view/failure.h"
 #include "view/fake_device.h"
 #include "view/frame.h"
+#include "view/lookup_log.h"
 
 namespace kvt {
 namespace {
@@ -183,6 +186,64 @@ TEST_F(LookupTest, DecliningTheReplyWritesNothing) {
   look_up("ant", kF5 + "\x1a");
   EXPECT_EQ(contents(), raw);
   EXPECT_EQ(row(20), "");
+}
+
+TEST_F(LookupTest, TheQuestionNamesTheMissingWordAndABaseFormIsAHint) {
+  dictionary(full_dictionary({"run:\x91\x96\x82\xe9"}));  // 走る
+  f.device.type_after(
+      [this] {
+        EXPECT_EQ(row(20).substr(0, 20), " quokka : \x8e\xab\x8f\x91\x82\xc9\x97\x4c\x82\xe8");
+        EXPECT_EQ(attr(1, 20), kInfoAttr);
+        EXPECT_EQ(attr(11, 20), kHintAttr);
+      },
+      kF6);
+  look_up("quokka", "");
+  // The base's entry above the question; the reply is typed on the question's row.
+  f.device.type(kF5);
+  f.device.type_after(
+      [this] {
+        EXPECT_EQ(row(20), "run : \x91\x96\x82\xe9 \x81i\x8a\xee\x96{\x8c`\x81j");  // （基本形）
+        EXPECT_EQ(row(21), " running :");
+      },
+      "x\r");
+  std::string word = "running";
+  EXPECT_TRUE(look_up_word(f.video, con, &word).written);
+  EXPECT_EQ(row(21), " running : x");
+}
+
+TEST_F(LookupTest, TheDictionaryLinesAreDrawnAgainOnANewScreen) {
+  const std::string raw = full_dictionary({"apple:old"});
+  dictionary(raw);
+  f.device.resize(100, 30);  // while asking: the question moves down with the bottom row
+  f.device.type_after([this] { EXPECT_EQ(row(25), "apple : old"); }, kF5 + "ne");
+  f.device.resize(80, 25);  // while typing: the prompt and the reply so far come back
+  f.device.type_after([this] { EXPECT_EQ(row(21), " apple : ne"); }, "w\r");
+  look_up("apple", "");
+  EXPECT_EQ(contents(), retired(raw, "apple:old", "apple:new\r\n"));
+  EXPECT_EQ(row(20), " apple : new");
+}
+
+TEST_F(LookupTest, LookUpsAndChangesAreLogged) {
+  dictionary(full_dictionary({"apple:old"}));
+  look_up("apple", kF5 + "new\r");
+  look_up("ant", kF6);
+  const std::string log = read_bytes(dir_.file("KVT.LOG"));
+  EXPECT_NE(log.find(" found apple : old\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" changed apple : new\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" missing ant\r\n"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
+  ::setenv("KVTLOG", "off", 1);
+  look_up("ant", kF6);
+  ::unsetenv("KVTLOG");
+  EXPECT_EQ(read_bytes(dir_.file("KVT.LOG")), log);
+}
+
+TEST(LookUpLog, LineHasTheLocalDateAndTime) {
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  EXPECT_EQ(log_line(0, "registered", "ant", "\x8b\x61"),
+            "1970-01-01 00:00:00 registered ant : \x8b\x61");
+  EXPECT_EQ(log_line(86399, "missing", "ant", ""), "1970-01-01 23:59:59 missing ant");
 }
 
 TEST_F(LookupTest, EmptyWordOpensNothing) {

@@ -78,9 +78,9 @@ std::optional<std::string> ScreenConsole::gets(size_t max_bytes, Input kind) {
       const std::string_view d = k.dos;
       if (d == "\r" || d == "\n") return reply;
       const bool decline = d == std::string_view(&kCtrlD, 1) || d == std::string_view(&kCtrlZ, 1) ||
-                           d == std::string({'\0', static_cast<char>(kScanF6)}) ||
-                           (kind == Input::kSearch && d == "\x1b");
-      if (decline && reply.empty()) return std::nullopt;
+                           d == std::string({'\0', static_cast<char>(kScanF6)});
+      if ((decline && reply.empty()) || (kind == Input::kSearch && d == "\x1b"))
+        return std::nullopt;
       if (d == std::string_view(&kCtrlZ, 1)) {
         video_->suspend();
         continue;

@@ -44,7 +44,7 @@ class ScreenConsole {
   // and an '=' (a line that ends in a capital and '=' reads as a section
   // header, and the trail byte of many a double-byte character is a
   // capital). Returns nothing when the user declines: Ctrl-D, Ctrl-Z or F6 on
-  // an empty reply, and Escape on an empty search. Ctrl-Z on a reply that is
+  // an empty reply, and Escape in a search. Ctrl-Z on a reply that is
   // not empty suspends the viewer. When the screen is laid out again the
   // reply is echoed again behind the prompt that the layers below redraw.
   std::optional<std::string> gets(size_t max_bytes, Input kind = Input::kEntry);

@@ -106,5 +106,23 @@ TEST_F(ScreenConsoleTest, EndOfInputOnAnEmptyReplyDeclines) {
   EXPECT_EQ(*reply, "x");
 }
 
+TEST(ScreenConsoleReplyTest, ReplySurvivesANewScreen) {
+  FakeVideo f;
+  ScreenConsole con(&f.video);
+  // The prompt stands on the bottom row but one, drawn again by a layer below.
+  auto prompt = [&] {
+    f.video.go_xy(0, f.video.bottom_row() - 1);
+    con.print("> ");
+  };
+  const Video::Layer layer(f.video, [&](const Screen&) { prompt(); });
+  prompt();
+  f.device.type("ab");
+  f.device.resize(90, 30);
+  f.device.type("\bc\r");
+  EXPECT_EQ(con.gets(20), "ac");
+  EXPECT_EQ(f.row(28, 0, 5), "> ac ");
+  EXPECT_EQ(f.video.screen().cursor_x(), 4);
+}
+
 }  // namespace
 }  // namespace kvt

@@ -1,0 +1,58 @@
+#include "view/unknown_words.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/letter_index.h"
+#include "common/testing.h"
+
+namespace kvt {
+namespace {
+
+TEST(KnownWords, TheLookUpsRule) {
+  // "bee" under A= stands before the slot of b; "#at" is retired; "cow" is in the tail.
+  std::string raw;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    raw += std::string(1, c) + "=\r\n";
+    if (c == 'A') raw += "bee:x\r\n#at:y\r\nant:z\r\n";
+  }
+  const LetterIndex index = build_index(raw);
+  raw += "cow:w\r\n";
+  KnownWords known;
+  known.take(raw, index);
+  EXPECT_TRUE(known.knows("ant"));
+  EXPECT_TRUE(known.knows("Ant"));
+  EXPECT_TRUE(known.knows("cow"));
+  EXPECT_FALSE(known.knows("bee"));
+  EXPECT_FALSE(known.knows("at"));
+}
+
+TEST(ForEachWord, LettersOnlyAndNoTrailByte) {
+  std::vector<std::string> words;
+  const std::string line = "Hi, x2y \x83\x41pple\n";  // ア's trail byte is 'A'
+  for_each_word(line, true, [&](size_t at, size_t n) { words.push_back(line.substr(at, n)); });
+  EXPECT_EQ(words, (std::vector<std::string>{"Hi", "x", "y", "pple"}));
+}
+
+TEST(WordCensus, CountsTheDistinctUnknownWordsAndTheirBlocks) {
+  ScratchDir dir;
+  std::string text = "The cat\n";
+  for (size_t i = 1; i < WordCensus::kBlockLines * 2; ++i) text += "the\n";
+  text += "Cat dog\n";
+  write_bytes(dir.file("t.txt"), text);
+  WordCensus census(dir.file("t.txt"), true);
+  for (int i = 0; i < 500 && !census.done(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(census.done());
+  const std::string raw = full_dictionary({"the:x"});
+  KnownWords known;
+  known.take(raw, build_index(raw));
+  const UnknownCount count = count_unknown(census, known);
+  EXPECT_EQ(count.words, 2u);  // cat, dog
+  EXPECT_EQ(count.blocks, (std::vector<bool>{true, false, true}));
+}
+
+}  // namespace
+}  // namespace kvt
