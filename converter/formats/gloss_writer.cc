@@ -1,5 +1,7 @@
 #include "converter/formats/gloss_writer.h"
 
+#include "converter/formats/writers.h"
+
 namespace kvt {
 
 std::optional<Format> parse_format(std::string_view name) {
@@ -13,11 +15,12 @@ std::optional<Format> parse_format(std::string_view name) {
 
 std::string_view format_extension(Format format) {
   switch (format) {
+    // The renderings in place or between the lines: a text like the
+    // default's, whose name must not take the text's own (.txt).
     case Format::kReplace:
     case Format::kBracket:
-      return ".jap";
     case Format::kInterlinear:
-      return ".txt";
+      return ".jap";
     case Format::kHtml:
       return ".html";
     case Format::kTsv:
@@ -26,7 +29,20 @@ std::string_view format_extension(Format format) {
   return ".jap";
 }
 
-std::unique_ptr<GlossWriter> make_gloss_writer(Format, OutputStream*, const GlossContext&) {
+std::unique_ptr<GlossWriter> make_gloss_writer(Format format, OutputStream* out,
+                                               const GlossContext& context) {
+  switch (format) {
+    case Format::kReplace:
+      return make_replace_writer(out);
+    case Format::kBracket:
+      return make_bracket_writer(out, context.encoding);
+    case Format::kInterlinear:
+      return make_interlinear_writer(out, context.encoding);
+    case Format::kHtml:
+      return make_html_writer(out, context);
+    case Format::kTsv:
+      return make_tsv_writer(out, context.encoding);
+  }
   return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
 #include "converter/output_stream.h"
 #include "converter/text_encoding.h"
 
@@ -22,36 +23,53 @@ enum class Format {
 
 // "replace", "bracket", "interlinear", "html", "tsv".
 std::optional<Format> parse_format(std::string_view name);
-// The extension of an output file of the format: ".jap" for replace and
-// bracket, ".txt" for interlinear, ".html", ".tsv".
+// The extension of an output file of the format: ".jap" for replace, bracket
+// and interlinear, ".html", ".tsv".
 std::string_view format_extension(Format format);
 
 // What a writer knows of the text it writes.
 struct GlossContext {
-  std::string title;                                // the text's name as the user gave it
+  // The text's name as the user gave it, in the system's bytes (UTF-8 on most
+  // systems, whatever the text's encoding).
+  std::string title;
   TextEncoding encoding = TextEncoding::kShiftJis;  // of the text and of the renderings
 };
 
 // Receives the tokens of one text, in order. The bytes are in the text's
-// encoding; none holds a '\n'.
+// encoding; none holds a '\n'. The positions that a writer reports (the
+// column of a word) count display columns (display_width) of the line as the
+// pass gives it, its tabs expanded.
+//
+// In a Shift-JIS text the second byte of a double-byte character may be an
+// ASCII letter ("、" is 0x81 0x41), so a word token may begin inside a
+// character. The writers other than replace take such a token as part of the
+// Japanese text around it: no rendering, no row, not counted.
 class GlossWriter {
  public:
   virtual ~GlossWriter() = default;
   // Bytes that are no word looked up: blanks, punctuation, words that begin
-  // with a digit, bytes from 0x80 on. Consecutive calls may split a run.
+  // with a digit, bytes from 0x80 on. Consecutive calls may split a run, even
+  // inside a character.
   virtual void other(std::string_view bytes) = 0;
   // A word token (ASCII letters and digits, the first a letter) and its
-  // rendering, or nullptr when the dictionary lacks it.
+  // rendering, or nullptr when the dictionary lacks it. An empty rendering is
+  // the dictionary's way to drop the word. The bytes need to live only
+  // during the call.
   virtual void word(std::string_view word, const std::string_view* rendering) = 0;
   // The end of a line of the text.
   virtual void line_end() = 0;
   // The end of the text (a last line without its line end has had its
   // tokens): writes what the writer still holds.
   virtual void finish() = 0;
+  // After finish(): whether the writer could do its part. A writer that
+  // keeps bytes of its own (the html page's body, in a temporary file) may
+  // fail there; the output is then incomplete and must not be kept.
+  virtual Status status() const { return Status(); }
 };
 
 // A writer of format into out. kReplace is here too, for completeness; the
-// conversion pass writes it on a faster path of its own.
+// conversion pass writes it on a faster path of its own. For kHtml, out must
+// convert to UTF-8.
 std::unique_ptr<GlossWriter> make_gloss_writer(Format format, OutputStream* out,
                                                const GlossContext& context);
 

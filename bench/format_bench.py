@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Output formats benchmark: the time of `kvt --format=X` for every format against the default
+replacement on the same text, as a ratio (the aim: every format within 1.5 times the default).
+The ratio is of processor time (user and system), which other work on the machine disturbs far
+less than the wall-clock time shown beside it.
+
+    bench/format_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx]
+                          [--megabytes 50] [--entries 20000] [--runs 3] [--utf8]
+
+It generates the English-like text and the dictionary of convert_bench.py in a temporary folder;
+--utf8 makes the text UTF-8 (a ’ in some words), which the converter then reads and writes as UTF-8.
+"""
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from convert_bench import make_words, write_dictionary, write_text
+
+FORMATS = ("bracket", "interlinear", "html", "tsv")
+LIMIT = 1.5
+
+
+def timed(args, cwd, env):
+    """Wall-clock and processor seconds of one run."""
+    start = time.perf_counter()
+    p = subprocess.Popen(args, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        raise subprocess.CalledProcessError(p.returncode, args)
+    return time.perf_counter() - start, usage.ru_utime + usage.ru_stime
+
+
+def make_utf8(path):
+    """Puts a right single quotation mark in place of every 50th blank, in place."""
+    with open(path, "rb") as f:
+        data = f.read()
+    parts = data.split(b" ")
+    out = bytearray()
+    for i, part in enumerate(parts):
+        if i:
+            out += "\u2019".encode() if i % 50 == 0 else b" "
+        out += part
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--kvt", required=True)
+    p.add_argument("--kvtidx")
+    p.add_argument("--megabytes", type=int, default=50)
+    p.add_argument("--entries", type=int, default=20000)
+    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--utf8", action="store_true")
+    a = p.parse_args()
+    kvt = os.path.abspath(a.kvt)
+    kvtidx = os.path.abspath(a.kvtidx or os.path.join(os.path.dirname(kvt), "kvtidx"))
+    helped = subprocess.run([kvt, "--help"], capture_output=True, text=True, errors="replace")
+    if "--format" not in helped.stdout + helped.stderr:
+        sys.exit(f"{kvt} has no --format option")
+    work = tempfile.mkdtemp(prefix="kvt-format-bench-")
+    try:
+        rng = random.Random(1)
+        words = make_words(a.entries, rng)
+        dic = os.path.join(work, "KVT.DIC")
+        write_dictionary(dic, words, rng)
+        text = os.path.join(work, "text.txt")
+        write_text(text, words, a.megabytes, rng)
+        if a.utf8:
+            make_utf8(text)
+        env = dict(os.environ, KVT=work + "/", LC_ALL="C")
+        subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
+        # The default and the formats take turns, so that all see the same state of the machine.
+        runs = {f: [] for f in ("replace",) + FORMATS}
+        outputs = {}
+        for _ in range(a.runs):
+            for f in runs:
+                option = [] if f == "replace" else [f"--format={f}"]
+                out = os.path.join(work, f"out.{f}")
+                runs[f].append(timed([kvt, *option, "-o", out, text], work, env))
+                outputs[f] = os.path.getsize(out)
+                os.remove(out)
+        base = min(cpu for _, cpu in runs["replace"])
+        print(f"text: {os.path.getsize(text) / 1e6:.1f} MB ({'UTF-8' if a.utf8 else 'ASCII'}), "
+              f"dictionary: {os.path.getsize(dic) / 1e3:.0f} KB, best of {a.runs} runs")
+        print(f"{'format':<12} {'wall s':>7} {'cpu s':>7} {'output MB':>10} {'ratio':>6}")
+        worst = 0.0
+        for f, times in runs.items():
+            wall = min(w for w, _ in times)
+            cpu = min(c for _, c in times)
+            worst = max(worst, cpu / base)
+            print(f"{f:<12} {wall:7.3f} {cpu:7.3f} {outputs[f] / 1e6:10.1f} {cpu / base:6.2f}")
+        print(f"every format within {LIMIT}x of the default: {'yes' if worst <= LIMIT else 'NO'}")
+    finally:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cctype>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/sjis.h"
+#include "common/testing.h"
+#include "converter/divide.h"
+#include "converter/formats/gloss_writer.h"
+#include "converter/formats/writers.h"
+
+namespace kvt {
+namespace {
+
+using Dictionary = std::map<std::string, std::string>;
+
+// Renderings in UTF-8; an empty one drops its word.
+const Dictionary kDictionary = {
+    {"morning", "朝"}, {"sun", "太陽"}, {"an", "ひとつ"},
+    {"of", ""},        {"tab", "x\ty"}, {"lt", "<&>"},
+};
+
+std::string to_sjis(std::string_view utf8) { return Recoder("UTF-8", "CP932").convert(utf8, "?"); }
+
+Dictionary in_encoding(TextEncoding encoding) {
+  if (encoding == TextEncoding::kUtf8) return kDictionary;
+  Dictionary sjis;
+  for (const auto& [word, rendering] : kDictionary) sjis[word] = to_sjis(rendering);
+  return sjis;
+}
+
+// Gives writer the tokens of text as the conversion pass does: each word
+// whose first byte is a letter with its rendering, looked up in lower case;
+// the other bytes one call each, so that the writer sees runs and characters
+// cut between calls.
+void feed(std::string_view text, const Dictionary& dictionary, GlossWriter* writer) {
+  for (size_t start = 0;;) {
+    const size_t end = text.find('\n', start);
+    divide(text.substr(start, end - start), [&](std::string_view token) {
+      if (token.empty()) return;
+      if (!std::isalpha(static_cast<unsigned char>(token[0]))) {
+        writer->other(token);
+        return;
+      }
+      std::string lower(token);
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const auto found = dictionary.find(lower);
+      const std::string_view rendering = found == dictionary.end() ? "" : found->second;
+      writer->word(token, found == dictionary.end() ? nullptr : &rendering);
+    });
+    if (end == std::string_view::npos) break;
+    writer->line_end();
+    start = end + 1;
+  }
+  writer->finish();
+}
+
+struct Output {
+  std::string bytes;
+  Status status;
+};
+
+Output write_format(Format format, TextEncoding encoding, std::string_view text, bool crlf = false,
+                    const std::string& title = "text.txt", size_t body_in_memory = 0) {
+  TempFile file;
+  Status status;
+  {
+    const TextEncoding to = format == Format::kHtml ? TextEncoding::kUtf8 : encoding;
+    OutputStream out(file.fd(), encoding, to, crlf);
+    const GlossContext context{title, encoding};
+    std::unique_ptr<GlossWriter> writer = body_in_memory > 0
+                                              ? make_html_writer(&out, context, body_in_memory)
+                                              : make_gloss_writer(format, &out, context);
+    feed(text, in_encoding(encoding), writer.get());
+    status = writer->status();
+    out.flush();
+  }
+  return {file.contents(), status};
+}
+
+TEST(FormatsTest, TextFormats) {
+  struct Case {
+    Format format;
+    TextEncoding encoding;
+    std::string text;      // in UTF-8, converted for a Shift-JIS case
+    std::string expected;  // likewise
+    bool crlf = false;
+  };
+  const auto kUtf8 = TextEncoding::kUtf8;
+  const auto kSjis = TextEncoding::kShiftJis;
+  const std::string kHeader = "line\tcolumn\tword\trendering\n";
+  const std::vector<Case> cases = {
+      {Format::kReplace, kUtf8, "The morning sun(s).\n", "The 朝 太陽(s).\n"},
+      {Format::kReplace, kSjis, "Top of the sun", "Top  the 太陽"},
+
+      {Format::kBracket, kUtf8, "The morning sun(s).\n", "The morning(朝) sun(太陽)(s).\n"},
+      // A dropped word stands alone, like an unknown one; case stays as it is.
+      {Format::kBracket, kUtf8, "Morning of 3an\n", "Morning(朝) of 3an\n"},
+      // 、 is 0x81 0x41: "An" begins inside it and is no word.
+      {Format::kBracket, kSjis, "、n an", "、n an(ひとつ)"},
+
+      {Format::kInterlinear, kUtf8, "The morning sun(s).\n",
+       "The morning sun(s).\n    朝      太陽\n"},
+      // A rendering wider than its room pushes the next one right.
+      {Format::kInterlinear, kUtf8, "an an an\n", "an an an\nひとつ ひとつ ひとつ\n"},
+      // Every line gets its gloss line; the last one ends as its text line does.
+      {Format::kInterlinear, kUtf8, "Hi.\n\nsun", "Hi.\n\n\n\nsun\n太陽"},
+      {Format::kInterlinear, kUtf8, "日本の sun\n", "日本の sun\n       太陽\n"},
+      {Format::kInterlinear, kSjis, "日本の sun\n、n\n", "日本の sun\n       太陽\n、n\n\n", true},
+      {Format::kInterlinear, kUtf8, "tab sun\n", "tab sun\nx y 太陽\n"},
+
+      {Format::kTsv, kUtf8, "The morning sun(s).\n日本 sun\n",
+       kHeader + "1\t1\tThe\t\n1\t5\tmorning\t朝\n1\t13\tsun\t太陽\n1\t17\ts\t\n2\t6\tsun\t太陽\n"},
+      {Format::kTsv, kSjis, "、n of\n\ntab", kHeader + "1\t5\tof\t\n3\t1\ttab\tx y\n", true},
+      // A UTF-8 sequence that a word breaks off takes its bytes' columns.
+      {Format::kTsv, kUtf8, "\xE6\x97sun", kHeader + "1\t3\tsun\t太陽\n"},
+  };
+  for (const Case& c : cases) {
+    const bool sjis = c.encoding == kSjis;
+    std::string expected = sjis ? to_sjis(c.expected) : c.expected;
+    if (c.crlf) {
+      for (size_t at = 0; (at = expected.find('\n', at)) != std::string::npos; at += 2) {
+        expected.insert(at, "\r");
+      }
+    }
+    const Output out = write_format(c.format, c.encoding, sjis ? to_sjis(c.text) : c.text, c.crlf);
+    EXPECT_EQ(out.bytes, expected) << static_cast<int>(c.format) << " " << c.text;
+  }
+}
+
+std::string between(const std::string& page, std::string_view open, std::string_view close) {
+  const size_t begin = page.find(open);
+  if (begin == std::string::npos) return "(no " + std::string(open) + ")";
+  const size_t end = page.find(close, begin + open.size());
+  return page.substr(begin + open.size(), end - begin - open.size());
+}
+
+TEST(FormatsTest, HtmlBody) {
+  struct Case {
+    TextEncoding encoding;
+    std::string text;  // bytes in the encoding
+    std::string body;  // in UTF-8
+    std::string figures;
+  };
+  const auto kUtf8 = TextEncoding::kUtf8;
+  const auto kSjis = TextEncoding::kShiftJis;
+  const std::vector<Case> cases = {
+      {kUtf8, "The morning sun(s).\n",
+       "<mark>The</mark> <ruby>morning<rt>朝</ruby> "
+       "<ruby>sun<rt>太陽</ruby>(<mark>s</mark>).\n",
+       "2 of 4 word tokens found (50.0 %); 2 distinct words unknown"},
+      // The page is UTF-8 whatever the text's encoding.
+      {kSjis, to_sjis("日本の sun\n  of"), "日本の <ruby>sun<rt>太陽</ruby>\n  of",
+       "2 of 2 word tokens found (100.0 %); 0 distinct words unknown"},
+      // Words are unknown in lower case.
+      {kUtf8, "The the THE",
+       "<mark>The</mark> <mark>the</mark> "
+       "<mark>THE</mark>",
+       "0 of 3 word tokens found (0.0 %); 1 distinct word unknown"},
+      // Markup and control bytes of the text and of a rendering stay text.
+      {kUtf8, "1<2> & \"3\"\x1B[0m\x7F lt",
+       "1&lt;2&gt; &amp; &quot;3&quot;&#x241B;[0m&#x2421; "
+       "<ruby>lt<rt>&lt;&amp;&gt;</ruby>",
+       "1 of 1 word tokens found (100.0 %); 0 distinct words unknown"},
+      // 、 is 0x81 0x41: "An" begins inside it and is no word.
+      {kSjis,
+       "\x81"
+       "An",
+       "、n", "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+      // A lead byte that lost its second byte cannot take markup into it.
+      {kSjis, "\x81<\x81\n7\x81", "&#xFFFD;&lt;&#xFFFD;\n7&#xFFFD;",
+       "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+  };
+  for (const Case& c : cases) {
+    const Output out = write_format(Format::kHtml, c.encoding, c.text);
+    EXPECT_EQ(between(out.bytes, "<main>", "</main>"), c.body) << c.text;
+    EXPECT_EQ(between(out.bytes, "<p class=\"figures\">", "</p>"), c.figures) << c.text;
+  }
+}
+
+TEST(FormatsTest, HtmlPageOpensWithTitleAndFigures) {
+  struct Case {
+    TextEncoding encoding;
+    std::string title;  // as the system gives it
+    std::string shown;  // in the page
+  };
+  const std::vector<Case> cases = {
+      {TextEncoding::kUtf8, "<a&b>.txt", "&lt;a&amp;b&gt;.txt"},
+      // A UTF-8 name goes in as references, untouched by the page's conversion.
+      {TextEncoding::kShiftJis, "日本\x1B.txt", "&#26085;&#26412;&#x241B;.txt"},
+      // Any other name is taken to be in the text's encoding.
+      {TextEncoding::kShiftJis, to_sjis("日.txt"), "日.txt"},
+  };
+  for (const Case& c : cases) {
+    const std::string page = write_format(Format::kHtml, c.encoding, "sun", false, c.title).bytes;
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html", 0), 0u);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    EXPECT_EQ(between(page, "<title>", "</title>"), c.shown);
+    EXPECT_EQ(between(page, "<h1>", "</h1>"), c.shown);
+    EXPECT_LT(page.find("<p class=\"figures\">"), page.find("<main>"));
+  }
+}
+
+TEST(FormatsTest, HtmlBodyBeyondMemoryWaitsInFile) {
+  // Long enough that reading the file back cuts lines and characters.
+  std::string text;
+  for (int i = 0; i < 4000; ++i)
+    text += to_sjis("日本の morning sun of <an> ") + std::to_string(i) + "\n";
+  const std::string in_memory = write_format(Format::kHtml, TextEncoding::kShiftJis, text).bytes;
+  for (const size_t bound : {1, 1000}) {
+    const Output out =
+        write_format(Format::kHtml, TextEncoding::kShiftJis, text, false, "text.txt", bound);
+    EXPECT_TRUE(out.status.ok()) << out.status.message();
+    EXPECT_TRUE(out.bytes == in_memory) << bound;
+  }
+}
+
+TEST(FormatsTest, HtmlFailsWithoutTemporaryFile) {
+  TempFile file;
+  const char* const old = getenv("TMPDIR");
+  const std::string kept = old ? old : "";
+  setenv("TMPDIR", "/nonexistent/folder", 1);
+  Status status;
+  {
+    OutputStream out(file.fd(), TextEncoding::kUtf8, TextEncoding::kUtf8, false);
+    std::unique_ptr<GlossWriter> writer = make_html_writer(&out, GlossContext{"text.txt"}, 1);
+    feed("morning sun\n", kDictionary, writer.get());
+    status = writer->status();
+  }
+  old ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(file.contents(), "");
+}
+
+}  // namespace
+}  // namespace kvt

@@ -1,0 +1,344 @@
+// html: one self-contained page, readable in any browser without a network or
+// a script. It opens with the text's name and its figures (the word tokens
+// found, the distinct words unknown); below them stands the whole text, its
+// blanks and line ends kept, each found word with its rendering above it as
+// ruby and each unknown word marked. A word whose rendering is empty (the
+// dictionary drops it) stands plain.
+//
+// The page is UTF-8: the writer writes the text's bytes and its own markup,
+// which is ASCII, and the output stream converts them. Every byte of the text
+// that would be markup becomes a character reference, and every control byte
+// the reference of its visible picture (ESC shows as ␛), so nothing of the
+// text acts on the page. The figures are known only at the end, so the body
+// waits in memory and, beyond a bound, in a temporary file without a name.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/sjis.h"
+#include "common/unique_fd.h"
+#include "converter/formats/writers.h"
+#include "converter/word_tally.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr std::string_view kHead1 =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"en\">\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    "<title>";
+constexpr std::string_view kHead2 =
+    "</title>\n"
+    "<style>\n"
+    "body { margin: 2rem auto; max-width: 50rem; padding: 0 1rem; color: #222; background: #fff;"
+    " font: 1.1rem/1.5 Georgia, serif; }\n"
+    "header { font-family: sans-serif; border-bottom: 1px solid #bbb; margin-bottom: 1.5rem; }\n"
+    "h1 { font-size: 1.3rem; margin: 0 0 .4rem; overflow-wrap: anywhere; }\n"
+    "header p { margin: .4rem 0; }\n"
+    "main { white-space: pre-wrap; overflow-wrap: anywhere; line-height: 2.7; }\n"
+    // Apart from the base by more than the fonts' ascents and descents reach.
+    "rt { font-size: .65em; margin-bottom: .4em; color: #1a4f9c;"
+    " font-family: \"Noto Sans CJK JP\", \"IPAGothic\", \"Hiragino Sans\", \"Yu Gothic\", "
+    "sans-serif; }\n"
+    "mark { color: inherit; background: #fde68a; border-bottom: 2px dotted #b45309; }\n"
+    "</style>\n"
+    "</head>\n"
+    "<body>\n"
+    "<header>\n"
+    "<h1>";
+constexpr std::string_view kHead3 = "</h1>\n<p class=\"figures\">";
+constexpr std::string_view kHead4 =
+    "</p>\n"
+    "<p>Each word the dictionary knows has its rendering above it; the words it lacks are "
+    "<mark>marked</mark>.</p>\n"
+    "</header>\n"
+    "<main>";
+constexpr std::string_view kTail = "</main>\n</body>\n</html>\n";
+
+// What stands in for a Shift-JIS lead byte that no second byte follows.
+constexpr std::string_view kReplacement = "&#xFFFD;";
+
+// The bytes that cannot stand in a page as they are: markup and control
+// bytes, and in a Shift-JIS text the lead bytes, which must keep their
+// second byte.
+constexpr std::array<bool, 256> make_special(bool sjis) {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = c != '\t';
+  table[0x7F] = table['&'] = table['<'] = table['>'] = table['"'] = true;
+  if (sjis) {
+    for (int c = 0x81; c <= 0x9F; ++c) table[c] = true;
+    for (int c = 0xE0; c <= 0xFC; ++c) table[c] = true;
+  }
+  return table;
+}
+constexpr std::array<bool, 256> kSpecialUtf8 = make_special(false);
+constexpr std::array<bool, 256> kSpecialSjis = make_special(true);
+
+// Appends the reference that stands for the markup or control byte c.
+void append_reference(unsigned char c, std::string* to) {
+  switch (c) {
+    case '&':
+      *to += "&amp;";
+      return;
+    case '<':
+      *to += "&lt;";
+      return;
+    case '>':
+      *to += "&gt;";
+      return;
+    case '"':
+      *to += "&quot;";
+      return;
+    case 0x7F:
+      *to += "&#x2421;";
+      return;
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  *to += "&#x24";
+  *to += kHex[c >> 4];
+  *to += kHex[c & 0xF];
+  *to += ';';
+}
+
+// Turns bytes of the text into the text of the page, a call at a time, for a
+// text whose characters the calls may cut anywhere.
+class PageText {
+ public:
+  explicit PageText(TextEncoding encoding)
+      : sjis_(encoding == TextEncoding::kShiftJis), special_(sjis_ ? kSpecialSjis : kSpecialUtf8) {}
+
+  void append(std::string_view bytes, std::string* to) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (lead_ && p < end) {
+      if (is_sjis_trail(static_cast<unsigned char>(*p))) {
+        *to += *lead_;
+        *to += *p++;
+      } else {
+        *to += kReplacement;
+      }
+      lead_.reset();
+    }
+    const char* clean = p;  // the bytes from here on go in as they are
+    while (p < end) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (!special_[c]) {
+        ++p;
+      } else if (sjis_ && is_sjis_lead(c) && p + 1 < end &&
+                 is_sjis_trail(static_cast<unsigned char>(p[1]))) {
+        p += 2;
+      } else {
+        to->append(clean, static_cast<size_t>(p - clean));
+        if (!sjis_ || !is_sjis_lead(c)) {
+          append_reference(c, to);
+        } else if (p + 1 == end) {
+          lead_ = *p;
+        } else {
+          *to += kReplacement;
+        }
+        clean = ++p;
+      }
+    }
+    to->append(clean, static_cast<size_t>(p - clean));
+  }
+  // Whether the bytes so far end with a lead byte, which the next byte completes.
+  bool after_lead_byte() const { return lead_.has_value(); }
+  // Before markup and line ends: a lead byte still waiting has lost its second byte.
+  void end_character(std::string* to) {
+    if (lead_) *to += kReplacement;
+    lead_.reset();
+  }
+
+ private:
+  bool sjis_;
+  const std::array<bool, 256>& special_;
+  std::optional<char> lead_;  // a Shift-JIS lead byte held back for its second byte
+};
+
+// Writes bytes into out, each '\n' as out's line end.
+void write_lines(std::string_view bytes, OutputStream* out) {
+  for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
+    out->write(bytes.substr(0, end));
+    out->line_end();
+    bytes.remove_prefix(end + 1);
+  }
+  out->write(bytes);
+}
+
+// The page's body until the page is written: in memory up to a bound, then
+// in a temporary file.
+class PageBody {
+ public:
+  explicit PageBody(size_t in_memory) : in_memory_(in_memory) {}
+
+  // Where the body's bytes are appended; '\n' stands for a line end.
+  std::string* bytes() { return &memory_; }
+  // Moves the bytes in memory to the file once they reach the bound.
+  void spill() {
+    if (memory_.size() < in_memory_) return;
+    if (status_.ok() && !file_.valid()) open_file();
+    if (status_.ok() && !write_all(file_.get(), memory_.data(), memory_.size())) {
+      status_ = Status::from_errno("cannot write", "a temporary file in " + folder_);
+    }
+    memory_.clear();
+  }
+  // Writes the whole body into out.
+  void write_to(OutputStream* out) {
+    if (file_.valid()) {
+      std::string block(kBlockSize, '\0');
+      for (off_t at = 0;;) {
+        const ssize_t got = ::pread(file_.get(), block.data(), block.size(), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) status_ = Status::from_errno("cannot read", "a temporary file in " + folder_);
+        if (got <= 0) break;
+        write_lines(std::string_view(block.data(), static_cast<size_t>(got)), out);
+        at += got;
+      }
+    }
+    write_lines(memory_, out);
+  }
+  const Status& status() const { return status_; }
+
+ private:
+  void open_file() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) {
+      status_ = Status::error("cannot create", "a temporary file", error.message());
+      return;
+    }
+    folder_ = folder.string();
+    std::string name = (folder / "kvt-page.XXXXXX").string();
+    file_ = UniqueFd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!file_.valid()) {
+      status_ = Status::from_errno("cannot create", "a temporary file in " + folder_);
+      return;
+    }
+    ::unlink(name.c_str());
+  }
+
+  size_t in_memory_;
+  std::string memory_;
+  std::string folder_;  // where the file is
+  UniqueFd file_;
+  Status status_;
+};
+
+class HtmlWriter final : public GlossWriter {
+ public:
+  HtmlWriter(OutputStream* out, const GlossContext& context, size_t body_in_memory)
+      : out_(out),
+        title_(context.title),
+        encoding_(context.encoding),
+        text_(context.encoding),
+        body_(body_in_memory) {}
+
+  void other(std::string_view bytes) override {
+    text_.append(bytes, body_.bytes());
+    body_.spill();
+  }
+  void word(std::string_view word, const std::string_view* rendering) override {
+    // A word token that begins with the second byte of a double-byte
+    // character is part of the Japanese text around it.
+    if (text_.after_lead_byte()) {
+      other(word);
+      return;
+    }
+    tally_.add(word, rendering != nullptr);
+    std::string* to = body_.bytes();
+    // The markup is as short as HTML allows (the end of an rt is implied):
+    // it makes the most of a page's bytes.
+    if (!rendering) {
+      *to += "<mark>";
+      *to += word;
+      *to += "</mark>";
+    } else if (rendering->empty()) {
+      *to += word;
+    } else {
+      *to += "<ruby>";
+      *to += word;
+      *to += "<rt>";
+      text_.append(*rendering, to);
+      text_.end_character(to);
+      *to += "</ruby>";
+    }
+    body_.spill();
+  }
+  void line_end() override {
+    text_.end_character(body_.bytes());
+    *body_.bytes() += '\n';
+    body_.spill();
+  }
+  void finish() override {
+    text_.end_character(body_.bytes());
+    if (!body_.status().ok()) return;
+    std::string head(kHead1);
+    append_title(&head);
+    head += kHead2;
+    append_title(&head);
+    head += kHead3;
+    head += tally_.summary();
+    head += kHead4;
+    write_lines(head, out_);
+    body_.write_to(out_);
+    write_lines(kTail, out_);
+  }
+  Status status() const override { return body_.status(); }
+
+ private:
+  // The text's name is the system's: UTF-8 on most systems, whatever the
+  // text's encoding. Valid UTF-8 goes in as references, which no conversion
+  // touches; other bytes are taken to be in the text's encoding.
+  void append_title(std::string* to) const {
+    Utf8Detector utf8;
+    utf8.feed(title_);
+    if (!utf8.is_utf8()) {
+      PageText text(encoding_);
+      text.append(title_, to);
+      text.end_character(to);
+      return;
+    }
+    PageText ascii(TextEncoding::kUtf8);
+    for (size_t i = 0; i < title_.size();) {
+      const auto c = static_cast<unsigned char>(title_[i]);
+      if (c < 0x80) {
+        ascii.append(title_.substr(i++, 1), to);
+        continue;
+      }
+      const size_t length = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      uint32_t cp = c & (0x7Fu >> length);
+      for (size_t k = 1; k < length; ++k) {
+        cp = (cp << 6) | (static_cast<unsigned char>(title_[i + k]) & 0x3Fu);
+      }
+      *to += "&#" + std::to_string(cp) + ";";
+      i += length;
+    }
+  }
+
+  OutputStream* out_;
+  std::string title_;
+  TextEncoding encoding_;
+  PageText text_;
+  PageBody body_;
+  WordTally tally_{true};
+};
+
+}  // namespace
+
+std::unique_ptr<GlossWriter> make_html_writer(OutputStream* out, const GlossContext& context,
+                                              size_t body_in_memory) {
+  return std::make_unique<HtmlWriter>(out, context, body_in_memory);
+}
+
+}  // namespace kvt

@@ -1,0 +1,23 @@
+// The writers of the formats, one file each, that make_gloss_writer chooses
+// from.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "converter/formats/gloss_writer.h"
+
+namespace kvt {
+
+std::unique_ptr<GlossWriter> make_replace_writer(OutputStream* out);
+std::unique_ptr<GlossWriter> make_bracket_writer(OutputStream* out, TextEncoding encoding);
+std::unique_ptr<GlossWriter> make_interlinear_writer(OutputStream* out, TextEncoding encoding);
+std::unique_ptr<GlossWriter> make_tsv_writer(OutputStream* out, TextEncoding encoding);
+
+// How much of a page's body the html writer holds in memory; the rest waits
+// in a temporary file until the figures, which open the page, are known.
+constexpr size_t kPageBodyInMemory = 1024 * 1024;
+std::unique_ptr<GlossWriter> make_html_writer(OutputStream* out, const GlossContext& context,
+                                              size_t body_in_memory = kPageBodyInMemory);
+
+}  // namespace kvt

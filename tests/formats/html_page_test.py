@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""The html page of `kvt --format=html` in a real headless browser (Chromium).
+
+    html_page_test.py KVT KVTIDX
+
+Checks with the page's layout that every rendering stands above its word, that
+the page holds the whole text and shows its figures first, that unknown words
+are marked, and that the page needs nothing beyond itself. Exits with 77 (a
+skipped test) when Chromium, its driver or Selenium is missing.
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+except ImportError:
+    webdriver = None
+
+KVT = KVTIDX = None
+BROWSER = shutil.which("chromium")
+DRIVER = shutil.which("chromedriver")
+
+ENTRIES = {"morning": "朝", "sun": "太陽", "the": "その", "old": "古い", "town": "町",
+           "line": "行", "over": "上に", "its": ""}
+
+# Markup characters, indentation, a blank line, Japanese, and a line long
+# enough to wrap in the window; the last line has no line end, which kvt
+# gives it, as to every line.
+TEXT = ("The morning sun rose over the old town & its \"quiet\" <b>streets</b>.\n"
+        "    Indented line, with an unknown word: zebra.\n"
+        "日本の morning, 3rd line.\n"
+        "\n"
+        + "The sun over the old town, " * 12 + "\n"
+        "Last line without its end: sun")
+
+
+def dictionary():
+    lines = []
+    for letter in "abcdefghijklmnopqrstuvwxyz":
+        lines.append(letter.upper() + "=")
+        lines += [f"{w}:{j}" for w, j in ENTRIES.items() if w[0] == letter]
+    return "".join(line + "\r\n" for line in lines).encode("cp932")
+
+
+def figures(text):
+    """The figures line the page must show for text."""
+    words = [w for w in re.findall(r"[A-Za-z0-9]+", text) if w[0].isalpha()]
+    found = sum(w.lower() in ENTRIES for w in words)
+    unknown = {w.lower() for w in words if w.lower() not in ENTRIES}
+    s = "" if len(unknown) == 1 else "s"
+    return (f"{found:,} of {len(words):,} word tokens found ({100 * found / len(words):.1f} %); "
+            f"{len(unknown):,} distinct word{s} unknown")
+
+
+# The layout of the page as the browser has made it.
+LAYOUT_SCRIPT = """
+const rect = r => ({top: r.top, bottom: r.bottom, left: r.left, right: r.right});
+const main = document.querySelector('main');
+const text = main.cloneNode(true);
+text.querySelectorAll('rt').forEach(e => e.remove());
+const figures = document.querySelector('.figures');
+return {
+  title: document.title,
+  text: text.textContent,
+  figures: figures.textContent,
+  figuresBox: rect(figures.getBoundingClientRect()),
+  mainBox: rect(main.getBoundingClientRect()),
+  rubies: [...main.querySelectorAll('ruby')].map(ruby => {
+    const base = document.createRange();
+    base.selectNodeContents(ruby.firstChild);
+    return {word: ruby.firstChild.textContent, rendering: ruby.querySelector('rt').textContent,
+            base: rect(base.getBoundingClientRect()),
+            rt: rect(ruby.querySelector('rt').getBoundingClientRect())};
+  }),
+  unknown: [...main.querySelectorAll('mark')].map(e => ({
+    word: e.textContent, background: getComputedStyle(e).backgroundColor})),
+  pageBackground: getComputedStyle(document.body).backgroundColor,
+  outside: document.querySelectorAll('script, link, img, iframe, object, embed').length,
+  requests: performance.getEntriesByType('resource').length,
+};
+"""
+
+
+class HtmlPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.TemporaryDirectory()
+        cls.root = cls.dir.name
+        with open(os.path.join(cls.root, "KVT.DIC"), "wb") as f:
+            f.write(dictionary())
+        subprocess.run([KVTIDX], cwd=cls.root, env=cls.env(), check=True, capture_output=True)
+        options = webdriver.ChromeOptions()
+        options.binary_location = BROWSER
+        for flag in ("--headless", "--disable-gpu", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update",
+                     "--disable-sync", "--window-size=1000,800",
+                     "--user-data-dir=" + os.path.join(cls.root, "profile")):
+            options.add_argument(flag)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        cls.browser = webdriver.Chrome(service=Service(DRIVER), options=options)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+        cls.dir.cleanup()
+
+    @classmethod
+    def env(cls):
+        return dict(os.environ, KVT=cls.root + "/", LC_ALL="C")
+
+    def page_of(self, name, data):
+        """Converts data (the file name) into a page and loads it; returns its layout."""
+        with open(os.path.join(self.root, name), "wb") as f:
+            f.write(data)
+        r = subprocess.run([KVT, "--format=html", name], cwd=self.root, env=self.env(),
+                           capture_output=True)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        page = os.path.join(self.root, os.path.splitext(name)[0] + ".html")
+        with open(page, "rb") as f:
+            f.read().decode("utf-8")  # strict: a page that is no UTF-8 fails here
+        self.browser.get("file://" + page)
+        return self.browser.execute_script(LAYOUT_SCRIPT)
+
+    def check(self, layout, name):
+        self.assertEqual(layout["title"], name)
+        self.assertEqual(layout["text"], TEXT + "\n")
+        self.assertEqual(layout["figures"], figures(TEXT))
+        self.assertLessEqual(layout["figuresBox"]["bottom"], layout["mainBox"]["top"])
+
+        found = [w for w in re.findall(r"[A-Za-z0-9]+", TEXT) if ENTRIES.get(w.lower())]
+        self.assertEqual([r["word"] for r in layout["rubies"]], found)
+        for ruby in layout["rubies"]:
+            base, rt = ruby["base"], ruby["rt"]
+            self.assertEqual(ruby["rendering"], ENTRIES[ruby["word"].lower()])
+            self.assertGreater(rt["bottom"] - rt["top"], 0, ruby)
+            self.assertLessEqual(rt["bottom"], base["top"] + 0.5, ruby)  # above, not overlapping
+            self.assertLess(rt["left"], base["right"], ruby)  # and over its word
+            self.assertGreater(rt["right"], base["left"], ruby)
+        # No rendering runs into a word, of its line or of the line above.
+        bases = [r["base"] for r in layout["rubies"]]
+        for ruby in layout["rubies"]:
+            rt = ruby["rt"]
+            for base in bases:
+                self.assertFalse(rt["top"] < base["bottom"] and base["top"] < rt["bottom"] and
+                                 rt["left"] < base["right"] and base["left"] < rt["right"], ruby)
+        # The long line wraps: some renderings stand over a later visual line.
+        self.assertGreater(len({round(r["base"]["top"]) for r in layout["rubies"]}), 6)
+
+        unknown = [w for w in re.findall(r"[A-Za-z0-9]+", TEXT)
+                   if w[0].isalpha() and w.lower() not in ENTRIES]
+        self.assertEqual([u["word"] for u in layout["unknown"]], unknown)
+        for u in layout["unknown"]:
+            self.assertNotIn(u["background"], ("rgba(0, 0, 0, 0)", layout["pageBackground"]), u)
+        self.assertEqual(layout["outside"], 0)
+        self.assertEqual(layout["requests"], 0)
+
+    def test_utf8_text(self):
+        self.check(self.page_of("story.txt", TEXT.encode("utf-8")), "story.txt")
+
+    def test_shift_jis_text(self):
+        # CR LF line ends, as a DOS text has them; the page is UTF-8 all the same.
+        self.check(self.page_of("dos.txt", TEXT.replace("\n", "\r\n").encode("cp932")), "dos.txt")
+
+
+if __name__ == "__main__":
+    missing = [what for what, there in (("chromium", BROWSER), ("chromium-driver", DRIVER),
+                                        ("python3-selenium", webdriver)) if not there]
+    if missing:
+        print("skipped: missing " + ", ".join(missing), file=sys.stderr)
+        sys.exit(77)
+    KVT, KVTIDX = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
