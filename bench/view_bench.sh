@@ -1,11 +1,17 @@
 #!/bin/bash
-# Time until kvtview shows the first page of a large text, against wc -l on
-# the same file, in one run on one machine (best of three runs each).
+# kvtview on a large text, against wc -l on the same file in the same run:
+# the time until the first page and until the last page (End) are on the
+# terminal, and the processor time of the viewer's main thread per key for
+# Down, PgDn, Tab (the next unknown word) and a search (n).
 #
 # Usage: bench/view_bench.sh [KVTVIEW [TEXT]]
 #   KVTVIEW  the viewer (default build/bin/kvtview)
-#   TEXT     the text to open (default: a generated 100 MB English text)
-# Prints both times and their ratio (the target is at most 3).
+#   TEXT     the text to open (default: a generated English text of
+#            $KVT_BENCH_MB megabytes, 100 unless set)
+# The generated text holds the rare word "zyzzyva" once every 100,000 lines;
+# the dictionary knows every other word, so Tab and the search for "zyzzyva"
+# go 100,000 lines at a time. Times are the best of three runs; the ratios
+# are the figures to compare (target for the pages: at most 3).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,25 +21,32 @@ trap 'rm -rf "$work"' EXIT
 
 [ -x "$viewer" ] || { echo "no viewer at $viewer: build it first"; exit 1; }
 
+words="the of and to in is was that for it with as his on be at by had not are but from or have an they which
+one you were all we her she there would their will when who him been has more if no out do so can what up
+said about other into than its time only could new them man some these then two first may any like now my
+such make over our even most me state after also made many did must before back see through way where get
+much go well your know should down work year because come people just say each those take day good how long
+tab stop world dictionary viewer screen"
+
 if [ -n "${2:-}" ]; then
   text=$(realpath "$2")
 else
   text="$work/text.txt"
-  python3 - "$text" <<'PY'
+  python3 - "$text" "${KVT_BENCH_MB:-100}" $words <<'PY'
 import random, sys
 random.seed(7)
-words = ("the of and to in is was that for it with as his on be at by had not are but from or have an they which "
-         "one you were all we her she there would their will when who him been has more if no out do so can what up "
-         "said about other into than its time only could new them man some these then two first may any like now my "
-         "such make over our even most me state after also made many did must before back see through way where get "
-         "much go well your know should down work year because come people just say each those take day good how long "
-         "tab\tstop world dictionary viewer screen").split(" ")
-target = 100 * 1000 * 1000
-with open(sys.argv[1], "w") as f:
+path, mb, words = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+words[words.index("tab")] = "tab\tstop"
+target = mb * 1000 * 1000
+with open(path, "w") as f:
     size = 0
+    n = 0
     lines = []
     while size < target:
+        n += 1
         line = " ".join(random.choice(words) for _ in range(random.randint(3, 14))).capitalize() + ".\n"
+        if n % 100000 == 0:
+            line = "A zyzzyva " + line
         lines.append(line)
         size += len(line)
         if len(lines) == 10000:
@@ -43,53 +56,173 @@ with open(sys.argv[1], "w") as f:
 PY
 fi
 
+# The dictionary: every word of the text but the rare one.
+python3 - "$work" $words <<'PY'
+import sys
+work, words = sys.argv[1], sorted(set(sys.argv[2:]) | {"a"})
+raw = b""
+for letter in "ABCDEFGHIJKLMNOPQRSTUVWXYZ":
+    raw += letter.encode() + b"=\r\n"
+    raw += b"".join(w.encode() + b":x\r\n" for w in words if w[0] == letter.lower())
+open(work + "/KVT.DIC", "wb").write(raw)
+PY
+KVT="$work/" "$(dirname "$viewer")/kvtidx" > /dev/null 2>&1 || {
+  echo "kvtidx missing beside the viewer: the index is built by hand"
+  python3 - "$work" <<'PY'
+import sys
+raw = open(sys.argv[1] + "/KVT.DIC", "rb").read()
+slots, at = [], 0
+for line in raw.split(b"\n")[:-1]:
+    at += len(line) + 1
+    if line.endswith(b"=\r"):
+        slots.append(at)
+open(sys.argv[1] + "/KVT.IDX", "w").write("".join("%d\n" % s for s in slots + [len(raw)]))
+PY
+}
+
 lines=$(LC_ALL=C wc -l < "$text")
-cat "$text" > /dev/null  # both runs read from the page cache
+cat "$text" > /dev/null  # all runs read from the page cache
 
-wc_time=$(python3 - "$text" <<'PY'
-import subprocess, sys, time
-best = None
-for _ in range(3):
+python3 - "$viewer" "$text" "$lines" "$work" <<'PY'
+import fcntl, os, pty, re, select, struct, subprocess, sys, termios, time
+
+viewer, text, lines, work = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+ticks = os.sysconf("SC_CLK_TCK")
+
+
+def best(f, runs=3):
+    return min(f() for _ in range(runs))
+
+
+def wc():
     t = time.monotonic()
-    subprocess.run(["wc", "-l", sys.argv[1]], env={"LC_ALL": "C"}, stdout=subprocess.DEVNULL, check=True)
-    d = time.monotonic() - t
-    best = d if best is None or d < best else best
-print("%.4f" % best)
-PY
-)
+    subprocess.run(["wc", "-l", text], env={"LC_ALL": "C"}, stdout=subprocess.DEVNULL, check=True)
+    return time.monotonic() - t
 
-view_time=$(python3 - "$viewer" "$text" "$lines" <<'PY'
-# The viewer runs on a pseudo-terminal of 80 x 25; the time runs from its
-# start until the first page, with the line count on the title row, has
-# been written to the terminal.
-import fcntl, os, pty, select, struct, sys, termios, time
-viewer, text, lines = sys.argv[1:]
-counter = (" / %4d" % int(lines)).encode()
-best = None
-for _ in range(3):
-    t = time.monotonic()
-    pid, fd = pty.fork()
-    if pid == 0:
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.execve(viewer, [viewer, text], dict(os.environ, LANG="C.UTF-8", TERM="xterm"))
-    seen = b""
-    while counter not in seen:
-        if time.monotonic() - t > 120:
-            sys.exit("the first page did not appear")
-        r, _, _ = select.select([fd], [], [], 1.0)
-        if r:
-            seen = seen[-64:] + os.read(fd, 65536)
-    d = time.monotonic() - t
-    best = d if best is None or d < best else best
-    os.write(fd, b"\x1bOP")
-    os.waitpid(pid, 0)
-    os.close(fd)
-print("%.4f" % best)
-PY
-)
 
-size=$(stat -c %s "$text")
-echo "text:                 $text ($size bytes, $lines lines)"
-echo "wc -l:                ${wc_time} s"
-echo "kvtview first page:   ${view_time} s (start to first page on a pseudo-terminal)"
-python3 -c "print('ratio:                %.2f (target: at most 3)' % ($view_time / $wc_time))"
+class Viewer:
+    """The viewer on a pseudo-terminal of 80 x 25."""
+
+    def __init__(self):
+        self.start = time.monotonic()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+            env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm", KVT=work + "/", KVTLOG="off")
+            os.execve(viewer, [viewer, text], env)
+        self.seen = b""
+
+    def wait_for(self, pattern, limit=300):
+        """Reads until the output holds pattern (bytes or a compiled regex)."""
+        found = (lambda s: pattern.search(s)) if hasattr(pattern, "search") else (lambda s: pattern in s)
+        while not found(self.seen):
+            if time.monotonic() - self.start > limit:
+                sys.exit("the viewer did not show %r" % (pattern,))
+            r, _, _ = select.select([self.fd], [], [], 1.0)
+            if r:
+                self.seen = self.seen[-4096:] + os.read(self.fd, 65536)
+        return time.monotonic() - self.start
+
+    def drain(self, quiet=0.3):
+        """Reads until the viewer has written nothing for a while."""
+        while True:
+            r, _, _ = select.select([self.fd], [], [], quiet)
+            if not r:
+                return
+            self.seen = self.seen[-4096:] + os.read(self.fd, 65536)
+
+    def wait_census(self, limit=300):
+        """Waits until the thread that counts the text's words has ended."""
+        while True:
+            with open("/proc/%d/status" % self.pid) as f:
+                if "Threads:\t1\n" in f.read():
+                    return
+            if time.monotonic() - self.start > limit:
+                sys.exit("the census did not end")
+            time.sleep(0.05)
+
+    def send(self, keys):
+        os.write(self.fd, keys)
+
+    def cpu(self):
+        """Processor time of the main thread, the one that answers keys."""
+        with open("/proc/%d/task/%d/stat" % (self.pid, self.pid)) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / ticks
+
+    def close(self):
+        self.send(b"\x1bOP")
+        os.waitpid(self.pid, 0)
+        os.close(self.fd)
+
+
+first_page = (" / %4d" % lines).encode()
+
+
+def first():
+    v = Viewer()
+    d = v.wait_for(first_page)
+    v.close()
+    return d
+
+
+def last():
+    # The last page is on screen when the title row shows the last line's
+    # number under the cursor.
+    v = Viewer()
+    v.wait_for(first_page)
+    v.seen = b""
+    v.send(b"\x1b[F")
+    d = v.wait_for(("%d" % lines).encode())
+    v.close()
+    return d
+
+
+
+
+def per_key(setup, key, n):
+    """Processor time of the main thread per key: n presses after setup,
+    each sent when the viewer has answered the one before."""
+    v = Viewer()
+    v.wait_for(first_page)
+    for k in setup:
+        v.send(k)
+        v.drain()
+    v.wait_census()
+    before = v.cpu()
+    for _ in range(n):
+        v.send(key)
+        select.select([v.fd], [], [], 5.0)
+        v.drain(0.005)
+    spent = v.cpu() - before
+    v.close()
+    return spent / n
+
+
+def census():
+    v = Viewer()
+    v.wait_for(first_page)
+    v.wait_census()
+    d = time.monotonic() - v.start
+    v.close()
+    return d
+
+
+wc_time = best(wc)
+first_time = best(first)
+last_time = best(last)
+print("text:                %s (%d bytes, %d lines)" % (text, os.path.getsize(text), lines))
+print("wc -l:               %.4f s" % wc_time)
+print("kvtview first page:  %.4f s  ratio %.2f" % (first_time, first_time / wc_time))
+print("kvtview last page:   %.4f s  ratio %.2f (End pressed as soon as the first page is shown)" % (last_time, last_time / wc_time))
+print("word census:         %.2f s in the background, for the unknown-word count and Tab" % census())
+# u marks unknown words and reads the dictionary once; the census of the
+# text's words runs in a thread of its own, is waited for and not counted.
+for name, setup, key, n in [
+    ("Down", [b"u"], b"\x1b[B", 300),
+    ("PgDn", [b"u"], b"\x1b[6~", 300),
+    ("Tab", [b"u"], b"\t", 20),
+    ("search n (zyzzyva)", [b"u", b"/zyzzyva\r"], b"n", 20),
+]:
+    print("processor time per key, %-19s %.3f ms" % (name + ":", 1000 * per_key(setup, key, n)))
+PY

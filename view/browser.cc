@@ -531,6 +531,24 @@ void Browser::toggle_unknown() {
   marking_ = !marking_;
   counter();
   draw_window();
+  if (marking_ && !unknown_ && sources_.census != nullptr) {
+    // The count comes when the census is done, whatever the user is doing
+    // meanwhile: the cursor and the attribute are left as they were.
+    video_.set_idle([this] {
+      if (!sources_.census->done()) return true;
+      count_unknown_words();
+      if (marking_) {
+        const int x = video_.screen().cursor_x();
+        const int y = video_.screen().cursor_y();
+        const uint8_t attr = con_.attr();
+        counter();
+        counter_number();
+        con_.set_attr(attr);
+        video_.go_xy(x, y);
+      }
+      return false;
+    });
+  }
 }
 
 void Browser::next_unknown(bool forward) {
@@ -626,17 +644,17 @@ bool Browser::more(const Key& k) {
 
 void Browser::run() {
   const Video::Layer layer(video_, [this](const Screen& before) { paint(before); });
+  // The idle work draws into this browser: it ends with it.
+  struct IdleOff {
+    Video& video;
+    ~IdleOff() { video.set_idle(nullptr); }
+  } const idle_off{video_};
   for (int y = 0; y < page() && y < line_all_; ++y) draw(y, y + 2);
   end_line_ = std::min<long long>(page(), line_all_) - 1;
   counter();
   bottom_row();
   for (;;) {
     counter_number();
-    if (marking_ && !unknown_ && sources_.census != nullptr && sources_.census->done()) {
-      count_unknown_words();
-      counter();
-      counter_number();
-    }
     video_.go_xy(cursor_x_, cursor_y_);
     const Key k = video_.next_key();
     if (bottom_ == Bottom::kMessage) {

@@ -18,6 +18,8 @@ constexpr KeyByte kKeyBytes[] = {
 
 // How long the rest of a key's sequence may take to arrive.
 constexpr int kSequenceWaitMs = 50;
+// How often the idle work is looked at.
+constexpr int kIdleMs = 250;
 
 constexpr char kCtrlC = 0x03;
 constexpr int kCtrlZ = 0x1A;
@@ -74,12 +76,17 @@ void Video::fill_keys() {
   while (keys.empty()) {
     refresh();
     std::string bytes;
-    switch (device_->wait(keys_->pending() ? kSequenceWaitMs : -1, &bytes)) {
+    const int timeout = keys_->pending() ? kSequenceWaitMs : idle_ ? kIdleMs : -1;
+    switch (device_->wait(timeout, &bytes)) {
       case Device::Input::kBytes:
         keys_->feed(bytes, &keys);
         break;
       case Device::Input::kTimeout:
-        keys_->flush(&keys);
+        if (keys_->pending()) {
+          keys_->flush(&keys);
+        } else if (idle_ && !too_small_ && !idle_()) {
+          idle_ = nullptr;
+        }
         break;
       case Device::Input::kResized:
         relayout();

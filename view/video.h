@@ -114,6 +114,10 @@ class Video {
   // line asks for a larger window.
   bool too_small() const { return too_small_; }
 
+  // Work to look at now and then while no key comes: called about four
+  // times a second until it returns false.
+  void set_idle(std::function<bool()> idle) { idle_ = std::move(idle); }
+
  private:
   void fill_keys();
   // The terminal changed its size: a screen of the new size, drawn by the layers.
@@ -127,6 +131,7 @@ class Video {
   int cols_ = 0;
   int bottom_row_ = 0;
   std::list<Painter> layers_;
+  std::function<bool()> idle_;
   bool too_small_ = false;
   std::unique_ptr<Screen> laid_out_;  // the last screen of a usable size, while too small
 };
