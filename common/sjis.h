@@ -7,6 +7,8 @@
 
 #include <iconv.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,6 +50,26 @@ class Recoder {
   iconv_t cd_;
   bool from_sjis_;
   bool from_utf8_;
+};
+
+// Shift-JIS to UTF-8 by a table made once from iconv's CP932 table, for the
+// large amounts of text an output takes: each byte sequence without a
+// character becomes '?', a lead byte taking the byte behind it with it, as
+// Recoder("CP932", "UTF-8").convert(in, "?") converts it.
+class SjisToUtf8 {
+ public:
+  // The table, made on first use.
+  static const SjisToUtf8& table();
+  // Appends the conversion of in to *out. A lead byte at the end of in is
+  // converted as a byte without a character: the caller keeps it back when
+  // its trail byte may follow.
+  void convert(std::string_view in, std::string* out) const;
+
+ private:
+  SjisToUtf8();
+  // A character's UTF-8 bytes (at most 3 for code page 932), the count in the top byte.
+  uint32_t single_[256];
+  std::unique_ptr<uint32_t[]> pairs_;  // [lead * 256 + trail]
 };
 
 // The encoding that Shift-JIS text must be converted to for the terminal

@@ -55,5 +55,21 @@ TEST(SjisTest, FirstNonSjisByte) {
   for (const auto& c : cases) EXPECT_EQ(first_non_sjis(c.text), c.at) << c.text;
 }
 
+TEST(SjisTest, TableConvertsAsIconvDoes) {
+  // Every pair and single byte, valid or not, and a lead byte left at the end.
+  std::string all;
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    for (unsigned trail = 0; trail < 256; trail += lead >= 0x80 ? 1 : 64) {
+      all.push_back(static_cast<char>(lead));
+      all.push_back(static_cast<char>(trail));
+      all.push_back(' ');
+    }
+  }
+  all.push_back('\x82');
+  std::string table;
+  SjisToUtf8::table().convert(all, &table);
+  EXPECT_EQ(table, Recoder("CP932", "UTF-8").convert(all, "?"));
+}
+
 }  // namespace
 }  // namespace kvt

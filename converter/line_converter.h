@@ -100,10 +100,13 @@ class LineConverter {
   }
   // Gives the sink the word with its rendering, when the dictionary knows it.
   void put_word(std::string_view word) {
-    std::optional<std::string_view> rendering;
-    const bool letter = letter_slot(static_cast<unsigned char>(word[0]) | 0x20) >= 0;
-    if (letter) rendering = lookup_->find(word);
-    if (letter && tally_) tally_->add(word, rendering.has_value());
+    // A held word may begin with a digit: it is no word, and is never looked up.
+    if (letter_slot(static_cast<unsigned char>(word[0]) | 0x20) < 0) {
+      sink_->other(word);
+      return;
+    }
+    const std::optional<std::string_view> rendering = lookup_->find(word);
+    if (tally_) tally_->add(word, rendering.has_value());
     sink_->word(word, rendering ? &*rendering : nullptr);
   }
   // Takes a word that runs on into the next piece.

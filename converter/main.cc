@@ -67,20 +67,6 @@ Status open_input(const std::string& path, UniqueFd* out) {
   return Status();
 }
 
-// The extension of an output of format: the renderings in place (also
-// between the lines) stay .jap, whatever the text's own extension was, so
-// that no output takes its text's name.
-std::string_view extension_of(Format format) {
-  switch (format) {
-    case Format::kHtml:
-      return ".html";
-    case Format::kTsv:
-      return ".tsv";
-    default:
-      return ".jap";
-  }
-}
-
 bool is_folder(const std::string& path) {
   struct stat st;
   return path.ends_with('/') || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
@@ -88,7 +74,7 @@ bool is_folder(const std::string& path) {
 
 // Where the conversion of input goes: a file, or "-" for standard output.
 std::string output_for(const ConvertOptions& o, const std::string& input) {
-  const std::string_view ext = extension_of(o.format);
+  const std::string_view ext = format_extension(o.format);
   if (o.output && *o.output == kStandardOutput) return std::string(kStandardOutput);
   if (o.output && is_folder(*o.output)) {
     const std::string& dir = *o.output;

@@ -46,14 +46,25 @@ void OutputStream::recode(std::string_view bytes) {
   pending_.append(bytes);
   if (pending_.size() < kRecodeBlock) return;
   const size_t whole = whole_characters(pending_, from_);
-  out_.write_raw(recoder_->convert(std::string_view(pending_).substr(0, whole), "?"));
+  convert(std::string_view(pending_).substr(0, whole));
   pending_.erase(0, whole);
+}
+
+void OutputStream::convert(std::string_view whole) {
+  if (from_ == TextEncoding::kShiftJis && to_ == TextEncoding::kUtf8) {
+    // The common direction goes by table: iconv would cost more than the conversion itself.
+    converted_.clear();
+    SjisToUtf8::table().convert(whole, &converted_);
+    out_.write_raw(converted_);
+  } else {
+    out_.write_raw(recoder_->convert(whole, "?"));
+  }
 }
 
 void OutputStream::flush_pending() {
   if (pending_.empty()) return;
   // A line end or the end ends every character.
-  out_.write_raw(recoder_->convert(pending_, "?"));
+  convert(pending_);
   pending_.clear();
 }
 

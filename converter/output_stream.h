@@ -42,6 +42,8 @@ class OutputStream {
 
  private:
   void recode(std::string_view bytes);
+  // Converts and writes bytes that end with a whole character.
+  void convert(std::string_view whole);
   void flush_pending();
 
   DosWriter out_;
@@ -50,6 +52,7 @@ class OutputStream {
   bool crlf_;
   std::unique_ptr<Recoder> recoder_;  // null when from and to are the same
   std::string pending_;               // bytes not yet converted: a character may go on
+  std::string converted_;             // scratch for a block's conversion
 };
 
 }  // namespace kvt

@@ -117,7 +117,16 @@ size_t display_width(std::string_view text, TextEncoding encoding) {
     return width;
   }
   for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++width;
+      ++i;
+      continue;
+    }
     const char32_t cp = next_code_point(text, &i);
+    if (cp < 0x300) {
+      ++width;
+      continue;
+    }
     if (in(std::begin(kCombining), std::end(kCombining), cp)) continue;
     width += in(std::begin(kWide), std::end(kWide), cp) ? 2 : 1;
   }

@@ -121,6 +121,8 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       }
       GlossSink sink(writer.get());
       convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress);
+      const Status written = writer->status();
+      if (!written.ok()) return fail(kWriteError, shown_name, written);
     }
     if (lines.failed()) {
       return fail(kWriteError, shown_name, Status::error("cannot read", input, lines.error()));
