@@ -92,8 +92,8 @@ bool starts_character(std::string_view line, size_t at) {
 Text::Text(LineStore& lines) : lines_(lines) {
   std::string sample;
   for (size_t i = 0; i < lines_.size() && sample.size() < kSniffBytes; ++i)
-    sample += lines_.line(i);
-  utf8_ = looks_utf8(std::string_view(sample).substr(0, kSniffBytes));
+    sample += lines_.line(i).substr(0, kSniffBytes - sample.size());
+  utf8_ = looks_utf8(sample);
   if (utf8_) {
     to_sjis_ = std::make_unique<Recoder>("UTF-8", "CP932");
     from_sjis_ = std::make_unique<Recoder>("CP932", "UTF-8");
