@@ -245,6 +245,15 @@ TEST_F(BrowserTest, ResizeKeepsTheCursorOnItsLine) {
   EXPECT_EQ(f.row(24, 0, 7), " Home/g");
 }
 
+TEST_F(BrowserTest, CtrlZSuspendsAndCtrlCEnds) {
+  lines.load(numbered(40));
+  f.device.type(kDown + "\x1a" + kDown);
+  f.device.type("\x03" + kDown);
+  EXPECT_THROW(browse_loaded(), Interrupted);
+  EXPECT_EQ(f.device.suspends, 1);
+  EXPECT_EQ(counter(), " line    3 /   40");  // drawn again after the suspension
+}
+
 TEST_F(BrowserTest, UnknownWordsAreMarkedAndTabFindsThem) {
   lines.load("apple quokka\nzebra\n");
   Text t(lines);

@@ -1,6 +1,6 @@
 // The look-up log: KVT.LOG beside the dictionary (KVT + "KVT.LOG"), one line
-// per look-up, registration and change, so that the user can review what he
-// looked up. Shift-JIS with CR LF line ends, like the dictionary:
+// per look-up, registration and change, so that the user can review what
+// they looked up. Shift-JIS with CR LF line ends, like the dictionary:
 //
 //   2026-12-20 13:05:12 found hello : こんにちは
 //   2026-12-20 13:05:20 missing quokka

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/letter_index.h"
+#include "common/sjis.h"
 
 namespace kvt {
 
@@ -28,10 +29,7 @@ void for_each_word(std::string_view line, bool sjis, Take take) {
       while (i < line.size() && letter(line[i])) ++i;
       take(start, i - start);
     } else {
-      const auto c = static_cast<unsigned char>(line[i]);
-      i += sjis && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && i + 1 < line.size()
-               ? 2
-               : 1;
+      i += sjis && is_sjis_lead(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
     }
   }
 }
