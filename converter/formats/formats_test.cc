@@ -48,7 +48,8 @@ void feed(std::string_view text, const Dictionary& dictionary, GlossWriter* writ
       std::string lower(token);
       for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
       const auto found = dictionary.find(lower);
-      const std::string_view rendering = found == dictionary.end() ? "" : found->second;
+      const std::string_view rendering =
+          found == dictionary.end() ? std::string_view() : std::string_view(found->second);
       writer->word(token, found == dictionary.end() ? nullptr : &rendering);
     });
     if (end == std::string_view::npos) break;
