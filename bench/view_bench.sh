@@ -221,7 +221,7 @@ print("word census:         %.2f s in the background, for the unknown-word count
 for name, setup, key, n in [
     ("Down", [b"u"], b"\x1b[B", 300),
     ("PgDn", [b"u"], b"\x1b[6~", 300),
-    ("Tab", [b"u"], b"\t", 20),
+    ("Tab", [b"u"], b"\t", 100),
     ("search n (zyzzyva)", [b"u", b"/zyzzyva\r"], b"n", 20),
 ]:
     print("processor time per key, %-19s %.3f ms" % (name + ":", 1000 * per_key(setup, key, n)))
