@@ -2,7 +2,8 @@
 # kvtview on a large text, against wc -l on the same file in the same run:
 # the time until the first page and until the last page (End) are on the
 # terminal, and the processor time of the viewer's main thread per key for
-# Down, PgDn, Tab (the next unknown word) and a search (n).
+# Down, PgDn, Tab (the next unknown word) and a search (n), also as a
+# fraction of the time wc -l takes for the whole file.
 #
 # Usage: bench/view_bench.sh [KVTVIEW [TEXT]]
 #   KVTVIEW  the viewer (default build/bin/kvtview)
@@ -224,5 +225,6 @@ for name, setup, key, n in [
     ("Tab", [b"u"], b"\t", 100),
     ("search n (zyzzyva)", [b"u", b"/zyzzyva\r"], b"n", 20),
 ]:
-    print("processor time per key, %-19s %.3f ms" % (name + ":", 1000 * per_key(setup, key, n)))
+    spent = per_key(setup, key, n)
+    print("processor time per key, %-19s %.3f ms  (%.3f of wc -l)" % (name + ":", 1000 * spent, spent / wc_time))
 PY
