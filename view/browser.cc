@@ -1,6 +1,7 @@
 #include "view/browser.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "common/console.h"
@@ -37,6 +38,12 @@ constexpr std::string_view kNotFound =
 // " 未登録語はありません "
 constexpr std::string_view kNoUnknown =
     " \x96\xa2\x93o\x98^\x8c\xea\x82\xcd\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1 ";
+// " 未登録語を数えています。少し待ってからもう一度 "
+constexpr std::string_view kStillCounting =
+    " \x96\xa2\x93o\x98^\x8c\xea\x82\xf0\x90\x94\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81"
+    "B\x8f\xad\x82\xb5\x91\xd2\x82\xc1\x82\xc4\x82\xa9\x82\xe7\x82\xe0\x82\xa4\x88\xea\x93x ";
+// How many lines Tab looks at while the census is not done yet.
+constexpr long long kLinesBeforeCensus = 50000;
 // "-行へ"
 constexpr std::string_view kToLine = "-\x8ds\x82\xd6";
 // "未登録"
@@ -558,6 +565,10 @@ void Browser::next_unknown(bool forward) {
   const long long from = cursor_line();
   const long long at = cursor_at();
   for (long long i = from; i >= 0 && i < line_all_; i += forward ? 1 : -1) {
+    // Until the census is done every line is looked at, but not too many
+    // for one key.
+    if (!unknown_ && sources_.census != nullptr && std::abs(i - from) > kLinesBeforeCensus)
+      return message(std::string(kStillCounting));
     // Blocks of lines without an unknown word are passed over.
     const size_t block = static_cast<size_t>(i) / WordCensus::kBlockLines;
     if (unknown_ && (block >= unknown_->blocks.size() || !unknown_->blocks[block])) {

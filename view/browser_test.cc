@@ -273,6 +273,26 @@ TEST_F(BrowserTest, UnknownWordsAreMarkedAndTabFindsThem) {
   EXPECT_EQ(f.video.screen().cursor_y(), 2);
 }
 
+TEST_F(BrowserTest, TabBeforeTheCensusLooksAtSoManyLines) {
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "apple\n";
+  lines.load(text + "quokka\n");
+  Text t(lines);
+  const WordCensus never_done("/nonexistent/text", true);
+  BrowseSources sources;
+  sources.look_up_word = [](std::string*) { return false; };
+  sources.read_known = [](KnownWords* known) {
+    const std::string raw = full_dictionary({"apple:x"});
+    known->take(raw, build_index(raw));
+  };
+  sources.census = &never_done;
+  f.device.type("\t");
+  f.device.type_after([this] { EXPECT_NE(f.row(24).find("\x90\x94\x82\xa6"), std::string::npos); },
+                      kF1);  // "数え": still counting
+  browse(f.video, con, t, sources);
+  EXPECT_EQ(f.video.screen().cursor_y(), 2);  // the cursor stays
+}
+
 TEST_F(BrowserTest, EmptyTextShowsNothingAndKeysDoNothing) {
   run("", kDown + kPgDn + kUp + kPgUp + kRight + kEnter);
   EXPECT_EQ(counter(), " line    1 /    0");
