@@ -236,7 +236,7 @@ void Browser::counter() {
   con_.print(kLabelAttr, " line ");
   con_.print(kInfoAttr, strprintf("%4lld", start_line_ + 1));
   con_.print(kLabelAttr, strprintf(" / %4lld             ", line_all_));
-  if (marking_) {
+  if (marking_ && sources_.census != nullptr) {
     // Behind the line count, within the row.
     const int x = 63 + static_cast<int>(strprintf("%4lld", line_all_).size()) + 1;
     const std::string number = unknown_ ? strprintf(" %zu", unknown_->words) : std::string(" ...");

@@ -141,6 +141,7 @@ int run(int argc, char** argv) {
   std::string name;
   if (const std::optional<int> status = read_command_line(argc, argv, &name)) return *status;
   LineStore lines;
+  UniqueFd census_fd;  // the text once more, for the census, when it is a file
   {
     UniqueFd fp(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     std::string why;
@@ -150,6 +151,9 @@ int run(int argc, char** argv) {
       report(ViewerFailure("File not open!!\n", status.message()));
       return 1;
     }
+    struct stat st;
+    if (::fstat(fp.get(), &st) == 0 && S_ISREG(st.st_mode))
+      census_fd = UniqueFd(::fcntl(fp.get(), F_DUPFD_CLOEXEC, 0));
   }
   std::string err;
   std::unique_ptr<Tty> tty = Tty::open(&err);
@@ -169,7 +173,8 @@ int run(int argc, char** argv) {
   Text text(lines);
   // The census reads the text once more in the background: the first page
   // does not wait for it.
-  WordCensus census(name, !text.utf8());
+  std::optional<WordCensus> census;
+  if (census_fd.valid()) census.emplace(std::move(census_fd), !text.utf8());
   Video video(tty.get(), std::make_unique<KeyDecoder>(terminal_encoding(), terminfo_keys()));
   video.get_mode();
   ScreenConsole con(&video);
@@ -193,7 +198,7 @@ int run(int argc, char** argv) {
       const UniqueFd dic = open_dictionary(O_RDONLY);
       known->take(read_dictionary(dic.get(), dictionary_path()), index);
     };
-    sources.census = &census;
+    sources.census = census ? &*census : nullptr;
     browse(video, con, text, sources);
   } catch (const Interrupted&) {
     // Ctrl-C ends the viewer as F1 does.

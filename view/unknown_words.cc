@@ -1,7 +1,5 @@
 #include "view/unknown_words.h"
 
-#include <fcntl.h>
-
 #include <new>
 
 #include "common/dictionary.h"
@@ -27,20 +25,19 @@ bool KnownWords::knows(std::string_view word) const {
   return words_.count(lower_) > 0;
 }
 
-WordCensus::WordCensus(std::string path, bool sjis)
-    : thread_([this, path = std::move(path), sjis] { run(path, sjis); }) {}
+WordCensus::WordCensus(UniqueFd fd, bool sjis)
+    : fd_(std::move(fd)), thread_([this, sjis] { run(fd_.get(), sjis); }) {}
 
 WordCensus::~WordCensus() {
   stop_ = true;
   thread_.join();
 }
 
-void WordCensus::run(const std::string& path, bool sjis) {
+void WordCensus::run(int fd, bool sjis) {
   try {
     LineStore lines;
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::string err;
-    if (!fd.valid() || !lines.fileread(fd.get(), &err)) return;
+    if (fd < 0 || !lines.fileread(fd, &err)) return;
     std::string word;
     for (size_t i = 0; i < lines.size() && !stop_; ++i) {
       const auto block = static_cast<uint32_t>(i / kBlockLines);

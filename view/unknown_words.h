@@ -16,6 +16,7 @@
 
 #include "common/letter_index.h"
 #include "common/sjis.h"
+#include "common/unique_fd.h"
 
 namespace kvt {
 
@@ -49,14 +50,14 @@ class KnownWords {
 };
 
 // The distinct words of a text, in lower case, and the blocks of lines where
-// each stands, gathered by a thread of its own from a file opened for it.
+// each stands, gathered by a thread of its own from a descriptor of its own.
 class WordCensus {
  public:
   static constexpr size_t kBlockLines = 1024;
 
-  // Starts on the file at path, read as the viewer reads it (sjis: a
-  // Shift-JIS text, else UTF-8).
-  WordCensus(std::string path, bool sjis);
+  // Starts on the file open as fd, read from its start as the viewer reads it
+  // (sjis: a Shift-JIS text, else UTF-8).
+  WordCensus(UniqueFd fd, bool sjis);
   ~WordCensus();
   WordCensus(const WordCensus&) = delete;
   WordCensus& operator=(const WordCensus&) = delete;
@@ -67,11 +68,12 @@ class WordCensus {
   const std::unordered_map<std::string, std::vector<uint32_t>>& words() const { return words_; }
 
  private:
-  void run(const std::string& path, bool sjis);
+  void run(int fd, bool sjis);
 
   std::unordered_map<std::string, std::vector<uint32_t>> words_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> done_{false};
+  UniqueFd fd_;
   std::thread thread_;
 };
 

@@ -1,5 +1,6 @@
 #include "view/unknown_words.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -42,7 +43,7 @@ TEST(WordCensus, CountsTheDistinctUnknownWordsAndTheirBlocks) {
   for (size_t i = 1; i < WordCensus::kBlockLines * 2; ++i) text += "the\n";
   text += "Cat dog\n";
   write_bytes(dir.file("t.txt"), text);
-  WordCensus census(dir.file("t.txt"), true);
+  WordCensus census(UniqueFd(::open(dir.file("t.txt").c_str(), O_RDONLY)), true);
   for (int i = 0; i < 500 && !census.done(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(census.done());
