@@ -10,7 +10,8 @@ Case fields:
   kvt_mode    "dir" (KVT is the run directory and "/"), "unset", "prefix"
               (KVT is the run directory and "/p_", so the files are p_KVT.DIC...),
               or "deep" (a long subdirectory of the run directory)
-  args        the converter's arguments
+  args        the converter's arguments: in a quarter of the cases a
+              --format=bracket|interlinear|tsv|html option first
   text_name   path of the input text in the run directory ("@/" stands for the
               run directory itself, as in an absolute argument), or None
   text        list of byte pieces of the input text
@@ -127,8 +128,11 @@ def _token(rng, vocab, long_words, hot):
         return b"\x00"
     if r < 0.96:
         return rng.choice(JAPANESE[:12])
-    if r < 0.975:
+    if r < 0.972:
         return bytes([rng.randint(0x80, 0xFF)])
+    if r < 0.975:
+        # A lead byte right before a word: the word's first letter is the character's second byte.
+        return bytes([rng.choice([0x81, 0x83, 0x88, 0x9F, 0xE0, 0xFC])]) + _case_word(rng, rng.choice(vocab)).encode()
     if r < 0.985:
         return bytes([rng.choice([1, 2, 7, 8, 11, 12, 27, 31])])
     if r < 0.99:
@@ -183,6 +187,9 @@ def gen_text(rng, vocab, tags, hot=()):
 
 
 UTF8_PUNCT = ["\u2019", "\u201c", "\u201d", "\u2014", "\u00e9", "\u2026", "\u00a0", "\u65e5\u672c"]
+# Characters of other display widths: wide, full-width, half-width, combining (none), and markup.
+UTF8_WIDE = ["\u65e5\u672c\u8a9e", "\uff21\uff22", "\u3001", "\uff71", "e\u0301", "\u0301", "\U0001f363",
+             "\u00e9\u0300", "<&>", '"', "\x1b[0m", "\u4e00 "]
 
 
 def gen_utf8_text(rng, vocab, tags):
@@ -195,8 +202,10 @@ def gen_utf8_text(rng, vocab, tags):
         for _ in range(rng.randint(0, 12)):
             w = _case_word(rng, rng.choice(vocab))
             r = rng.random()
-            if r < 0.3:
+            if r < 0.2:
                 w += rng.choice(UTF8_PUNCT) + rng.choice(["s", "t", "", "ll"])
+            elif r < 0.3:
+                w = rng.choice(UTF8_WIDE) + w + rng.choice(["", rng.choice(UTF8_WIDE)])
             elif r < 0.4:
                 w = rng.choice(UTF8_PUNCT) + w
             elif r < 0.45:
@@ -547,7 +556,13 @@ def gen_case(rng, ident):
         case["dict"] = None
 
     name = rng.choice(INPUT_NAMES)
-    case["text"] = gen_utf8_text(rng, vocab, tags) if rng.random() < 0.1 else gen_text(rng, vocab, tags, hot)
+    # Most cases keep the replacement; the others write one of the other formats.
+    fmt = rng.choice(model.FORMATS) if rng.random() < 0.25 else "replace"
+    if fmt != "replace":
+        tags.append("format-" + fmt)
+    # UTF-8 texts more often for the formats, whose columns count display widths.
+    utf8_share = 0.1 if fmt == "replace" else 0.3
+    case["text"] = gen_utf8_text(rng, vocab, tags) if rng.random() < utf8_share else gen_text(rng, vocab, tags, hot)
     r = rng.random()
     if r < 0.02:
         tags.append("no-args")
@@ -569,9 +584,11 @@ def gen_case(rng, ident):
     if r < 0.2:
         tags.append("old-output")
         case["pre_output"] = b"old output\r\n"
-    elif r < 0.23 and case["text_name"] and model.output_name(name) != in_run_dir(name):
+    elif r < 0.23 and case["text_name"] and model.output_name(name, fmt) != in_run_dir(name):
         tags.append("output-is-directory")  # the output cannot be written
         case["pre_output"] = model.DIRECTORY
+    if fmt != "replace":
+        case["args"] = ["--format=" + fmt] + case["args"]
     return case
 
 
@@ -594,7 +611,7 @@ def in_run_dir(path):
 
 def input_arg(case):
     """The input's name on the converter's command line, or None."""
-    names = case["args"][1:] if case["args"][:1] == ["--"] else case["args"]
+    names = model.split_args(case["args"])[1]
     return names[0] if names else None
 
 
@@ -612,7 +629,7 @@ def materialize(case):
     if case["prog"] == "kvt":
         name = input_arg(case)
         if case["pre_output"] is not None and name is not None:
-            files[model.output_name(name)] = case["pre_output"]
+            files[model.output_name(name, model.split_args(case["args"])[0])] = case["pre_output"]
         if case["text_name"] is not None:
             files[in_run_dir(case["text_name"])] = b"".join(case["text"])
         files.update(case.get("more_texts", {}))

@@ -6,12 +6,17 @@ Everything is bytes: texts, dictionaries and messages are Shift-JIS, and under
 the C locale with standard output not a terminal the messages reach standard
 output unchanged, without progress count and without control sequences.
 
+Besides the replacement, the model writes the formats bracket, interlinear
+and tsv byte for byte; of an html page it knows the structure and the text
+(PageCheck).
+
 A run is modelled on a small file system: a dict that maps paths relative to
 the working directory to file contents.  The result gives the exit status, the
 standard output and the complete file system after the run.
 """
 
 import re
+import unicodedata
 
 CTRL_Z = b"\x1a"
 
@@ -250,6 +255,324 @@ def convert(text, dic, slots):
     return b"".join(convert_line(line, tables, tail) + end for line in load_lines(text))
 
 
+# ---------------------------------------------------------------- formats
+
+# The output file's extension of each format.
+EXTENSIONS = {"replace": ".jap", "bracket": ".jap", "interlinear": ".jap", "tsv": ".tsv", "html": ".html"}
+FORMATS = ("bracket", "interlinear", "tsv", "html")
+
+
+def is_sjis_lead(c):
+    return 0x81 <= c <= 0x9F or 0xE0 <= c <= 0xFC
+
+
+def is_sjis_trail(c):
+    return 0x40 <= c <= 0xFC and c != 0x7F
+
+
+def char_width(ch):
+    """Columns of a character: East Asian wide or full-width two, a combining mark none, any other one."""
+    if unicodedata.category(ch) in ("Mn", "Me"):
+        return 0
+    return 2 if unicodedata.east_asian_width(ch) in ("W", "F") else 1
+
+
+def display_width(data, utf8):
+    """Columns of bytes: in Shift-JIS a lead byte and the byte behind it two, any other byte one."""
+    if utf8:
+        return sum(char_width(ch) for ch in data.decode("utf-8", "replace"))
+    cols = i = 0
+    while i < len(data):
+        if is_sjis_lead(data[i]) and i + 1 < len(data):
+            cols, i = cols + 2, i + 2
+        else:
+            cols, i = cols + 1, i + 1
+    return cols
+
+
+def look_up(tok, tables, tail):
+    """The rendering of a word token, or None when the dictionary lacks it."""
+    word = lower(tok)
+    found = tables[word[0] - 0x61].get(word)
+    return tail.get(word) if found is None else found
+
+
+def gloss_items(line, utf8, tables, tail):
+    """The tokens of a line as the gloss formats see them.
+
+    ("word", token, column, rendering or None) for a word token, whose first
+    byte is a letter, that does not begin on the second byte of a Shift-JIS
+    double-byte character (a lead byte takes whatever byte follows it);
+    ("other", bytes) for everything else.  Columns count from 0.
+    """
+    items = []
+    cols = 0
+    lead = False  # Shift-JIS: the bytes so far end with a lead byte
+    wide = b""  # UTF-8: the non-ASCII bytes since the last ASCII token
+    for tok in divide(line):
+        c = tok[0]
+        if utf8 and c >= 0x80:
+            wide += tok
+            items.append(("other", tok))
+            continue
+        if wide:
+            cols += display_width(wide, True)
+            wide = b""
+        if (0x41 <= c <= 0x5A or 0x61 <= c <= 0x7A) and not lead:
+            items.append(("word", tok, cols, look_up(tok, tables, tail)))
+        else:
+            items.append(("other", tok))
+        if utf8:
+            cols += len(tok)
+            continue
+        for b in tok:
+            if lead:
+                lead, cols = False, cols + 2
+            elif is_sjis_lead(b):
+                lead = True
+            else:
+                cols += 1
+    return items
+
+
+def bracket_line(items):
+    out = bytearray()
+    for it in items:
+        out += it[1]
+        if it[0] == "word" and it[3]:
+            out += b"(" + it[3] + b")"
+    return bytes(out)
+
+
+def gloss_line(items, utf8):
+    """The interlinear line under a text line: each rendering from its word's column, at least one blank apart."""
+    out = bytearray()
+    used = 0
+    for it in items:
+        if it[0] != "word" or not it[3]:
+            continue
+        col = it[2] if not out else max(it[2], used + 1)
+        out += b" " * (col - used) + it[3].replace(b"\t", b" ")
+        used = col + display_width(it[3], utf8)
+    return bytes(out)
+
+
+def with_thousands(n):
+    return "{:,}".format(n)
+
+
+def figures(items):
+    words = [it for it in items if it[0] == "word"]
+    found = sum(1 for it in words if it[3] is not None)
+    unknown = len({lower(it[1]) for it in words if it[3] is None})
+    share = 100.0 if not words else found * 100.0 / len(words)
+    return "%s of %s word tokens found (%.1f %%); %s distinct %s unknown" % (
+        with_thousands(found),
+        with_thousands(len(words)),
+        share,
+        with_thousands(unknown),
+        "word" if unknown == 1 else "words",
+    )
+
+
+def _picture(c):
+    return "\u2421" if c == 0x7F else chr(0x2400 + c)
+
+
+def page_text(data, utf8):
+    """What a page shows of bytes of the text or of a rendering (already UTF-8 in a UTF-8 text).
+
+    Control bytes but the tab show as their pictures (ESC as U+241B).  In
+    Shift-JIS a lead byte and a trail byte are one character ('?' when the
+    table has none), a lead byte without a trail byte is U+FFFD and the byte
+    behind it stands alone; a byte that is no character is '?'.
+    """
+    if utf8:
+        return "".join(_picture(ord(ch)) if ord(ch) < 0x20 and ch != "\t" or ch == "\x7f" else ch
+                       for ch in data.decode("utf-8", "replace"))
+    out = []
+    i = 0
+    while i < len(data):
+        c = data[i]
+        if is_sjis_lead(c):
+            if i + 1 < len(data) and is_sjis_trail(data[i + 1]):
+                try:
+                    out.append(data[i : i + 2].decode("cp932"))
+                except UnicodeDecodeError:
+                    out.append("?")
+                i += 2
+                continue
+            out.append("\ufffd")
+        elif c < 0x20 and c != 9 or c == 0x7F:
+            out.append(_picture(c))
+        elif c < 0x80:
+            out.append(chr(c))
+        elif 0xA1 <= c <= 0xDF:
+            out.append(bytes([c]).decode("cp932"))
+        else:
+            out.append("?")
+        i += 1
+    return "".join(out)
+
+
+_PAGE_TAG = re.compile(r"(<[^<>]*>)")
+_PAGE_REF = re.compile(r"&(?:(amp|lt|gt|quot|apos)|#x([0-9A-Fa-f]{1,6})|#([0-9]{1,7}));")
+_NAMED = {"amp": "&", "lt": "<", "gt": ">", "quot": '"', "apos": "'"}
+
+
+def decode_refs(s):
+    """The text of a page's text with its character references decoded; None when a bare '&' stands in it."""
+    if "&" in _PAGE_REF.sub("", s):
+        return None
+
+    def one(m):
+        if m.group(1):
+            return _NAMED[m.group(1)]
+        return chr(int(m.group(2), 16) if m.group(2) else int(m.group(3)))
+
+    return _PAGE_REF.sub(one, s)
+
+
+def _first_difference(want, got):
+    n = next((i for i, (a, b) in enumerate(zip(want, got)) if a != b), min(len(want), len(got)))
+    return "at character %d: expected %r, got %r" % (n, want[max(0, n - 30) : n + 30], got[max(0, n - 30) : n + 30])
+
+
+class PageCheck:
+    """What the model knows of an html page: checked by structure, not byte by byte.
+
+    The page is valid UTF-8 and opens with <!DOCTYPE html>; its lines end as
+    `eol`; its title and heading show the text's name; it holds the figures
+    line; the text of its <main>, tags taken out, references decoded and the
+    renderings left out, is the text's lines; each <ruby>word<rt>rendering</ruby>
+    is a found word with its rendering, each <mark>word</mark> a word the
+    dictionary lacks, in the text's order.
+    """
+
+    def __init__(self, title, eol, text, rubies, marks, summary):
+        self.title, self.eol, self.text, self.rubies, self.marks, self.summary = title, eol, text, rubies, marks, summary
+
+    def __eq__(self, other):
+        return isinstance(other, PageCheck) and vars(self) == vars(other)
+
+    def with_title(self, title):
+        return PageCheck(title, self.eol, self.text, self.rubies, self.marks, self.summary)
+
+    def describe(self):
+        return ("title %r\nline end %r\nfigures %s\nrubies %r\nmarks %r\ntext:\n%s" % (
+            self.title, self.eol, self.summary, self.rubies, self.marks, self.text)).encode()
+
+    def problems(self, page):
+        try:
+            doc = page.decode("utf-8")
+        except UnicodeDecodeError as e:
+            return ["not valid UTF-8 at byte %d: %r" % (e.start, page[max(0, e.start - 30) : e.start + 30])]
+        out = []
+        eol = self.eol
+        if not doc.startswith("<!DOCTYPE html>" + eol):
+            out.append("does not open with <!DOCTYPE html> and %r: %r" % (eol, doc[:40]))
+        if "\r" in doc.replace(eol, "") or (eol == "\r\n" and "\n" in doc.replace(eol, "")):
+            out.append("a line end that is not %r" % eol)
+        if not doc.endswith(eol):
+            out.append("the last line has no line end")
+        for open_, close in (("<title>", "</title>"), ("<h1>", "</h1>")):
+            a = doc.find(open_)
+            b = doc.find(close, a)
+            if a < 0 or b < 0:
+                out.append("no %s...%s" % (open_, close))
+            elif self.title is not None and decode_refs(doc[a + len(open_) : b]) != self.title:
+                out.append("%s shows %r, not %r" % (open_, doc[a + len(open_) : b], self.title))
+        figures_at = doc.find('<p class="figures">%s</p>' % self.summary)
+        a, b = doc.find("<main>"), doc.rfind("</main>")
+        if figures_at < 0:
+            at = doc.find('<p class="figures">')
+            out.append("figures line %r, expected %r" % (doc[at : doc.find("</p>", at) + 4] if at >= 0 else None, self.summary))
+        if a < 0 or b < a or doc.count("<main>") != 1:
+            return out + ["no single <main>...</main>"]
+        if figures_at > a:
+            out.append("the figures line stands behind <main>")
+        text, rubies, marks = [], [], []
+        state, word, rendering = "text", "", ""
+        for n, piece in enumerate(_PAGE_TAG.split(doc[a + len("<main>") : b])):
+            if n % 2 == 0:
+                plain = decode_refs(piece)
+                if plain is None:
+                    out.append("a bare '&' in the text: %r" % piece[:80])
+                    plain = piece
+                if "<" in piece or ">" in piece:
+                    out.append("a bare '<' or '>' in the text: %r" % piece[:80])
+                if state == "rt":
+                    rendering += plain
+                else:
+                    text.append(plain)
+                    if state != "text":
+                        word += plain
+                continue
+            step = {("text", "<ruby>"): "base", ("base", "<rt>"): "rt", ("rt", "</ruby>"): "text",
+                    ("text", "<mark>"): "mark", ("mark", "</mark>"): "text"}.get((state, piece))
+            if step is None:
+                out.append("tag %s where %s was open" % (piece, state))
+                break
+            if piece == "</ruby>":
+                rubies.append((word, rendering))
+                word, rendering = "", ""
+            elif piece == "</mark>":
+                marks.append(word)
+                word = ""
+            state = step
+        text = "".join(text)
+        if state != "text":
+            out.append("<main> ends inside a %s" % state)
+        if text != self.text:
+            out.append("the text of <main> differs " + _first_difference(self.text, text))
+        for what, want, got in (("ruby", self.rubies, rubies), ("mark", self.marks, marks)):
+            if want != got:
+                n = next((i for i, (x, y) in enumerate(zip(want, got)) if x != y), min(len(want), len(got)))
+                out.append("%s %d: expected %r, got %r (%d expected, %d found)" % (
+                    what, n, want[n] if n < len(want) else None, got[n] if n < len(got) else None, len(want), len(got)))
+        return out
+
+
+def convert_format(fmt, text, dic, slots, name):
+    """The output of a format other than replace: bytes, or a PageCheck for html.
+
+    The lines, the renderings and the line ends are those of the replacement
+    (a UTF-8 text in UTF-8, renderings converted); every text line ends with
+    a line end, the last one too.
+    """
+    tables, tail = letter_tables(dic, slots), tail_table(dic, slots)
+    end = b"\r\n"
+    utf8 = is_utf8(text)
+    if utf8:
+        tables = [{w: sjis_to_utf8(j) for w, j in t.items()} for t in tables]
+        tail = {w: sjis_to_utf8(j) for w, j in tail.items()}
+        end = b"\r\n" if first_line_end_is_crlf(text) else b"\n"
+    lines = [gloss_items(line, utf8, tables, tail) for line in load_lines(text)]
+    if fmt == "bracket":
+        return b"".join(bracket_line(items) + end for items in lines)
+    if fmt == "interlinear":
+        return b"".join(b"".join(it[1] for it in items) + end + gloss_line(items, utf8) + end for items in lines)
+    if fmt == "tsv":
+        out = bytearray(b"line\tcolumn\tword\trendering" + end)
+        for number, items in enumerate(lines, 1):
+            for it in items:
+                if it[0] == "word":
+                    rendering = (it[3] or b"").replace(b"\t", b" ")
+                    out += b"%d\t%d\t%s\t%s%s" % (number, it[2] + 1, it[1], rendering, end)
+        return bytes(out)
+    assert fmt == "html", fmt
+    eol = end.decode()
+    try:
+        title = name.encode().decode("utf-8")
+    except UnicodeError:
+        title = None
+    body = "".join(page_text(b"".join(it[1] for it in items), utf8) + eol for items in lines)
+    words = [it for items in lines for it in items if it[0] == "word"]
+    rubies = [(it[1].decode(), page_text(it[3], utf8)) for it in words if it[3]]
+    marks = [it[1].decode() for it in words if it[3] is None]
+    return PageCheck(title, eol, body, rubies, marks, figures([it for items in lines for it in items]))
+
+
 # ---------------------------------------------------------------- index
 
 
@@ -330,17 +653,29 @@ class Result:
         return "Result(status=%r, stdout=%r, files=%r)" % (self.status, self.stdout, sorted(self.files))
 
 
-def output_name(arg):
-    """The converter's output file: the argument's base name with its extension replaced by .jap.
+def output_name(arg, fmt="replace"):
+    """The converter's output file: the argument's base name with its extension replaced.
 
     The extension starts at the last dot of the base name unless that dot is
-    its first character.
+    its first character; the new one is the format's (.jap, .tsv, .html).
     """
     base = arg[arg.rfind("/") + 1 :]
     dot = base.rfind(".")
     if dot > 0:
         base = base[:dot]
-    return base + ".jap"
+    return base + EXTENSIONS[fmt]
+
+
+def split_args(args):
+    """(format, text names) of the converter's arguments: --format=X options, then "--", then names."""
+    fmt = "replace"
+    i = 0
+    while i < len(args) and args[i].startswith("--format="):
+        fmt = args[i][len("--format=") :]
+        i += 1
+    if args[i : i + 1] == ["--"]:
+        i += 1
+    return fmt, args[i:]
 
 
 def kvt_paths(kvt_value, kvt_rel):
@@ -366,7 +701,7 @@ def run_kvt(args, files, kvt_value, kvt_rel, cwd=None):
     files = dict(files)
     out = bytearray(BANNER)
     # "--" ends the options; every name behind it is a text, converted in turn.
-    names = args[1:] if args[:1] == ["--"] else args
+    fmt, names = split_args(args)
     if not names:
         out += USAGE
         return Result(1, bytes(out), files)
@@ -382,7 +717,7 @@ def run_kvt(args, files, kvt_value, kvt_rel, cwd=None):
             continue
         lines = load_lines(text)
         out += count_line(bname, len(lines))
-        oname = output_name(name)
+        oname = output_name(name, fmt)
         out += OUTPUT_HEAD + oname.encode() + b"\n"
         if files.get(oname) == DIRECTORY:
             out += oname.encode() + NOT_OPEN
@@ -401,7 +736,10 @@ def run_kvt(args, files, kvt_value, kvt_rel, cwd=None):
             out += INDEX_ERROR
             return Result(1, bytes(out), files)
         out += CONVERTING
-        files[oname] = convert(text, files[dkey], slots)
+        if fmt == "replace":
+            files[oname] = convert(text, files[dkey], slots)
+        else:
+            files[oname] = convert_format(fmt, text, files[dkey], slots, name)
     return Result(status, bytes(out), files)
 
 
@@ -490,7 +828,50 @@ def selftest():
     assert r.status == 1 and r.stdout.endswith(INDEX_ERROR) and "in.jap" not in r.files
     r = run_kvtidx({"KVT.DIC": b"A=\r\n"}, None, "")
     assert r.files["KVT.IDX"] == (b"4 " * 26) + b"4 "
+    _selftest_formats()
     print("model self-test passed")
+
+
+def _selftest_formats():
+    """The formats' worked examples: each a text, its output in UTF-8, its encoding (u8: UTF-8)."""
+    words = {"morning": "朝", "sun": "太陽", "an": "ひとつ", "of": "", "tab": "x\ty", "lt": "<&>"}
+    dic = b"".join(
+        bytes([c]) + b"=\r\n" + b"".join(w.encode() + b":" + sj(j) + b"\r\n" for w, j in sorted(words.items()) if w[0] == chr(c + 32))
+        for c in range(0x41, 0x5B)
+    )
+    slots = build_slots(dic)
+
+    def out(fmt, text, u8):
+        got = convert_format(fmt, text.encode() if u8 else sj(text), dic, slots, "t.txt")
+        return got if fmt == "html" else got.decode("utf-8" if u8 else "cp932")
+
+    head = "line\tcolumn\tword\trendering"
+    cases = [
+        ("bracket", "The morning sun(s).\n", False, "The morning(朝) sun(太陽)(s).\r\n"),
+        # A dropped word stands alone; "3an" begins with a digit; "n" begins inside 、 (0x81 0x41).
+        ("bracket", "Morning of 3an 、n\n", False, "Morning(朝) of 3an 、n\r\n"),
+        ("interlinear", "an an an", False, "an an an\r\nひとつ ひとつ ひとつ\r\n"),
+        ("interlinear", "日本の sun\n\ntab sun\n", True, "日本の sun\n       太陽\n\n\ntab sun\nx y 太陽\n"),
+        ("interlinear", "日本の sun\n", False, "日本の sun\r\n       太陽\r\n"),
+        ("tsv", "The sun.\r\n日本 e\u0301 sun\n", True, head + "\r\n1\t1\tThe\t\r\n1\t5\tsun\t太陽\r\n"
+         "2\t6\te\t\r\n2\t8\tsun\t太陽\r\n"),
+        ("tsv", "、n of\n\ntab", False, head + "\r\n1\t5\tof\t\r\n3\t1\ttab\tx y\r\n"),
+    ]
+    for fmt, text, u8, want in cases:
+        got = out(fmt, text, u8)
+        assert got == want, (fmt, text, got)
+    page = out("html", "The morning sun(s) \x1b lt.\nof\n", False)
+    assert page.summary == "4 of 6 word tokens found (66.7 %); 2 distinct words unknown", page.summary
+    assert page.rubies == [("morning", "朝"), ("sun", "太陽"), ("lt", "<&>")] and page.marks == ["The", "s"]
+    body = ("<mark>The</mark> <ruby>morning<rt>朝</ruby> <ruby>sun<rt>太陽</ruby>(<mark>s</mark>) &#x241B; "
+            "<ruby>lt<rt>&lt;&amp;&gt;</ruby>.\r\nof\r\n")
+    doc = ("<!DOCTYPE html>\r\n<title>t.txt</title><h1>t.txt</h1>\r\n<p class=\"figures\">%s</p>\r\n<main>%s</main>\r\n"
+           % (page.summary, body))
+    assert page.problems(doc.encode()) == [], page.problems(doc.encode())
+    for wrong in ("<rt>太陽", "<rt>太陰"), ("of\r\n", "off\r\n"), ("&#x241B;", "\x1b"), ("<mark>s</mark>", "s"):
+        assert page.problems(doc.replace(*wrong).encode()), wrong
+    assert page_text(b"\x81<\x81A\x85\x40\xa0\xb1\x81", False) == "\ufffd<\u3001??\uff71\ufffd"
+    assert figures([("word", b"The", 0, None), ("word", b"THE", 4, None)]).endswith("; 1 distinct word unknown")
 
 
 if __name__ == "__main__":

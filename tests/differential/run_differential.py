@@ -5,7 +5,8 @@ Each generated case runs in a directory of its own, with KVT naming that
 directory, LC_ALL=C, standard input from /dev/null and standard output a pipe.
 The exit status, every byte of standard output and every byte of every file
 in the directory afterwards (the output file, the index, and that nothing else
-appeared or changed) are compared with the model.  Standard error is free text,
+appeared or changed) are compared with the model; an html page is checked by
+its structure and its text (model.PageCheck).  Standard error is free text,
 but a failed run of either program says why there, and the converter writes
 exactly one line there when it fails and nothing when it succeeds.
 
@@ -54,6 +55,8 @@ def write_tree(root, files):
             os.makedirs(full, exist_ok=True)
             continue
         os.makedirs(os.path.dirname(full), exist_ok=True)
+        if isinstance(data, model.PageCheck):  # what a page must show, not its bytes
+            full, data = full + ".expected.txt", data.describe()
         with open(full, "wb") as f:
             f.write(data)
 
@@ -103,13 +106,19 @@ def run_real(case, binaries, keep_root=None):
             status, stdout, stderr = "timeout", b"", b""
         after = read_tree(root)
         filtered = None
-        # The same text through the filter: its standard output is the output file.
+        # The same text through the filter: its standard output is the output file
+        # (a page shows "-" as the text's name).
+        fmt, names = model.split_args(case["args"])
         text_key = case["text_name"] and generate.in_run_dir(case["text_name"])
-        out_key = case["prog"] == "kvt" and len(case["args"]) == 1 and model.output_name(case["args"][0])
-        if text_key and out_key and expected.status == 0 and isinstance(expected.files.get(out_key), bytes):
-            p = subprocess.run([binaries["kvt"], "-"], cwd=root, env=env, input=files[text_key],
+        out_key = case["prog"] == "kvt" and len(names) == 1 and model.output_name(names[0], fmt)
+        want = out_key and expected.files.get(out_key)
+        if text_key and out_key and expected.status == 0 and isinstance(want, (bytes, model.PageCheck)):
+            opts = [] if fmt == "replace" else ["--format=" + fmt]
+            p = subprocess.run([binaries["kvt"]] + opts + ["-"], cwd=root, env=env, input=files[text_key],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
-            filtered = (p.returncode, p.stdout, expected.files[out_key])
+            if isinstance(want, model.PageCheck):
+                want = want.with_title("-")
+            filtered = (p.returncode, p.stdout, want)
         expected.files = with_dirs(expected.files)
         # Messages name the run directory; the kept copy gets a fixed name.
         return {
@@ -140,6 +149,8 @@ def first_diff(a, b):
 
 
 def _size(data):
+    if isinstance(data, model.PageCheck):
+        return "a page"
     return "a directory" if data == model.DIRECTORY else "%d bytes" % len(data)
 
 
@@ -175,6 +186,8 @@ def differences(r, prog):
             out.append("%s: expected (%s), missing" % (path, _size(e)))
         elif model.DIRECTORY in (e, a):
             out.append("%s: expected %s, got %s" % (path, _size(e), _size(a)))
+        elif isinstance(e, model.PageCheck):
+            out.extend("%s: %s" % (path, p) for p in e.problems(a))
         else:
             at = first_diff(e, a)
             out.append(
@@ -187,7 +200,11 @@ def differences(r, prog):
         out.append("stdout differs at byte %d\n      expected %s\n      got      %s" % (at, show(e, at), show(a, at)))
     if r.get("filtered"):
         status, got, want = r["filtered"]
-        if status != 0 or got != want:
+        if isinstance(want, model.PageCheck):
+            problems = want.problems(got)
+            if status != 0 or problems:
+                out.append("kvt - (the filter): status %s, its page: %s" % (status, "; ".join(problems)))
+        elif status != 0 or got != want:
             at = first_diff(want, got)
             out.append("kvt - (the filter): status %s, its output differs from the file at byte %d\n"
                        "      expected %s\n      got      %s" % (status, at, show(want, at), show(got, at)))
