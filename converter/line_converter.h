@@ -1,6 +1,7 @@
 // The conversion pass over the pieces of a text's lines.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -46,6 +47,10 @@ class GlossSink {
  private:
   GlossWriter* writer_;
 };
+
+// The longest word that reaches a sink as a word even when it is unknown and
+// the end of a read block cuts it: the longest a viewer takes for a word.
+constexpr size_t kLongestWord = 255;
 
 // Converts text piece by piece, so that a line of any length costs no more
 // memory than its longest word: a word token whose first byte lower-cased is
@@ -116,8 +121,10 @@ class LineConverter {
       return;
     }
     held_.append(part);
-    // A word longer than every entry cannot be found, so it need not be kept.
-    if (held_.size() > lookup_->longest_word()) {
+    // A word longer than every entry cannot be found, so it need not be kept
+    // whole once it is longer than any word a reader looks up: beyond that it
+    // goes out as plain text, so that memory stays bounded.
+    if (held_.size() > std::max(lookup_->longest_word(), kLongestWord)) {
       if (tally_ && letter_slot(static_cast<unsigned char>(held_[0]) | 0x20) >= 0) {
         tally_->add(held_, false);
       }

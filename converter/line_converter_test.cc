@@ -64,6 +64,31 @@ TEST(LineConverterTest, ConvertsOnlyTheCountedLines) {
   EXPECT_EQ(convert("am\nam\nam\n", 2), convert("am\nam\n"));
 }
 
+// Records what a sink is given: W[word] for a word, the rest as it stands.
+class RecordingSink {
+ public:
+  void other(std::string_view bytes) { seen += bytes; }
+  void word(std::string_view word, const std::string_view*) {
+    seen += "W[" + std::string(word) + "]";
+  }
+  void line_end() { seen += "|"; }
+  void finish() {}
+  std::string seen;
+};
+
+TEST(LineConverterTest, AWordCutByTheEndOfAPieceReachesTheSinkWhole) {
+  WordLookup lookup(kDictionary, build_index(kDictionary));
+  RecordingSink sink;
+  LineConverter<RecordingSink> converter(&lookup, &sink, nullptr);
+  // Unknown words longer than every entry, cut by the ends of pieces.
+  converter.convert("a quok");
+  converter.convert("ka zeb");
+  converter.convert("ra\n");
+  converter.convert("last");
+  converter.convert("\n");
+  EXPECT_EQ(sink.seen, "W[a] W[quokka] W[zebra]|W[last]|");
+}
+
 TEST(LineConverterTest, CountsTheWordsFoundAndTheUnknownOnes) {
   WordTally tally(true);
   // A word cut by a read block counts once; a word that begins with a digit is no word.
