@@ -3,7 +3,8 @@
 //
 // Rows are given from the bottom row b (Video::bottom_row()): the text window
 // is rows 2 to b - 6, the dictionary header b - 5, the dictionary lines b - 4
-// to b - 2, the key help b - 1; the bottom row stays blank.
+// to b - 2, the key help b - 1; the bottom row b holds the keys beyond
+// those of the key help (the browser draws it).
 #pragma once
 
 #include <cstdint>
