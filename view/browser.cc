@@ -164,7 +164,7 @@ class Browser {
   void message(std::string text);
   void paint(const Screen& before);
 
-  // The keys of the design.
+  // The keys that have a key code.
   void down();
   void up();
   void page_down();
@@ -673,7 +673,7 @@ void Browser::run() {
       bottom_row();
     }
     if (more(k)) continue;
-    // The keys of the design act byte by byte, as the keyboard's stream
+    // The keys that have a key code act byte by byte, as the keyboard's stream
     // delivered them: a special key's scan code, or a typed capital.
     for (const char b : k.dos) {
       if (b == kCtrlZ) {

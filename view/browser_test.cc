@@ -171,7 +171,7 @@ TEST(BrowserWordTest, EnterTakesTheWholeWordUnderTheCursor) {
   }
 }
 
-TEST(BrowserFindTest, KeysBeyondTheDesignFindTheirWay) {
+TEST(BrowserFindTest, MoreKeysFindTheirWay) {
   const std::string kHome = "\x1b[H";
   const std::string kEnd = "\x1b[F";
   const struct {
@@ -205,7 +205,7 @@ TEST(BrowserFindTest, KeysBeyondTheDesignFindTheirWay) {
   }
 }
 
-TEST_F(BrowserTest, TheDesignsKeysAndAliasesKeepTheirMeaning) {
+TEST_F(BrowserTest, KeyCodesAndTheirAliasesKeepTheirMeaning) {
   // Capitals and signs act as the keys whose codes they are; Home and End's
   // codes typed as G and O are no aliases.
   run(numbered(40), "PPHQIMK;");

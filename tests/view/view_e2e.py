@@ -793,7 +793,7 @@ def unknown_words_marked_and_found_with_tab(workdir):
     v.wait_for(lambda s: v.cursor() == (6, 18) and s.row(18).startswith("Apple zebra"), "Shift-Tab on the last line")
     v.type("u")
     s = v.wait_for(lambda s: UNKNOWN not in s.row(0), "the count goes with the marks")
-    check("line   42 /   42" in s.row(0), "the counter as designed: " + s.row(0))
+    check("line   42 /   42" in s.row(0), "the counter alone: " + s.row(0))
     v.keys("F1")
     check(v.wait_exit() == 0, "exit status 0")
 
