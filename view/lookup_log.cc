@@ -12,7 +12,8 @@
 namespace kvt {
 namespace {
 
-void append(std::string_view what, std::string_view word, std::string_view japanese) {
+void append(std::string_view what, std::string_view word,
+            std::optional<std::string_view> japanese) {
   if (!logging_on()) return;
   const std::string path = log_path();
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
@@ -33,19 +34,23 @@ bool logging_on() {
 }
 
 std::string log_line(long long when, std::string_view what, std::string_view word,
-                     std::string_view japanese) {
+                     std::optional<std::string_view> japanese) {
   const auto t = static_cast<std::time_t>(when);
   struct tm local {};
   char stamp[32] = "";
   if (::localtime_r(&t, &local) != nullptr)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   std::string line = std::string(stamp) + " " + std::string(what) + " " + std::string(word);
-  if (what != "missing") line += " : " + std::string(japanese);
+  if (japanese) line += " : " + std::string(*japanese);
   return line;
 }
 
 void log_look_up(std::string_view word, std::string_view japanese, bool found) {
-  append(found ? "found" : "missing", word, japanese);
+  if (found) {
+    append("found", word, japanese);
+  } else {
+    append("missing", word, std::nullopt);
+  }
 }
 
 void log_change(std::string_view word, std::string_view japanese, bool was_found) {

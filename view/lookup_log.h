@@ -11,6 +11,7 @@
 // written is passed over: it never stops the viewer.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,8 +29,9 @@ void log_look_up(std::string_view word, std::string_view japanese, bool found);
 // A registration (the word had no entry) or a change, written to the dictionary.
 void log_change(std::string_view word, std::string_view japanese, bool was_found);
 
-// The log line without its line end, for a time given as seconds since the epoch.
+// The log line without its line end, for a time given as seconds since the
+// epoch: what happened to the word and, when it has one, its Japanese side.
 std::string log_line(long long when, std::string_view what, std::string_view word,
-                     std::string_view japanese);
+                     std::optional<std::string_view> japanese);
 
 }  // namespace kvt

@@ -243,7 +243,7 @@ TEST(LookUpLog, LineHasTheLocalDateAndTime) {
   ::tzset();
   EXPECT_EQ(log_line(0, "registered", "ant", "\x8b\x61"),
             "1970-01-01 00:00:00 registered ant : \x8b\x61");
-  EXPECT_EQ(log_line(86399, "missing", "ant", ""), "1970-01-01 23:59:59 missing ant");
+  EXPECT_EQ(log_line(86399, "missing", "ant", std::nullopt), "1970-01-01 23:59:59 missing ant");
 }
 
 TEST_F(LookupTest, EmptyWordOpensNothing) {
