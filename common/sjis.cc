@@ -135,7 +135,8 @@ Recoder::~Recoder() {
   if (!passes_through()) iconv_close(cd_);
 }
 
-std::string Recoder::convert(std::string_view in, std::string_view replacement, bool* exact) const {
+std::string Recoder::convert(std::string_view in, std::string_view replacement, bool* exact,
+                             size_t* replaced) const {
   if (exact) *exact = true;
   if (passes_through()) return std::string(in);
   iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -159,6 +160,7 @@ std::string Recoder::convert(std::string_view in, std::string_view replacement, 
     // that stands here is replaced.
     size_t skip = std::min(src_left, char_length(static_cast<unsigned char>(*src)));
     if (exact) *exact = false;
+    if (replaced) ++*replaced;
     size_t used = out.size() - dst_left;
     out.resize(used);
     out.append(replacement);

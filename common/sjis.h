@@ -39,9 +39,9 @@ class Recoder {
 
   bool passes_through() const { return cd_ == reinterpret_cast<iconv_t>(-1); }
   // Converts in. Each byte sequence that cannot be converted becomes
-  // replacement (and *exact is set false when given).
-  std::string convert(std::string_view in, std::string_view replacement,
-                      bool* exact = nullptr) const;
+  // replacement (and *exact is set false when given, *replaced counts it).
+  std::string convert(std::string_view in, std::string_view replacement, bool* exact = nullptr,
+                      size_t* replaced = nullptr) const;
 
  private:
   // How many bytes the character that starts with lead takes in the source encoding.

@@ -86,6 +86,53 @@ std::string output_for(const ConvertOptions& o, const std::string& input) {
   return output_name(input, ext);
 }
 
+// Whether two names name one file (either may not exist yet).
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_ino == sb.st_ino &&
+         sa.st_dev == sb.st_dev;
+}
+
+// Why output i may not be written: it would replace the output of an earlier
+// text of the run, or (spare_texts) one of the texts being converted.
+Status output_clash(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
+                    size_t i, bool spare_texts) {
+  const std::string& output = outputs[i];
+  if (output == kStandardOutput) return Status();
+  for (const std::string& input : inputs) {
+    if (spare_texts && input != kStandardStream && same_file(input, output)) {
+      return Status::error("cannot write", output, "it is one of the texts being converted");
+    }
+  }
+  for (size_t k = 0; k < i; ++k) {
+    if (outputs[k] == output || same_file(outputs[k], output)) {
+      return Status::error("cannot write", output,
+                           "it is the output of " + inputs[k] +
+                               " too; put the outputs of texts of one name into folders of "
+                               "their own with -o DIR/");
+    }
+  }
+  return Status();
+}
+
+// Why the list of unknown words may not go to path: it would replace a text
+// of the run, or a list that exists already (one the user may be filling in).
+Status unknown_clash(const std::vector<std::string>& inputs, const std::string& path) {
+  if (path == kStandardOutput) return Status();
+  for (const std::string& input : inputs) {
+    if (input != kStandardStream && same_file(input, path)) {
+      return Status::error("cannot write", path, "it is one of the texts being converted");
+    }
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    return Status::error("cannot write", path,
+                         "it exists, and you may be filling it in: remove it, or name another "
+                         "list with --unknown=FILE");
+  }
+  return Status();
+}
+
 // Writes the words the dictionary lacks to path ("-": standard output), most
 // frequent first, as a list to fill in and give to kvtimport.
 Status write_unknown(const std::string& path, const WordTally& tally) {
@@ -98,6 +145,14 @@ Status write_unknown(const std::string& path, const WordTally& tally) {
   if (path == kStandardOutput) {
     if (!write_all(STDOUT_FILENO, list.data(), list.size())) {
       return Status::from_errno("cannot write", "standard output");
+    }
+    return Status();
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    UniqueFd device(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+    if (!device.valid() || !write_all(device.get(), list.data(), list.size())) {
+      return Status::from_errno("cannot write", path);
     }
     return Status();
   }
@@ -142,9 +197,10 @@ int run(int argc, char** argv) {
                                       "it holds the conversion"));
     return 1;
   }
-  // Messages never go into a conversion that goes to standard output.
-  Console console(to_stdout ? STDERR_FILENO : STDOUT_FILENO);
-  if (!to_stdout) console.get_mode();
+  // Messages never go into a conversion or a list that goes to standard output.
+  const bool list_to_stdout = o.unknown && *o.unknown == kStandardOutput;
+  Console console(to_stdout || list_to_stdout ? STDERR_FILENO : STDOUT_FILENO);
+  if (!to_stdout && !list_to_stdout) console.get_mode();
   console.print(kBanner);
   console.print(kNotice);
   if (o.inputs.empty()) {
@@ -188,6 +244,16 @@ int run(int argc, char** argv) {
     console.print_named(kReading, input, strprintf(kLines, survey.lines));
     const std::string& output = outputs[i];
     console.print_named(kOutput, output == kStandardOutput ? "-" : output, "\n");
+    // A plain run converts a text into itself as it always did: its output
+    // is complete before it replaces the text.
+    const Status clash = output_clash(o.inputs, outputs, i, !o.plain);
+    if (!clash.ok()) {
+      console.ret_mode();
+      console.print_named("", output, kNotOpen);
+      report_error("kvt", clash);
+      failed = true;
+      continue;
+    }
     Converted c{output, WordTally(keep_unknown)};
     if (!conversion.convert(input, fd.get(), survey, output, &c.tally)) {
       failed = true;
@@ -211,7 +277,8 @@ int run(int argc, char** argv) {
     if (list == kUnknownList && o.output && is_folder(*o.output)) {
       list = *o.output + (o.output->ends_with('/') ? "" : "/") + list;
     }
-    Status written = write_unknown(list, total);
+    Status written = unknown_clash(o.inputs, list);
+    if (written.ok()) written = write_unknown(list, total);
     if (!written.ok()) {
       report_error("kvt", written);
       failed = true;

@@ -57,7 +57,9 @@ void OutputStream::convert(std::string_view whole) {
     SjisToUtf8::table().convert(whole, &converted_);
     out_.write_raw(converted_);
   } else {
-    out_.write_raw(recoder_->convert(whole, "?"));
+    size_t unconverted = 0;
+    out_.write_raw(recoder_->convert(whole, "?", nullptr, &unconverted));
+    replaced_ += unconverted;
   }
 }
 

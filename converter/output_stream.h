@@ -39,6 +39,8 @@ class OutputStream {
   bool ok() const { return out_.ok(); }
   const std::string& error() const { return out_.error(); }
   TextEncoding encoding() const { return to_; }
+  // How many characters had no form in the output's encoding and went out as '?'.
+  size_t replaced() const { return replaced_; }
 
  private:
   void recode(std::string_view bytes);
@@ -53,6 +55,7 @@ class OutputStream {
   std::unique_ptr<Recoder> recoder_;  // null when from and to are the same
   std::string pending_;               // bytes not yet converted: a character may go on
   std::string converted_;             // scratch for a block's conversion
+  size_t replaced_ = 0;
 };
 
 }  // namespace kvt

@@ -6,6 +6,7 @@
 
 #include "common/atomic_file.h"
 #include "common/dictionary.h"
+#include "common/dictionary_file.h"
 #include "common/dos_text.h"
 #include "common/line_store.h"
 #include "common/unique_fd.h"
@@ -42,11 +43,16 @@ bool ConversionRun::fail(std::string_view message, std::string_view name, const 
 bool ConversionRun::load_dictionary() {
   if (loaded_) return true;
   const std::string dic = dictionary_path();
-  std::string why;
-  if (!read_file(dic, &dictionary_, &why)) {
+  // The dictionary and its index are read under the dictionary's lock, so
+  // that kvtimport cannot put a new pair in place between the two reads.
+  LockedDictionary locked;
+  const Status opened = open_locked(dic, O_RDONLY, LockMode::kShared, &locked);
+  if (!opened.ok()) {
     fatal_ = true;
-    return fail(kDictNotOpen, "", Status::error("cannot open", dic, why));
+    return fail(kDictNotOpen, "", opened);
   }
+  dictionary_ = std::move(locked.bytes);
+  std::string why;
   const std::string idx = index_path();
   switch (read_index(idx, &index_, &why)) {
     case IndexRead::kOk:
@@ -95,11 +101,18 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   console_->print(kConverting);
 
   const TextEncoding encoding = text_encoding(survey);
-  const TextEncoding out_encoding = settings_.format == Format::kHtml ? TextEncoding::kUtf8
-                                    : settings_.output_encoding       ? *settings_.output_encoding
-                                                                      : encoding;
-  // Shift-JIS texts keep the DOS line ends they always had; UTF-8 ones their own.
-  const bool crlf = encoding == TextEncoding::kShiftJis || survey.crlf || settings_.crlf;
+  TextEncoding out_encoding = settings_.format == Format::kHtml ? TextEncoding::kUtf8
+                              : settings_.output_encoding       ? *settings_.output_encoding
+                                                                : encoding;
+  // Shift-JIS output has the DOS line ends it always had; UTF-8 output the
+  // text's own.
+  bool crlf = out_encoding == TextEncoding::kShiftJis || survey.crlf || settings_.crlf;
+  // Texts that share standard output share its encoding and line ends: the
+  // first text's.
+  if (to_stdout) {
+    if (!stdout_form_) stdout_form_ = std::make_pair(out_encoding, crlf);
+    std::tie(out_encoding, crlf) = *stdout_form_;
+  }
   const std::string shown_name = to_stdout ? "standard output" : output;
   {
     OutputStream out(to_stdout ? STDOUT_FILENO
@@ -129,6 +142,13 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     }
     if (!out.flush()) {
       return fail(kWriteError, shown_name, Status::error("cannot write", shown_name, out.error()));
+    }
+    if (out.replaced() > 0) {
+      report_error("kvt",
+                   Status::error("warning:", shown_name,
+                                 std::to_string(out.replaced()) +
+                                     (out.replaced() == 1 ? " character has" : " characters have") +
+                                     " no form in its encoding and went out as ?"));
     }
   }
   if (!file) return true;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "common/console.h"
 #include "common/letter_index.h"
@@ -63,6 +64,8 @@ class ConversionRun {
   LetterIndex index_{};
   std::unique_ptr<WordLookup> sjis_lookup_;
   std::unique_ptr<WordLookup> utf8_lookup_;
+  // The encoding and the line ends of standard output, once a text went there.
+  std::optional<std::pair<TextEncoding, bool>> stdout_form_;
 };
 
 }  // namespace kvt

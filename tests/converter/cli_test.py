@@ -317,9 +317,42 @@ class RunTest(Workspace):
         # The detection can be overridden, for the text and for the output.
         r = self.run_prog([KVT, "--output-encoding=utf-8", "-o", "s8.jap", "s.txt"])
         self.assertEqual(self.read(os.path.join(self.work, "s8.jap")),
-                         "ノーム'の 本 - 私 です\r\n".encode())
+                         "ノーム'の 本 - 私 です\n".encode())  # UTF-8 output: the text's line ends
+        # Shift-JIS output has CR LF; what has no Shift-JIS form is a '?', and said so.
+        self.write(os.path.join(self.work, "e.txt"), "caf\u00e9 book\n".encode())
+        r = self.run_prog([KVT, "--output-encoding=shift-jis", "e.txt"])
+        self.assertEqual(self.read(os.path.join(self.work, "e.jap")), sj("caf? 本\r\n"))
+        self.assertIn(b"1 character has no form", r.stderr)
         r = self.run_prog([KVT, "--encoding=shift-jis", "-o", "raw.jap", "u.txt"])
         self.assertIn(sj("ノーム") + "\u2019".encode(), self.read(os.path.join(self.work, "raw.jap")))
+
+    def test_no_output_replaces_a_text_an_earlier_output_or_a_list(self):
+        for name in ("a.txt", "data.tsv", "sub/a.txt"):
+            os.makedirs(os.path.dirname(os.path.join(self.work, name)), exist_ok=True)
+            self.write(os.path.join(self.work, name), b"I am\n")
+        cases = [
+            ([KVT, "--format=tsv", "data.tsv"], "data.tsv", "one of the texts"),
+            ([KVT, "--stats", "a.txt", "sub/a.txt"], "a.jap", "the output of a.txt"),
+            ([KVT, "--unknown=sub/a.txt", "-o", "x.jap", "sub/a.txt"], "sub/a.txt", "one of the texts"),
+        ]
+        for args, spared, why in cases:
+            before = self.read(os.path.join(self.work, spared)) if os.path.exists(
+                os.path.join(self.work, spared)) else None
+            r = self.run_prog(args)
+            self.assertEqual(r.returncode, 1, args)
+            self.assertIn(why.encode(), r.stderr, args)
+            if before is not None and spared != "a.jap":
+                self.assertEqual(self.read(os.path.join(self.work, spared)), before, args)
+        self.assertEqual(self.read(os.path.join(self.work, "a.jap")), sj("私 です\r\n"))
+        # A list the user may be filling in stays as it is.
+        self.write(os.path.join(self.work, "unknown.tsv"), b"am\t\xe3\x81\xa7\t1\n")
+        r = self.run_prog([KVT, "--unknown", "a.txt"])
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(self.read(os.path.join(self.work, "unknown.tsv")), b"am\t\xe3\x81\xa7\t1\n")
+        # The list on standard output holds the list alone.
+        r = self.run_prog([KVT, "--unknown=-", "sub/a.txt", "-o", "out.jap"])
+        self.assertTrue(r.stdout.startswith(b"# "), r.stdout[:40])
+        self.assertNotIn(sj("変換"), r.stdout)
 
     def test_figures_and_the_unknown_words(self):
         self.write(os.path.join(self.work, "t.txt"), b"I am a quokka, a Quokka and a book\n")

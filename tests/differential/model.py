@@ -547,6 +547,9 @@ def convert_format(fmt, text, dic, slots, name):
         tables = [{w: sjis_to_utf8(j) for w, j in t.items()} for t in tables]
         tail = {w: sjis_to_utf8(j) for w, j in tail.items()}
         end = b"\r\n" if first_line_end_is_crlf(text) else b"\n"
+    if fmt == "html":
+        # A page is UTF-8, so its line ends are the text's own, as in any UTF-8 output.
+        end = b"\r\n" if first_line_end_is_crlf(text) else b"\n"
     lines = [gloss_items(line, utf8, tables, tail) for line in load_lines(text)]
     if fmt == "bracket":
         return b"".join(bracket_line(items) + end for items in lines)
@@ -706,6 +709,10 @@ def run_kvt(args, files, kvt_value, kvt_rel, cwd=None):
         out += USAGE
         return Result(1, bytes(out), files)
     status = 0
+    # With an option the run spares its texts: no output replaces one. Two
+    # texts never share an output.
+    plain = len(args) == len(names) + (1 if args[:1] == ["--"] else 0)
+    onames = [output_name(name, fmt) for name in names]
     for number, name in enumerate(names, 1):
         if len(names) > 1:
             out += b"(%d/%d)\n" % (number, len(names))
@@ -719,6 +726,10 @@ def run_kvt(args, files, kvt_value, kvt_rel, cwd=None):
         out += count_line(bname, len(lines))
         oname = output_name(name, fmt)
         out += OUTPUT_HEAD + oname.encode() + b"\n"
+        if (not plain and _key(name, cwd) == oname) or oname in onames[: number - 1]:
+            out += oname.encode() + NOT_OPEN
+            status = 1
+            continue
         if files.get(oname) == DIRECTORY:
             out += oname.encode() + NOT_OPEN
             status = 1
