@@ -104,13 +104,30 @@ void check_index(std::string_view raw, const IndexState& state, std::vector<Find
 
 }  // namespace
 
-std::vector<Finding> header_warnings(std::string_view raw) {
+std::vector<Finding> index_warnings(std::string_view raw) {
   std::vector<Finding> all, wanted;
   check_headers(raw, &all);
   for (Finding& f : all) {
     if (f.kind == Finding::kMissingHeader || f.kind == Finding::kRepeatedHeader) {
       wanted.push_back(std::move(f));
     }
+  }
+  // With the index this run writes, nothing is tail any more.
+  const CheckReport report = check_dictionary(raw, {IndexRead::kOk, build_index(raw)});
+  std::string lines;
+  size_t outside = 0;
+  for (const Finding& f : report.findings) {
+    if (f.kind != Finding::kOutsideSection) continue;
+    if (++outside <= 5) lines += (outside > 1 ? ", " : "") + std::to_string(f.line);
+  }
+  if (outside > 0) {
+    wanted.push_back({Finding::kOutsideSection, 0,
+                      std::to_string(outside) +
+                          (outside == 1 ? " entry stands" : " entries stand") +
+                          " outside its letter's section (line" + (outside == 1 ? " " : "s ") +
+                          lines + (outside > 5 ? ", ..." : "") +
+                          "): kvt does not find them with this index; move them into their "
+                          "sections, or let kvtimport do it"});
   }
   return wanted;
 }

@@ -51,7 +51,10 @@ struct IndexState {
 CheckReport check_dictionary(std::string_view raw, const IndexState& index);
 
 // The findings that a plain kvtidx run warns about: missing and repeated
-// headers, which leave the index unlike what its user expects.
-std::vector<Finding> header_warnings(std::string_view raw);
+// headers, which leave the index unlike what its user expects, and (as one
+// finding) the entries that stand outside their letter's section, which the
+// index the run writes hides from kvt: the tail the viewer appended to ends
+// there.
+std::vector<Finding> index_warnings(std::string_view raw);
 
 }  // namespace kvt

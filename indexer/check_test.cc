@@ -83,12 +83,18 @@ TEST(CheckTest, TheIndexAgainstTheDictionary) {
   EXPECT_TRUE(has(r, Finding::kBehindCtrlZ, 0));
 }
 
-TEST(CheckTest, PlainRunsWarnOnlyAboutMissingAndRepeatedHeaders) {
-  const std::vector<Finding> w = header_warnings(dos_dictionary({"A=", "C=", "Apple:x", "C="}));
+TEST(CheckTest, PlainRunsWarnAboutHeadersAndEntriesTheIndexHides) {
+  const std::vector<Finding> w = index_warnings(dos_dictionary({"A=", "C=", "Apple:x", "C="}));
   ASSERT_EQ(w.size(), 2u);
   EXPECT_EQ(w[0].kind, Finding::kRepeatedHeader);
   EXPECT_NE(w[1].text.find("B= D= E="), std::string::npos) << w[1].text;
-  EXPECT_TRUE(header_warnings(full_dictionary({"Apple:x"})).empty());
+  EXPECT_TRUE(index_warnings(full_dictionary({"Apple:x"})).empty());
+  // An entry the viewer appended, which the new index puts inside Z's section.
+  const std::vector<Finding> tail = index_warnings(full_dictionary({}) + "cat:x\r\nzoo:y\r\n");
+  ASSERT_EQ(tail.size(), 1u);
+  EXPECT_NE(tail[0].text.find("1 entry stands outside its letter's section (line 27)"),
+            std::string::npos)
+      << tail[0].text;
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ int build(Console& console) {
     }
     if (attempt == 1) {
       console.print(kWorking);
-      for (const Finding& f : header_warnings(locked.bytes)) warn(dic, f);
+      for (const Finding& f : index_warnings(locked.bytes)) warn(dic, f);
     }
     DosWriter out(file->fd());
     out.write(format_index(build_index(locked.bytes)));
