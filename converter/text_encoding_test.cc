@@ -41,6 +41,10 @@ TEST(TextEncodingTest, DisplayWidth) {
             3u);                                                      // 朝a
   EXPECT_EQ(display_width("e\xcc\x81", TextEncoding::kUtf8), 1u);     // e and a combining acute
   EXPECT_EQ(display_width("\xe2\x80\x99", TextEncoding::kUtf8), 1u);  // ’
+  EXPECT_EQ(display_width("\xef\xbb\xbf"
+                          "a",
+                          TextEncoding::kUtf8),
+            1u);  // a byte order mark
 }
 
 TEST(OutputStreamTest, ConvertsCharactersCutBetweenWrites) {
