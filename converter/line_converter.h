@@ -8,6 +8,7 @@
 
 #include "common/letter_index.h"
 #include "common/line_store.h"
+#include "common/sjis.h"
 #include "converter/divide.h"
 #include "converter/formats/gloss_writer.h"
 #include "converter/output_stream.h"
@@ -52,6 +53,15 @@ class GlossSink {
 // the end of a read block cuts it: the longest a viewer takes for a word.
 constexpr size_t kLongestWord = 255;
 
+// What the pass does with a word token that begins on the second byte of a
+// Shift-JIS double-byte character (「 is 0x81 0x75, whose second byte reads as
+// a 'u', so that 「the gives the token "uthe").
+enum class GluedWords {
+  kLookedUp,   // a word like any other: every byte counts alone (the replacement)
+  kUncounted,  // looked up like any other, but not counted among the text's words
+  kSplit,      // its first byte goes out with the character, the rest is the word
+};
+
 // Converts text piece by piece, so that a line of any length costs no more
 // memory than its longest word: a word token whose first byte lower-cased is
 // a letter a-z goes to the sink with its rendering, or without one when the
@@ -60,9 +70,10 @@ constexpr size_t kLongestWord = 255;
 template <typename Sink>
 class LineConverter {
  public:
-  // tally may be null.
-  LineConverter(const WordLookup* lookup, Sink* sink, WordTally* tally)
-      : lookup_(lookup), sink_(sink), tally_(tally) {}
+  // tally may be null. glued is kLookedUp for any text but a Shift-JIS one.
+  LineConverter(const WordLookup* lookup, Sink* sink, WordTally* tally,
+                GluedWords glued = GluedWords::kLookedUp)
+      : lookup_(lookup), sink_(sink), tally_(tally), glued_(glued) {}
 
   // Converts the next piece of the text; a piece that ends with '\n' ends
   // its line. Returns whether it ended a line.
@@ -95,47 +106,72 @@ class LineConverter {
       }
     });
     put_other(std::string_view(copied, static_cast<size_t>(end - copied - (ends_line ? 1 : 0))));
-    if (ends_line) sink_->line_end();
+    if (ends_line) {
+      after_lead_ = false;
+      sink_->line_end();
+    }
     return ends_line;
   }
 
  private:
+  // Follows the double-byte characters of a Shift-JIS text through bytes.
+  void track(std::string_view bytes) {
+    if (glued_ == GluedWords::kLookedUp) return;
+    for (const char c : bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      // A lead byte takes the byte behind it, whatever it is, as the
+      // formats' writers and the viewer take it.
+      after_lead_ = !after_lead_ && is_sjis_lead(b);
+    }
+  }
   void put_other(std::string_view bytes) {
-    if (!bytes.empty()) sink_->other(bytes);
+    if (bytes.empty()) return;
+    track(bytes);
+    sink_->other(bytes);
   }
   // Gives the sink the word with its rendering, when the dictionary knows it.
-  void put_word(std::string_view word) {
+  void put_word(std::string_view word) { put_word(word, after_lead_); }
+  // glued: the word begins on the second byte of a double-byte character.
+  void put_word(std::string_view word, bool glued) {
+    if (glued && glued_ == GluedWords::kSplit) {
+      put_other(word.substr(0, 1));
+      word.remove_prefix(1);
+      glued = false;
+      if (word.empty()) return;
+    }
     // A held word may begin with a digit: it is no word, and is never looked up.
     if (letter_slot(static_cast<unsigned char>(word[0]) | 0x20) < 0) {
-      sink_->other(word);
+      put_other(word);
       return;
     }
+    track(word);
     const std::optional<std::string_view> rendering = lookup_->find(word);
-    if (tally_) tally_->add(word, rendering.has_value());
+    if (tally_ && !glued) tally_->add(word, rendering.has_value());
     sink_->word(word, rendering ? &*rendering : nullptr);
   }
   // Takes a word that runs on into the next piece.
   void hold(std::string_view part) {
     if (held_out_) {
-      sink_->other(part);
+      put_other(part);
       return;
     }
+    if (held_.empty()) held_glued_ = after_lead_;
     held_.append(part);
     // A word longer than every entry cannot be found, so it need not be kept
     // whole once it is longer than any word a reader looks up: beyond that it
     // goes out as plain text, so that memory stays bounded.
     if (held_.size() > std::max(lookup_->longest_word(), kLongestWord)) {
-      if (tally_ && letter_slot(static_cast<unsigned char>(held_[0]) | 0x20) >= 0) {
+      if (tally_ && !held_glued_ && letter_slot(static_cast<unsigned char>(held_[0]) | 0x20) >= 0) {
         tally_->add(held_, false);
       }
-      sink_->other(held_);
+      put_other(held_);
       held_.clear();
       held_out_ = true;
     }
   }
   // Gives the sink the held word, now that it has ended, and holds nothing.
   void put_held() {
-    if (!held_out_) put_word(held_);
+    if (!held_out_) put_word(held_, held_glued_);
     held_.clear();
     held_out_ = false;
   }
@@ -143,8 +179,11 @@ class LineConverter {
   const WordLookup* lookup_;
   Sink* sink_;
   WordTally* tally_;
-  std::string held_;       // the beginning of a word that the end of a piece cut
-  bool held_out_ = false;  // that word was too long for the dictionary and went out as it stood
+  GluedWords glued_;
+  bool after_lead_ = false;  // the last byte given out is a lead byte still waiting for its trail
+  bool held_glued_ = false;  // the held word begins on a trail byte
+  std::string held_;         // the beginning of a word that the end of a piece cut
+  bool held_out_ = false;    // that word was too long for the dictionary and went out as it stood
 };
 
 // Converts the first w lines that lines delivers into sink, one output line
@@ -152,8 +191,9 @@ class LineConverter {
 // number of lines converted.
 template <typename Sink>
 size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, Sink* sink,
-                     const OutputStream& out, WordTally* tally, ProgressCount* progress) {
-  LineConverter<Sink> converter(&lookup, sink, tally);
+                     const OutputStream& out, WordTally* tally, ProgressCount* progress,
+                     GluedWords glued = GluedWords::kLookedUp) {
+  LineConverter<Sink> converter(&lookup, sink, tally, glued);
   std::string_view piece;
   size_t l = 0;
   bool line_start = true;

@@ -89,6 +89,41 @@ TEST(LineConverterTest, AWordCutByTheEndOfAPieceReachesTheSinkWhole) {
   EXPECT_EQ(sink.seen, "W[a] W[quokka] W[zebra]|W[last]|");
 }
 
+TEST(LineConverterTest, WordsGluedToADoubleByteCharacter) {
+  // 「 is 0x81 0x75: its second byte reads as 'u', so "「book」" gives the token "ubook".
+  const std::string text =
+      "\x81\x75"
+      "book\x81\x76 \x81"
+      "1am\n";
+  WordLookup lookup(kDictionary, build_index(kDictionary));
+  const struct {
+    GluedWords glued;
+    const char* seen;
+    size_t counted;
+  } cases[] = {
+      {GluedWords::kLookedUp,
+       "\x81W[ubook]\x81W[v] \x81"
+       "1am|",
+       2},
+      {GluedWords::kUncounted,
+       "\x81W[ubook]\x81W[v] \x81"
+       "1am|",
+       0},
+      {GluedWords::kSplit,
+       "\x81uW[book]\x81v \x81"
+       "1am|",
+       1},
+  };
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    WordTally tally(true);
+    LineConverter<RecordingSink> converter(&lookup, &sink, &tally, c.glued);
+    converter.convert(text);
+    EXPECT_EQ(sink.seen, c.seen) << static_cast<int>(c.glued);
+    EXPECT_EQ(tally.tokens(), c.counted) << static_cast<int>(c.glued);
+  }
+}
+
 TEST(LineConverterTest, CountsTheWordsFoundAndTheUnknownOnes) {
   WordTally tally(true);
   // A word cut by a read block counts once; a word that begins with a digit is no word.

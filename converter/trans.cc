@@ -122,9 +122,13 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     LineReader lines(input_fd);
     ProgressCount progress(console_, settings_.show_progress);
     const WordLookup& words = lookup(encoding);
+    // In a Shift-JIS text the replacement takes every byte alone, as it always
+    // did; the figures, and the other formats, go by characters.
+    const bool sjis = encoding == TextEncoding::kShiftJis;
     if (settings_.format == Format::kReplace) {
       ReplaceSink sink(&out);
-      convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress);
+      convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress,
+                    sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp);
     } else {
       std::unique_ptr<GlossWriter> writer =
           make_gloss_writer(settings_.format, &out, GlossContext{input, encoding});
@@ -133,7 +137,8 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
                     Status::error("cannot write", shown_name, "the format has no writer"));
       }
       GlossSink sink(writer.get());
-      convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress);
+      convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress,
+                    sjis ? GluedWords::kSplit : GluedWords::kLookedUp);
       const Status written = writer->status();
       if (!written.ok()) return fail(kWriteError, shown_name, written);
     }

@@ -301,9 +301,10 @@ def gloss_items(line, utf8, tables, tail):
     """The tokens of a line as the gloss formats see them.
 
     ("word", token, column, rendering or None) for a word token, whose first
-    byte is a letter, that does not begin on the second byte of a Shift-JIS
-    double-byte character (a lead byte takes whatever byte follows it);
-    ("other", bytes) for everything else.  Columns count from 0.
+    byte is a letter; one that begins on the second byte of a Shift-JIS
+    double-byte character (a lead byte takes whatever byte follows it) gives
+    that byte to the character, and the rest is the word. ("other", bytes) for
+    everything else.  Columns count from 0.
     """
     items = []
     cols = 0
@@ -318,7 +319,19 @@ def gloss_items(line, utf8, tables, tail):
         if wide:
             cols += display_width(wide, True)
             wide = b""
-        if (0x41 <= c <= 0x5A or 0x61 <= c <= 0x7A) and not lead:
+        is_letter = lambda b: 0x41 <= b <= 0x5A or 0x61 <= b <= 0x7A
+        if is_letter(c) and lead:
+            # The first byte completes the character; the rest is a word of its own.
+            items.append(("other", tok[:1]))
+            lead, cols = False, cols + 2
+            rest = tok[1:]
+            if rest and is_letter(rest[0]):
+                items.append(("word", rest, cols, look_up(rest, tables, tail)))
+            elif rest:
+                items.append(("other", rest))
+            cols += len(rest)
+            continue
+        if is_letter(c):
             items.append(("word", tok, cols, look_up(tok, tables, tail)))
         else:
             items.append(("other", tok))
@@ -859,14 +872,15 @@ def _selftest_formats():
     head = "line\tcolumn\tword\trendering"
     cases = [
         ("bracket", "The morning sun(s).\n", False, "The morning(朝) sun(太陽)(s).\r\n"),
-        # A dropped word stands alone; "3an" begins with a digit; "n" begins inside 、 (0x81 0x41).
-        ("bracket", "Morning of 3an 、n\n", False, "Morning(朝) of 3an 、n\r\n"),
+        # A dropped word stands alone; "3an" begins with a digit; the token "An" begins
+        # inside 、 (0x81 0x41): its "A" belongs to the character, "n" is a word.
+        ("bracket", "Morning of 3an 、n 、an\n", False, "Morning(朝) of 3an 、n 、an(ひとつ)\r\n"),
         ("interlinear", "an an an", False, "an an an\r\nひとつ ひとつ ひとつ\r\n"),
         ("interlinear", "日本の sun\n\ntab sun\n", True, "日本の sun\n       太陽\n\n\ntab sun\nx y 太陽\n"),
         ("interlinear", "日本の sun\n", False, "日本の sun\r\n       太陽\r\n"),
         ("tsv", "The sun.\r\n日本 e\u0301 sun\n", True, head + "\r\n1\t1\tThe\t\r\n1\t5\tsun\t太陽\r\n"
          "2\t6\te\t\r\n2\t8\tsun\t太陽\r\n"),
-        ("tsv", "、n of\n\ntab", False, head + "\r\n1\t5\tof\t\r\n3\t1\ttab\tx y\r\n"),
+        ("tsv", "、n of\n\ntab", False, head + "\r\n1\t3\tn\t\r\n1\t5\tof\t\r\n3\t1\ttab\tx y\r\n"),
     ]
     for fmt, text, u8, want in cases:
         got = out(fmt, text, u8)
@@ -875,11 +889,12 @@ def _selftest_formats():
     assert page.summary == "4 of 6 word tokens found (66.7 %); 2 distinct words unknown", page.summary
     assert page.rubies == [("morning", "朝"), ("sun", "太陽"), ("lt", "<&>")] and page.marks == ["The", "s"]
     body = ("<mark>The</mark> <ruby>morning<rt>朝</ruby> <ruby>sun<rt>太陽</ruby>(<mark>s</mark>) &#x241B; "
-            "<ruby>lt<rt>&lt;&amp;&gt;</ruby>.\r\nof\r\n")
-    doc = ("<!DOCTYPE html>\r\n<title>t.txt</title><h1>t.txt</h1>\r\n<p class=\"figures\">%s</p>\r\n<main>%s</main>\r\n"
+            "<ruby>lt<rt>&lt;&amp;&gt;</ruby>.\nof\n")
+    # A page has the text's own line ends, here LF.
+    doc = ("<!DOCTYPE html>\n<title>t.txt</title><h1>t.txt</h1>\n<p class=\"figures\">%s</p>\n<main>%s</main>\n"
            % (page.summary, body))
     assert page.problems(doc.encode()) == [], page.problems(doc.encode())
-    for wrong in ("<rt>太陽", "<rt>太陰"), ("of\r\n", "off\r\n"), ("&#x241B;", "\x1b"), ("<mark>s</mark>", "s"):
+    for wrong in ("<rt>太陽", "<rt>太陰"), ("of\n", "off\n"), ("&#x241B;", "\x1b"), ("<mark>s</mark>", "s"):
         assert page.problems(doc.replace(*wrong).encode()), wrong
     assert page_text(b"\x81<\x81A\x85\x40\xa0\xb1\x81", False) == "\ufffd<\u3001??\uff71\ufffd"
     assert figures([("word", b"The", 0, None), ("word", b"THE", 4, None)]).endswith("; 1 distinct word unknown")
