@@ -16,12 +16,20 @@
 
 namespace kvt {
 
-size_t expand_tabs(std::string_view piece, size_t column, std::string* out) {
+// The columns that text takes before a tab stop.
+static size_t columns_of(std::string_view text, TabColumns columns) {
+  if (columns == TabColumns::kBytes) return text.size();
+  size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation
+  return n;
+}
+
+size_t expand_tabs(std::string_view piece, size_t column, std::string* out, TabColumns columns) {
   while (!piece.empty()) {
     size_t tab = piece.find('\t');
     std::string_view text = piece.substr(0, tab);
     out->append(text);
-    column += text.size();
+    column += columns_of(text, columns);
     if (tab == std::string_view::npos) break;
     size_t spaces = kTabWidth - column % kTabWidth;
     out->append(spaces, ' ');
@@ -64,12 +72,12 @@ bool LineReader::next(std::string_view* piece) {
   block_.remove_prefix(raw.size());
   line_open_ = !ends_line;
   if (!block_has_tab_ || raw.find('\t') == std::string_view::npos) {
-    column_ = ends_line ? 0 : column_ + raw.size();
+    column_ = ends_line ? 0 : column_ + columns_of(raw, columns_);
     *piece = raw;
     return true;
   }
   expanded_.clear();
-  column_ = expand_tabs(ends_line ? raw.substr(0, lf) : raw, column_, &expanded_);
+  column_ = expand_tabs(ends_line ? raw.substr(0, lf) : raw, column_, &expanded_, columns_);
   if (ends_line) {
     expanded_.push_back('\n');
     column_ = 0;

@@ -18,10 +18,16 @@ namespace kvt {
 
 constexpr int kTabWidth = 4;
 
+// How tab stops count the columns before them: every byte one (Shift-JIS
+// text, where a double-byte character takes two columns in two bytes), or
+// every character one (UTF-8 text, whose characters take one to four bytes).
+enum class TabColumns { kBytes, kCharacters };
+
 // Appends piece (text of one line, without its newline, whose first byte
 // stands at the given column) to *out with its tabs expanded. Returns the
 // column behind the piece.
-size_t expand_tabs(std::string_view piece, size_t column, std::string* out);
+size_t expand_tabs(std::string_view piece, size_t column, std::string* out,
+                   TabColumns columns = TabColumns::kBytes);
 
 // Counts the lines of the text in the open file fd, from its current position.
 // Returns false on a read error.
@@ -33,7 +39,8 @@ bool count_lines(int fd, size_t* count);
 // descriptor.
 class LineReader {
  public:
-  explicit LineReader(int fd) : reader_(fd) {}
+  explicit LineReader(int fd, TabColumns columns = TabColumns::kBytes)
+      : reader_(fd), columns_(columns) {}
   // Points *piece at the next piece (never empty); returns false at the end
   // of the text or on a read error (see failed()). The view is valid until
   // the next call.
@@ -43,6 +50,7 @@ class LineReader {
 
  private:
   DosBlockReader reader_;
+  TabColumns columns_;
   std::string_view block_;  // what is left of the current block
   bool block_has_tab_ = false;
   size_t column_ = 0;       // the column of the next byte in its line

@@ -76,6 +76,17 @@ TEST(LineStoreTest, ReaderAndStoreAgreeOnEveryCase) {
   }
 }
 
+TEST(LineStoreTest, TabStopsOfAUtf8TextCountCharacters) {
+  // "café" is 5 bytes but 4 characters; "日" 3 bytes, one character.
+  const std::string text = "caf\xc3\xa9\tx\n\xe6\x97\xa5\ty\n";
+  TempFile file(std::string(kBlockSize, 'a') + "\n" + text);
+  LineReader reader(file.fd(), TabColumns::kCharacters);
+  std::string all;
+  std::string_view piece;
+  while (reader.next(&piece)) all.append(piece);
+  EXPECT_EQ(all.substr(kBlockSize + 1), "caf\xc3\xa9    x\n\xe6\x97\xa5   y\n");
+}
+
 TEST(LineStoreTest, LinesLongerThanAReadBlock) {
   std::string longline(3 << 20, 'x');
   // Tabs keep their stops across the pieces of a long line.

@@ -119,7 +119,8 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
                      : stream  ? device.get()
                                : file->fd(),
                      encoding, out_encoding, crlf);
-    LineReader lines(input_fd);
+    LineReader lines(
+        input_fd, encoding == TextEncoding::kUtf8 ? TabColumns::kCharacters : TabColumns::kBytes);
     ProgressCount progress(console_, settings_.show_progress);
     const WordLookup& words = lookup(encoding);
     // In a Shift-JIS text the replacement takes every byte alone, as it always

@@ -77,18 +77,26 @@ def text_end(data):
 # ---------------------------------------------------------------- line store
 
 
-def expand_tabs(line):
-    """A tab advances to the next multiple of 4 columns, on every line; every byte is one column."""
+def expand_tabs(line, utf8=False):
+    """A tab advances to the next multiple of 4 columns, on every line.
+
+    Every byte is one column; in a UTF-8 text every character is (its
+    continuation bytes take none).
+    """
     out = bytearray()
+    column = 0
     for b in line:
         if b == 9:
-            out += b" " * (TAB_WIDTH - len(out) % TAB_WIDTH)
+            spaces = TAB_WIDTH - column % TAB_WIDTH
+            out += b" " * spaces
+            column += spaces
         else:
             out.append(b)
+            column += 0 if utf8 and b & 0xC0 == 0x80 else 1
     return bytes(out)
 
 
-def load_lines(data):
+def load_lines(data, utf8=False):
     """The lines of a text file without their line ends, tabs expanded.
 
     A last line without a newline is a line like the others; a NUL is an ordinary byte.
@@ -99,7 +107,7 @@ def load_lines(data):
     parts = text.split(b"\n")
     if parts[-1] == b"":
         parts.pop()
-    return [expand_tabs(p) for p in parts]
+    return [expand_tabs(p, utf8) for p in parts]
 
 
 # ---------------------------------------------------------------- splitter
@@ -252,7 +260,7 @@ def convert(text, dic, slots):
         tables = [{w: sjis_to_utf8(j) for w, j in t.items()} for t in tables]
         tail = {w: sjis_to_utf8(j) for w, j in tail.items()}
         end = b"\r\n" if first_line_end_is_crlf(text) else b"\n"
-    return b"".join(convert_line(line, tables, tail) + end for line in load_lines(text))
+    return b"".join(convert_line(line, tables, tail) + end for line in load_lines(text, is_utf8(text)))
 
 
 # ---------------------------------------------------------------- formats
@@ -563,7 +571,7 @@ def convert_format(fmt, text, dic, slots, name):
     if fmt == "html":
         # A page is UTF-8, so its line ends are the text's own, as in any UTF-8 output.
         end = b"\r\n" if first_line_end_is_crlf(text) else b"\n"
-    lines = [gloss_items(line, utf8, tables, tail) for line in load_lines(text)]
+    lines = [gloss_items(line, utf8, tables, tail) for line in load_lines(text, utf8)]
     if fmt == "bracket":
         return b"".join(bracket_line(items) + end for items in lines)
     if fmt == "interlinear":
