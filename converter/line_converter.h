@@ -62,6 +62,17 @@ enum class GluedWords {
   kSplit,      // its first byte goes out with the character, the rest is the word
 };
 
+// Whether a character of a UTF-8 text is a letter beyond ASCII that an
+// English word may hold (é in résumé, a combining accent, Greek, Cyrillic):
+// an ASCII run beside one is a piece of a longer word, which no entry can
+// match. Japanese characters are none: "これはtestです" holds the word test.
+bool is_word_letter_beyond_ascii(char32_t cp);
+
+// The character of UTF-8 text at its start, or 0 when none is whole there.
+char32_t first_utf8_character(std::string_view text);
+// The last whole character of UTF-8 text, or 0.
+char32_t last_utf8_character(std::string_view text);
+
 // Converts text piece by piece, so that a line of any length costs no more
 // memory than its longest word: a word token whose first byte lower-cased is
 // a letter a-z goes to the sink with its rendering, or without one when the
@@ -70,10 +81,11 @@ enum class GluedWords {
 template <typename Sink>
 class LineConverter {
  public:
-  // tally may be null. glued is kLookedUp for any text but a Shift-JIS one.
+  // tally may be null. glued is kLookedUp for any text but a Shift-JIS one;
+  // utf8 says the text is UTF-8, whose words may hold letters beyond ASCII.
   LineConverter(const WordLookup* lookup, Sink* sink, WordTally* tally,
-                GluedWords glued = GluedWords::kLookedUp)
-      : lookup_(lookup), sink_(sink), tally_(tally), glued_(glued) {}
+                GluedWords glued = GluedWords::kLookedUp, bool utf8 = false)
+      : lookup_(lookup), sink_(sink), tally_(tally), glued_(glued), utf8_(utf8) {}
 
   // Converts the next piece of the text; a piece that ends with '\n' ends
   // its line. Returns whether it ended a line.
@@ -87,7 +99,7 @@ class LineConverter {
       const bool continues = first && (!held_.empty() || held_out_);
       first = false;
       if (token.empty() || !is_word_char(static_cast<unsigned char>(token[0]))) {
-        if (continues) put_held();  // it ended with the last piece
+        if (continues) put_held(token.data(), end);  // it ended with the last piece
         return;
       }
       const bool cut = !ends_line && token.data() + token.size() == end;
@@ -100,14 +112,15 @@ class LineConverter {
         hold(token);
       } else if (continues) {
         hold(token);
-        put_held();
+        put_held(copied, end);
       } else {
-        put_word(token);
+        put_word(token, after_lead_, letter_beside(copied, end));
       }
     });
     put_other(std::string_view(copied, static_cast<size_t>(end - copied - (ends_line ? 1 : 0))));
     if (ends_line) {
       after_lead_ = false;
+      after_letter_ = false;
       sink_->line_end();
     }
     return ends_line;
@@ -127,12 +140,29 @@ class LineConverter {
   void put_other(std::string_view bytes) {
     if (bytes.empty()) return;
     track(bytes);
+    if (utf8_) {
+      const char32_t last = last_utf8_character(bytes);
+      after_letter_ = last != 0 && is_word_letter_beyond_ascii(last);
+    }
     sink_->other(bytes);
   }
+  // Whether a letter beyond ASCII stands at the text from at to end, right
+  // behind a word (a character cut by the end of the piece counts as none).
+  bool letter_beside(const char* at, const char* end) const {
+    if (!utf8_ || at == end) return false;
+    const char32_t next = first_utf8_character(std::string_view(at, static_cast<size_t>(end - at)));
+    return next != 0 && is_word_letter_beyond_ascii(next);
+  }
   // Gives the sink the word with its rendering, when the dictionary knows it.
-  void put_word(std::string_view word) { put_word(word, after_lead_); }
-  // glued: the word begins on the second byte of a double-byte character.
-  void put_word(std::string_view word, bool glued) {
+  // glued: the word begins on the second byte of a double-byte character;
+  // letter_behind: a letter beyond ASCII follows it.
+  void put_word(std::string_view word, bool glued, bool letter_behind) {
+    // In a UTF-8 text, résumé holds no word r or sum.
+    if (letter_behind || (utf8_ && after_letter_)) {
+      put_other(word);
+      after_letter_ = true;
+      return;
+    }
     if (glued && glued_ == GluedWords::kSplit) {
       put_other(word.substr(0, 1));
       word.remove_prefix(1);
@@ -145,6 +175,7 @@ class LineConverter {
       return;
     }
     track(word);
+    after_letter_ = false;
     const std::optional<std::string_view> rendering = lookup_->find(word);
     if (tally_ && !glued) tally_->add(word, rendering.has_value());
     sink_->word(word, rendering ? &*rendering : nullptr);
@@ -155,7 +186,10 @@ class LineConverter {
       put_other(part);
       return;
     }
-    if (held_.empty()) held_glued_ = after_lead_;
+    if (held_.empty()) {
+      held_glued_ = after_lead_;
+      held_after_letter_ = utf8_ && after_letter_;
+    }
     held_.append(part);
     // A word longer than every entry cannot be found, so it need not be kept
     // whole once it is longer than any word a reader looks up: beyond that it
@@ -169,9 +203,11 @@ class LineConverter {
       held_out_ = true;
     }
   }
-  // Gives the sink the held word, now that it has ended, and holds nothing.
-  void put_held() {
-    if (!held_out_) put_word(held_, held_glued_);
+  // Gives the sink the held word, now that it has ended (the text from at to
+  // end follows it), and holds nothing.
+  void put_held(const char* at, const char* end) {
+    after_letter_ = held_after_letter_;
+    if (!held_out_) put_word(held_, held_glued_, letter_beside(at, end));
     held_.clear();
     held_out_ = false;
   }
@@ -182,8 +218,11 @@ class LineConverter {
   GluedWords glued_;
   bool after_lead_ = false;  // the last byte given out is a lead byte still waiting for its trail
   bool held_glued_ = false;  // the held word begins on a trail byte
-  std::string held_;         // the beginning of a word that the end of a piece cut
-  bool held_out_ = false;    // that word was too long for the dictionary and went out as it stood
+  bool utf8_;
+  bool after_letter_ = false;       // the last byte given out ends a letter beyond ASCII
+  bool held_after_letter_ = false;  // the held word stands right behind one
+  std::string held_;                // the beginning of a word that the end of a piece cut
+  bool held_out_ = false;  // that word was too long for the dictionary and went out as it stood
 };
 
 // Converts the first w lines that lines delivers into sink, one output line
@@ -192,8 +231,8 @@ class LineConverter {
 template <typename Sink>
 size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, Sink* sink,
                      const OutputStream& out, WordTally* tally, ProgressCount* progress,
-                     GluedWords glued = GluedWords::kLookedUp) {
-  LineConverter<Sink> converter(&lookup, sink, tally, glued);
+                     GluedWords glued = GluedWords::kLookedUp, bool utf8 = false) {
+  LineConverter<Sink> converter(&lookup, sink, tally, glued, utf8);
   std::string_view piece;
   size_t l = 0;
   bool line_start = true;

@@ -124,6 +124,21 @@ TEST(LineConverterTest, WordsGluedToADoubleByteCharacter) {
   }
 }
 
+TEST(LineConverterTest, AUtf8WordWithALetterBeyondAsciiIsNoWordOfItsParts) {
+  WordLookup lookup(kDictionary, build_index(kDictionary));
+  RecordingSink sink;
+  LineConverter<RecordingSink> converter(&lookup, &sink, nullptr, GluedWords::kLookedUp, true);
+  // résumé, "e" with a combining accent, Greek; a word beside Japanese or ’ stays a word.
+  converter.convert(
+      "r\xc3\xa9sum\xc3\xa9 e\xcc\x81 \xce\xb1"
+      "am \xe3\x81\xaf"
+      "am\xe2\x80\x99s");
+  converter.convert("\n");
+  EXPECT_EQ(sink.seen,
+            "r\xc3\xa9sum\xc3\xa9 e\xcc\x81 \xce\xb1"
+            "am \xe3\x81\xafW[am]\xe2\x80\x99W[s]|");
+}
+
 TEST(LineConverterTest, CountsTheWordsFoundAndTheUnknownOnes) {
   WordTally tally(true);
   // A word cut by a read block counts once; a word that begins with a digit is no word.

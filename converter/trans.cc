@@ -129,7 +129,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     if (settings_.format == Format::kReplace) {
       ReplaceSink sink(&out);
       convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress,
-                    sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp);
+                    sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp, !sjis);
     } else {
       std::unique_ptr<GlossWriter> writer =
           make_gloss_writer(settings_.format, &out, GlossContext{input, encoding});
@@ -139,7 +139,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       }
       GlossSink sink(writer.get());
       convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress,
-                    sjis ? GluedWords::kSplit : GluedWords::kLookedUp);
+                    sjis ? GluedWords::kSplit : GluedWords::kLookedUp, !sjis);
       const Status written = writer->status();
       if (!written.ok()) return fail(kWriteError, shown_name, written);
     }

@@ -188,12 +188,35 @@ def tail_table(dic, slots):
     return first_entries(scanned_lines(dic, slots[26]))
 
 
-def convert_line(line, tables, tail):
-    out = []
+def letter_beyond_ascii(ch):
+    """A letter an English word may hold beyond ASCII: accented Latin, combining accents, Greek, Cyrillic."""
+    cp = ord(ch)
+    if 0xC0 <= cp <= 0x24F:
+        return cp not in (0xD7, 0xF7)
+    return 0x300 <= cp <= 0x36F or 0x370 <= cp <= 0x52F or 0x1E00 <= cp <= 0x1EFF
+
+
+def part_of_longer_word(line, start, end):
+    """In a UTF-8 line: the ASCII run line[start:end] has such a letter right before or after it."""
+    before = line[:start].decode("utf-8", "replace")[-1:]
+    after = line[end:].decode("utf-8", "replace")[:1]
+    return any(ch and letter_beyond_ascii(ch) for ch in (before, after))
+
+
+def utf8_tokens(line, utf8):
+    """(token, looked up) for the tokens of a line; in a UTF-8 line résumé holds no word."""
+    at = 0
     for tok in divide(line):
+        start, at = at, at + len(tok)
+        yield tok, not (utf8 and tok[0] < 0x80 and part_of_longer_word(line, start, at))
+
+
+def convert_line(line, tables, tail, utf8=False):
+    out = []
+    for tok, word_like in utf8_tokens(line, utf8):
         word = lower(tok)
         first = word[0]
-        if 0x61 <= first <= 0x7A:
+        if 0x61 <= first <= 0x7A and word_like:
             found = tables[first - 0x61].get(word)
             if found is None:
                 found = tail.get(word)
@@ -260,7 +283,8 @@ def convert(text, dic, slots):
         tables = [{w: sjis_to_utf8(j) for w, j in t.items()} for t in tables]
         tail = {w: sjis_to_utf8(j) for w, j in tail.items()}
         end = b"\r\n" if first_line_end_is_crlf(text) else b"\n"
-    return b"".join(convert_line(line, tables, tail) + end for line in load_lines(text, is_utf8(text)))
+    utf8 = is_utf8(text)
+    return b"".join(convert_line(line, tables, tail, utf8) + end for line in load_lines(text, utf8))
 
 
 # ---------------------------------------------------------------- formats
@@ -318,7 +342,7 @@ def gloss_items(line, utf8, tables, tail):
     cols = 0
     lead = False  # Shift-JIS: the bytes so far end with a lead byte
     wide = b""  # UTF-8: the non-ASCII bytes since the last ASCII token
-    for tok in divide(line):
+    for tok, word_like in utf8_tokens(line, utf8):
         c = tok[0]
         if utf8 and c >= 0x80:
             wide += tok
@@ -339,7 +363,7 @@ def gloss_items(line, utf8, tables, tail):
                 items.append(("other", rest))
             cols += len(rest)
             continue
-        if is_letter(c):
+        if is_letter(c) and word_like:
             items.append(("word", tok, cols, look_up(tok, tables, tail)))
         else:
             items.append(("other", tok))
@@ -887,7 +911,7 @@ def _selftest_formats():
         ("interlinear", "日本の sun\n\ntab sun\n", True, "日本の sun\n       太陽\n\n\ntab sun\nx y 太陽\n"),
         ("interlinear", "日本の sun\n", False, "日本の sun\r\n       太陽\r\n"),
         ("tsv", "The sun.\r\n日本 e\u0301 sun\n", True, head + "\r\n1\t1\tThe\t\r\n1\t5\tsun\t太陽\r\n"
-         "2\t6\te\t\r\n2\t8\tsun\t太陽\r\n"),
+         "2\t8\tsun\t太陽\r\n"),  # e with a combining accent is no word e
         ("tsv", "、n of\n\ntab", False, head + "\r\n1\t3\tn\t\r\n1\t5\tof\t\r\n3\t1\ttab\tx y\r\n"),
     ]
     for fmt, text, u8, want in cases:
