@@ -37,6 +37,7 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
   std::unordered_set<std::string> user_words;
   int section = 0;
   size_t line_number = 0;
+  size_t section_line = 0;  // the line of the header that opened the current section
   DictScanner scanner(existing);
   DictLine line;
   while (scanner.next(&line)) {
@@ -48,8 +49,16 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
         *err = "line " + std::to_string(line_number) + ", \"" + std::string(line.text) +
                "\", reads as the header of " + char('A' + header) +
                "=, which is repeated or out of order there";
+        // The header that put it out of order may be a line that is no plain
+        // header, which is what the user has to change.
+        const std::string& opened = headers[section - 1];
+        if (opened.size() != 2) {
+          *err += " (line " + std::to_string(section_line) + ", \"" + opened +
+                  "\", reads as the header of " + char('A' + section - 1) + "=)";
+        }
         return false;
       }
+      section_line = line_number;
       headers[header] = line.text;
       had_header[header] = true;
       section = header + 1;

@@ -165,6 +165,10 @@ TEST(Merge, RefusesHeadersThatLeaveTheSectionsUnknown) {
   const std::vector<Case> cases = {
       {"A=\r\nC=\r\nB=\r\n", "line 3, \"B=\", reads as the header of B="},
       {"A=\r\nA=\r\n", "out of order"},
+      // The line that is no plain header comes first: it is the one to change.
+      {"A=\r\nF=\r\nnote about X=\r\nG=\r\n",
+       "line 4, \"G=\", reads as the header of G=, which is repeated or out of order there (line "
+       "3, \"note about X=\", reads as the header of X=)"},
       // "\x83" "A" is a katakana letter, and the line ends in "A=": the index
       // builder would open section A here, behind H.
       {crlf(with_headers({{'H',
