@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -130,11 +132,22 @@ class LineConverter {
   // Follows the double-byte characters of a Shift-JIS text through bytes.
   void track(std::string_view bytes) {
     if (glued_ == GluedWords::kLookedUp) return;
-    for (const char c : bytes) {
-      const auto b = static_cast<unsigned char>(c);
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+      if (!after_lead_) {
+        // No byte below 0x80 begins a character: ASCII runs are passed over.
+        for (uint64_t eight; end - p >= 8; p += 8) {
+          std::memcpy(&eight, p, 8);
+          if (eight & 0x8080808080808080ull) break;
+        }
+        while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+        if (p == end) break;
+      }
       // A lead byte takes the byte behind it, whatever it is, as the
       // formats' writers and the viewer take it.
-      after_lead_ = !after_lead_ && is_sjis_lead(b);
+      after_lead_ = !after_lead_ && is_sjis_lead(static_cast<unsigned char>(*p));
+      ++p;
     }
   }
   void put_other(std::string_view bytes) {
