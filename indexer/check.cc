@@ -73,7 +73,9 @@ void check_headers(std::string_view raw, std::vector<Finding>* out) {
 
 void check_index(std::string_view raw, const IndexState& state, std::vector<Finding>* out) {
   if (state.read == IndexRead::kMissing) {
-    out->push_back({Finding::kIndex, 0, "the index is missing: run kvtidx"});
+    out->push_back({Finding::kIndex, 0,
+                    "the index cannot be read" + (state.why.empty() ? "" : " (" + state.why + ")") +
+                        ": run kvtidx"});
     return;
   }
   if (state.read == IndexRead::kMalformed) {
@@ -113,7 +115,7 @@ std::vector<Finding> index_warnings(std::string_view raw) {
     }
   }
   // With the index this run writes, nothing is tail any more.
-  const CheckReport report = check_dictionary(raw, {IndexRead::kOk, build_index(raw)});
+  const CheckReport report = check_dictionary(raw, {IndexRead::kOk, build_index(raw), ""});
   std::string lines;
   size_t outside = 0;
   for (const Finding& f : report.findings) {

@@ -43,6 +43,7 @@ struct CheckReport {
 struct IndexState {
   IndexRead read = IndexRead::kMissing;
   LetterIndex index{};
+  std::string why;  // the system's reason when it could not be read
 };
 
 // Checks the dictionary's physical bytes against the rules every reader

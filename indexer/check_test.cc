@@ -7,7 +7,7 @@
 namespace kvt {
 namespace {
 
-IndexState fresh(std::string_view raw) { return {IndexRead::kOk, build_index(raw)}; }
+IndexState fresh(std::string_view raw) { return {IndexRead::kOk, build_index(raw), ""}; }
 
 // Whether the report holds a finding of kind on line (0: any line) whose
 // text holds words.
@@ -62,8 +62,8 @@ TEST(CheckTest, TheIndexAgainstTheDictionary) {
     IndexState index;
     const char* words;
   } cases[] = {
-      {"missing", {IndexRead::kMissing, {}}, "missing"},
-      {"malformed", {IndexRead::kMalformed, {}}, "27 numbers"},
+      {"missing", {IndexRead::kMissing, {}, "No such file or directory"}, "(No such file"},
+      {"malformed", {IndexRead::kMalformed, {}, ""}, "27 numbers"},
       {"a section moved", stale, "section of B="},
       {"the recorded end behind the end", too_long, "bytes"},
   };

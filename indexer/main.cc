@@ -146,7 +146,7 @@ int check(Console& console) {
     return 1;
   }
   IndexState index;
-  index.read = read_index(idx, &index.index);
+  index.read = read_index(idx, &index.index, &index.why);
   const CheckReport report = check_dictionary(locked.bytes, index);
   for (const Finding& f : report.findings) show(console, f.kind == Finding::kIndex ? idx : dic, f);
   auto counted = [](size_t n, const char* one, const char* many) {

@@ -549,7 +549,7 @@ class IndexerTest(Workspace):
             ("header out of place", edited(5, insert=["see X="]), fresh, [], 1, ("KVT.DIC:5:", "X=")),
             ("stale index", CLEAN, stale, [], 1, ("stale",)),
             ("index of a longer dictionary", CLEAN, CLEAN + ["zoo:動物園"], [], 1, ("stale",)),
-            ("no index", CLEAN, None, [], 1, ("index", "missing")),
+            ("no index", CLEAN, None, [], 1, ("index", "cannot be read", "No such file")),
         ]
         for what, lines, index, tail, status, parts in cases:
             with self.subTest(what):
