@@ -80,7 +80,10 @@ char32_t last_utf8_character(std::string_view text);
 // a letter a-z goes to the sink with its rendering, or without one when the
 // dictionary lacks it; every other byte goes to the sink as it stands, the
 // bytes between two words in one piece.
-template <typename Sink>
+// kFollowText: the pass follows the characters of the text for glued and utf8
+// (below); without it that code is left out, so that the plain replacement
+// costs what it always did.
+template <typename Sink, bool kFollowText = true>
 class LineConverter {
  public:
   // tally may be null. glued is kLookedUp for any text but a Shift-JIS one;
@@ -131,7 +134,7 @@ class LineConverter {
  private:
   // Follows the double-byte characters of a Shift-JIS text through bytes.
   void track(std::string_view bytes) {
-    if (glued_ == GluedWords::kLookedUp) return;
+    if (!kFollowText || glued_ == GluedWords::kLookedUp) return;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end) {
@@ -153,7 +156,7 @@ class LineConverter {
   void put_other(std::string_view bytes) {
     if (bytes.empty()) return;
     track(bytes);
-    if (utf8_) {
+    if (kFollowText && utf8_) {
       const char32_t last = last_utf8_character(bytes);
       after_letter_ = last != 0 && is_word_letter_beyond_ascii(last);
     }
@@ -162,7 +165,7 @@ class LineConverter {
   // Whether a letter beyond ASCII stands at the text from at to end, right
   // behind a word (a character cut by the end of the piece counts as none).
   bool letter_beside(const char* at, const char* end) const {
-    if (!utf8_ || at == end) return false;
+    if (!kFollowText || !utf8_ || at == end) return false;
     const char32_t next = first_utf8_character(std::string_view(at, static_cast<size_t>(end - at)));
     return next != 0 && is_word_letter_beyond_ascii(next);
   }
@@ -171,12 +174,12 @@ class LineConverter {
   // letter_behind: a letter beyond ASCII follows it.
   void put_word(std::string_view word, bool glued, bool letter_behind) {
     // In a UTF-8 text, résumé holds no word r or sum.
-    if (letter_behind || (utf8_ && after_letter_)) {
+    if (kFollowText && (letter_behind || (utf8_ && after_letter_))) {
       put_other(word);
       after_letter_ = true;
       return;
     }
-    if (glued && glued_ == GluedWords::kSplit) {
+    if (kFollowText && glued && glued_ == GluedWords::kSplit) {
       put_other(word.substr(0, 1));
       word.remove_prefix(1);
       glued = false;
@@ -187,10 +190,12 @@ class LineConverter {
       put_other(word);
       return;
     }
-    track(word);
-    after_letter_ = false;
+    if constexpr (kFollowText) {
+      track(word);
+      after_letter_ = false;
+    }
     const std::optional<std::string_view> rendering = lookup_->find(word);
-    if (tally_ && !glued) tally_->add(word, rendering.has_value());
+    if (tally_ && !(kFollowText && glued)) tally_->add(word, rendering.has_value());
     sink_->word(word, rendering ? &*rendering : nullptr);
   }
   // Takes a word that runs on into the next piece.
@@ -245,18 +250,25 @@ template <typename Sink>
 size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, Sink* sink,
                      const OutputStream& out, WordTally* tally, ProgressCount* progress,
                      GluedWords glued = GluedWords::kLookedUp, bool utf8 = false) {
-  LineConverter<Sink> converter(&lookup, sink, tally, glued, utf8);
-  std::string_view piece;
-  size_t l = 0;
-  bool line_start = true;
-  while (l < w && out.ok() && lines->next(&piece)) {
-    if (line_start) progress->tick(l);
-    line_start = converter.convert(piece);
-    if (line_start) ++l;
+  auto run = [&](auto& converter) {
+    std::string_view piece;
+    size_t l = 0;
+    bool line_start = true;
+    while (l < w && out.ok() && lines->next(&piece)) {
+      if (line_start) progress->tick(l);
+      line_start = converter.convert(piece);
+      if (line_start) ++l;
+    }
+    sink->finish();
+    progress->finish(l);
+    return l;
+  };
+  if (glued == GluedWords::kLookedUp && !utf8) {
+    LineConverter<Sink, false> converter(&lookup, sink, tally);
+    return run(converter);
   }
-  sink->finish();
-  progress->finish(l);
-  return l;
+  LineConverter<Sink, true> converter(&lookup, sink, tally, glued, utf8);
+  return run(converter);
 }
 
 }  // namespace kvt

@@ -255,7 +255,8 @@ int run(int argc, char** argv) {
       continue;
     }
     Converted c{output, WordTally(keep_unknown)};
-    if (!conversion.convert(input, fd.get(), survey, output, &c.tally)) {
+    // The words are counted only where the figures are shown.
+    if (!conversion.convert(input, fd.get(), survey, output, keep_unknown ? &c.tally : nullptr)) {
       failed = true;
       if (conversion.fatal()) break;
       continue;

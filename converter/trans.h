@@ -42,7 +42,7 @@ class ConversionRun {
   // is created first, then the dictionary and the index are read (once per
   // run). Every failure is reported after the alternate screen is left: its
   // message on the console, what failed and why on standard error. Counts
-  // the words into *tally. Returns false on failure; fatal() then tells
+  // the words into *tally when it is given. Returns false on failure; fatal() then tells
   // whether the dictionary or the index failed, which ends the whole run.
   bool convert(const std::string& input, int input_fd, const TextSurvey& survey,
                const std::string& output, WordTally* tally);
