@@ -135,7 +135,7 @@ Status replace_together(const std::vector<Replacement>& files, size_t* renamed) 
 }
 
 ChangePlan plan_change(std::string_view raw, std::string_view entry,
-                       std::optional<uint64_t> retire) {
+                       const std::vector<uint64_t>& retire, uint64_t indexed_end) {
   ChangePlan plan;
   plan.old_size = raw.size();
   // The entry goes where the text ends: at the end, or over the first Ctrl-Z.
@@ -149,11 +149,12 @@ ChangePlan plan_change(std::string_view raw, std::string_view entry,
     return plan;
   }
   if (plan.at > 0 && raw[plan.at - 1] != '\n') plan.bytes = "\r\n";
+  // Blank lines up to the indexed end keep the entry in the tail.
+  while (plan.at + plan.bytes.size() < indexed_end) plan.bytes.append("\r\n");
   plan.bytes.append(entry);
   plan.bytes.append("\r\n");
-  if (retire && *retire < plan.at) {
-    plan.retire = retire;
-    plan.retired_byte = raw[*retire];
+  for (uint64_t at : retire) {
+    if (at < plan.at) plan.retire.push_back({at, raw[at]});
   }
   return plan;
 }
@@ -178,9 +179,11 @@ bool FdSeam::sync() { return ::fsync(fd_) == 0; }
 
 Status apply_change(const ChangePlan& plan, FileSeam* file, const std::string& path) {
   // Puts back what was there before: the retired byte, the old end, the Ctrl-Z.
-  auto undo = [&](bool retired) {
+  auto undo = [&](size_t retired) {
     const int saved = errno;
-    if (retired) file->write_at(std::string_view(&plan.retired_byte, 1), *plan.retire);
+    for (size_t i = 0; i < retired; ++i) {
+      file->write_at(std::string_view(&plan.retire[i].byte, 1), plan.retire[i].at);
+    }
     if (file->truncate(plan.old_size) && !plan.old_behind.empty()) {
       file->write_at(plan.old_behind, plan.at);
     }
@@ -190,17 +193,19 @@ Status apply_change(const ChangePlan& plan, FileSeam* file, const std::string& p
   const uint64_t end = plan.at + plan.bytes.size();
   if (!file->write_at(plan.bytes, plan.at) || (end < plan.old_size && !file->truncate(end))) {
     Status failed = Status::from_errno("cannot write", path);
-    undo(false);
+    undo(0);
     return failed;
   }
-  if (plan.retire && !file->write_at(std::string_view(&kRetiredMark, 1), *plan.retire)) {
-    Status failed = Status::from_errno("cannot write", path);
-    undo(false);
-    return failed;
+  for (size_t i = 0; i < plan.retire.size(); ++i) {
+    if (!file->write_at(std::string_view(&kRetiredMark, 1), plan.retire[i].at)) {
+      Status failed = Status::from_errno("cannot write", path);
+      undo(i);
+      return failed;
+    }
   }
   if (!file->sync()) {
     Status failed = Status::from_errno("cannot sync", path);
-    undo(plan.retire.has_value());
+    undo(plan.retire.size());
     return failed;
   }
   return Status();
@@ -231,8 +236,15 @@ ChangeResult change_entry(int fd, const std::string& dic_path, const std::string
   if (now.has_value() != shown.has_value() || (now && now->japanese != *shown)) {
     return ChangeResult::kEntryChanged;
   }
-  const ChangePlan plan = plan_change(raw, word + ":" + std::string(japanese),
-                                      now ? std::optional<uint64_t>(now->start) : std::nullopt);
+  // Every live entry of the word that a reader reaches would hide the new one.
+  std::vector<uint64_t> retire;
+  DictScanner scanner(raw, index[letter_slot(static_cast<unsigned char>(word[0]))]);
+  DictLine line;
+  while (scanner.next(&line)) {
+    if (line.is_entry && line.english == word) retire.push_back(line.start);
+  }
+  const ChangePlan plan =
+      plan_change(raw, word + ":" + std::string(japanese), retire, index[kLetters]);
   if (!plan.refusal.empty()) {
     *status = Status::error("cannot write", dic_path, plan.refusal);
     return ChangeResult::kFailed;

@@ -83,19 +83,27 @@ struct ChangePlan {
   // Not empty when nothing may be written, and why (text stands behind a
   // Ctrl-Z, where no program reads and where an entry would never be found).
   std::string refusal;
-  uint64_t at = 0;                 // where the new bytes go: the end of the text, over a
-                                   // trailing Ctrl-Z and what follows it
-  std::string bytes;               // the entry line with CR LF (a CR LF first when the
-                                   // text does not end with a line end)
-  uint64_t old_size = 0;           // the file's size before
-  std::string old_behind;          // the old bytes from at to old_size
-  std::optional<uint64_t> retire;  // the offset that gets '#'
-  char retired_byte = 0;           // the byte the '#' overwrites
+  uint64_t at = 0;         // where the new bytes go: the end of the text, over a
+                           // trailing Ctrl-Z and what follows it
+  std::string bytes;       // the entry line with CR LF (a CR LF first when the
+                           // text does not end with a line end)
+  uint64_t old_size = 0;   // the file's size before
+  std::string old_behind;  // the old bytes from at to old_size
+  // The lines that get '#' over their first byte: where, and the byte it overwrites.
+  struct Retirement {
+    uint64_t at;
+    char byte;
+  };
+  std::vector<Retirement> retire;
 };
 // The plan to append entry (a line without its line end) to the dictionary
-// raw, and to retire the line that starts at retire when given.
+// raw, and to retire the lines that start at the offsets in retire.
+// indexed_end is slot 26 of the index: the entry starts at or behind it, so
+// that it lies in the tail (blank lines fill the gap when the text ends
+// before it, as when the viewer overwrites a trailing Ctrl-Z that the index
+// counted).
 ChangePlan plan_change(std::string_view raw, std::string_view entry,
-                       std::optional<uint64_t> retire);
+                       const std::vector<uint64_t>& retire, uint64_t indexed_end = 0);
 
 // The writes a plan needs; the real one works on a descriptor, tests inject
 // failures.
@@ -142,8 +150,10 @@ enum class ChangeResult {
 // exclusive lock, with the signals that end a program held off, it checks
 // that fd is still the file at dic_path, reads the file and the index at
 // idx_path, looks the word up again as the viewer does, and writes only when
-// it finds what was shown: the new entry at the end of the text and, for a
-// change, '#' over the first byte of the entry found. The change is synced
+// it finds what was shown: the new entry at the end of the text, behind the
+// indexed end, and '#' over the first byte of every live entry of the word
+// from its letter's slot on, so that no older one can win over the new one
+// (in the viewer, or in kvt's section). The change is synced
 // before this returns. On kFailed *status says why; the file is as it was.
 ChangeResult change_entry(int fd, const std::string& dic_path, const std::string& idx_path,
                           const std::string& word, const ShownEntry& shown,

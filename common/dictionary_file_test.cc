@@ -19,7 +19,7 @@ namespace {
 // Applies a plan to bytes in memory, so that a plan can be checked without a file.
 std::string applied(std::string raw, const ChangePlan& plan) {
   raw.replace(plan.at, std::string::npos, plan.bytes);
-  if (plan.retire) raw[*plan.retire] = kRetiredMark;
+  for (const auto& r : plan.retire) raw[r.at] = kRetiredMark;
   return raw;
 }
 
@@ -38,19 +38,27 @@ TEST(ChangePlanTest, AppendsAtTheEndOfTheText) {
       {"line ends behind the Ctrl-Z", "A=\r\n\x1a\r\n\x1a", "A=\r\nant:x\r\n"},
   };
   for (const auto& c : cases) {
-    const ChangePlan plan = plan_change(c.before, "ant:x", std::nullopt);
+    const ChangePlan plan = plan_change(c.before, "ant:x", {});
     EXPECT_TRUE(plan.refusal.empty()) << c.name;
     EXPECT_EQ(applied(c.before, plan), c.after) << c.name;
   }
 }
 
+TEST(ChangePlanTest, TheEntryStartsBehindTheIndexedEnd) {
+  // The index counted the trailing Ctrl-Z: an entry over it would begin one
+  // byte before the tail, where kvt never reads it.
+  const std::string raw = "A=\r\n\x1a";
+  EXPECT_EQ(applied(raw, plan_change(raw, "ant:x", {}, raw.size())), "A=\r\n\r\nant:x\r\n");
+  EXPECT_EQ(applied(raw, plan_change(raw, "ant:x", {}, 4)), "A=\r\nant:x\r\n");
+}
+
 TEST(ChangePlanTest, RetiresAtTheLineStartAndRefusesTextBehindCtrlZ) {
   const std::string raw = "A=\r\na:b:c\nant:old\r\nB=\r\n";
-  EXPECT_EQ(applied(raw, plan_change(raw, "ant:new", 10)),
+  EXPECT_EQ(applied(raw, plan_change(raw, "ant:new", {10})),
             "A=\r\na:b:c\n#nt:old\r\nB=\r\nant:new\r\n");
   EXPECT_NE(plan_change("A=\r\n\x1a"
                         "ape:y\r\n",
-                        "ant:x", std::nullopt)
+                        "ant:x", {})
                 .refusal.find("Ctrl-Z"),
             std::string::npos);
 }
@@ -87,12 +95,12 @@ class FailingFile : public FileSeam {
 
 TEST(ApplyChangeTest, EveryFailureLeavesTheFileAsItWas) {
   // A trailing Ctrl-Z and line ends are overwritten by a shorter entry, so the
-  // plan writes, truncates, retires and syncs: four steps that can fail.
-  const std::string before = "A=\r\nant:old\r\nB=\r\n\x1a\r\n\r\n\r\n\r\n";
-  const ChangePlan plan = plan_change(before, "ant:n", 4);
+  // plan writes, truncates, retires two lines and syncs: five steps that can fail.
+  const std::string before = "A=\r\nant:old\r\nant:odd\r\nB=\r\n\x1a\r\n\r\n\r\n\r\n\r\n";
+  const ChangePlan plan = plan_change(before, "ant:n", {4, 13});
   FailingFile healthy(before, 0);
   ASSERT_TRUE(apply_change(plan, &healthy, "KVT.DIC").ok());
-  EXPECT_EQ(healthy.bytes(), "A=\r\n#nt:old\r\nB=\r\nant:n\r\n");
+  EXPECT_EQ(healthy.bytes(), "A=\r\n#nt:old\r\n#nt:odd\r\nB=\r\nant:n\r\n");
   for (int step = 1; step <= healthy.calls(); ++step) {
     FailingFile file(before, step);
     const Status s = apply_change(plan, &file, "KVT.DIC");
@@ -155,6 +163,20 @@ TEST_F(ChangeEntryTest, TwoViewersChangingOneWordLoseNothing) {
   EXPECT_EQ(change(b.get(), "quokka", std::nullopt, "2"), ChangeResult::kEntryChanged);
   const std::string after = read_bytes(dic_);
   EXPECT_TRUE(after.ends_with("smiles:b\r\nquokka:1\r\n")) << after;
+}
+
+TEST_F(ChangeEntryTest, ANewEntryIsNeverHiddenByAnOlderOne) {
+  // Two live entries for "cat" in its section: changing the first alone would
+  // let the second win over the new one, in kvt and in the viewer.
+  UniqueFd fd = open(full_dictionary({"cat:1", "cat:2"}) + "\x1a");
+  EXPECT_EQ(change(fd.get(), "cat", "1", "3"), ChangeResult::kDone);
+  const std::string after = read_bytes(dic_);
+  EXPECT_NE(after.find("#at:1\r\n#at:2\r\n"), std::string::npos) << after;
+  LetterIndex index;
+  ASSERT_EQ(read_index(idx_, &index), IndexRead::kOk);
+  EXPECT_EQ(find_from_slot(after, index, "cat")->japanese, "3");
+  // The entry lies wholly in the tail, though the index counted the Ctrl-Z it overwrote.
+  EXPECT_GE(find_from_slot(after, index, "cat")->start, index[kLetters]);
 }
 
 TEST_F(ChangeEntryTest, AReplacedFileIsNotWritten) {

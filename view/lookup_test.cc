@@ -134,10 +134,12 @@ TEST_F(LookupTest, QuestionsWaitForF5OrF6) {
 
 TEST_F(LookupTest, RegistrationAppendsOverACtrlZ) {
   const std::string raw = full_dictionary({});
+  // The index counted the Ctrl-Z: a blank line keeps the entry behind the
+  // indexed end, in the tail that kvt reads.
   dictionary(raw + "\x1a");
   look_up("ant", kF5 + "\xe8\x9f\xbb\r");  // 蟻
   EXPECT_EQ(contents(), raw +
-                            "ant:\x8b"
+                            "\r\nant:\x8b"
                             "a\r\n");
   EXPECT_EQ(row(20),
             " ant : \x8b"
@@ -155,11 +157,13 @@ TEST_F(LookupTest, RegistrationInAnEmptyDictionary) {
   EXPECT_EQ(contents(), "ant:x\r\n");
 }
 
-TEST_F(LookupTest, FirstEntryAtOrBehindTheSectionStartWins) {
+TEST_F(LookupTest, FirstEntryAtOrBehindTheSectionStartWinsAndAChangeRetiresEveryOne) {
   const std::string raw = full_dictionary({"ant:one", "ant:two"}) + "ant:three\r\n";
   dictionary(raw);
   look_up("ant", kF5 + "four\r");
-  EXPECT_EQ(contents(), retired(raw, "ant:one", "ant:four\r\n"));
+  // Left live, "two" would win over the new entry.
+  EXPECT_EQ(contents(), retired(retired(retired(raw, "ant:one", ""), "ant:two", ""), "ant:three",
+                                "ant:four\r\n"));
 }
 
 TEST_F(LookupTest, EntryInALaterSectionIsFound) {

@@ -359,9 +359,11 @@ def change_an_entry_and_register_a_word(workdir):
     check(s.row(21).strip() == "", "question row erased")
     check(s.column_of(23, "Enter") == 57, "normal key help: " + s.row(23))
     start = raw.index(b"hello:")
-    expected = bytearray(raw[:-1])  # the Ctrl-Z is overwritten
+    # The Ctrl-Z is overwritten; as the index counted it, a blank line keeps
+    # the entry behind the indexed end, in the tail that kvt reads.
+    expected = bytearray(raw[:-1])
     expected[start] = ord("#")
-    expected += b"hello:" + sjis("\u3084\u3042") + b"\r\n"
+    expected += b"\r\nhello:" + sjis("\u3084\u3042") + b"\r\n"
     check(read_dictionary(workdir) == bytes(expected), "dictionary after the change: %r" % read_dictionary(workdir))
 
     v.keys("Down", "Down", "Enter")
