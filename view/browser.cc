@@ -160,6 +160,7 @@ class Browser {
   }
   void counter();
   void counter_number();
+  int number_width() const;
   void bottom_row();
   void message(std::string text);
   void paint(const Screen& before);
@@ -231,14 +232,21 @@ void Browser::draw(long long i, int row) {
   if (match_.line == i) mark(match_.at, match_.length, kMatchAttr);
 }
 
+// The columns of the line numbers on the title row: four, or as many as the
+// line count has digits, so that a longer number never runs into the count.
+int Browser::number_width() const {
+  return std::max(4, static_cast<int>(std::to_string(line_all_).size()));
+}
+
 void Browser::counter() {
+  const int w = number_width();
   video_.go_xy(50, 0);
   con_.print(kLabelAttr, " line ");
-  con_.print(kInfoAttr, strprintf("%4lld", start_line_ + 1));
-  con_.print(kLabelAttr, strprintf(" / %4lld             ", line_all_));
+  con_.print(kInfoAttr, strprintf("%*lld", w, start_line_ + 1));
+  con_.print(kLabelAttr, strprintf(" / %*lld             ", w, line_all_));
   if (marking_ && sources_.census != nullptr) {
     // Behind the line count, within the row.
-    const int x = 63 + static_cast<int>(strprintf("%4lld", line_all_).size()) + 1;
+    const int x = 59 + 2 * w + 1;
     const std::string number = unknown_ ? strprintf(" %zu", unknown_->words) : std::string(" ...");
     const std::string label = std::string(kUnknownLabel);
     const int room = video_.cols() - x;
@@ -256,7 +264,7 @@ void Browser::counter() {
 
 void Browser::counter_number() {
   video_.go_xy(56, 0);
-  con_.print(kInfoAttr, strprintf("%4lld", start_line_ + cursor_y_ - 1));
+  con_.print(kInfoAttr, strprintf("%*lld", number_width(), start_line_ + cursor_y_ - 1));
   con_.set_attr(kNormalAttr);
 }
 

@@ -300,9 +300,10 @@ TEST_F(BrowserTest, EmptyTextShowsNothingAndKeysDoNothing) {
   EXPECT_EQ(words, (std::vector<std::string>{""}));
 }
 
-TEST_F(BrowserTest, FiveDigitNumbersTakeFiveColumns) {
-  run(numbered(12345), "");
-  EXPECT_EQ(f.row(0, 50, 18), " line    1 / 12345");
+TEST_F(BrowserTest, NumbersTakeAsManyColumnsAsTheLineCount) {
+  // The number under the cursor never runs into the count, nor leaves digits behind.
+  run(numbered(123456), kDown + kUp);
+  EXPECT_EQ(f.row(0, 50, 21), " line      1 / 123456");
 }
 
 }  // namespace

@@ -685,13 +685,12 @@ def resize_while_browsing_asking_and_typing(workdir):
 
 
 def on_line(k, n):
-    """A screen whose title row counts line k of n. The number of the line
-    under the cursor is printed over the first one in four columns or more, so
-    five digits run into the blank before the slash and a shorter number
-    leaves that blank as it was."""
+    """A screen whose title row counts line k of n: both numbers take four
+    columns, or as many as n has digits."""
+    w = max(4, len(str(n)))
+
     def shown(s):
-        row = s.row(0)
-        return row[50:56] == " line " and row[56:60].strip() == str(k)[:4].strip() and row[56:56 + len("%4d" % k)] == "%4d" % k and row[62:].startswith(" %4d" % n)
+        return s.row(0)[50:].startswith(" line %*d / %*d" % (w, k, w, n))
     return shown
 
 
