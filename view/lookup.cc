@@ -115,7 +115,12 @@ class Dialogue {
   // Asks about the word on a dictionary line: " word :" and the question.
   void named_question(int row, std::string_view word, std::string_view text) {
     erase(row, kLineAttr);
-    put(" " + std::string(word) + " :");
+    // The question stays on its row: a word too long for the room beside it
+    // is shown by its beginning. (Shift-JIS takes a column a byte.)
+    const size_t room = static_cast<size_t>(video_.screen().cols()) - text.size() - 3;
+    std::string shown(word);
+    if (shown.size() > room) shown = shown.substr(0, room - 2) + "..";
+    put(" " + shown + " :");
     con_.set_attr(kQuestionAttr);
     put(text);
   }

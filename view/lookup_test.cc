@@ -150,6 +150,15 @@ TEST_F(LookupTest, RegistrationAppendsOverACtrlZ) {
   EXPECT_EQ(row(20), "bee :");
 }
 
+TEST_F(LookupTest, TheQuestionForALongWordStaysOnItsRow) {
+  dictionary(full_dictionary({}));
+  const std::string word = "pneumonoultramicroscopicsilicovolcanoconiosisxx";
+  // Declined, the question is erased; nothing of it is left on the row below.
+  look_up(word, kF6);
+  EXPECT_EQ(row(20), "");
+  EXPECT_EQ(row(21), "");
+}
+
 TEST_F(LookupTest, RegistrationInAnEmptyDictionary) {
   write_bytes(dic(), "");
   write_bytes(idx(), format_index(LetterIndex{}));
