@@ -83,6 +83,15 @@ void warn(const std::string& dic, const Finding& f) {
   show(err, dic, f);
 }
 
+// Opens and reads the dictionary under the shared lock; reports a failure.
+bool open_dictionary(Console& console, const std::string& dic, LockedDictionary* locked) {
+  const Status s = open_locked(dic, O_RDONLY, LockMode::kShared, locked);
+  if (s.ok()) return true;
+  console.print(kDictNotOpen);
+  report_dictionary_error("kvtidx", s);
+  return false;
+}
+
 int build(Console& console) {
   console.print(kTitle);
   const std::string dic = dictionary_path();
@@ -94,12 +103,7 @@ int build(Console& console) {
     // The lock keeps kvtimport from putting a new dictionary in place until
     // this index of the one read is in place.
     LockedDictionary locked;
-    Status s = open_locked(dic, O_RDONLY, LockMode::kShared, &locked);
-    if (!s.ok()) {
-      console.print(kDictNotOpen);
-      report_dictionary_error("kvtidx", s);
-      return 1;
-    }
+    if (!open_dictionary(console, dic, &locked)) return 1;
     if (locked.bytes.size() > kMaxIndexValue) {
       report_error("kvtidx", Status::error("cannot index", dic,
                                            std::to_string(locked.bytes.size()) +
@@ -109,7 +113,7 @@ int build(Console& console) {
     }
     // The old index stays in place until the new one is complete.
     std::unique_ptr<AtomicFile> file;
-    s = AtomicFile::create(idx, &file);
+    Status s = AtomicFile::create(idx, &file);
     if (!s.ok()) {
       console.print(kIndexNotOpen);
       report_dictionary_error("kvtidx", s);
@@ -139,12 +143,7 @@ int check(Console& console) {
   const std::string dic = dictionary_path();
   const std::string idx = index_path();
   LockedDictionary locked;
-  Status s = open_locked(dic, O_RDONLY, LockMode::kShared, &locked);
-  if (!s.ok()) {
-    console.print(kDictNotOpen);
-    report_dictionary_error("kvtidx", s);
-    return 1;
-  }
+  if (!open_dictionary(console, dic, &locked)) return 1;
   IndexState index;
   index.read = read_index(idx, &index.index, &index.why);
   const CheckReport report = check_dictionary(locked.bytes, index);

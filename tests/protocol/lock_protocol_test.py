@@ -13,6 +13,9 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from dictd_fixture import write_dictd  # noqa: E402
+
 KVTIDX = KVTIMPORT = None
 
 HEADERS = [chr(c) + "=" for c in range(ord("A"), ord("Z") + 1)]
@@ -20,30 +23,6 @@ HEADERS = [chr(c) + "=" for c in range(ord("A"), ord("Z") + 1)]
 
 def dos(lines):
     return "".join(line + "\r\n" for line in lines).encode("cp932")
-
-
-def dictd_number(value):
-    digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
-    out = ""
-    while True:
-        out = digits[value % 64] + out
-        value //= 64
-        if value == 0:
-            return out
-
-
-def write_dictd(stem, entries):
-    """A plain dictd database stem.index with stem.dict beside it."""
-    index, body = [], b""
-    for headword, text in entries:
-        data = text.encode("utf-8")
-        index.append(f"{headword}\t{dictd_number(len(body))}\t{dictd_number(len(data))}\n")
-        body += data
-    with open(stem + ".index", "w", encoding="utf-8") as f:
-        f.writelines(index)
-    with open(stem + ".dict", "wb") as f:
-        f.write(body)
-    return stem + ".index"
 
 
 class LockProtocolTest(unittest.TestCase):

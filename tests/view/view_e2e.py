@@ -21,6 +21,9 @@ import tempfile
 import time
 import unicodedata
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from dictd_fixture import write_dictd  # noqa: E402
+
 KVTVIEW, KVTIDX, KVTIMPORT = (os.path.abspath(p) for p in sys.argv[1:4])
 TIMEOUT = 20.0
 
@@ -38,31 +41,6 @@ def dictionary_bytes(entries, tail=b"", ctrl_z=False):
             out += sjis(line) + b"\r\n"
     out += tail
     return out + (b"\x1a" if ctrl_z else b"")
-
-
-def dictd_number(value):
-    """A number in dictd's base-64 digits."""
-    digits = string.ascii_uppercase + string.ascii_lowercase + string.digits + "+/"
-    out = ""
-    while True:
-        out = digits[value % 64] + out
-        value //= 64
-        if value == 0:
-            return out
-
-
-def write_dictd(stem, entries):
-    """A plain dictd database stem.index with stem.dict beside it; returns the index's path."""
-    index, body = "", b""
-    for headword, text in entries:
-        data = text.encode("utf-8")
-        index += "%s\t%s\t%s\n" % (headword, dictd_number(len(body)), dictd_number(len(data)))
-        body += data
-    with open(stem + ".index", "w", encoding="utf-8") as f:
-        f.write(index)
-    with open(stem + ".dict", "wb") as f:
-        f.write(body)
-    return stem + ".index"
 
 
 def cell_width(ch):
