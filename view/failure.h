@@ -13,7 +13,7 @@ namespace kvt {
 // standard error, and ends with status 1.
 class ViewerFailure : public std::runtime_error {
  public:
-  // message: the designed message in Shift-JIS with its line end. diagnosis:
+  // message: the viewer's message in Shift-JIS with its line end. diagnosis:
   // one line without its line end that names the file and the cause, in the
   // OS's encoding.
   ViewerFailure(std::string message, const std::string& diagnosis)

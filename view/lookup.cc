@@ -150,7 +150,7 @@ std::string not_opened(const Status& status) {
   return status.message() + (hint.empty() ? "" : " (" + hint + ")");
 }
 
-// A failure to read or write the dictionary: the designed message names the cause.
+// A failure to read or write the dictionary: the message names the cause.
 ViewerFailure dictionary_failure(std::string_view message, const Status& status) {
   return ViewerFailure(std::string(message) + sjis_from_os(status.cause()) + "\n",
                        status.message());

@@ -324,7 +324,7 @@ TEST_F(LookupTest, FailuresEndTheViewerNamingTheFileAndTheCause) {
     const char* name;
     std::function<void(LookupTest*)> prepare;
     std::string keys;
-    std::string message;    // the start of the designed message
+    std::string message;    // the start of the viewer's message
     std::string diagnosis;  // the line for standard error
   } cases[] = {
       {"no dictionary", [](LookupTest*) {}, "", std::string(kDictNotOpen),

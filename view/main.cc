@@ -81,7 +81,7 @@ bool same_file(int a, int b) {
          sa.st_ino == sb.st_ino;
 }
 
-// Prints a designed Shift-JIS message in the terminal's encoding on standard
+// Prints one of the viewer's Shift-JIS messages in the terminal's encoding on standard
 // output, and on standard error too when standard output is no terminal, so
 // that a redirected run never ends in silence.
 void message(std::string_view sjis) {
