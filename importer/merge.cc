@@ -25,10 +25,21 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
   out->written.clear();
   out->listed_written.clear();
   counts.bytes_dropped = existing.size() - text_length(existing);
+  // Behind the first Ctrl-Z no program reads; lines the user wrote there are
+  // not dropped without a word, and the import is refused.
+  const std::string_view behind = existing.substr(text_length(existing));
+  if (behind.find_first_not_of("\x1a\r\n") != std::string_view::npos) {
+    *err = std::to_string(behind.size()) + " bytes stand behind the Ctrl-Z at offset " +
+           std::to_string(text_length(existing)) +
+           ", where no program reads them; remove the Ctrl-Z (or the bytes behind it)";
+    return false;
+  }
 
   // Slot 0 holds the lines before the first header, slot 1 + k the section of letter k.
   std::array<std::vector<std::string>, kLetters + 1> staying;
-  std::array<std::vector<std::string>, kLetters> moved;
+  // The entries moved into each section: those the viewer appended (the
+  // tail) come first, as they are the newest, then those filed elsewhere.
+  std::array<std::vector<std::string>, kLetters> moved, moved_tail;
   // Each section opens with its header line as the user wrote it: the index
   // builder takes any line that ends in a capital and '=' for one.
   std::array<std::string, kLetters> headers;
@@ -78,7 +89,10 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
     }
     if (indexed_end && line.start >= *indexed_end) {
       ++counts.moved_from_tail[letter];
-    } else if (section == 0) {
+      moved_tail[letter].emplace_back(line.text);
+      continue;
+    }
+    if (section == 0) {
       ++counts.moved_from_before_headers[letter];
     } else {
       ++counts.moved_from_other_section[letter];
@@ -124,6 +138,7 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
   for (int letter = 0; letter < kLetters; ++letter) {
     put(had_header[letter] ? headers[letter] : std::string{char('A' + letter), '='});
     for (const std::string& text : staying[letter + 1]) put(text);
+    for (const std::string& text : moved_tail[letter]) put(text);
     for (const std::string& text : moved[letter]) put(text);
     for (const ImportEntry* entry : from_lists[letter]) put_entry(*entry);
     for (const ImportEntry* entry : incoming[letter]) {

@@ -100,6 +100,13 @@ TEST(Merge, MovesTailEntriesIntoTheirSectionsInOrder) {
   EXPECT_EQ(r.counts.user_has_word, 1u);  // apple
 }
 
+TEST(Merge, AWordTheViewerRegisteredWinsOverOneFiledUnderAnotherLetter) {
+  // The viewer found no "book" from B's slot on, so the user registered one.
+  const std::string indexed = crlf(with_headers({{'A', "book:OLD\n"}}));
+  MergeResult r = merge(indexed + crlf("book:NEW\n"), indexed.size());
+  EXPECT_NE(r.dictionary.find(crlf("B=\nbook:NEW\nbook:OLD\n")), std::string::npos) << r.dictionary;
+}
+
 // Where a live entry outside its letter's section stood, where it goes, and why.
 TEST(Merge, MovesStrandedEntriesIntoTheirSectionsAheadOfTheImportedOnes) {
   const std::vector<ImportEntry> imported = {
@@ -123,9 +130,9 @@ TEST(Merge, MovesStrandedEntriesIntoTheirSectionsAheadOfTheImportedOnes) {
        &MergeCounts::moved_from_before_headers, ""},
       {"no index, so no tail", crlf(with_headers({{'Z', "zoo:ZOO\nqueen:KUIIN\n"}})), std::nullopt,
        "Q=\nqueen:KUIIN\nquiz:QUIZ\nR=\n", 'q', &MergeCounts::moved_from_other_section, ""},
-      {"own lines, then moved ones in file order, then imported ones",
+      {"own lines, then the tail's (the newest), then those filed elsewhere, then imported ones",
        c_section + crlf("crow:KARASU\n"), c_section.size(),
-       "C=\ncat:NEKO\ncow:USHI\ncrow:KARASU\ncup:CUP\nD=\n", 'c',
+       "C=\ncat:NEKO\ncrow:KARASU\ncow:USHI\ncup:CUP\nD=\n", 'c',
        &MergeCounts::moved_from_other_section, ""},
   };
   for (const Case& c : cases) {
@@ -149,12 +156,11 @@ TEST(Merge, KeepsLinesBeforeTheHeadersAndAddsMissingHeaders) {
 }
 
 TEST(Merge, ReadsTheOldFileAsDosText) {
-  // LF-only lines, a last line without a line end, and bytes behind a Ctrl-Z.
-  std::string existing = with_headers({}) + "zebra:SHIMAUMA\x1a" + "hidden:X\r\n";
+  // LF-only lines, a last line without a line end, Ctrl-Z and line ends behind it.
+  std::string existing = with_headers({}) + "zebra:SHIMAUMA\x1a\r\n\x1a";
   MergeResult r = merge(existing, std::nullopt);
   EXPECT_NE(r.dictionary.find("Z=\r\nzebra:SHIMAUMA\r\nzoo:ZOO\r\n"), std::string::npos);
-  EXPECT_EQ(r.dictionary.find("hidden"), std::string::npos);
-  EXPECT_EQ(r.counts.bytes_dropped, 11u);
+  EXPECT_EQ(r.counts.bytes_dropped, 4u);
 }
 
 TEST(Merge, RefusesHeadersThatLeaveTheSectionsUnknown) {
@@ -164,6 +170,10 @@ TEST(Merge, RefusesHeadersThatLeaveTheSectionsUnknown) {
   };
   const std::vector<Case> cases = {
       {"A=\r\nC=\r\nB=\r\n", "line 3, \"B=\", reads as the header of B="},
+      // Lines behind a Ctrl-Z, which no program reads, are not dropped unsaid.
+      {"A=\r\n\x1a"
+       "hidden:X\r\n",
+       "stand behind the Ctrl-Z at offset 4"},
       {"A=\r\nA=\r\n", "out of order"},
       // The line that is no plain header comes first: it is the one to change.
       {"A=\r\nF=\r\nnote about X=\r\nG=\r\n",
