@@ -21,6 +21,11 @@ static size_t columns_of(std::string_view text, TabColumns columns) {
   if (columns == TabColumns::kBytes) return text.size();
   size_t n = 0;
   for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;  // not a continuation
+  // A byte order mark (EF BB BF) takes no column.
+  for (size_t at = text.find("\xef\xbb\xbf"); at != std::string_view::npos;
+       at = text.find("\xef\xbb\xbf", at + 3)) {
+    --n;
+  }
   return n;
 }
 

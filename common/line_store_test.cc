@@ -85,6 +85,15 @@ TEST(LineStoreTest, TabStopsOfAUtf8TextCountCharacters) {
   std::string_view piece;
   while (reader.next(&piece)) all.append(piece);
   EXPECT_EQ(all.substr(kBlockSize + 1), "caf\xc3\xa9    x\n\xe6\x97\xa5   y\n");
+  // A byte order mark takes no column.
+  TempFile marked(
+      "\xef\xbb\xbf"
+      "The\tbaker\n");
+  LineReader bom(marked.fd(), TabColumns::kCharacters);
+  ASSERT_TRUE(bom.next(&piece));
+  EXPECT_EQ(piece,
+            "\xef\xbb\xbf"
+            "The baker\n");
 }
 
 TEST(LineStoreTest, LinesLongerThanAReadBlock) {

@@ -57,8 +57,13 @@ void OutputStream::convert(std::string_view whole) {
     SjisToUtf8::table().convert(whole, &converted_);
     out_.write_raw(converted_);
   } else {
+    // A UTF-8 text's byte order mark has no place in Shift-JIS.
+    std::string text(whole);
+    if (from_ == TextEncoding::kUtf8) {
+      for (size_t at; (at = text.find("\xef\xbb\xbf")) != std::string::npos;) text.erase(at, 3);
+    }
     size_t unconverted = 0;
-    out_.write_raw(recoder_->convert(whole, "?", nullptr, &unconverted));
+    out_.write_raw(recoder_->convert(text, "?", nullptr, &unconverted));
     replaced_ += unconverted;
   }
 }

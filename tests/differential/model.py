@@ -93,6 +93,8 @@ def expand_tabs(line, utf8=False):
         else:
             out.append(b)
             column += 0 if utf8 and b & 0xC0 == 0x80 else 1
+            if utf8 and out.endswith(b"\xef\xbb\xbf"):
+                column -= 1  # a byte order mark takes no column
     return bytes(out)
 
 
