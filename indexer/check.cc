@@ -174,6 +174,12 @@ CheckReport check_dictionary(std::string_view raw, const IndexState& index) {
       continue;
     }
     ++report.entries;
+    if (line.text.find(':', line.english.size() + 1) != std::string_view::npos) {
+      report.findings.push_back({Finding::kSecondColon, number,
+                                 quoted(line.text) +
+                                     " holds a second colon: readers drop it from the Japanese "
+                                     "part"});
+    }
     const std::string word(line.english);
     if (line.start >= tail_start) {
       ++report.tail_entries;

@@ -20,6 +20,7 @@ struct Finding {
     kHeaderOutOfPlace,  // a line that is no plain "X=" but reads as a header
     kOutsideSection,    // a live entry under another letter's header
     kNeverLookedUp,     // an entry whose English part no word can equal
+    kSecondColon,       // an entry that holds a second colon, which readers drop
     kShadowed,          // an entry behind an earlier one for the same word
     kTooLong,
     kNotShiftJis,

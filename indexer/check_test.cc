@@ -31,10 +31,11 @@ TEST(CheckTest, ACleanDictionaryWithTailAndRetiredLines) {
 }
 
 TEST(CheckTest, FindsWhatMakesAReaderMissAnEntry) {
-  // Line numbers: A= 1, apple 2, bee 3, apple 4, C= 5, Apple 6, long 7, bad 8, xC= 9, B= 10.
+  // Line numbers: A= 1, apple 2, bee 3, apple 4, C= 5, Apple 6, long 7, bad 8, xC= 9, B= 10,
+  // bat 11.
   const std::string raw =
       dos_dictionary({"A=", "apple:1", "bee:2", "apple:3", "C=", "Apple:4",
-                      "c" + std::string(80, 'x') + ":5", "cad:\x82\x20", "xC=", "B="});
+                      "c" + std::string(80, 'x') + ":5", "cad:\x82\x20", "xC=", "B=", "bat:x:y"});
   const CheckReport r = check_dictionary(raw, fresh(raw));
   const struct {
     Finding::Kind kind;
@@ -45,7 +46,7 @@ TEST(CheckTest, FindsWhatMakesAReaderMissAnEntry) {
       {Finding::kNeverLookedUp, 6, "\"Apple\""}, {Finding::kTooLong, 7, "83 bytes"},
       {Finding::kNotShiftJis, 8, "0x82"},        {Finding::kHeaderOutOfPlace, 9, "\"xC=\""},
       {Finding::kRepeatedHeader, 9, "line 5"},   {Finding::kHeaderOutOfOrder, 10, "after C="},
-      {Finding::kMissingHeader, 0, "D="},
+      {Finding::kMissingHeader, 0, "D="},        {Finding::kSecondColon, 11, "second colon"},
   };
   for (const auto& e : expected) EXPECT_TRUE(has(r, e.kind, e.line, e.words)) << e.words;
   EXPECT_FALSE(has(r, Finding::kIndex, 0));
