@@ -41,6 +41,12 @@ void give_back() {
 
 void on_fatal_signal(int sig) {
   give_back();
+  if (sig == SIGBUS) {
+    // Say why the viewer ends, not only that a bus error ended it.
+    constexpr char kCutShort[] =
+        "kvtview: the text was cut short on disk while it was shown; open it again\n";
+    write_all(STDERR_FILENO, kCutShort, sizeof kCutShort - 1);
+  }
   // The handler was reset on entry; the signal ends the program as it would have.
   ::raise(sig);
 }
