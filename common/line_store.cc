@@ -175,6 +175,19 @@ size_t LineStore::start_of(size_t i) {
   // known to lie before it, the line asked for last or a block's start.
   size_t passed = 0;
   size_t at = 0;
+  if (i < last_line_ && last_line_ - i < 256) {
+    // A little before the line asked for last (a search backward): walk back.
+    at = last_start_;
+    for (passed = last_line_; passed > i; --passed) {
+      // The line before ends with the newline just before at; it starts
+      // behind the newline before that one.
+      const void* nl = at >= 2 ? ::memrchr(text_.data(), '\n', at - 1) : nullptr;
+      at = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) + 1 : 0;
+    }
+    last_line_ = i;
+    last_start_ = at;
+    return at;
+  }
   if (i >= last_line_ && i - last_line_ < 256) {
     passed = last_line_;
     at = last_start_;

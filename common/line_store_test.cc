@@ -133,6 +133,11 @@ TEST(LineStoreTest, FindsAnyLineOfALargeFile) {
     const std::string want = std::to_string(i) + (i % 7 == 0 ? " " : " line\n");
     EXPECT_EQ(std::string(t.line(i)).substr(0, want.size()), want) << i;
   }
+  // Walking back line by line, as a search backward does, across block starts.
+  for (size_t i = 20000; i-- > 0;) {
+    const std::string want = std::to_string(i) + (i % 7 == 0 ? " " : " line\n");
+    ASSERT_EQ(std::string(t.line(i)).substr(0, want.size()), want) << i;
+  }
 }
 
 }  // namespace
