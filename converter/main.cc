@@ -170,6 +170,86 @@ struct Converted {
   WordTally tally;
 };
 
+// What the command line asks that is wrong before any text is read, or an ok
+// status. outputs holds each text's output.
+Status check_command(const ConvertOptions& o, const std::vector<std::string>& outputs,
+                     std::string* hint) {
+  if (o.output && o.inputs.size() > 1 && *o.output != kStandardOutput && !is_folder(*o.output)) {
+    *hint = "name a folder with -o DIR/";
+    return Status::error("cannot write", *o.output, "one output file for several texts");
+  }
+  const bool to_stdout =
+      std::find(outputs.begin(), outputs.end(), kStandardOutput) != outputs.end();
+  if (to_stdout && o.unknown && *o.unknown == kStandardOutput) {
+    return Status::error("cannot list the unknown words on", "standard output",
+                         "it holds the conversion");
+  }
+  return Status();
+}
+
+// Reports a text that fails before its conversion begins: its message names
+// name, the line on standard error says why.
+void report_text_failure(Console* console, const std::string& name, const Status& why) {
+  console->ret_mode();
+  console->print_named("", name, kNotOpen);
+  report_error("kvt", why);
+}
+
+// Converts text i of the run into *c; returns false when it fails.
+bool convert_text(const ConvertOptions& o, const std::vector<std::string>& outputs, size_t i,
+                  bool count_words, Console* console, ConversionRun* conversion, Converted* c) {
+  const std::string& input = o.inputs[i];
+  UniqueFd fd;
+  Status opened = open_input(input, &fd);
+  TextSurvey survey;
+  std::string why;
+  if (opened.ok() &&
+      (!survey_text(fd.get(), !o.encoding, &survey, &why) || ::lseek(fd.get(), 0, SEEK_SET) != 0)) {
+    opened = Status::error("cannot read", input, why.empty() ? std::strerror(errno) : why);
+  }
+  if (!opened.ok()) {
+    report_text_failure(console, input, opened);
+    return false;
+  }
+  console->print_named(kReading, input, strprintf(kLines, survey.lines));
+  const std::string& output = outputs[i];
+  console->print_named(kOutput, output == kStandardOutput ? "-" : output, "\n");
+  // A plain run converts a text into itself as it always did: its output
+  // is complete before it replaces the text.
+  const Status clash = output_clash(o.inputs, outputs, i, !o.plain);
+  if (!clash.ok()) {
+    report_text_failure(console, output, clash);
+    return false;
+  }
+  c->output = output;
+  // The words are counted only where the figures are shown.
+  return conversion->convert(input, fd.get(), survey, output, count_words ? &c->tally : nullptr);
+}
+
+// After the run: the figures of each output, and the list of unknown words.
+// Returns false when the list could not be written.
+bool finish_run(const ConvertOptions& o, const std::vector<Converted>& done, bool count_words,
+                bool show_figures, Console* console) {
+  WordTally total(count_words);
+  for (const Converted& c : done) total.merge(c.tally);
+  if (show_figures) {
+    for (const Converted& c : done) {
+      console->print_named("", c.output, ": " + c.tally.summary() + "\n");
+    }
+    if (done.size() > 1) console->print("all texts: " + total.summary() + "\n");
+  }
+  if (!o.unknown || done.empty()) return true;
+  std::string list = *o.unknown;
+  if (list == kUnknownList && o.output && is_folder(*o.output)) {
+    list = *o.output + (o.output->ends_with('/') ? "" : "/") + list;
+  }
+  Status written = unknown_clash(o.inputs, list);
+  if (written.ok()) written = write_unknown(list, total);
+  if (written.ok()) return true;
+  report_error("kvt", written);
+  return false;
+}
+
 int run(int argc, char** argv) {
   ConvertOptions o;
   Status s = parse_options(argc, argv, &o);
@@ -182,22 +262,17 @@ int run(int argc, char** argv) {
     out.print(o.help ? std::string(kConvertHelp) : "kvt " + std::string(kVersion) + "\n");
     return 0;
   }
-  if (o.output && o.inputs.size() > 1 && *o.output != kStandardOutput && !is_folder(*o.output)) {
-    report_error("kvt",
-                 Status::error("cannot write", *o.output, "one output file for several texts"),
-                 "name a folder with -o DIR/");
-    return 1;
-  }
   std::vector<std::string> outputs;
   for (const std::string& input : o.inputs) outputs.push_back(output_for(o, input));
-  const bool to_stdout =
-      std::find(outputs.begin(), outputs.end(), kStandardOutput) != outputs.end();
-  if (to_stdout && o.unknown && *o.unknown == kStandardOutput) {
-    report_error("kvt", Status::error("cannot list the unknown words on", "standard output",
-                                      "it holds the conversion"));
+  std::string hint;
+  s = check_command(o, outputs, &hint);
+  if (!s.ok()) {
+    report_error("kvt", s, hint);
     return 1;
   }
   // Messages never go into a conversion or a list that goes to standard output.
+  const bool to_stdout =
+      std::find(outputs.begin(), outputs.end(), kStandardOutput) != outputs.end();
   const bool list_to_stdout = o.unknown && *o.unknown == kStandardOutput;
   Console console(to_stdout || list_to_stdout ? STDERR_FILENO : STDOUT_FILENO);
   if (!to_stdout && !list_to_stdout) console.get_mode();
@@ -218,73 +293,25 @@ int run(int argc, char** argv) {
   settings.crlf = o.crlf;
   settings.show_progress = !to_stdout;
   ConversionRun conversion(&console, settings);
-  // Unknown words are kept only where they are shown.
-  const bool keep_unknown = o.unknown || o.stats || console.is_terminal();
+  // Words are counted, and unknown ones kept, only where they are shown.
+  const bool count_words = o.unknown || o.stats || console.is_terminal();
   std::vector<Converted> done;
   bool failed = false;
   for (size_t i = 0; i < o.inputs.size(); ++i) {
-    const std::string& input = o.inputs[i];
     if (i > 0) console.clear();
     if (o.inputs.size() > 1) console.print(strprintf("(%zu/%zu)\n", i + 1, o.inputs.size()));
-    UniqueFd fd;
-    Status opened = open_input(input, &fd);
-    TextSurvey survey;
-    std::string why;
-    if (opened.ok() && (!survey_text(fd.get(), !o.encoding, &survey, &why) ||
-                        ::lseek(fd.get(), 0, SEEK_SET) != 0)) {
-      opened = Status::error("cannot read", input, why.empty() ? std::strerror(errno) : why);
-    }
-    if (!opened.ok()) {
-      console.ret_mode();
-      console.print_named("", input, kNotOpen);
-      report_error("kvt", opened);
-      failed = true;
+    Converted c{"", WordTally(count_words)};
+    if (convert_text(o, outputs, i, count_words, &console, &conversion, &c)) {
+      done.push_back(std::move(c));
       continue;
     }
-    console.print_named(kReading, input, strprintf(kLines, survey.lines));
-    const std::string& output = outputs[i];
-    console.print_named(kOutput, output == kStandardOutput ? "-" : output, "\n");
-    // A plain run converts a text into itself as it always did: its output
-    // is complete before it replaces the text.
-    const Status clash = output_clash(o.inputs, outputs, i, !o.plain);
-    if (!clash.ok()) {
-      console.ret_mode();
-      console.print_named("", output, kNotOpen);
-      report_error("kvt", clash);
-      failed = true;
-      continue;
-    }
-    Converted c{output, WordTally(keep_unknown)};
-    // The words are counted only where the figures are shown.
-    if (!conversion.convert(input, fd.get(), survey, output, keep_unknown ? &c.tally : nullptr)) {
-      failed = true;
-      if (conversion.fatal()) break;
-      continue;
-    }
-    done.push_back(std::move(c));
+    failed = true;
+    if (conversion.fatal()) break;
   }
   console.ret_mode();
-
-  WordTally total(keep_unknown);
-  for (const Converted& c : done) total.merge(c.tally);
   // On a terminal one line a text stays in view: its output and its figures.
-  if (o.stats || (console.is_terminal() && !to_stdout)) {
-    for (const Converted& c : done)
-      console.print_named("", c.output, ": " + c.tally.summary() + "\n");
-    if (done.size() > 1) console.print("all texts: " + total.summary() + "\n");
-  }
-  if (o.unknown && !done.empty()) {
-    std::string list = *o.unknown;
-    if (list == kUnknownList && o.output && is_folder(*o.output)) {
-      list = *o.output + (o.output->ends_with('/') ? "" : "/") + list;
-    }
-    Status written = unknown_clash(o.inputs, list);
-    if (written.ok()) written = write_unknown(list, total);
-    if (!written.ok()) {
-      report_error("kvt", written);
-      failed = true;
-    }
-  }
+  const bool show_figures = o.stats || (console.is_terminal() && !to_stdout);
+  if (!finish_run(o, done, count_words, show_figures, &console)) failed = true;
   return failed ? 1 : 0;
 }
 
