@@ -26,8 +26,8 @@ size_t whole_characters(std::string_view bytes, TextEncoding encoding) {
   // A UTF-8 sequence is at most 4 bytes: look back for its lead.
   for (size_t back = 1; back <= 4 && back <= bytes.size(); ++back) {
     const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
-    if ((c & 0xC0) == 0x80) continue;
-    const size_t length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (is_utf8_continuation(c)) continue;
+    const size_t length = utf8_sequence_length(c);
     return length > back ? bytes.size() - back : bytes.size();
   }
   return bytes.size();

@@ -60,29 +60,31 @@ void Utf8Detector::feed(std::string_view piece) {
   }
 }
 
-namespace {
-
-// The code point of the UTF-8 sequence at text[*i], moving *i behind it; a
-// byte that starts no valid sequence is taken alone.
-char32_t next_code_point(std::string_view text, size_t* i) {
+char32_t next_code_point(std::string_view text, size_t* i, bool* whole) {
   const auto c = static_cast<unsigned char>(text[*i]);
-  const int length = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-  if (length == 1 || *i + static_cast<size_t>(length) > text.size()) {
+  const size_t length = utf8_sequence_length(c);
+  const bool valid_lead = c < 0x80 || length > 1;
+  if (whole) *whole = valid_lead;
+  if (length == 1 || *i + length > text.size()) {
+    if (whole && length > 1) *whole = false;
     ++*i;
     return c;
   }
   char32_t cp = c & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[*i + static_cast<size_t>(k)]);
-    if ((next & 0xC0) != 0x80) {
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[*i + k]);
+    if (!is_utf8_continuation(next)) {
+      if (whole) *whole = false;
       ++*i;
       return c;
     }
     cp = (cp << 6) | (next & 0x3F);
   }
-  *i += static_cast<size_t>(length);
+  *i += length;
   return cp;
 }
+
+namespace {
 
 struct Range {
   char32_t first, last;

@@ -4,17 +4,6 @@
 
 namespace kvt {
 
-namespace {
-
-bool is_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// The bytes of the UTF-8 sequence that lead begins.
-size_t sequence_length(unsigned char lead) {
-  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-
-}  // namespace
-
 void ColumnCounter::add_sjis(std::string_view bytes) {
   // English text is mostly ASCII, a column a byte.
   if (!sjis_lead_) {
@@ -39,10 +28,10 @@ void ColumnCounter::add_sjis(std::string_view bytes) {
 void ColumnCounter::add_utf8(std::string_view bytes) {
   if (!held_.empty()) {
     // The sequence that the last piece cut goes on with the first bytes of this one.
-    const size_t wanted = sequence_length(static_cast<unsigned char>(held_[0])) - held_.size();
+    const size_t wanted = utf8_sequence_length(static_cast<unsigned char>(held_[0])) - held_.size();
     size_t taken = 0;
     while (taken < wanted && taken < bytes.size() &&
-           is_continuation(static_cast<unsigned char>(bytes[taken]))) {
+           is_utf8_continuation(static_cast<unsigned char>(bytes[taken]))) {
       ++taken;
     }
     held_.append(bytes.substr(0, taken));
@@ -54,8 +43,8 @@ void ColumnCounter::add_utf8(std::string_view bytes) {
   // Hold back a sequence that this piece cuts; one is at most 4 bytes long.
   for (size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
     const auto c = static_cast<unsigned char>(bytes[bytes.size() - back]);
-    if (is_continuation(c)) continue;
-    if (sequence_length(c) > back) {
+    if (is_utf8_continuation(c)) continue;
+    if (utf8_sequence_length(c) > back) {
       held_.assign(bytes.substr(bytes.size() - back));
       bytes.remove_suffix(back);
     }
