@@ -9,8 +9,10 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "common/atomic_file.h"
@@ -86,43 +88,75 @@ std::string output_for(const ConvertOptions& o, const std::string& input) {
   return output_name(input, ext);
 }
 
-// Whether two names name one file (either may not exist yet).
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_ino == sb.st_ino &&
-         sa.st_dev == sb.st_dev;
-}
-
-// Why output i may not be written: it would replace the output of an earlier
-// text of the run, or (spare_texts) one of the texts being converted.
-Status output_clash(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs,
-                    size_t i, bool spare_texts) {
-  const std::string& output = outputs[i];
-  if (output == kStandardOutput) return Status();
-  for (const std::string& input : inputs) {
-    if (spare_texts && input != kStandardStream && same_file(input, output)) {
-      return Status::error("cannot write", output, "it is one of the texts being converted");
+// The files a run may not write over: its texts, and the outputs of its
+// earlier texts. Each file is looked at once, so that a run of many texts
+// costs a look a text, not one a pair of texts.
+class OutputGuard {
+ public:
+  OutputGuard(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs)
+      : inputs_(inputs), outputs_(outputs) {
+    for (const std::string& input : inputs) {
+      if (input != kStandardStream) add_id(input, &texts_);
     }
   }
-  for (size_t k = 0; k < i; ++k) {
-    if (outputs[k] == output || same_file(outputs[k], output)) {
+
+  // Why output i may not be written: it would replace the output of an
+  // earlier text of the run, or (spare_texts) one of the texts being
+  // converted. Call it for each text in turn.
+  Status check(size_t i, bool spare_texts) {
+    const std::string& output = outputs_[i];
+    for (; named_ < i; ++named_) names_.emplace(outputs_[named_], named_);
+    if (output == kStandardOutput) return Status();
+    const std::optional<Id> id = id_of(output);
+    if (spare_texts && id && texts_.count(*id)) {
+      return Status::error("cannot write", output, "it is one of the texts being converted");
+    }
+    auto by_name = names_.find(output);
+    auto by_id = id ? written_.find(*id) : written_.end();
+    if (by_name != names_.end() || by_id != written_.end()) {
+      const size_t k = by_name != names_.end() ? by_name->second : by_id->second;
       return Status::error("cannot write", output,
-                           "it is the output of " + inputs[k] +
+                           "it is the output of " + inputs_[k] +
                                " too; put the outputs of texts of one name into folders of "
                                "their own with -o DIR/");
     }
+    return Status();
   }
-  return Status();
-}
+  // Output i has been written: a later output that is the same file clashes.
+  void written(size_t i) {
+    if (const std::optional<Id> id = id_of(outputs_[i])) written_.emplace(*id, i);
+  }
+  // Whether path is one of the texts being converted.
+  bool is_text(const std::string& path) const {
+    const std::optional<Id> id = id_of(path);
+    return id && texts_.count(*id);
+  }
+
+ private:
+  using Id = std::pair<dev_t, ino_t>;
+  static std::optional<Id> id_of(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Id{st.st_dev, st.st_ino};
+  }
+  static void add_id(const std::string& path, std::set<Id>* ids) {
+    if (const std::optional<Id> id = id_of(path)) ids->insert(*id);
+  }
+
+  const std::vector<std::string>& inputs_;
+  const std::vector<std::string>& outputs_;
+  std::set<Id> texts_;
+  std::map<std::string, size_t> names_;  // the outputs of the texts before: name, text
+  size_t named_ = 0;
+  std::map<Id, size_t> written_;  // the outputs written: file, text
+};
 
 // Why the list of unknown words may not go to path: it would replace a text
 // of the run, or a list that exists already (one the user may be filling in).
-Status unknown_clash(const std::vector<std::string>& inputs, const std::string& path) {
+Status unknown_clash(const OutputGuard& guard, const std::string& path) {
   if (path == kStandardOutput) return Status();
-  for (const std::string& input : inputs) {
-    if (input != kStandardStream && same_file(input, path)) {
-      return Status::error("cannot write", path, "it is one of the texts being converted");
-    }
+  if (guard.is_text(path)) {
+    return Status::error("cannot write", path, "it is one of the texts being converted");
   }
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
@@ -197,7 +231,8 @@ void report_text_failure(Console* console, const std::string& name, const Status
 
 // Converts text i of the run into *c; returns false when it fails.
 bool convert_text(const ConvertOptions& o, const std::vector<std::string>& outputs, size_t i,
-                  bool count_words, Console* console, ConversionRun* conversion, Converted* c) {
+                  bool count_words, Console* console, ConversionRun* conversion, OutputGuard* guard,
+                  Converted* c) {
   const std::string& input = o.inputs[i];
   UniqueFd fd;
   Status opened = open_input(input, &fd);
@@ -216,20 +251,25 @@ bool convert_text(const ConvertOptions& o, const std::vector<std::string>& outpu
   console->print_named(kOutput, output == kStandardOutput ? "-" : output, "\n");
   // A plain run converts a text into itself as it always did: its output
   // is complete before it replaces the text.
-  const Status clash = output_clash(o.inputs, outputs, i, !o.plain);
+  const Status clash = guard->check(i, !o.plain);
   if (!clash.ok()) {
     report_text_failure(console, output, clash);
     return false;
   }
   c->output = output;
   // The words are counted only where the figures are shown.
-  return conversion->convert(input, fd.get(), survey, output, count_words ? &c->tally : nullptr);
+  if (!conversion->convert(input, fd.get(), survey, output, count_words ? &c->tally : nullptr)) {
+    return false;
+  }
+  guard->written(i);
+  return true;
 }
 
 // After the run: the figures of each output, and the list of unknown words.
 // Returns false when the list could not be written.
-bool finish_run(const ConvertOptions& o, const std::vector<Converted>& done, bool count_words,
-                bool show_figures, Console* console) {
+bool finish_run(const ConvertOptions& o, const OutputGuard& guard,
+                const std::vector<Converted>& done, bool count_words, bool show_figures,
+                Console* console) {
   WordTally total(count_words);
   for (const Converted& c : done) total.merge(c.tally);
   if (show_figures) {
@@ -243,7 +283,7 @@ bool finish_run(const ConvertOptions& o, const std::vector<Converted>& done, boo
   if (list == kUnknownList && o.output && is_folder(*o.output)) {
     list = *o.output + (o.output->ends_with('/') ? "" : "/") + list;
   }
-  Status written = unknown_clash(o.inputs, list);
+  Status written = unknown_clash(guard, list);
   if (written.ok()) written = write_unknown(list, total);
   if (written.ok()) return true;
   report_error("kvt", written);
@@ -295,13 +335,14 @@ int run(int argc, char** argv) {
   ConversionRun conversion(&console, settings);
   // Words are counted, and unknown ones kept, only where they are shown.
   const bool count_words = o.unknown || o.stats || console.is_terminal();
+  OutputGuard guard(o.inputs, outputs);
   std::vector<Converted> done;
   bool failed = false;
   for (size_t i = 0; i < o.inputs.size(); ++i) {
     if (i > 0) console.clear();
     if (o.inputs.size() > 1) console.print(strprintf("(%zu/%zu)\n", i + 1, o.inputs.size()));
     Converted c{"", WordTally(count_words)};
-    if (convert_text(o, outputs, i, count_words, &console, &conversion, &c)) {
+    if (convert_text(o, outputs, i, count_words, &console, &conversion, &guard, &c)) {
       done.push_back(std::move(c));
       continue;
     }
@@ -311,7 +352,7 @@ int run(int argc, char** argv) {
   console.ret_mode();
   // On a terminal one line a text stays in view: its output and its figures.
   const bool show_figures = o.stats || (console.is_terminal() && !to_stdout);
-  if (!finish_run(o, done, count_words, show_figures, &console)) failed = true;
+  if (!finish_run(o, guard, done, count_words, show_figures, &console)) failed = true;
   return failed ? 1 : 0;
 }
 
