@@ -7,25 +7,20 @@ call over the same texts.
     slurm_test.py KVT KVTIDX Chunks|Cluster
 The cluster needs root and Debian's slurm-wlm and munge; without them it is
 skipped with exit status 77."""
-import contextlib
-import ctypes
 import os
-import pathlib
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
+import cluster
 from corpus import Corpus, outputs
 
 KVT = KVTIDX = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCRIPT = os.path.join(HERE, "..", "..", "examples", "kvt-slurm.sh")
-CLUSTER_PROGRAMS = ("munged", "mungekey", "slurmctld", "slurmd", "sbatch", "sinfo")
 
 
 class Texts(unittest.TestCase):
@@ -86,122 +81,27 @@ class ChunksTest(Texts):
         self.assertEqual(list(outputs(self.out)), ["t000.tsv"])
 
 
-def die_with_parent():
-    """Run in a daemon's child before exec: the kernel kills the daemon when
-    this test ends, even when it is killed itself."""
-    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Daemons(contextlib.ExitStack):
-    """Daemons started in the foreground; each is stopped by its process id
-    when the block ends, however it ends."""
-
-    def start(self, args, log):
-        out = self.enter_context(open(log, "ab"))
-        proc = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT,
-                                stdin=subprocess.DEVNULL, preexec_fn=die_with_parent)
-        self.callback(self.stop, proc)
-        return proc
-
-    @staticmethod
-    def stop(proc):
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-
-
-def slurm_conf(folder, host, cpus):
-    lines = {
-        "ClusterName": "kvttest", "SlurmctldHost": f"{host}(127.0.0.1)",
-        "SlurmctldPort": free_port(), "SlurmdPort": free_port(),
-        "SlurmUser": "root", "SlurmdUser": "root",
-        "AuthType": "auth/munge", "CredType": "cred/munge",
-        "AuthInfo": f"socket={folder}/munge.socket",
-        "ProctrackType": "proctrack/linuxproc", "TaskPlugin": "task/none",
-        "SelectType": "select/cons_tres", "SelectTypeParameters": "CR_CPU",
-        "SlurmdParameters": "config_overrides", "ReturnToService": 2, "MpiDefault": "none",
-        "JobAcctGatherType": "jobacct_gather/none", "AccountingStorageType": "accounting_storage/none",
-        "SchedulerType": "sched/builtin", "MailProg": "/bin/true",
-        "StateSaveLocation": f"{folder}/state", "SlurmdSpoolDir": f"{folder}/spool",
-        "SlurmctldPidFile": f"{folder}/slurmctld.pid", "SlurmdPidFile": f"{folder}/slurmd.pid",
-        "SlurmctldLogFile": f"{folder}/slurmctld.log", "SlurmdLogFile": f"{folder}/slurmd.log",
-    }
-    text = "".join(f"{k}={v}\n" for k, v in lines.items())
-    text += f"NodeName={host} NodeAddr=127.0.0.1 CPUs={cpus} State=UNKNOWN\n"
-    text += f"PartitionName=kvt Nodes={host} Default=YES MaxTime=10 State=UP\n"
-    path = os.path.join(folder, "slurm.conf")
-    with open(path, "w") as f:
-        f.write(text)
-    return path
-
-
 class ClusterTest(Texts):
-    def setUp(self):
-        super().setUp()
-        self.folder = os.path.join(self.dir.name, "cluster")
-        for sub in ("", "state", "spool"):
-            os.makedirs(os.path.join(self.folder, sub), exist_ok=True)
-
-    def wait_until(self, what, ready, seconds=30):
-        deadline = time.monotonic() + seconds
-        while not ready():
-            if time.monotonic() > deadline:
-                self.fail(f"{what}\n{self.logs()}")
-            time.sleep(0.2)
-
-    def logs(self):
-        """The end of every log, for a failure's message."""
-        return "".join(f"--- {name}\n" + pathlib.Path(self.folder, name).read_text(errors="replace")[-1500:]
-                       for name in sorted(os.listdir(self.folder)) if name.endswith(".log"))
-
     def test_job_array_converts_the_list(self):
-        f = self.folder
-        host = socket.gethostname().split(".")[0]
-        conf = slurm_conf(f, host, cpus=2)
-        env = self.corpus.env(SLURM_CONF=conf, KVT_PROGRAM=KVT)
-        subprocess.run(["mungekey", "--create", "--keyfile", f"{f}/munge.key"], check=True)
-        with Daemons() as daemons:
-            daemons.start(["munged", "--foreground", "--force", f"--socket={f}/munge.socket",
-                           f"--key-file={f}/munge.key", f"--pid-file={f}/munged.pid",
-                           f"--seed-file={f}/munged.seed", f"--log-file={f}/munged.log"],
-                          f"{f}/munged.out.log")
-            self.wait_until("munged did not start", lambda: os.path.exists(f"{f}/munge.socket"))
-            daemons.start(["slurmctld", "-D", "-i", "-f", conf], f"{f}/slurmctld.out.log")
-            daemons.start(["slurmd", "-D", "-f", conf], f"{f}/slurmd.out.log")
-            self.wait_until("the node did not come up", lambda: subprocess.run(
-                ["sinfo", "-h", "-o", "%t"], env=env, capture_output=True).stdout.strip() == b"idle")
+        folder = os.path.join(self.dir.name, "cluster")
+        os.mkdir(folder)
+        with cluster.one_node_cluster(folder, cpus=2) as env:
+            env.update(self.corpus.env(), KVT_PROGRAM=KVT)
             r = subprocess.run(["sbatch", "--wait", "--array=0-3", f"--chdir={self.corpus.root}",
-                                f"--output={f}/task-%a.log", SCRIPT, "files.txt", "out"],
+                                f"--output={folder}/task-%a.log", SCRIPT, "files.txt", "out"],
                                env=env, capture_output=True, timeout=60)
             if not os.path.isdir(self.out):
-                self.fail(f"no outputs: {r.stderr.decode(errors='replace')}\n{self.logs()}")
+                self.fail(f"no outputs: {r.stderr.decode(errors='replace')}\n{cluster.logs(folder)}")
             self.assertEqual(outputs(self.out), self.corpus.expected)
-            tasks = sorted(name for name in os.listdir(f) if name.startswith("task-"))
+            tasks = sorted(name for name in os.listdir(folder) if name.startswith("task-"))
             self.assertEqual(tasks, [f"task-{k}.log" for k in range(4)])
-
-
-def cluster_missing():
-    if os.geteuid() != 0:
-        return "it needs root"
-    missing = [p for p in CLUSTER_PROGRAMS if not shutil.which(p)]
-    return f"{' '.join(missing)} missing (Debian slurm-wlm, munge)" if missing else None
 
 
 if __name__ == "__main__":
     KVT, KVTIDX = (os.path.abspath(p) for p in sys.argv[1:3])
     which = sys.argv[3]
-    if which == "Cluster" and cluster_missing():
-        print(f"SKIPPED: the one-node Slurm cluster test: {cluster_missing()}")
+    if which == "Cluster" and cluster.missing():
+        print(f"SKIPPED: the one-node Slurm cluster test: {cluster.missing()}")
         sys.exit(77)
     # A test killed by its time limit still stops its daemons.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped by SIGTERM"))
