@@ -11,7 +11,7 @@ import socket
 import subprocess
 import time
 
-PROGRAMS = ("munged", "mungekey", "slurmctld", "slurmd", "sbatch", "sinfo")
+PROGRAMS = ("munged", "mungekey", "slurmctld", "slurmd", "sbatch", "sinfo", "squeue", "scancel")
 
 
 def missing():
@@ -117,3 +117,17 @@ def one_node_cluster(folder, cpus):
         wait_until("the node did not come up", lambda: subprocess.run(
             ["sinfo", "-h", "-o", "%t"], env=env, capture_output=True).stdout.strip() == b"idle", f)
         yield env
+
+
+def run_job(sbatch_args, env, timeout=60):
+    """Submits a job with sbatch and returns once no task of it is left in
+    the queue (sooner than sbatch --wait, which looks only every few seconds)."""
+    r = subprocess.run(["sbatch", "--parsable", *sbatch_args], env=env, capture_output=True,
+                       text=True, check=True)
+    job = r.stdout.strip().split(";")[0]
+    deadline = time.monotonic() + timeout
+    while subprocess.run(["squeue", "-h", "-j", job], env=env, capture_output=True).stdout.strip():
+        if time.monotonic() > deadline:
+            subprocess.run(["scancel", job], env=env)
+            raise RuntimeError(f"job {job} still queued after {timeout} s")
+        time.sleep(0.05)

@@ -87,17 +87,23 @@ class ParallelTest(unittest.TestCase):
                     for f in files]
             self.assertEqual(left, [], host)
 
-    def test_one_large_text_in_pieces_over_hosts(self):
+    def test_one_large_text_in_pieces(self):
         text = b"".join(self.corpus.read(name) for name in self.corpus.names
                         if name.endswith("0.txt") or "t00" in name) * 40
+        self.assertGreater(len(text), 10 * 30_000)
+        with open(self.corpus.path("big.txt"), "wb") as f:
+            f.write(text)
         whole = subprocess.run([KVT, "-"], input=text, env=self.corpus.env(), capture_output=True)
         self.assertEqual(whole.returncode, 0, whole.stderr)
-        pieces = self.parallel([*self.remote(*HOSTS), "--pipe", "--keep-order", "--block", "30k",
-                                KVT, "-"], input=text)
-        self.assertEqual(pieces.returncode, 0, pieces.stderr[-500:])
-        self.assertEqual(pieces.stdout, whole.stdout)
-        self.assertGreater(len(text), 10 * 30_000)
-
+        pieces = ["--keep-order", "--block", "30k", KVT, "-"]
+        cases = [("read by parallel", ["--pipe", *pieces], text),
+                 ("read by each job", ["--pipepart", "-a", "big.txt", *pieces], b""),
+                 ("over two hosts", [*self.remote(*HOSTS), "--pipe", *pieces], text)]
+        for name, args, stdin in cases:
+            with self.subTest(name):
+                r = self.parallel(args, input=stdin)
+                self.assertEqual(r.returncode, 0, r.stderr[-500:])
+                self.assertEqual(r.stdout, whole.stdout)
 
 if __name__ == "__main__":
     KVT, KVTIDX = (os.path.abspath(p) for p in sys.argv[1:3])

@@ -87,11 +87,12 @@ class ClusterTest(Texts):
         os.mkdir(folder)
         with cluster.one_node_cluster(folder, cpus=2) as env:
             env.update(self.corpus.env(), KVT_PROGRAM=KVT)
-            r = subprocess.run(["sbatch", "--wait", "--array=0-3", f"--chdir={self.corpus.root}",
-                                f"--output={folder}/task-%a.log", SCRIPT, "files.txt", "out"],
-                               env=env, capture_output=True, timeout=60)
-            if not os.path.isdir(self.out):
-                self.fail(f"no outputs: {r.stderr.decode(errors='replace')}\n{cluster.logs(folder)}")
+            try:
+                cluster.run_job(["--array=0-3", f"--chdir={self.corpus.root}",
+                                 f"--output={folder}/task-%a.log", SCRIPT, "files.txt", "out"], env)
+            finally:
+                if not os.path.isdir(self.out):
+                    self.fail(f"no outputs\n{cluster.logs(folder)}")
             self.assertEqual(outputs(self.out), self.corpus.expected)
             tasks = sorted(name for name in os.listdir(folder) if name.startswith("task-"))
             self.assertEqual(tasks, [f"task-{k}.log" for k in range(4)])
