@@ -9,7 +9,8 @@
 #
 #   sbatch --array=0-N examples/kvt-slurm.sh FILES [OUTDIR]
 #
-#   FILES   a text with one path per line (empty lines are skipped); paths
+#   FILES   a text with one path per line (empty lines are skipped, CR LF
+#           line ends taken as LF); paths
 #           are read on the compute nodes, so use absolute paths or paths
 #           relative to the folder sbatch runs in (--chdir)
 #   OUTDIR  the folder that takes every NAME.jap (default: out); it must be
@@ -18,7 +19,8 @@
 # The N+1 tasks split the list into chunks of nearly equal length in its
 # order; task k converts chunk k in one kvt call (more only where one command
 # line cannot take it), so the dictionary is read once per task, not once per
-# text. Steps (--array=0-20:4) and limits (--array=0-99%10) work as well.
+# text. Steps (--array=0-20:4) and limits (--array=0-99%10) work as well; a
+# list of task ids (--array=1,5,7) is not.
 # Outside a job array the whole list is one chunk.
 #
 # The dictionary is found as always, through the variable KVT (sbatch passes
@@ -43,9 +45,15 @@ outdir=${2:-out}
 program=${KVT_PROGRAM:-kvt}
 read -r -a options <<<"${KVT_OPTIONS:-}"
 
-mapfile -t files < <(grep -v '^$' "$list")
+[ -r "$list" ] || { echo "kvt-slurm.sh: cannot read the list $list" >&2; exit 1; }
+mapfile -t files < <(sed -e 's/\r$//' -e '/^$/d' "$list")
 tasks=${SLURM_ARRAY_TASK_COUNT:-1}
-task=$(((${SLURM_ARRAY_TASK_ID:-0} - ${SLURM_ARRAY_TASK_MIN:-0}) / ${SLURM_ARRAY_TASK_STEP:-1}))
+offset=$((${SLURM_ARRAY_TASK_ID:-0} - ${SLURM_ARRAY_TASK_MIN:-0}))
+task=$((offset / ${SLURM_ARRAY_TASK_STEP:-1}))
+if [ $((offset % ${SLURM_ARRAY_TASK_STEP:-1})) -ne 0 ] || [ "$task" -ge "$tasks" ]; then
+  echo "kvt-slurm.sh: give the array as a range, FIRST-LAST or FIRST-LAST:STEP" >&2
+  exit 1
+fi
 
 # Chunk k holds the texts from k*total/tasks up to (k+1)*total/tasks: every
 # text in exactly one chunk, the chunks' lengths at most one apart.

@@ -8,6 +8,7 @@ call over the same texts.
 The cluster needs root and Debian's slurm-wlm and munge; without them it is
 skipped with exit status 77."""
 import os
+import pathlib
 import shutil
 import signal
 import subprocess
@@ -29,9 +30,10 @@ class Texts(unittest.TestCase):
         cls.dir = tempfile.TemporaryDirectory()
         cls.corpus = Corpus(os.path.join(cls.dir.name, "work"), KVT, KVTIDX)
         cls.list = cls.corpus.path("files.txt")
-        with open(cls.list, "w") as f:  # absolute paths and relative ones, an empty line
+        # Absolute paths and relative ones, an empty line, LF and CR LF line ends.
+        with open(cls.list, "w", newline="") as f:
             for n, name in enumerate(cls.corpus.names):
-                f.write((cls.corpus.path(name) if n % 2 else name) + "\n" + ("\n" if n == 3 else ""))
+                f.write((cls.corpus.path(name) if n % 2 else name) + ("\r\n" if n % 3 else "\n\n"))
 
     @classmethod
     def tearDownClass(cls):
@@ -51,10 +53,8 @@ class ChunksTest(Texts):
         env = self.corpus.env(KVT_PROGRAM=KVT, SLURM_ARRAY_TASK_ID=str(task_id),
                               SLURM_ARRAY_TASK_COUNT=str(count), SLURM_ARRAY_TASK_MIN=str(first),
                               SLURM_ARRAY_TASK_STEP=str(step))
-        r = subprocess.run([SCRIPT, self.list, "out"], cwd=self.corpus.root, env=env,
-                           capture_output=True)
-        self.assertEqual(r.returncode, 0, r.stderr)
-        return r.stdout
+        return subprocess.run([SCRIPT, self.list, "out"], cwd=self.corpus.root, env=env,
+                              capture_output=True)
 
     def test_every_text_in_exactly_one_chunk(self):
         total = len(self.corpus.names)
@@ -63,12 +63,21 @@ class ChunksTest(Texts):
                  ("an array from 10 in steps of 3", 10, 4, 3)]
         for name, first, count, step in cases:
             with self.subTest(name):
-                logs = b"".join(self.run_task(first + k * step, count, first, step)
-                                for k in range(count))
+                runs = [self.run_task(first + k * step, count, first, step) for k in range(count)]
+                self.assertEqual([r.returncode for r in runs], [0] * count)
+                logs = b"".join(r.stdout for r in runs)
                 self.assertEqual(outputs(self.out), self.corpus.expected)
                 for text in self.corpus.names:
                     self.assertEqual(logs.count(os.path.basename(text).encode() + b" ("), 1, text)
                 shutil.rmtree(self.out)
+
+    def test_a_task_off_the_range_converts_nothing(self):
+        for name, task_id in [("between two steps", 12), ("behind the last", 19)]:
+            with self.subTest(name):
+                r = self.run_task(task_id, count=3, first=10, step=3)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(b"give the array as a range", r.stderr)
+                self.assertFalse(os.path.exists(self.out))
 
     def test_options_reach_kvt_and_a_failure_fails_the_task(self):
         env = self.corpus.env(KVT_PROGRAM=KVT, KVT_OPTIONS="--format=tsv --stats")
@@ -79,6 +88,9 @@ class ChunksTest(Texts):
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"missing.txt", r.stderr)
         self.assertEqual(list(outputs(self.out)), ["t000.tsv"])
+        r = subprocess.run([SCRIPT, "no-list.txt"], cwd=self.corpus.root, env=env,
+                           capture_output=True)
+        self.assertEqual((r.returncode, r.stderr), (1, b"kvt-slurm.sh: cannot read the list no-list.txt\n"))
 
 
 class ClusterTest(Texts):
@@ -94,8 +106,9 @@ class ClusterTest(Texts):
                 if not os.path.isdir(self.out):
                     self.fail(f"no outputs\n{cluster.logs(folder)}")
             self.assertEqual(outputs(self.out), self.corpus.expected)
-            tasks = sorted(name for name in os.listdir(folder) if name.startswith("task-"))
-            self.assertEqual(tasks, [f"task-{k}.log" for k in range(4)])
+            for k in range(4):  # each task took its own chunk
+                log = pathlib.Path(folder, f"task-{k}.log").read_bytes()
+                self.assertIn(f"task {k} of 4: texts".encode(), log)
 
 
 if __name__ == "__main__":
