@@ -55,16 +55,26 @@ constexpr std::string_view kUsage =
     "                 wordnet-base); beside FILEs the default folder is used\n"
     "                 only when it holds them\n"
     "  --no-forms     import the words only, without their inflected forms\n"
-    "  --list LIST    import your word list LIST as entries of yours (repeatable,\n"
-    "                 the first list named wins). With lists only, no database\n"
-    "                 and no WordNet list is read: the entries of the earlier\n"
-    "                 import stay as they are\n"
+    "  --list LIST    import your word list or dictionary LIST as entries of\n"
+    "                 yours (repeatable, the first list named wins). With lists\n"
+    "                 only, no database and no WordNet list is read: the entries\n"
+    "                 of the earlier import stay as they are\n"
     "  --list-format FORMAT  read every list as FORMAT:\n"
-    "                 tsv  word<TAB>japanese, more columns ignored: the list\n"
-    "                      that kvt --unknown writes, its Japanese filled in\n"
-    "                 csv  word,japanese, a field may stand in double quotes\n"
-    "                 default: tsv when the first line with a word holds a tab,\n"
-    "                 else csv when it holds a comma\n"
+    "                 tsv       word<TAB>japanese, more columns ignored: the list\n"
+    "                           that kvt --unknown writes, its Japanese filled in\n"
+    "                 csv       word,japanese, a field may stand in double quotes\n"
+    "                 slashes   word /// definition\n"
+    "                 bullet    \x81\xa1word {part of speech} : definition\n"
+    "                 stardict  a StarDict dictionary: its .ifo, .idx or .dict file\n"
+    "                           named, .idx and .dict or .dict.dz beside the .ifo\n"
+    "                 dictd     a dictd database FILE.index, .dict.dz or .dict beside\n"
+    "                 default: stardict and dictd by the file's name, else by the\n"
+    "                 first line with a word: bullet when it opens with \x81\xa1, tsv\n"
+    "                 when it holds a tab, slashes when it holds ///, csv when\n"
+    "                 it holds a comma, else tsv. Of a definition the first\n"
+    "                 rendering is taken: the part-of-speech marks in braces, the\n"
+    "                 notes in brackets and the further senses and synonyms\n"
+    "                 behind \x81\x41 , ; / are left out\n"
     "  --list-encoding ENC  read every list as ENC: utf-8, utf-16le, utf-16be or\n"
     "                 shift-jis; default: a byte-order mark decides, else UTF-8\n"
     "                 when the list is valid UTF-8, else Shift-JIS\n"
@@ -84,7 +94,8 @@ constexpr std::string_view kUsage =
     "they stand ahead of the imported ones, no later import replaces them, and a\n"
     "word that your dictionary already has keeps its entry. The summary names the\n"
     "lines that cannot become an entry (a word that is no single word of letters\n"
-    "and digits, a colon, no Shift-JIS form, too long for an 80-byte line).\n";
+    "and digits, a colon, no Shift-JIS form, too long for an 80-byte line): how\n"
+    "many for each reason, and the first of them as FILE:LINE.\n";
 
 struct Options {
   std::vector<std::string> databases;
@@ -135,7 +146,7 @@ bool parse_options(int argc, char** argv, Options* options, std::string* err) {
       } else if (arg == "--list-format") {
         const std::optional<ListFormat> format = list_format_named(value);
         if (!format) {
-          *err = "unknown list format " + value + " (tsv, csv)";
+          *err = "unknown list format " + value + " (tsv, csv, slashes, bullet, stardict, dictd)";
           return false;
         }
         options->list_format = *format;
@@ -261,6 +272,10 @@ std::string moved_line(const MergeCounts& m) {
 // How many refused lines of a list the summary names.
 constexpr size_t kRefusalsNamed = 3;
 
+std::string named_refusal(const ListRefusal& r) {
+  return strprintf("line %zu \"", r.line) + r.shown + "\": " + r.reason;
+}
+
 // What the summary adds behind a list's count of entries, in brackets:
 // those whose word was yours already, those not filled in and the lines
 // refused, the first of them named. Empty when there is nothing to add.
@@ -269,14 +284,13 @@ std::string list_notes(const UserList& list, size_t already_yours) {
   auto add = [&notes](const std::string& part) { notes += (notes.empty() ? "" : ", ") + part; };
   if (already_yours > 0) add(strprintf("%zu already yours", already_yours));
   if (list.not_filled_in > 0) add(strprintf("%zu not filled in", list.not_filled_in));
-  const size_t refused = list.refusals.size();
+  const size_t refused = list.refused_lines();
   if (refused > 0) {
     std::string named = strprintf("%zu refused: ", refused);
-    for (size_t i = 0; i < std::min(refused, kRefusalsNamed); ++i) {
-      const ListRefusal& r = list.refusals[i];
-      named += strprintf("%sline %zu \"", i == 0 ? "" : ", ", r.line) + r.shown + "\": " + r.reason;
-    }
-    if (refused > kRefusalsNamed) named += strprintf(", %zu more", refused - kRefusalsNamed);
+    const size_t shown = std::min(refused, kRefusalsNamed);
+    for (size_t i = 0; i < shown; ++i)
+      named += (i == 0 ? "" : ", ") + named_refusal(list.refusals[i]);
+    if (refused > shown) named += strprintf(", %zu more", refused - shown);
     add(named);
   }
   return notes.empty() ? notes : " (" + notes + ")";
@@ -307,6 +321,9 @@ class Importer {
   // One line for each list: its entries written and what became of the other lines.
   void print_lists(const std::vector<std::string>& names, const std::vector<UserList>& lists,
                    const std::vector<bool>& written);
+  // When a list's note cannot name every refused line: a line for each kind
+  // of reason with its count and its first lines as file:line.
+  void print_refusals(const std::string& name, const UserList& list);
 
   Console out_;
   Console err_;
@@ -392,6 +409,21 @@ void Importer::print_lists(const std::vector<std::string>& names,
     out_.print(strprintf("%zu %s from ", taken, taken == 1 ? "entry" : "entries"));
     out_.print_name(names[i]);
     out_.print(list_notes(list, list.entries.size() - taken) + "\n");
+    print_refusals(names[i], list);
+  }
+}
+
+void Importer::print_refusals(const std::string& name, const UserList& list) {
+  if (list.refused_lines() <= kRefusalsNamed) return;
+  for (const RefusalKind& kind : list.refused) {
+    out_.print(strprintf("                           %zu ", kind.count) + kind.reason + ":");
+    for (size_t k = 0; k < kind.examples.size(); ++k) {
+      const ListRefusal& r = list.refusals[kind.examples[k]];
+      out_.print(k == 0 ? " " : ", ");
+      out_.print_name(name);
+      out_.print(strprintf(":%zu \"", r.line) + r.shown + "\"");
+    }
+    out_.print(kind.count > kind.examples.size() ? ", ...\n" : "\n");
   }
 }
 

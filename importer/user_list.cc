@@ -9,7 +9,10 @@
 #include "common/dictionary_file.h"
 #include "common/sjis.h"
 #include "common/unique_fd.h"
+#include "importer/dictd_reader.h"
 #include "importer/entry_word.h"
+#include "importer/first_rendering.h"
+#include "importer/stardict_reader.h"
 #include "importer/text_lines.h"
 
 namespace kvt {
@@ -229,29 +232,80 @@ bool holds_content(std::string_view* line) {
   return !line->starts_with('#') && !trim(*line).empty();
 }
 
+// The bullet that opens every line of the bullet format, in UTF-8 and in Shift-JIS.
+constexpr std::string_view kBulletUtf8 = "\xE2\x96\xA0";
+constexpr std::string_view kBulletSjis = "\x81\xA1";
+constexpr std::string_view kSlashes = "///";
+constexpr std::string_view kBulletColon = " : ";
+
+// word minus the part-of-speech marks in braces that the bullet format puts behind it.
+std::string without_marks(std::string_view word) {
+  std::string out;
+  int depth = 0;
+  for (char c : word) {
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}' && depth > 0) {
+      --depth;
+    } else if (depth == 0) {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 class ListReader {
  public:
   ListReader(ListFormat format, bool utf8, UserList* list)
-      : format_(format), utf8_(utf8), list_(list), to_sjis_("UTF-8", "CP932") {}
+      : format_(format),
+        utf8_(utf8),
+        list_(list),
+        to_sjis_("UTF-8", "CP932"),
+        to_utf8_("CP932", "UTF-8") {}
 
   void read_line(size_t number, std::string_view line) {
     if (!holds_content(&line)) return;
     std::string word, japanese;
     bool separated = false;
+    const bool definition = format_ == ListFormat::kSlashes || format_ == ListFormat::kBullet;
     if (format_ == ListFormat::kTab) {
       const size_t tab = line.find('\t');
       separated = tab != std::string_view::npos;
       word = line.substr(0, tab);
       if (separated) japanese = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
-    } else if (!split_comma(line, &word, &japanese, &separated)) {
-      return refuse(number, trim(line), "a quote is not closed");
+    } else if (format_ == ListFormat::kComma) {
+      if (!split_comma(line, &word, &japanese, &separated)) {
+        return refuse(number, trim(line), "a quote is not closed");
+      }
+    } else if (format_ == ListFormat::kSlashes) {
+      const size_t slashes = line.find(kSlashes);
+      separated = slashes != std::string_view::npos;
+      word = line.substr(0, slashes);
+      if (separated) japanese = line.substr(slashes + kSlashes.size());
+    } else {
+      const std::string_view bullet = utf8_ ? kBulletUtf8 : kBulletSjis;
+      if (!line.starts_with(bullet)) {
+        return refuse(number, trim(line), "no " + std::string(kBulletSjis) + " before the word");
+      }
+      line.remove_prefix(bullet.size());
+      const size_t colon = line.find(kBulletColon);
+      separated = colon != std::string_view::npos;
+      word = without_marks(line.substr(0, colon));
+      if (separated) japanese = line.substr(colon + kBulletColon.size());
     }
-    const std::string_view written = trim(word);
     if (!separated) {
-      return refuse(
-          number, written,
-          format_ == ListFormat::kTab ? "no tab after the word" : "no comma after the word");
+      static constexpr std::string_view kMissing[] = {
+          "", "no tab after the word", "no comma after the word", "no /// after the word",
+          "no \" : \" after the word"};
+      const std::string_view written = trim(word);
+      return refuse(number, written, std::string(kMissing[static_cast<int>(format_)]));
     }
+    take(number, trim(word), japanese, definition);
+  }
+
+  // Makes an entry of word and its Japanese, or counts or refuses it; a
+  // definition gives its first rendering.
+  void take(size_t number, std::string_view written, std::string_view japanese, bool definition) {
     std::string english(written);
     lower_ascii(&english);
     if (!is_entry_word(english)) {
@@ -261,10 +315,19 @@ class ListReader {
           number, written,
           digit_first ? "begins with a digit, so it is never looked up" : "not a single word");
     }
-    const std::string_view meaning = trim(japanese);
+    std::string_view meaning = trim(japanese);
     if (meaning.empty()) {
       ++list_->not_filled_in;
       return;
+    }
+    std::string rendering;
+    if (definition) {
+      if (!utf8_ && !sjis_or_refuse(number, written, meaning)) return;
+      rendering =
+          first_rendering(utf8_ ? meaning : std::string_view(to_utf8_.convert(meaning, "?")));
+      if (rendering.empty()) return refuse(number, written, "no rendering in the definition");
+      if (!utf8_) rendering = to_sjis_.convert(rendering, "?");
+      meaning = rendering;
     }
     if (std::any_of(meaning.begin(), meaning.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
@@ -277,39 +340,57 @@ class ListReader {
     if (utf8_) {
       bool exact = true;
       sjis = to_sjis_.convert(meaning, "?", &exact);
-      if (!exact) return refuse(number, written, missing_sjis(meaning, to_sjis_));
+      if (!exact)
+        return refuse(number, written, "no Shift-JIS form", missing_sjis(meaning, to_sjis_));
     } else {
-      const size_t bad = first_non_sjis(meaning);
-      if (bad != std::string_view::npos) {
-        return refuse(number, written,
-                      strprintf("byte 0x%02X is no Shift-JIS",
-                                static_cast<unsigned>(static_cast<unsigned char>(meaning[bad]))));
-      }
+      if (!sjis_or_refuse(number, written, meaning)) return;
       sjis = meaning;
     }
     const size_t length = english.size() + 1 + sjis.size();
     if (length > kMaxEntryLine) {
       return refuse(
-          number, written,
+          number, written, "too long for an entry line",
           strprintf("too long for an entry line (%zu bytes of %zu)", length, kMaxEntryLine));
     }
     const int header = header_letter(english + ":" + sjis);
     if (header >= 0) {
-      return refuse(number, written,
+      return refuse(number, written, "reads as a section header",
                     strprintf("ends in \"%c=\", which reads as a section header", 'A' + header));
     }
     list_->entries.push_back({std::move(english), std::move(sjis)});
   }
 
  private:
-  void refuse(size_t number, std::string_view written, std::string reason) {
-    list_->refusals.push_back({number, shown_text(written, utf8_, to_sjis_), std::move(reason)});
+  // Whether text is Shift-JIS; refuses the line when it is not.
+  bool sjis_or_refuse(size_t number, std::string_view written, std::string_view text) {
+    const size_t bad = first_non_sjis(text);
+    if (bad == std::string_view::npos) return true;
+    refuse(number, written, "no Shift-JIS text",
+           strprintf("byte 0x%02X is no Shift-JIS",
+                     static_cast<unsigned>(static_cast<unsigned char>(text[bad]))));
+    return false;
+  }
+
+  // Refuses a line for a reason of the given kind; reason says more when given.
+  void refuse(size_t number, std::string_view written, std::string kind, std::string reason = "") {
+    auto found = std::find_if(list_->refused.begin(), list_->refused.end(),
+                              [&kind](const RefusalKind& k) { return k.reason == kind; });
+    if (found == list_->refused.end()) {
+      list_->refused.push_back({kind, 0, {}});
+      found = list_->refused.end() - 1;
+    }
+    ++found->count;
+    if (found->examples.size() >= kRefusalExamples) return;
+    found->examples.push_back(list_->refusals.size());
+    list_->refusals.push_back({number, shown_text(written, utf8_, to_sjis_),
+                               reason.empty() ? std::move(kind) : std::move(reason)});
   }
 
   ListFormat format_;
   bool utf8_;
   UserList* list_;
   Recoder to_sjis_;
+  Recoder to_utf8_;
 };
 
 // The format of text: that of its first line with a word.
@@ -317,7 +398,9 @@ ListFormat detect_format(std::string_view text) {
   std::string_view line;
   while (take_line(&text, &line)) {
     if (!holds_content(&line)) continue;
+    if (line.starts_with(kBulletUtf8) || line.starts_with(kBulletSjis)) return ListFormat::kBullet;
     if (line.find('\t') != std::string_view::npos) return ListFormat::kTab;
+    if (line.find(kSlashes) != std::string_view::npos) return ListFormat::kSlashes;
     return line.find(',') != std::string_view::npos ? ListFormat::kComma : ListFormat::kTab;
   }
   return ListFormat::kTab;
@@ -329,6 +412,10 @@ std::optional<ListFormat> list_format_named(std::string_view name) {
   const std::string n = lower(name);
   if (n == "tsv") return ListFormat::kTab;
   if (n == "csv") return ListFormat::kComma;
+  if (n == "slashes") return ListFormat::kSlashes;
+  if (n == "bullet") return ListFormat::kBullet;
+  if (n == "stardict") return ListFormat::kStarDict;
+  if (n == "dictd") return ListFormat::kDictd;
   return std::nullopt;
 }
 
@@ -370,8 +457,102 @@ UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding 
   return list;
 }
 
+size_t UserList::refused_lines() const {
+  size_t n = 0;
+  for (const RefusalKind& kind : refused) n += kind.count;
+  return n;
+}
+
+namespace {
+
+// Whether every text is valid UTF-8.
+template <typename Texts, typename Text>
+bool all_utf8(const Texts& texts, Text text) {
+  return std::all_of(texts.begin(), texts.end(), [&](const auto& t) { return is_utf8(text(t)); });
+}
+
+// The list of a dictionary's words and their definitions, in the encoding
+// named or, by default, UTF-8 when all of them are valid UTF-8, else Shift-JIS.
+template <typename Words, typename Word, typename Definition>
+Status read_words(const std::string& path, const Words& words, Word word, Definition definition,
+                  ListEncoding encoding, UserList* list) {
+  if (encoding == ListEncoding::kUtf16Le || encoding == ListEncoding::kUtf16Be) {
+    return Status::error("cannot read", path, "a dictionary file is no UTF-16 text");
+  }
+  if (encoding == ListEncoding::kDetect) {
+    encoding = all_utf8(words, word) && all_utf8(words, definition) ? ListEncoding::kUtf8
+                                                                    : ListEncoding::kShiftJis;
+  }
+  list->encoding = encoding;
+  list->entries.reserve(words.size());
+  ListReader reader(list->format, encoding == ListEncoding::kUtf8, list);
+  size_t number = 0;
+  for (const auto& w : words) reader.take(++number, trim(word(w)), definition(w), true);
+  return {};
+}
+
+// The definition in a dictd body: the first line with text behind the
+// headword's own, its sense number dropped.
+std::string_view dictd_definition(std::string_view body, std::string_view headword) {
+  std::string_view line;
+  bool first = true;
+  while (take_line(&body, &line)) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::string_view text = trim(line);
+    const bool own = first && lower(text.substr(0, headword.size())) == lower(headword) &&
+                     (text.size() == headword.size() || text[headword.size()] == ' ');
+    first = false;
+    if (own || text.empty()) continue;
+    const size_t digits = text.find_first_not_of("0123456789");
+    if (digits > 0 && digits != std::string_view::npos && text.substr(digits).starts_with(". ")) {
+      return trim(text.substr(digits + 2));
+    }
+    return text;
+  }
+  return {};
+}
+
+Status read_dictd_list(const std::string& path, ListEncoding encoding, UserList* list) {
+  DictdDatabase db;
+  std::string err;
+  if (!db.open(path, &err)) return Status::error("cannot read", "", err);
+  std::vector<std::pair<std::string_view, std::string_view>> words;
+  for (const DictdEntry& e : db.entries()) {
+    if (is_dictd_meta_headword(e.headword)) continue;
+    words.emplace_back(e.headword, dictd_definition(db.body(e), e.headword));
+  }
+  return read_words(
+      path, words, [](const auto& w) { return w.first; }, [](const auto& w) { return w.second; },
+      encoding, list);
+}
+
+Status read_stardict_list(const std::string& path, ListEncoding encoding, UserList* list) {
+  std::vector<StarDictWord> words;
+  Status status = read_stardict(stardict_stem(path), &words);
+  if (!status.ok()) return status;
+  return read_words(
+      path, words, [](const StarDictWord& w) { return std::string_view(w.word); },
+      [](const StarDictWord& w) { return std::string_view(w.definition); }, encoding, list);
+}
+
+}  // namespace
+
 Status read_user_list_file(const std::string& path, ListFormat format, ListEncoding encoding,
                            UserList* list) {
+  if (format == ListFormat::kDetect) {
+    if (!stardict_stem(path).empty()) format = ListFormat::kStarDict;
+    if (path.ends_with(".index")) format = ListFormat::kDictd;
+  }
+  if (format == ListFormat::kStarDict || format == ListFormat::kDictd) {
+    *list = UserList();
+    list->format = format;
+    if (format == ListFormat::kDictd) return read_dictd_list(path, encoding, list);
+    if (stardict_stem(path).empty()) {
+      return Status::error("cannot read", path,
+                           "a StarDict dictionary is named by its .ifo, .idx or .dict file");
+    }
+    return read_stardict_list(path, encoding, list);
+  }
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return Status::from_errno("cannot open", path);
   std::string bytes;

@@ -1,18 +1,36 @@
-// The user's own word lists: one English word and its Japanese a line, read
-// into entries that become the user's own lines of the dictionary.
+// The user's own dictionaries: word lists and dictionaries in the formats
+// that dictionary tools export, read into entries that become the user's own
+// lines of the dictionary.
 //
-// Two formats, told apart by the first line that holds a word (a tab makes
-// it tab-separated, else a comma makes it comma-separated) unless named:
-//   tab    word<TAB>japanese[<TAB>anything ...], extra columns ignored; the
-//          list that kvt --unknown writes (word<TAB><TAB>count) is one
-//   comma  word,japanese; a field may stand in double quotes ("" inside
-//          stands for one), extra fields are ignored
-// In both, lines whose first byte is '#' and blank lines are skipped, blanks
-// around a field are dropped, and the word is lower-cased (A-Z only).
+// Line formats, told apart by the first line that holds a word unless named
+// (a line opening with ■ is bullet, else a tab makes it tab-separated, else
+// " /// " slashes, else a comma comma-separated):
+//   tab      word<TAB>japanese[<TAB>anything ...], extra columns ignored; the
+//            list that kvt --unknown writes (word<TAB><TAB>count) is one
+//   comma    word,japanese; a field may stand in double quotes ("" inside
+//            stands for one), extra fields are ignored
+//   slashes  word /// definition
+//   bullet   ■word {part of speech} : definition
+// In all of them, lines whose first byte is '#' and blank lines are skipped,
+// blanks around a field are dropped, and the word is lower-cased (A-Z only).
+// A definition of the slashes and bullet formats gives its first rendering
+// (see first_rendering.h): "■book {名-1} : 〔一冊の〕本、書物; 帳簿" is book:本.
+//
+// Dictionary files, told apart by their names unless named:
+//   stardict  name.ifo with name.idx and name.dict or name.dict.dz beside it
+//             (any of them may be named); each word's first text field is
+//             its definition
+//   dictd     name.index with name.dict or name.dict.dz; a body's first line
+//             is the headword's and is passed over when it begins with it,
+//             the next line with text is the definition (a sense number
+//             "1." before it dropped); dictd's own records are no words
+// Their definitions give their first rendering too, and their numbers in the
+// summary count the words of the index in order.
 //
 // The encoding is decided for the whole list unless named: a byte-order mark
 // (UTF-8, UTF-16LE, UTF-16BE), else UTF-8 when the list is valid UTF-8
-// throughout, else Shift-JIS (code page 932).
+// throughout, else Shift-JIS (code page 932). Dictionary files have no mark:
+// valid UTF-8 throughout, else Shift-JIS.
 //
 // A line with an empty Japanese field is one not filled in yet: it is
 // counted. Every other line that cannot become an entry is refused with its
@@ -30,10 +48,11 @@
 
 namespace kvt {
 
-enum class ListFormat { kDetect, kTab, kComma };
+enum class ListFormat { kDetect, kTab, kComma, kSlashes, kBullet, kStarDict, kDictd };
 enum class ListEncoding { kDetect, kUtf8, kUtf16Le, kUtf16Be, kShiftJis };
 
-// The formats by their names on the command line: "tsv", "csv".
+// The formats by their names on the command line: "tsv", "csv", "slashes",
+// "bullet", "stardict", "dictd", any case.
 std::optional<ListFormat> list_format_named(std::string_view name);
 // The encodings by their names: "utf-8", "utf-16le", "utf-16be", "shift-jis"
 // (also "utf8", "sjis", "cp932"), any case.
@@ -47,19 +66,34 @@ struct ListRefusal {
   bool operator==(const ListRefusal&) const = default;
 };
 
+// The lines refused for one reason: how many, and the first of them.
+struct RefusalKind {
+  std::string reason;  // the kind of reason: "no Shift-JIS form", without the character
+  size_t count = 0;
+  std::vector<size_t> examples;  // the first kRefusalExamples of them, as places in refusals
+};
+
+// How many refused lines of each kind a list keeps to name.
+constexpr size_t kRefusalExamples = 3;
+
 struct UserList {
   ListFormat format = ListFormat::kDetect;  // as read: detected or named
   ListEncoding encoding = ListEncoding::kDetect;
   std::vector<ImportEntry> entries;  // in line order; a word may come twice
   size_t not_filled_in = 0;          // lines with a word and an empty Japanese field
+  // The first lines refused, in line order: the first kRefusalExamples of
+  // each kind, so that a large list keeps few.
   std::vector<ListRefusal> refusals;
+  std::vector<RefusalKind> refused;  // by kind, in the order each kind was first met
+  size_t refused_lines() const;
 };
 
 // Reads a list from its bytes, in the format and the encoding given
 // (kDetect: decided from the bytes).
 UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding);
 
-// Reads the list file at path; a failure to read it names the file.
+// Reads the list or dictionary file at path, the format named or decided by
+// its name (StarDict, dictd) or its bytes; a failure to read it names the file.
 Status read_user_list_file(const std::string& path, ListFormat format, ListEncoding encoding,
                            UserList* list);
 

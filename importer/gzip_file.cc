@@ -1,0 +1,49 @@
+#include "importer/gzip_file.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace kvt {
+namespace {
+
+struct GzCloser {
+  void operator()(gzFile_s* file) const { gzclose_r(file); }
+};
+
+}  // namespace
+
+bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err) {
+  std::unique_ptr<gzFile_s, GzCloser> file(gzopen(path.c_str(), "rb"));
+  if (!file) {
+    *err = path + ": " + std::strerror(errno ? errno : ENOMEM);
+    return false;
+  }
+  gzbuffer(file.get(), 1 << 17);
+  out->clear();
+  std::string block(1 << 20, '\0');
+  for (;;) {
+    int n = gzread(file.get(), block.data(), static_cast<unsigned>(block.size()));
+    if (n < 0) {
+      int code = 0;
+      const char* what = gzerror(file.get(), &code);
+      // zlib's own messages already begin with the path.
+      *err = code == Z_ERRNO ? path + ": " + std::strerror(errno) : std::string(what);
+      return false;
+    }
+    if (n == 0) break;
+    out->append(block.data(), static_cast<size_t>(n));
+  }
+  // A gzip stream cut short reads as a short file; zlib reports it only here.
+  int code = 0;
+  const char* what = gzerror(file.get(), &code);
+  if (code != Z_OK) {
+    *err = what;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kvt

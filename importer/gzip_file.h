@@ -1,0 +1,14 @@
+// Files that may be gzip'd, as dictd's .dict.dz and StarDict's .dict.dz are
+// (dictzip writes plain gzip members that any gzip reader inflates).
+#pragma once
+
+#include <string>
+
+namespace kvt {
+
+// Reads a whole file through zlib, which inflates gzip data (every member of
+// a multi-member file) and passes any other data through unchanged. On
+// failure returns false and sets *err to a message that names the file.
+bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err);
+
+}  // namespace kvt
