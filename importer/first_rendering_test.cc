@@ -1,1 +1,44 @@
+#include "importer/first_rendering.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace kvt {
+namespace {
+
+TEST(FirstRendering, TakesTheFirstSenseWithoutItsMarks) {
+  const struct {
+    std::string definition;
+    std::string rendering;
+  } cases[] = {
+      {"本", "本"},
+      {"  本　", "本"},
+      {"本、書物", "本"},
+      {"本，書物", "本"},
+      {"本; 帳簿", "本"},
+      {"本／帳簿", "本"},
+      {"{名} 本 {動} 予約する", "本"},
+      {"本 {名}", "本"},
+      {"｛名｝本", "本"},
+      {"〔計画・習慣などを〕やめる、断念する", "やめる"},
+      {"《植物》バラ", "バラ"},
+      {"【名】本", "本"},
+      {"(人を)励ます", "励ます"},
+      {"（〔人を〕）励ます", "励ます"},
+      {"走る ◆note", "走る"},
+      {"猫 ■・The cat sat. / 猫が座った。", "猫"},
+      {"、 ; 本", "本"},
+      {"ニュー・ヨーク", "ニュー・ヨーク"},
+      {"一行目\n二行目", "一行目"},
+      {"＝<→color>", ""},
+      {"〔注〕", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(first_rendering(c.definition), c.rendering) << c.definition;
+  }
+}
+
+}  // namespace
+}  // namespace kvt

@@ -25,6 +25,13 @@ struct Settings {
   int offset_bits = 32;
 };
 
+// A failure of read_maybe_gzip on path as a Status: its message begins with the path.
+Status read_error(const std::string& path, const std::string& err) {
+  const std::string prefix = path + ": ";
+  return Status::error("cannot read", path,
+                       err.starts_with(prefix) ? err.substr(prefix.size()) : err);
+}
+
 bool is_file(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -39,7 +46,7 @@ std::optional<uint64_t> number(std::string_view text) {
 
 Status read_settings(const std::string& path, Settings* settings) {
   std::string text, err;
-  if (!read_maybe_gzip(path, &text, &err)) return Status::error("cannot read", "", err);
+  if (!read_maybe_gzip(path, &text, &err)) return read_error(path, err);
   std::string_view rest(text), line;
   if (text.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   if (!take_line(&rest, &line) ||
@@ -198,9 +205,8 @@ Status read_stardict(const std::string& stem, std::vector<StarDictWord>* words) 
   std::string dict_path = stem + ".dict.dz";
   if (!is_file(dict_path)) dict_path = stem + ".dict";
   std::string idx, dict, err;
-  if (!read_maybe_gzip(idx_path, &idx, &err) || !read_maybe_gzip(dict_path, &dict, &err)) {
-    return Status::error("cannot read", "", err);
-  }
+  if (!read_maybe_gzip(idx_path, &idx, &err)) return read_error(idx_path, err);
+  if (!read_maybe_gzip(dict_path, &dict, &err)) return read_error(dict_path, err);
   if (settings.idxfilesize && *settings.idxfilesize != idx.size()) {
     return Status::error("cannot read", idx_path,
                          "it holds " + std::to_string(idx.size()) + " bytes, " + ifo + " says " +

@@ -515,7 +515,7 @@ std::string_view dictd_definition(std::string_view body, std::string_view headwo
 Status read_dictd_list(const std::string& path, ListEncoding encoding, UserList* list) {
   DictdDatabase db;
   std::string err;
-  if (!db.open(path, &err)) return Status::error("cannot read", "", err);
+  if (!db.open(path, &err)) return Status::error("", "", err);
   std::vector<std::pair<std::string_view, std::string_view>> words;
   for (const DictdEntry& e : db.entries()) {
     if (is_dictd_meta_headword(e.headword)) continue;
