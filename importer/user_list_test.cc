@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/testing.h"
+#include "importer/test_files.h"
 
 namespace kvt {
 namespace {
@@ -187,7 +188,151 @@ TEST(UserList, NamesEveryLineThatCannotBecomeAnEntry) {
             (std::vector<ListRefusal>{{1, "book,\"" + kBook, "a quote is not closed"}}));
 }
 
+TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
+  // 予約する and 猫 in Shift-JIS.
+  const std::string kReserve = "\x97\x5c\x96\xf1\x82\xb7\x82\xe9";
+  const std::string kCat = "\x94\x4c";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    ListFormat format;
+    Entries entries;
+    std::vector<ListRefusal> refusals;
+    ListFormat read_as;
+  };
+  const std::vector<Case> cases = {
+      {"slashes, first sense, marks and notes dropped",
+       "# mine\nbook /// {名} 本、書物; {動} 予約する\nReserve///〔席を〕予約する ◆note\ncat ///\n",
+       ListFormat::kDetect,
+       {{"book", kBook}, {"reserve", kReserve}},
+       {},
+       ListFormat::kSlashes},
+      {"slashes, lines that cannot become entries",
+       "New York /// ニューヨーク\nnoon /// 12:00、正午\nsee /// ＝<→look>\nbook 本\n",
+       ListFormat::kDetect,
+       {},
+       {{1, "New York", "not a single word"},
+        {2, "noon", "the Japanese holds a colon"},
+        {3, "see", "no rendering in the definition"},
+        {4, "book " + kBook, "no /// after the word"}},
+       ListFormat::kSlashes},
+      {"bullet, its part-of-speech mark behind the word",
+       "■book {名-1} : 〔一冊の〕本、書物\n■book {動-1} : 予約する\n■cat : 猫 ■・The cat.\n",
+       ListFormat::kDetect,
+       {{"book", kBook}, {"book", kReserve}, {"cat", kCat}},
+       {},
+       ListFormat::kBullet},
+      {"bullet, lines that cannot become entries",
+       "■a lot of : たくさんの\n■dog 犬\ncat : 猫\n",
+       ListFormat::kDetect,
+       {},
+       {{1, "a lot of", "not a single word"},
+        {2, "dog " + kDog, "no \" : \" after the word"},
+        {3, "cat : " + kCat, "no \x81\xa1 before the word"}},
+       ListFormat::kBullet},
+      {"bullet in Shift-JIS",
+       "\x81\xa1"
+       "book {\x96\xbc} : \x81\x6b\x88\xea\x8d\xfb\x81\x6c" +
+           kBook + "\x81\x41\x8f\x91\r\n",
+       ListFormat::kDetect,
+       {{"book", kBook}},
+       {},
+       ListFormat::kBullet},
+      {"slashes named over a tab",
+       "book\t/// 本\n",
+       ListFormat::kSlashes,
+       {{"book", kBook}},
+       {},
+       ListFormat::kSlashes},
+  };
+  for (const Case& c : cases) {
+    const UserList list = read_user_list(c.bytes, c.format, ListEncoding::kDetect);
+    EXPECT_EQ(entries_of(list), c.entries) << c.name;
+    EXPECT_EQ(list.refusals, c.refusals) << c.name;
+    EXPECT_EQ(list.format, c.read_as) << c.name;
+  }
+}
+
+TEST(UserList, CountsEveryRefusalAndKeepsTheFirstOfEachKind) {
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += "two words\tX\n";
+  text += "heart\t♥\nspade\t♠\nok\tOK\n";
+  const UserList list = read_user_list(text, ListFormat::kDetect, ListEncoding::kDetect);
+  EXPECT_EQ(list.refused_lines(), 7u);
+  ASSERT_EQ(list.refused.size(), 2u);
+  EXPECT_EQ(list.refused[0].reason, "not a single word");
+  EXPECT_EQ(list.refused[0].count, 5u);
+  EXPECT_EQ(list.refused[1].reason, "no Shift-JIS form");
+  EXPECT_EQ(list.refused[1].count, 2u);
+  std::vector<size_t> lines;
+  for (const ListRefusal& r : list.refusals) lines.push_back(r.line);
+  EXPECT_EQ(lines, (std::vector<size_t>{1, 2, 3, 6, 7}));
+  EXPECT_EQ(list.refused[1].examples, (std::vector<size_t>{3, 4}));
+  EXPECT_EQ(list.refusals[4].reason, "no Shift-JIS form for U+2660");
+}
+
+TEST(UserList, ReadsDictionaryFiles) {
+  ScratchDir dir;
+  const std::string stardict = write_stardict(
+      dir.file("sd"),
+      {{{"book", "本、書物"}, {"New York", "ニューヨーク"}, {"Dog", "<b>犬</b>"}}, "h"});
+  const std::string dictd =
+      write_dictd(dir.file("dd"), {{"00databaseinfo", "test\n"},
+                                   {"book", "book /bʊk/ <n>\n1. 本, 書籍\nbound sheets\n"},
+                                   {"dog", "犬\n"},
+                                   {"cat", "cat\n\n"},
+                                   {"ice cream", "アイスクリーム\n"}});
+  struct Case {
+    std::string path;
+    ListFormat format;
+    Entries entries;
+    size_t not_filled_in;
+    std::vector<ListRefusal> refusals;
+    ListFormat read_as;
+  };
+  const std::vector<Case> cases = {
+      {stardict,
+       ListFormat::kDetect,
+       {{"book", kBook}, {"dog", kDog}},
+       0,
+       {{2, "New York", "not a single word"}},
+       ListFormat::kStarDict},
+      {dir.file("sd.dict"),
+       ListFormat::kDetect,
+       {{"book", kBook}, {"dog", kDog}},
+       0,
+       {{2, "New York", "not a single word"}},
+       ListFormat::kStarDict},
+      {dictd,
+       ListFormat::kDetect,
+       {{"book", kBook}, {"dog", kDog}},
+       1,
+       {{4, "ice cream", "not a single word"}},
+       ListFormat::kDictd},
+  };
+  for (const Case& c : cases) {
+    UserList list;
+    Status status = read_user_list_file(c.path, c.format, ListEncoding::kDetect, &list);
+    ASSERT_TRUE(status.ok()) << c.path << ": " << status.message();
+    EXPECT_EQ(entries_of(list), c.entries) << c.path;
+    EXPECT_EQ(list.not_filled_in, c.not_filled_in) << c.path;
+    EXPECT_EQ(list.refusals, c.refusals) << c.path;
+    EXPECT_EQ(list.format, c.read_as) << c.path;
+    EXPECT_EQ(list.encoding, ListEncoding::kUtf8) << c.path;
+  }
+  UserList list;
+  EXPECT_EQ(
+      read_user_list_file(dir.file("x.txt"), ListFormat::kStarDict, ListEncoding::kDetect, &list)
+          .message(),
+      "cannot read " + dir.file("x.txt") +
+          ": a StarDict dictionary is named by its .ifo, .idx or .dict file");
+}
+
 TEST(UserList, KnowsTheNamesOfFormatsAndEncodings) {
+  EXPECT_EQ(list_format_named("Bullet"), ListFormat::kBullet);
+  EXPECT_EQ(list_format_named("slashes"), ListFormat::kSlashes);
+  EXPECT_EQ(list_format_named("stardict"), ListFormat::kStarDict);
+  EXPECT_EQ(list_format_named("dictd"), ListFormat::kDictd);
   EXPECT_EQ(list_format_named("CSV"), ListFormat::kComma);
   EXPECT_EQ(list_format_named("tsv"), ListFormat::kTab);
   EXPECT_EQ(list_format_named("txt"), std::nullopt);
