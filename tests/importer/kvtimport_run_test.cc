@@ -294,6 +294,94 @@ TEST_F(KvtimportTest, ImportsTheUsersListsAsTheUsersEntries) {
   EXPECT_EQ(dic(), with_lists);
 }
 
+TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
+  // 猫 in Shift-JIS.
+  const std::string cat = "\x94\x4c";
+  // UTF-16LE of "book\t本\ncat\t猫\nNew York\tX\n" behind its mark.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("book\t_\ncat\t_\nNew York\tX\n")) {
+    utf16 += c == '_' ? (utf16.find("\x2c\x67") == std::string::npos ? "\x2c\x67" : "\x2b\x73")
+                      : std::string{c, '\0'};
+  }
+  const struct {
+    std::string name;
+    std::function<std::string()> write;  // writes the file, returns the argument of --list
+    std::string summary;
+  } cases[] = {
+      {"tab-separated in UTF-16",
+       [&] {
+         write_bytes(dir_.file("mine.tsv"), utf16);
+         return std::string("mine.tsv");
+       },
+       "2 entries from mine.tsv (1 refused: line 3 \"New York\": not a single word)\n"},
+      {"comma-separated in Shift-JIS",
+       [&] {
+         write_bytes(dir_.file("mine.csv"), "book," + kBook + "\r\ncat," + cat + "\r\n");
+         return std::string("mine.csv");
+       },
+       "2 entries from mine.csv\n"},
+      {"slashes",
+       [&] {
+         write_bytes(dir_.file("mine.txt"), "book /// {名} 本、書物\ncat /// 猫; ネコ\n");
+         return std::string("mine.txt");
+       },
+       "2 entries from mine.txt\n"},
+      {"bullet, several senses of a word",
+       [&] {
+         write_bytes(dir_.file("eiji.txt"),
+                     "■book {名-1} : 〔一冊の〕本、書物\n■book {動-1} : 予約する\n"
+                     "■cat {名} : 猫\n■a lot of : たくさんの\n");
+         return std::string("eiji.txt");
+       },
+       "2 entries from eiji.txt (1 already yours, 1 refused: line 4 \"a lot of\": not a single "
+       "word)\n"},
+      {"StarDict, gzip'd",
+       [&] {
+         write_stardict(dir_.file("sd"), {{{"book", "本"}, {"cat", "猫"}}, "m", 32, true});
+         return std::string("sd.ifo");
+       },
+       "2 entries from sd.ifo\n"},
+      {"dictd",
+       [&] {
+         write_dictd(dir_.file("dd"), {{"book", "book\n本\n"}, {"cat", "cat <n>\n1. 猫\n"}});
+         return std::string("dd.index");
+       },
+       "2 entries from dd.index\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(dir_.file("kvt"));
+    std::filesystem::create_directory(dir_.file("kvt"));
+    RunResult r = run("--list " + c.write());
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.errors;
+    EXPECT_TRUE(has(r.output, "your lists:              " + c.summary)) << c.name << r.output;
+    write_bytes(dir_.file("text.txt"), "A book and a cat.\n");
+    ASSERT_EQ(std::system(("cd '" + dir_.path() + "' && KVT='" + dir_.file("kvt") + "/' '" +
+                           KVT_PATH "' text.txt >/dev/null 2>&1")
+                              .c_str()),
+              0)
+        << c.name;
+    EXPECT_EQ(read_bytes(dir_.file("text.jap")), "A " + kBook + " and a " + cat + ".\r\n")
+        << c.name;
+  }
+}
+
+TEST_F(KvtimportTest, NamesTheRefusedLinesOfALargeListByReason) {
+  std::string list;
+  for (int i = 0; i < 4; ++i) list += "a phrase /// 句\n";
+  list += "noon /// 12:00\nok /// OK\n";
+  write_bytes(dir_.file("big.txt"), list);
+  RunResult r = run("--list big.txt");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.output,
+                  "your lists:              1 entry from big.txt (5 refused: line 1 \"a phrase\": "
+                  "not a single word, line 2 \"a phrase\": not a single word, line 3 \"a "
+                  "phrase\": not a single word, 2 more)\n"
+                  "                           4 not a single word: big.txt:1 \"a phrase\", "
+                  "big.txt:2 \"a phrase\", big.txt:3 \"a phrase\", ...\n"
+                  "                           1 the Japanese holds a colon: big.txt:5 \"noon\"\n"))
+      << r.output;
+}
+
 TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
   const std::string old_dic = "A=\r\nant:ARI\r\n";
   const std::string old_idx = "4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 4 14 ";
@@ -319,6 +407,8 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
       {"unknown option", [] {}, "--frobnicate", "kvtimport: unknown option --frobnicate\n"},
       {"missing list", [] {}, "--list none.tsv " + with_sources(),
        "kvtimport: cannot open none.tsv: No such file or directory\n"},
+      {"broken StarDict", [&] { write_bytes(dir_.file("sd.ifo"), "version=2.4.2\n"); },
+       "--list sd.ifo", "kvtimport: cannot read sd.ifo: no StarDict .ifo file"},
   };
   for (const Case& c : cases) {
     SetUp();
