@@ -328,12 +328,12 @@ TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
        "2 entries from mine.txt\n"},
       {"bullet, several senses of a word",
        [&] {
-         write_bytes(dir_.file("eiji.txt"),
+         write_bytes(dir_.file("senses.txt"),
                      "■book {名-1} : 〔一冊の〕本、書物\n■book {動-1} : 予約する\n"
                      "■cat {名} : 猫\n■a lot of : たくさんの\n");
-         return std::string("eiji.txt");
+         return std::string("senses.txt");
        },
-       "2 entries from eiji.txt (1 already yours, 1 refused: line 4 \"a lot of\": not a single "
+       "2 entries from senses.txt (1 already yours, 1 refused: line 4 \"a lot of\": not a single "
        "word)\n"},
       {"StarDict, gzip'd",
        [&] {
