@@ -115,7 +115,7 @@ bool parse_options(int argc, char** argv, Options* options, std::string* err) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (options_end || !arg.starts_with("-") || arg == "-") {
-      if (arg.ends_with(".tsv") || arg.ends_with(".csv")) {
+      if (arg.ends_with(".tsv") || arg.ends_with(".csv") || arg.ends_with(".ifo")) {
         *err = "a word list is named with --list: " + std::string(arg);
         return false;
       }

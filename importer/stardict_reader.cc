@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <optional>
@@ -214,7 +215,8 @@ Status read_stardict(const std::string& stem, std::vector<StarDictWord>* words) 
   }
   const size_t offset_bytes = settings.offset_bits / 8;
   words->clear();
-  words->reserve(*settings.wordcount);
+  // No more words than the .idx has room for, whatever the .ifo says.
+  words->reserve(std::min<uint64_t>(*settings.wordcount, idx.size() / (offset_bytes + 5)));
   for (size_t at = 0; at < idx.size();) {
     const size_t nul = idx.find('\0', at);
     if (nul == std::string::npos || idx.size() - nul - 1 < offset_bytes + 4) {

@@ -522,6 +522,7 @@ TEST_F(KvtimportTest, ReadsItsArguments) {
       {"--list-encoding latin1 --list a", 1, "",
        "kvtimport: unknown list encoding latin1 (utf-8, utf-16le, utf-16be, shift-jis)\n"},
       {"mine.tsv", 1, "", "kvtimport: a word list is named with --list: mine.tsv\n"},
+      {"mine.ifo", 1, "", "kvtimport: a word list is named with --list: mine.ifo\n"},
   };
   for (const Case& c : cases) {
     RunResult r = run(c.args);
