@@ -1,5 +1,6 @@
 #include "importer/merge.h"
 
+#include <deque>
 #include <unordered_set>
 
 #include "common/dictionary.h"
@@ -36,16 +37,24 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
   }
 
   // Slot 0 holds the lines before the first header, slot 1 + k the section of letter k.
-  std::array<std::vector<std::string>, kLetters + 1> staying;
+  // Lines and words are views into existing where they stand there whole; a
+  // piece the scanner had to copy (a CR stood in it) is kept in owned.
+  std::deque<std::string> owned;
+  auto keep = [&existing, &owned](std::string_view piece) -> std::string_view {
+    const bool inside =
+        piece.data() >= existing.data() && piece.data() < existing.data() + existing.size();
+    return inside ? piece : owned.emplace_back(piece);
+  };
+  std::array<std::vector<std::string_view>, kLetters + 1> staying;
   // The entries moved into each section: those the viewer appended (the
   // tail) come first, as they are the newest, then those filed elsewhere.
-  std::array<std::vector<std::string>, kLetters> moved, moved_tail;
+  std::array<std::vector<std::string_view>, kLetters> moved, moved_tail;
   // Each section opens with its header line as the user wrote it: the index
   // builder takes any line that ends in a capital and '=' for one.
   std::array<std::string, kLetters> headers;
   std::array<bool, kLetters> had_header{};
   // The words of the user's live entries: all of them stand in their sections now.
-  std::unordered_set<std::string> user_words;
+  std::unordered_set<std::string_view> user_words;
   int section = 0;
   size_t line_number = 0;
   size_t section_line = 0;  // the line of the header that opened the current section
@@ -82,14 +91,14 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
     ++counts.user_lines;
     const int letter =
         line.is_live_entry() ? letter_slot(static_cast<unsigned char>(line.english[0])) : -1;
-    if (letter >= 0) user_words.emplace(line.english);
+    if (letter >= 0) user_words.emplace(keep(line.english));
     if (letter < 0 || letter + 1 == section) {
-      staying[section].emplace_back(line.text);
+      staying[section].push_back(keep(line.text));
       continue;
     }
     if (indexed_end && line.start >= *indexed_end) {
       ++counts.moved_from_tail[letter];
-      moved_tail[letter].emplace_back(line.text);
+      moved_tail[letter].push_back(keep(line.text));
       continue;
     }
     if (section == 0) {
@@ -97,7 +106,7 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
     } else {
       ++counts.moved_from_other_section[letter];
     }
-    moved[letter].emplace_back(line.text);
+    moved[letter].push_back(keep(line.text));
   }
   if (line_number > 0) {
     for (int letter = 0; letter < kLetters; ++letter) {
@@ -125,6 +134,17 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
 
   std::string& dic = out->dictionary;
   dic.clear();
+  // Made to measure: a dictionary of millions of entries would otherwise
+  // pass through copies of twice its size as it grows.
+  size_t size = existing.size() + 4 * kLetters;
+  auto measure = [&size](const std::array<std::vector<const ImportEntry*>, kLetters>& entries) {
+    for (const auto& letter : entries) {
+      for (const ImportEntry* e : letter) size += e->english.size() + e->japanese.size() + 3;
+    }
+  };
+  measure(from_lists);
+  measure(incoming);
+  dic.reserve(size);
   auto put = [&dic](std::string_view text) {
     dic.append(text);
     dic.append("\r\n");
@@ -134,12 +154,12 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
     dic.push_back(':');
     put(entry.japanese);
   };
-  for (const std::string& text : staying[0]) put(text);
+  for (std::string_view text : staying[0]) put(text);
   for (int letter = 0; letter < kLetters; ++letter) {
     put(had_header[letter] ? headers[letter] : std::string{char('A' + letter), '='});
-    for (const std::string& text : staying[letter + 1]) put(text);
-    for (const std::string& text : moved_tail[letter]) put(text);
-    for (const std::string& text : moved[letter]) put(text);
+    for (std::string_view text : staying[letter + 1]) put(text);
+    for (std::string_view text : moved_tail[letter]) put(text);
+    for (std::string_view text : moved[letter]) put(text);
     for (const ImportEntry* entry : from_lists[letter]) put_entry(*entry);
     for (const ImportEntry* entry : incoming[letter]) {
       put_entry(*entry);

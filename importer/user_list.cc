@@ -357,7 +357,9 @@ class ListReader {
       return refuse(number, written, "reads as a section header",
                     strprintf("ends in \"%c=\", which reads as a section header", 'A' + header));
     }
-    list_->entries.push_back({std::move(english), std::move(sjis)});
+    // A copy, not the converted string itself: that holds the room the
+    // conversion reserved, many times its length over millions of entries.
+    list_->entries.push_back({std::move(english), std::string(sjis)});
   }
 
  private:
