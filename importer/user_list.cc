@@ -1,8 +1,11 @@
 #include "importer/user_list.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 #include "common/console.h"
 #include "common/dictionary.h"
@@ -23,6 +26,8 @@ constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 // U+FFFD, which Shift-JIS lacks: what stands for a broken UTF-16 unit.
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// The size of the blocks a list file is read in.
+constexpr size_t kListBlock = 1 << 20;
 // How many bytes of a refused line's word the summary shows.
 constexpr size_t kShownBytes = 24;
 
@@ -254,6 +259,20 @@ std::string without_marks(std::string_view word) {
   return out;
 }
 
+// Why a line of the format holds no entry when its separator is missing.
+std::string no_separator(ListFormat format) {
+  switch (format) {
+    case ListFormat::kComma:
+      return "no comma after the word";
+    case ListFormat::kSlashes:
+      return "no /// after the word";
+    case ListFormat::kBullet:
+      return "no \" : \" after the word";
+    default:
+      return "no tab after the word";
+  }
+}
+
 class ListReader {
  public:
   ListReader(ListFormat format, bool utf8, UserList* list)
@@ -293,13 +312,7 @@ class ListReader {
       word = without_marks(line.substr(0, colon));
       if (separated) japanese = line.substr(colon + kBulletColon.size());
     }
-    if (!separated) {
-      static constexpr std::string_view kMissing[] = {
-          "", "no tab after the word", "no comma after the word", "no /// after the word",
-          "no \" : \" after the word"};
-      const std::string_view written = trim(word);
-      return refuse(number, written, std::string(kMissing[static_cast<int>(format_)]));
-    }
+    if (!separated) return refuse(number, trim(word), no_separator(format_));
     take(number, trim(word), japanese, definition);
   }
 
@@ -395,17 +408,168 @@ class ListReader {
   Recoder to_utf8_;
 };
 
-// The format of text: that of its first line with a word.
-ListFormat detect_format(std::string_view text) {
-  std::string_view line;
-  while (take_line(&text, &line)) {
-    if (!holds_content(&line)) continue;
-    if (line.starts_with(kBulletUtf8) || line.starts_with(kBulletSjis)) return ListFormat::kBullet;
-    if (line.find('\t') != std::string_view::npos) return ListFormat::kTab;
-    if (line.find(kSlashes) != std::string_view::npos) return ListFormat::kSlashes;
-    return line.find(',') != std::string_view::npos ? ListFormat::kComma : ListFormat::kTab;
+// The format of a list whose first line with a word is line.
+ListFormat format_of(std::string_view line) {
+  if (line.starts_with(kBulletUtf8) || line.starts_with(kBulletSjis)) return ListFormat::kBullet;
+  if (line.find('\t') != std::string_view::npos) return ListFormat::kTab;
+  if (line.find(kSlashes) != std::string_view::npos) return ListFormat::kSlashes;
+  return line.find(',') != std::string_view::npos ? ListFormat::kComma : ListFormat::kTab;
+}
+
+// Whether a text that comes in pieces is valid UTF-8 throughout: a sequence
+// cut by the end of a piece is checked once its rest has come.
+class Utf8Check {
+ public:
+  void feed(std::string_view s) {
+    if (!held_.empty()) {
+      const size_t length = utf8_sequence_length(static_cast<unsigned char>(held_[0]));
+      const size_t take = std::min(length - held_.size(), s.size());
+      held_.append(s.substr(0, take));
+      s.remove_prefix(take);
+      if (held_.size() < length) return;
+      valid_ = valid_ && utf8_length(held_, 0) == length;
+      held_.clear();
+    }
+    size_t whole = s.size();
+    for (size_t back = 1; back <= 3 && back <= s.size(); ++back) {
+      const auto c = static_cast<unsigned char>(s[s.size() - back]);
+      if (c < 0x80) break;
+      if (c >= 0xC0) {
+        if (utf8_sequence_length(c) > back) whole = s.size() - back;
+        break;
+      }
+    }
+    valid_ = valid_ && is_utf8(s.substr(0, whole));
+    held_.assign(s.substr(whole));
   }
-  return ListFormat::kTab;
+  // A sequence still held at the end is cut short.
+  bool valid() const { return valid_ && held_.empty(); }
+
+ private:
+  static size_t utf8_sequence_length(unsigned char lead) {
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  std::string held_;
+  bool valid_ = true;
+};
+
+// Cuts the bytes of a list, which come in pieces, into lines (UTF-16 decoded
+// to UTF-8 first) and hands them to a ListReader, the format decided at the
+// first line with a word unless named.
+class LineFeed {
+ public:
+  LineFeed(ListFormat format, ListEncoding encoding, UserList* list)
+      : format_(format), encoding_(encoding), list_(list) {
+    if (format_ != ListFormat::kDetect) start();
+  }
+
+  void feed(std::string_view bytes) {
+    if (!utf16()) return lines(bytes);
+    std::string units = held_ + std::string(bytes);
+    size_t whole = units.size() & ~size_t{1};
+    // A high surrogate waits for its low one.
+    if (whole >= 2) {
+      const auto a = static_cast<unsigned char>(units[whole - 2]);
+      const auto b = static_cast<unsigned char>(units[whole - 1]);
+      const unsigned high = encoding_ == ListEncoding::kUtf16Be ? a : b;
+      if (high >= 0xD8 && high <= 0xDB) whole -= 2;
+    }
+    held_ = units.substr(whole);
+    lines(utf16_to_utf8(std::string_view(units).substr(0, whole),
+                        encoding_ == ListEncoding::kUtf16Be));
+  }
+
+  void finish() {
+    if (utf16()) lines(utf16_to_utf8(held_, encoding_ == ListEncoding::kUtf16Be));
+    if (!partial_.empty()) line(partial_);
+    if (format_ == ListFormat::kDetect) list_->format = ListFormat::kTab;
+  }
+
+ private:
+  bool utf16() const {
+    return encoding_ == ListEncoding::kUtf16Le || encoding_ == ListEncoding::kUtf16Be;
+  }
+  void start() {
+    list_->format = format_;
+    reader_.emplace(format_, encoding_ != ListEncoding::kShiftJis, list_);
+  }
+  void lines(std::string_view text) {
+    for (;;) {
+      const size_t nl = text.find('\n');
+      if (nl == std::string_view::npos) {
+        partial_.append(text);
+        return;
+      }
+      if (partial_.empty()) {
+        line(text.substr(0, nl));
+      } else {
+        partial_.append(text.substr(0, nl));
+        line(partial_);
+        partial_.clear();
+      }
+      text.remove_prefix(nl + 1);
+    }
+  }
+  void line(std::string_view text) {
+    ++number_;
+    if (format_ == ListFormat::kDetect) {
+      std::string_view content = text;
+      if (!holds_content(&content)) return;
+      format_ = format_of(content);
+      start();
+    }
+    reader_->read_line(number_, text);
+  }
+
+  ListFormat format_;
+  ListEncoding encoding_;
+  UserList* list_;
+  std::optional<ListReader> reader_;
+  std::string held_;     // UTF-16 bytes that wait for the rest of their character
+  std::string partial_;  // a line that the next piece goes on with
+  size_t number_ = 0;
+};
+
+// Hands every piece of a list's bytes, in order, to a visitor.
+using Pieces = std::function<Status(const std::function<void(std::string_view)>&)>;
+
+// Reads a list that comes in pieces: one pass finds its mark, its encoding
+// (when neither is named, a UTF-8 check of the whole) and its number of
+// lines, the next reads its lines.
+Status read_pieces(const Pieces& pieces, ListFormat format, ListEncoding encoding, UserList* list) {
+  *list = UserList();
+  bool first = true;
+  size_t mark_length = 0;
+  size_t lines = 1;
+  Utf8Check check;
+  Status status = pieces([&](std::string_view piece) {
+    if (first) {
+      first = false;
+      const ListEncoding marked = bom_encoding(piece, &mark_length);
+      // A named encoding skips a mark of its own only.
+      if (encoding != ListEncoding::kDetect && encoding != marked) mark_length = 0;
+      if (encoding == ListEncoding::kDetect) encoding = marked;
+      piece.remove_prefix(mark_length);
+    }
+    lines += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
+    if (encoding == ListEncoding::kDetect) check.feed(piece);
+  });
+  if (!status.ok()) return status;
+  if (encoding == ListEncoding::kDetect) {
+    encoding = check.valid() ? ListEncoding::kUtf8 : ListEncoding::kShiftJis;
+  }
+  list->encoding = encoding;
+  list->entries.reserve(lines);
+  LineFeed feed(format, encoding, list);
+  size_t skip = mark_length;
+  status = pieces([&](std::string_view piece) {
+    const size_t skipped = std::min(skip, piece.size());
+    skip -= skipped;
+    feed.feed(piece.substr(skipped));
+  });
+  if (!status.ok()) return status;
+  feed.finish();
+  return {};
 }
 
 }  // namespace
@@ -434,28 +598,12 @@ std::optional<ListEncoding> list_encoding_named(std::string_view name) {
 
 UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding) {
   UserList list;
-  size_t bom_length = 0;
-  const ListEncoding marked = bom_encoding(bytes, &bom_length);
-  // A named encoding skips a mark of its own only.
-  if (encoding == ListEncoding::kDetect || encoding == marked) {
-    bytes.remove_prefix(bom_length);
-    if (encoding == ListEncoding::kDetect) encoding = marked;
-  }
-  if (encoding == ListEncoding::kDetect) {
-    encoding = is_utf8(bytes) ? ListEncoding::kUtf8 : ListEncoding::kShiftJis;
-  }
-  list.encoding = encoding;
-  std::string decoded;
-  std::string_view text = bytes;
-  if (encoding == ListEncoding::kUtf16Le || encoding == ListEncoding::kUtf16Be) {
-    decoded = utf16_to_utf8(bytes, encoding == ListEncoding::kUtf16Be);
-    text = decoded;
-  }
-  list.format = format == ListFormat::kDetect ? detect_format(text) : format;
-  list.entries.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  ListReader reader(list.format, encoding != ListEncoding::kShiftJis, &list);
-  std::string_view line;
-  for (size_t number = 1; take_line(&text, &line); ++number) reader.read_line(number, line);
+  read_pieces(
+      [bytes](const std::function<void(std::string_view)>& visit) {
+        visit(bytes);
+        return Status();
+      },
+      format, encoding, &list);
   return list;
 }
 
@@ -557,11 +705,20 @@ Status read_user_list_file(const std::string& path, ListFormat format, ListEncod
   }
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return Status::from_errno("cannot open", path);
-  std::string bytes;
-  Status status = read_whole(fd.get(), path, &bytes);
-  if (!status.ok()) return status;
-  *list = read_user_list(bytes, format, encoding);
-  return {};
+  // A block at a time: a list of millions of lines is never held whole.
+  std::string block(kListBlock, '\0');
+  return read_pieces(
+      [&](const std::function<void(std::string_view)>& visit) {
+        for (off_t at = 0;;) {
+          const ssize_t n = ::pread(fd.get(), block.data(), block.size(), at);
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) return Status::from_errno("cannot read", path);
+          if (n == 0) return Status();
+          visit(std::string_view(block.data(), static_cast<size_t>(n)));
+          at += n;
+        }
+      },
+      format, encoding, list);
 }
 
 }  // namespace kvt

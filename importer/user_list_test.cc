@@ -328,6 +328,62 @@ TEST(UserList, ReadsDictionaryFiles) {
           ": a StarDict dictionary is named by its .ifo, .idx or .dict file");
 }
 
+// text (ASCII, 本 and 𠮷 only) in UTF-16, behind its mark.
+std::string utf16(std::string_view text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&](unsigned u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += big_endian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (size_t i = 0; i < text.size();) {
+    if (text.substr(i).starts_with("本")) {
+      unit(0x672C);
+      i += 3;
+    } else if (text.substr(i).starts_with("𠮷")) {
+      unit(0xD842);
+      unit(0xDFB7);
+      i += 4;
+    } else {
+      unit(static_cast<unsigned char>(text[i++]));
+    }
+  }
+  return out;
+}
+
+TEST(UserList, ReadsAFileInBlocksAsItReadsItWhole) {
+  // The file is read a megabyte at a time: a comment line of padding puts
+  // the boundary inside the character behind "book\t".
+  constexpr size_t kBlock = 1 << 20;
+  auto utf8_cut = [](std::string_view character, size_t before) {
+    return "#" + std::string(kBlock - before - 7, 'p') + "\nbook\t" + std::string(character) + "\n";
+  };
+  const std::string utf16_text = "#" + std::string((kBlock - 4) / 2 - 7, 'p') + "\nbook\t𠮷\n";
+  const std::vector<ListRefusal> no_sjis = {{2, "book", "no Shift-JIS form for U+20BB7"}};
+  const struct {
+    std::string name;
+    std::string bytes;
+    Entries entries;
+    std::vector<ListRefusal> refusals;
+  } cases[] = {
+      {"UTF-8, 1 byte of 3 in the first block", utf8_cut("本", 1), {{"book", kBook}}, {}},
+      {"UTF-8, 2 bytes of 3 in the first block", utf8_cut("本", 2), {{"book", kBook}}, {}},
+      {"UTF-8, 3 bytes of 4 in the first block", utf8_cut("𠮷", 3), {}, no_sjis},
+      {"UTF-16LE, a high surrogate last", utf16(utf16_text, false), {}, no_sjis},
+      {"UTF-16BE, a high surrogate last", utf16(utf16_text, true), {}, no_sjis},
+  };
+  ScratchDir dir;
+  for (const auto& c : cases) {
+    write_bytes(dir.file("l.tsv"), c.bytes);
+    UserList list;
+    ASSERT_TRUE(
+        read_user_list_file(dir.file("l.tsv"), ListFormat::kDetect, ListEncoding::kDetect, &list)
+            .ok());
+    EXPECT_EQ(entries_of(list), c.entries) << c.name;
+    EXPECT_EQ(list.refusals, c.refusals) << c.name;
+    EXPECT_NE(list.encoding, ListEncoding::kShiftJis) << c.name;
+  }
+}
+
 TEST(UserList, KnowsTheNamesOfFormatsAndEncodings) {
   EXPECT_EQ(list_format_named("Bullet"), ListFormat::kBullet);
   EXPECT_EQ(list_format_named("slashes"), ListFormat::kSlashes);
