@@ -9,7 +9,6 @@
 
 #include "common/console.h"
 #include "common/dictionary.h"
-#include "common/dictionary_file.h"
 #include "common/sjis.h"
 #include "common/unique_fd.h"
 #include "importer/dictd_reader.h"
