@@ -74,7 +74,8 @@ constexpr std::string_view kUsage =
     "                 it holds a comma, else tsv. Of a definition the first\n"
     "                 rendering is taken: the part-of-speech marks in braces, the\n"
     "                 notes in brackets and the further senses and synonyms\n"
-    "                 behind \x81\x41 , ; / are left out\n"
+    "                 behind \x81\x41 , ; / are left out; a line right behind an\n"
+    "                 entry of the same word gives a later sense and is counted\n"
     "  --list-encoding ENC  read every list as ENC: utf-8, utf-16le, utf-16be or\n"
     "                 shift-jis; default: a byte-order mark decides, else UTF-8\n"
     "                 when the list is valid UTF-8, else Shift-JIS\n"
@@ -283,6 +284,10 @@ std::string list_notes(const UserList& list, size_t already_yours) {
   std::string notes;
   auto add = [&notes](const std::string& part) { notes += (notes.empty() ? "" : ", ") + part; };
   if (already_yours > 0) add(strprintf("%zu already yours", already_yours));
+  if (list.later_senses > 0) {
+    add(strprintf("%zu later %s of a word", list.later_senses,
+                  list.later_senses == 1 ? "sense" : "senses"));
+  }
   if (list.not_filled_in > 0) add(strprintf("%zu not filled in", list.not_filled_in));
   const size_t refused = list.refused_lines();
   if (refused > 0) {

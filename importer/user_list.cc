@@ -327,6 +327,11 @@ class ListReader {
           number, written,
           digit_first ? "begins with a digit, so it is never looked up" : "not a single word");
     }
+    // Dictionaries give each sense a line of its own, the first sense first.
+    if (definition && !list_->entries.empty() && list_->entries.back().english == english) {
+      ++list_->later_senses;
+      return;
+    }
     std::string_view meaning = trim(japanese);
     if (meaning.empty()) {
       ++list_->not_filled_in;

@@ -15,6 +15,8 @@
 // blanks around a field are dropped, and the word is lower-cased (A-Z only).
 // A definition of the slashes and bullet formats gives its first rendering
 // (see first_rendering.h): "■book {名-1} : 〔一冊の〕本、書物; 帳簿" is book:本.
+// A line of these (and of the dictionary files) right behind an entry of the
+// same word gives a later sense, and is counted.
 //
 // Dictionary files, told apart by their names unless named:
 //   stardict  name.ifo with name.idx and name.dict or name.dict.dz beside it
@@ -81,6 +83,9 @@ struct UserList {
   ListEncoding encoding = ListEncoding::kDetect;
   std::vector<ImportEntry> entries;  // in line order; a word may come twice
   size_t not_filled_in = 0;          // lines with a word and an empty Japanese field
+  // Lines of a definition format that follow an entry of the same word: its
+  // further senses, of which the entry holds the first.
+  size_t later_senses = 0;
   // The first lines refused, in line order: the first kRefusalExamples of
   // each kind, so that a large list keeps few.
   std::vector<ListRefusal> refusals;

@@ -199,6 +199,7 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
     Entries entries;
     std::vector<ListRefusal> refusals;
     ListFormat read_as;
+    size_t later_senses = 0;
   };
   const std::vector<Case> cases = {
       {"slashes, first sense, marks and notes dropped",
@@ -219,8 +220,15 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
       {"bullet, its part-of-speech mark behind the word",
        "■book {名-1} : 〔一冊の〕本、書物\n■book {動-1} : 予約する\n■cat : 猫 ■・The cat.\n",
        ListFormat::kDetect,
-       {{"book", kBook}, {"book", kReserve}, {"cat", kCat}},
+       {{"book", kBook}, {"cat", kCat}},
        {},
+       ListFormat::kBullet,
+       1},
+      {"bullet, a sense that follows a refused one",
+       "■book : 〔注〕\n■book : 本\n",
+       ListFormat::kDetect,
+       {{"book", kBook}},
+       {{1, "book", "no rendering in the definition"}},
        ListFormat::kBullet},
       {"bullet, lines that cannot become entries",
        "■a lot of : たくさんの\n■dog 犬\ncat : 猫\n",
@@ -250,6 +258,7 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
     EXPECT_EQ(entries_of(list), c.entries) << c.name;
     EXPECT_EQ(list.refusals, c.refusals) << c.name;
     EXPECT_EQ(list.format, c.read_as) << c.name;
+    EXPECT_EQ(list.later_senses, c.later_senses) << c.name;
   }
 }
 

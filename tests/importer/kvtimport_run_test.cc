@@ -333,7 +333,8 @@ TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
                      "■cat {名} : 猫\n■a lot of : たくさんの\n");
          return std::string("senses.txt");
        },
-       "2 entries from senses.txt (1 already yours, 1 refused: line 4 \"a lot of\": not a single "
+       "2 entries from senses.txt (1 later sense of a word, 1 refused: line 4 \"a lot of\": not a "
+       "single "
        "word)\n"},
       {"StarDict, gzip'd",
        [&] {
