@@ -357,8 +357,9 @@ class ListReader {
     if (utf8_) {
       bool exact = true;
       sjis = to_sjis_.convert(meaning, "?", &exact);
-      if (!exact)
+      if (!exact) {
         return refuse(number, written, "no Shift-JIS form", missing_sjis(meaning, to_sjis_));
+      }
     } else {
       if (!sjis_or_refuse(number, written, meaning)) return;
       sjis = meaning;
