@@ -1,8 +1,9 @@
 #include "view/keys.h"
 
+#include <iconv.h>
 #include <term.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 #include "common/sjis.h"
@@ -42,13 +43,6 @@ const KeySequence kCommonKeys[] = {
     {"\x1b[24~", 0x86}, {"\x1b[Z", 0x0F},
 };
 
-size_t utf8_length(unsigned char c) {
-  if (c >= 0xF0 && c <= 0xF4) return 4;
-  if (c >= 0xE0) return 3;
-  if (c >= 0xC2 && c < 0xE0) return 2;
-  return 1;
-}
-
 // Length of a control sequence at the front of s (ESC [ parameters and
 // intermediates, then a final byte; or ESC O and one byte), 0 when it is not
 // complete yet, npos when s does not start one.
@@ -65,7 +59,45 @@ size_t control_sequence_length(std::string_view s) {
   return i;  // broken: swallow what was taken
 }
 
+// No encoding that a locale names takes more bytes for one character.
+constexpr size_t kLongestCharacter = 16;
+
 }  // namespace
+
+// Where characters end in text of one encoding, as iconv decodes it: the
+// encoding's own rule, whatever it is (UTF-8, EUC-JP, GB18030, ...).
+class CharacterSplitter {
+ public:
+  explicit CharacterSplitter(const std::string& encoding)
+      : cd_(iconv_open("UTF-32LE", encoding.c_str())) {}
+  ~CharacterSplitter() {
+    if (ok()) iconv_close(cd_);
+  }
+  CharacterSplitter(const CharacterSplitter&) = delete;
+  CharacterSplitter& operator=(const CharacterSplitter&) = delete;
+
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The length of the character at the front of s; 0 when s holds no more
+  // than the start of one; npos when s does not start with a character.
+  size_t first(std::string_view s) const {
+    // The shortest front of s that decodes whole is the character.
+    for (size_t n = 1; n <= s.size() && n <= kLongestCharacter; ++n) {
+      iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      char* src = const_cast<char*>(s.data());
+      size_t src_left = n;
+      char out[64];
+      char* dst = out;
+      size_t dst_left = sizeof out;
+      if (iconv(cd_, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1)) return n;
+      if (errno != EINVAL) return std::string_view::npos;
+    }
+    return s.size() <= kLongestCharacter ? 0 : std::string_view::npos;
+  }
+
+ private:
+  iconv_t cd_;
+};
 
 std::vector<KeySequence> terminfo_keys() {
   std::vector<KeySequence> keys;
@@ -79,14 +111,15 @@ std::vector<KeySequence> terminfo_keys() {
 }
 
 KeyDecoder::KeyDecoder(const std::string& input_encoding, std::vector<KeySequence> extra)
-    : table_(std::move(extra)), utf8_(false) {
+    : table_(std::move(extra)) {
   table_.insert(table_.end(), std::begin(kCommonKeys), std::end(kCommonKeys));
-  if (!input_encoding.empty()) {
-    to_sjis_ = std::make_unique<Recoder>(input_encoding, "CP932");
-    std::string n = input_encoding;
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return std::toupper(c); });
-    utf8_ = n == "UTF-8" || n == "UTF8";
-  }
+  if (input_encoding.empty()) return;
+  auto split = std::make_unique<CharacterSplitter>(input_encoding);
+  auto to_sjis = std::make_unique<Recoder>(input_encoding, "CP932");
+  // An encoding that iconv does not know is taken byte by byte.
+  if (!split->ok() || to_sjis->passes_through()) return;
+  split_ = std::move(split);
+  to_sjis_ = std::move(to_sjis);
 }
 
 KeyDecoder::~KeyDecoder() = default;
@@ -172,21 +205,23 @@ bool KeyDecoder::step_byte(std::vector<Key>* keys, bool final) {
 
 bool KeyDecoder::step_character(std::vector<Key>* keys, bool final) {
   const std::string_view s = buf_;
-  const size_t n = utf8_ ? utf8_length(static_cast<unsigned char>(s[0])) : 1;
-  // A lead byte stands for as many bytes as it says only when they follow;
-  // otherwise it and the continuation bytes behind it are refused as one key,
-  // and what follows them (Escape, Enter, a character) is read as if they
-  // were not there.
-  for (size_t i = 1; i < n && i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-      keys->push_back(Key{std::string(), true});
-      take(i);
-      return true;
-    }
-  }
-  if (s.size() < n) {
+  const size_t n = split_->first(s);
+  if (n == 0) {
     if (!final) return false;
-    take(s.size());
+    take(s.size());  // a cut character is dropped
+    return true;
+  }
+  if (n == std::string_view::npos) {
+    // Bytes that start no character are refused as one key, up to the first
+    // byte that starts one (or may: the start of a character cut short, an
+    // ASCII byte, Escape); what follows is read as if they were not there.
+    size_t end = 1;
+    while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x80 &&
+           split_->first(s.substr(end)) == std::string_view::npos) {
+      ++end;
+    }
+    keys->push_back(Key{std::string(), true});
+    take(end);
     return true;
   }
   bool exact = false;

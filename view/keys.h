@@ -5,9 +5,10 @@
 // 0x0F, and the codes of the other keys); Enter is 13, Backspace 8. Typed
 // text, which arrives in the locale's encoding, becomes Shift-JIS. Sequences
 // that the viewer does not know are swallowed whole, so none of their bytes is
-// taken for a typed key. A character that does not decode (a lead byte
-// without the bytes it announces) is a typed key without bytes and takes no
-// byte that follows it.
+// taken for a typed key. Characters are told apart by the locale's encoding
+// itself (UTF-8, EUC-JP, ...), not by a rule of one encoding. Bytes that do
+// not decode (a lead byte without the bytes it announces) are a typed key
+// without bytes and take no byte that follows them.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@
 namespace kvt {
 
 class Recoder;
+class CharacterSplitter;
 
 // One key press or one typed character.
 struct Key {
@@ -64,8 +66,8 @@ class KeyDecoder {
   void take(size_t n) { buf_.erase(0, n); }
 
   std::vector<KeySequence> table_;
+  std::unique_ptr<CharacterSplitter> split_;
   std::unique_ptr<Recoder> to_sjis_;
-  bool utf8_;
   std::string buf_;
 };
 

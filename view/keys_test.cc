@@ -7,8 +7,9 @@
 namespace kvt {
 namespace {
 
-std::string decode(const std::string& in, std::vector<Key>* keys_out = nullptr) {
-  KeyDecoder d("UTF-8", {{"\x1b[99z", 0x3B}});
+std::string decode(const std::string& in, std::vector<Key>* keys_out = nullptr,
+                   const std::string& encoding = "UTF-8") {
+  KeyDecoder d(encoding, {{"\x1b[99z", 0x3B}});
   std::vector<Key> keys;
   d.feed(in, &keys);
   d.flush(&keys);
@@ -82,6 +83,53 @@ TEST(KeyDecoder, BrokenCharacterTakesNoByteThatFollowsIt) {
     std::vector<Key> keys;
     EXPECT_EQ(decode(c.in, &keys), c.dos) << c.name;
     EXPECT_EQ(keys.size(), c.keys) << c.name;
+  }
+}
+
+TEST(KeyDecoder, TypedTextIsDecodedByTheLocalesEncoding) {
+  const struct {
+    const char* name;
+    std::string in;
+    std::string dos;
+    size_t keys;
+  } cases[] = {
+      {"kana", "\xa4\xa2", "\x82\xa0", 1},
+      {"kanji and ASCII", "\xb4\xc1x",
+       "\x8a\xbf"
+       "x",
+       2},
+      {"half-width kana behind its single shift", "\x8e\xb1", "\xb1", 1},
+      {"supplementary kanji without a Shift-JIS form", "\x8f\xb0\xa1", "", 1},
+      {"lead byte before an arrow", "\xa4\x1b[D", {'\0', 0x4B}, 2},
+      {"lead byte before Enter", "\xa4\r", "\r", 2},
+      {"single shift before a letter", "\x8ex", "x", 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<Key> keys;
+    EXPECT_EQ(decode(c.in, &keys, "EUC-JP"), c.dos) << c.name;
+    EXPECT_EQ(keys.size(), c.keys) << c.name;
+  }
+}
+
+TEST(KeyDecoder, CharacterCutAcrossReadsIsOneKey) {
+  const struct {
+    const char* encoding;
+    std::string first, second, dos;
+  } cases[] = {
+      {"UTF-8", "\xe3", "\x81\x82", "\x82\xa0"},
+      {"UTF-8", "\xe3\x81", "\x82", "\x82\xa0"},
+      {"EUC-JP", "\xa4", "\xa2", "\x82\xa0"},
+      {"EUC-JP", "\x8f\xb0", "\xa1", ""},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d(c.encoding, {});
+    std::vector<Key> keys;
+    d.feed(c.first, &keys);
+    EXPECT_TRUE(keys.empty()) << c.encoding;
+    d.feed(c.second, &keys);
+    ASSERT_EQ(keys.size(), 1u) << c.encoding;
+    EXPECT_EQ(keys[0].dos, c.dos) << c.encoding;
+    EXPECT_TRUE(keys[0].typed) << c.encoding;
   }
 }
 
