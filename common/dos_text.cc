@@ -9,6 +9,8 @@
 namespace kvt {
 
 size_t text_length(std::string_view raw) {
+  // An empty view may have no bytes behind it at all, which memchr must not get.
+  if (raw.empty()) return 0;
   const void* z = std::memchr(raw.data(), kCtrlZ, raw.size());
   return z ? static_cast<size_t>(static_cast<const char*>(z) - raw.data()) : raw.size();
 }

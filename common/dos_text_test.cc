@@ -47,5 +47,9 @@ TEST(DosTextTest, BlockReaderDropsCrAndStopsAtCtrlZ) {
             2u);
 }
 
+TEST(DosTextTest, EmptyTextWithoutBytesHasLengthZero) {
+  EXPECT_EQ(text_length(std::string_view()), 0u);
+}
+
 }  // namespace
 }  // namespace kvt

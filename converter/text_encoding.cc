@@ -80,6 +80,15 @@ char32_t next_code_point(std::string_view text, size_t* i, bool* whole) {
     }
     cp = (cp << 6) | (next & 0x3F);
   }
+  // The detector's rule: no overlong form, no surrogate, nothing above
+  // U+10FFFF (no lead byte above 0xF4); such bytes are no character, and the lead byte stands
+  // alone.
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c > 0xF4 || cp < kLeast[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    if (whole) *whole = false;
+    ++*i;
+    return c;
+  }
   *i += length;
   return cp;
 }

@@ -32,6 +32,39 @@ TEST(TextEncodingTest, DetectsUtf8OnlyWhenValidWithAMultiByteSequence) {
   }
 }
 
+TEST(TextEncodingTest, CodePointsOnlyOfTheSequencesTheDetectorAccepts) {
+  const struct {
+    const char* name;
+    std::string text;
+    char32_t cp;
+    size_t length;
+    bool whole;
+  } cases[] = {
+      {"ASCII", "A", U'A', 1, true},
+      {"two bytes", "\xc3\xa9", U'\u00e9', 2, true},
+      {"three bytes", "\xe3\x81\x82", U'\u3042', 3, true},
+      {"four bytes", "\xf0\x9f\x98\x80", U'\U0001F600', 4, true},
+      {"overlong two bytes", "\xc1\x81", 0xC1, 1, false},
+      {"overlong three bytes", "\xe0\x80\x80", 0xE0, 1, false},
+      {"overlong four bytes", "\xf0\x80\x80\x80", 0xF0, 1, false},
+      {"surrogate", "\xed\xa0\x80", 0xED, 1, false},
+      {"above U+10FFFF", "\xf4\x90\x80\x80", 0xF4, 1, false},
+      {"lead byte of no sequence", "\xf8\x88\x80\x80", 0xF8, 1, false},
+      {"lead byte above F4 whose bits make a code point", "\xfc\x8a\x8a\x8a", 0xFC, 1, false},
+      {"cut", "\xe3\x81", 0xE3, 1, false},
+  };
+  for (const auto& c : cases) {
+    size_t i = 0;
+    bool whole = !c.whole;
+    EXPECT_EQ(next_code_point(c.text, &i, &whole), c.cp) << c.name;
+    EXPECT_EQ(i, c.length) << c.name;
+    EXPECT_EQ(whole, c.whole) << c.name;
+    Utf8Detector detector;
+    detector.feed(c.text);
+    EXPECT_EQ(detector.is_utf8(), c.whole && c.length > 1) << c.name;
+  }
+}
+
 TEST(TextEncodingTest, DisplayWidth) {
   EXPECT_EQ(display_width("abc", TextEncoding::kShiftJis), 3u);
   EXPECT_EQ(display_width("\x92\xa9\xb6", TextEncoding::kShiftJis), 3u);  // 朝 and half-width ｶ
