@@ -79,8 +79,10 @@ class CharacterSplitter {
   bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
   // The length of the character at the front of s; 0 when s holds no more
-  // than the start of one; npos when s does not start with a character.
-  size_t first(std::string_view s) const {
+  // than the start of one; npos when s does not start with a character, and
+  // then *refused is the length of the bytes that began one in vain (at
+  // least the first byte): the front that is no character whatever follows.
+  size_t first(std::string_view s, size_t* refused) const {
     // The shortest front of s that decodes whole is the character.
     for (size_t n = 1; n <= s.size() && n <= kLongestCharacter; ++n) {
       iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -90,9 +92,14 @@ class CharacterSplitter {
       char* dst = out;
       size_t dst_left = sizeof out;
       if (iconv(cd_, &src, &src_left, &dst, &dst_left) != static_cast<size_t>(-1)) return n;
-      if (errno != EINVAL) return std::string_view::npos;
+      if (errno != EINVAL) {
+        *refused = n > 1 ? n - 1 : 1;
+        return std::string_view::npos;
+      }
     }
-    return s.size() <= kLongestCharacter ? 0 : std::string_view::npos;
+    if (s.size() <= kLongestCharacter) return 0;
+    *refused = kLongestCharacter;
+    return std::string_view::npos;
   }
 
  private:
@@ -205,23 +212,20 @@ bool KeyDecoder::step_byte(std::vector<Key>* keys, bool final) {
 
 bool KeyDecoder::step_character(std::vector<Key>* keys, bool final) {
   const std::string_view s = buf_;
-  const size_t n = split_->first(s);
+  size_t refused = 0;
+  const size_t n = split_->first(s, &refused);
   if (n == 0) {
     if (!final) return false;
     take(s.size());  // a cut character is dropped
     return true;
   }
   if (n == std::string_view::npos) {
-    // Bytes that start no character are refused as one key, up to the first
-    // byte that starts one (or may: the start of a character cut short, an
-    // ASCII byte, Escape); what follows is read as if they were not there.
-    size_t end = 1;
-    while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x80 &&
-           split_->first(s.substr(end)) == std::string_view::npos) {
-      ++end;
-    }
+    // The bytes that began a character in vain are refused as one key; what
+    // follows them (Escape, Enter, a character) is read as if they were not
+    // there. A read cut elsewhere gives the same keys: a front that may still
+    // become a character waits.
     keys->push_back(Key{std::string(), true});
-    take(end);
+    take(refused);
     return true;
   }
   bool exact = false;

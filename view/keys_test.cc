@@ -133,6 +133,33 @@ TEST(KeyDecoder, CharacterCutAcrossReadsIsOneKey) {
   }
 }
 
+TEST(KeyDecoder, RefusedBytesGiveTheSameKeysHoweverTheReadsCutThem) {
+  const struct {
+    const char* encoding;
+    std::string in;
+  } cases[] = {
+      {"UTF-8", "(W\x9c\x98\xffP"},
+      {"UTF-8",
+       "\xe3\x81"
+       "a\xc3\r"},
+      {"EUC-JP", "\xa4\xff\x8e\xa4\xa2"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Key> whole, bytewise;
+    KeyDecoder at_once(c.encoding, {});
+    at_once.feed(c.in, &whole);
+    at_once.flush(&whole);
+    KeyDecoder byte_by_byte(c.encoding, {});
+    for (char b : c.in) byte_by_byte.feed(std::string(1, b), &bytewise);
+    byte_by_byte.flush(&bytewise);
+    ASSERT_EQ(whole.size(), bytewise.size()) << c.in;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      EXPECT_EQ(whole[i].dos, bytewise[i].dos) << c.in;
+      EXPECT_EQ(whole[i].typed, bytewise[i].typed) << c.in;
+    }
+  }
+}
+
 TEST(KeyDecoder, SequenceSplitAcrossReadsWaits) {
   KeyDecoder d("UTF-8", {});
   std::vector<Key> keys;
