@@ -110,7 +110,8 @@ class Screen:
 class Viewer:
     """kvtview running in its own tmux server."""
 
-    def __init__(self, workdir, cols, rows, text_name="text.txt", prefix="", kvt=None, name="tmux", shell=False):
+    def __init__(self, workdir, cols, rows, text_name="text.txt", prefix="", kvt=None, name="tmux", shell=False,
+                 locale="C.UTF-8"):
         self.workdir = workdir
         self.socket = os.path.join(workdir, name + ".sock")
         self.rc_file = os.path.join(workdir, name + ".rc")
@@ -125,9 +126,11 @@ class Viewer:
         if os.path.exists(go):
             os.remove(go)
         gate = "while [ ! -e %s ]; do sleep 0.02; done; " % shlex.quote(go)
-        inner = gate + "%scd %s && env LANG=C.UTF-8 LC_ALL=C.UTF-8 KVT=%s %s %s; echo $? > %s" % (
+        inner = gate + "%scd %s && env LANG=%s LC_ALL=%s KVT=%s %s %s; echo $? > %s" % (
             prefix,
             shlex.quote(workdir),
+            locale,
+            locale,
             shlex.quote(workdir + "/" if kvt is None else kvt),
             shlex.quote(KVTVIEW),
             shlex.quote(text_name),
@@ -612,6 +615,60 @@ def stray_byte_in_a_reply_takes_nothing_with_it(workdir):
     got = read_dictionary(workdir)
     check(got.endswith(b"apple:" + sjis("\u308a\u3093\u3054") + b"\r\n"), "dictionary: %r" % got[-40:])
     check(got.startswith(raw[: raw.index(b"apple:")]), "nothing else written")
+    expected = raw[:-1].replace(b"apple:", b"#pple:", 1) + b"\r\napple:" + sjis("\u308a\u3093\u3054") + b"\r\n"
+    check(got == expected, "only the old entry retired and the new one added: %r" % got[-40:])
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
+def euc_jp_locale(workdir):
+    """A folder for LOCPATH that holds the locale ja_JP.EUC-JP, made here, or
+    None when this machine cannot make it."""
+    locpath = os.path.join(workdir, "locales")
+    os.makedirs(locpath)
+    if shutil.which("localedef") is None:
+        return None
+    made = subprocess.run(["localedef", "-f", "EUC-JP", "-i", "ja_JP", os.path.join(locpath, "ja_JP.EUC-JP")],
+                          capture_output=True, timeout=60)
+    return locpath if os.path.isdir(os.path.join(locpath, "ja_JP.EUC-JP")) and made.returncode in (0, 1) else None
+
+
+def wait_dictionary(workdir, predicate, what):
+    deadline = time.monotonic() + TIMEOUT
+    while not predicate(read_dictionary(workdir)):
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for %s; dictionary ends %r" % (what, read_dictionary(workdir)[-40:]))
+        time.sleep(0.05)
+
+
+@scenario
+def reply_typed_in_an_euc_jp_locale(workdir):
+    locpath = euc_jp_locale(workdir)
+    if locpath is None:
+        print("skip reply_typed_in_an_euc_jp_locale: the locale ja_JP.EUC-JP cannot be made here")
+        return
+    raw = setup(workdir)
+    v = Viewer(workdir, 80, 25, locale="ja_JP.EUC-JP", prefix="export LOCPATH=%s; " % shlex.quote(locpath))
+    v.wait_text("line    1")
+    v.keys("Down")
+    v.keys("Enter")
+    v.wait_for(lambda s: s.row(20).startswith("apple :"), "the entry")
+    v.keys("F5")
+    v.wait_for(lambda s: "apple :" in s.row(21), "the prompt")
+    x0, _ = v.cursor()
+    v.tmux("send-keys", "-H", "a4", "ea", "a4", "f3")  # りん in EUC-JP
+    v.wait_for(lambda s: v.cursor()[0] == x0 + 4, "two characters echoed")
+    v.tmux("send-keys", "-H", "a4")  # a lead byte without its second byte
+    v.keys("Left")
+    v.tmux("send-keys", "-H", "a4", "b4")  # ご
+    v.wait_for(lambda s: v.cursor()[0] == x0 + 6, "the third character echoed")
+    v.keys("Enter")
+    entry = b"apple:" + sjis("\u308a\u3093\u3054") + b"\r\n"
+    wait_dictionary(workdir, lambda d: d != raw, "the change")
+    got = read_dictionary(workdir)
+    # The old entry retired; the new one over the Ctrl-Z that ended the text,
+    # behind a blank line that reaches the end the index counted.
+    check(got == raw[:-1].replace(b"apple:", b"#pple:", 1) + b"\r\n" + entry, "dictionary: %r" % got[-40:])
     v.keys("F1")
     check(v.wait_exit() == 0, "exit status 0")
 
@@ -877,6 +934,7 @@ def main():
         two_viewers_change_one_entry,
         import_while_the_viewer_waits_for_a_reply,
         stray_byte_in_a_reply_takes_nothing_with_it,
+        reply_typed_in_an_euc_jp_locale,
         resize_while_browsing_asking_and_typing,
         home_end_line_numbers_and_search,
         enter_takes_the_whole_word,
