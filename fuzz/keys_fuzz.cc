@@ -78,7 +78,16 @@ void check(const uint8_t* data, size_t size) {
   for (char c : bytes) {
     if (c >= 0x20 && c < 0x7F) ascii.push_back(c);
   }
-  FUZZ_CHECK(ascii_keys(whole) == ascii, "a typed ASCII byte was lost or gained");
+  // Code page 932 writes the yen sign and the overline (U+00A5, U+203E) as
+  // the bytes of backslash and tilde: only those may be gained.
+  const std::string keys = ascii_keys(whole);
+  size_t k = 0;
+  for (char c : ascii) {
+    while (k < keys.size() && keys[k] != c && (keys[k] == '\\' || keys[k] == '~')) ++k;
+    FUZZ_CHECK(k < keys.size() && keys[k] == c, "a typed ASCII byte was lost");
+    ++k;
+  }
+  FUZZ_CHECK(keys.find_first_not_of("\\~", k) == std::string::npos, "an ASCII key was gained");
 }
 
 }  // namespace

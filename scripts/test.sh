@@ -15,7 +15,7 @@ run_suite() {  # run_suite BUILD_DIR CMAKE_ARGS...
 }
 
 echo "== formatting =="
-mapfile -t sources < <(find common converter indexer view importer tests bench \
+mapfile -t sources < <(find common converter indexer view importer tests bench fuzz \
   -name '*.cc' -o -name '*.h' | sort)
 clang-format --dry-run --Werror "${sources[@]}"
 echo "== normal build =="
@@ -23,3 +23,12 @@ run_suite build -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_SANITIZE=ON -DKVT_WERROR=ON
+echo "== fuzz targets, a few seconds each =="
+if command -v clang++-14 >/dev/null; then
+  # What a brief run finds is kept (the script names the folder); a clean run leaves nothing.
+  fuzz_out=$(mktemp -d "${TMPDIR:-/tmp}/kvt-fuzz.XXXXXX")
+  KVT_FUZZ_OUT=$fuzz_out fuzz/run.sh 4 6
+  rm -rf "$fuzz_out"
+else
+  echo "clang++-14 is missing: the fuzz targets are not run"
+fi
