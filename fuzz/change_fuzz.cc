@@ -2,6 +2,8 @@
 // and any reply typed for it, appended and retired through the real files.
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -63,6 +65,56 @@ void check_change(std::string_view old, std::string_view now, const std::string&
   FUZZ_CHECK(entry.size() <= kMaxEntryLine, "the new entry is longer than an entry line");
 }
 
+// A file in memory whose fail_at-th operation fails, a write having written
+// a first part of its bytes (never all: then the write did not fail).
+class FailingSeam : public FileSeam {
+ public:
+  FailingSeam(std::string bytes, size_t fail_at, size_t part)
+      : bytes_(std::move(bytes)), fail_at_(fail_at), part_(part) {}
+  bool write_at(std::string_view b, uint64_t offset) override {
+    const bool fail = fails();
+    if (fail) b = b.substr(0, std::min(part_, b.size() - 1));
+    if (bytes_.size() < offset + b.size()) bytes_.resize(offset + b.size());
+    bytes_.replace(offset, b.size(), b);
+    return !fail;
+  }
+  bool truncate(uint64_t size) override {
+    if (fails()) return false;
+    bytes_.resize(size);
+    return true;
+  }
+  bool sync() override { return !fails(); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  bool fails() {
+    if (calls_++ != fail_at_) return false;
+    errno = ENOSPC;
+    return true;
+  }
+  std::string bytes_;
+  size_t fail_at_, part_;
+  size_t calls_ = 0;
+};
+
+// A change whose writes fail at any one point leaves the bytes as they were.
+void check_failure(std::string_view old, const LetterIndex& index, const std::string& word,
+                   const std::string& reply, uint8_t choice) {
+  std::vector<uint64_t> retire;
+  DictScanner scanner(old, index[letter_slot(static_cast<unsigned char>(word[0]))]);
+  for (DictLine line; scanner.next(&line);) {
+    if (line.is_entry && line.english == word) retire.push_back(line.start);
+  }
+  const ChangePlan plan = plan_change(old, word + ":" + reply, retire, index[kLetters]);
+  if (!plan.refusal.empty()) return;
+  FailingSeam file{std::string(old), choice % (retire.size() + 3u), choice / 16u};
+  if (apply_change(plan, &file, "KVT.DIC").ok()) {
+    check_change(old, file.bytes(), word + ":" + reply);
+  } else {
+    FUZZ_CHECK(file.bytes() == old, "a failed change left the bytes changed");
+  }
+}
+
 void check(const uint8_t* data, size_t size) {
   static const ScratchDir dir;
   const auto parts = split_parts(data, size, 4);
@@ -73,6 +125,7 @@ void check(const uint8_t* data, size_t size) {
   if (own_index) index = build_index(old);
   const std::optional<std::string> reply = reply_from(parts[2], kMaxEntryLine - word.size() - 1);
   if (!reply) return;
+  check_failure(old, index, word, *reply, parts[1].empty() ? 0 : static_cast<uint8_t>(parts[1][0]));
 
   const std::string dic = dir.file("KVT.DIC"), idx = dir.file("KVT.IDX");
   write_bytes(dic, old);
