@@ -32,11 +32,15 @@ run_one() {  # run_one TARGET: one target's run, its log in $out/TARGET/log
   cp -n "$root/fuzz/corpus/$t"/* "$dir/corpus/"
   # The sanitizers' reports name the invariant or the fault; the run ends at
   # the first one, whose input libFuzzer writes into found/.
-  "$build/fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  # The targets that write files (and sync them) run many times faster on a
+  # file system in memory.
+  TMPDIR=$target_tmp "$build/fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/found/" "$dir/corpus" >"$dir/log" 2>&1 || true
 }
+target_tmp=${TMPDIR:-/tmp}
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then target_tmp=/dev/shm; fi
 export -f run_one
-export out root build seconds
+export out root build seconds target_tmp
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
 status=0
