@@ -1,6 +1,7 @@
 #include "importer/entry_builder.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/dictionary.h"
 #include "importer/entry_word.h"
@@ -45,7 +46,8 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
 }
 
 void EntryBuilder::import_word(const std::string& english, const std::vector<ParsedBody>& bodies) {
-  std::vector<std::string> ranked = rank_renderings(bodies);
+  std::vector<std::string> ranked =
+      rank_renderings(bodies, frequency_ && !frequency_->empty() ? frequency_ : nullptr);
   if (ranked.empty()) {
     ++counts_.no_japanese;
     return;
@@ -71,6 +73,33 @@ void EntryBuilder::import_word(const std::string& english, const std::vector<Par
     return;
   }
   ++(converted ? counts_.too_long : counts_.no_shift_jis);
+}
+
+bool EntryBuilder::enter(const std::string& english, const std::string& japanese,
+                         WordClasses classes) {
+  bool exact = true;
+  std::string sjis = to_sjis_.convert(japanese, "?", &exact);
+  if (!exact || english.size() + 1 + sjis.size() > kMaxEntryLine) return false;
+  words_.emplace(english, Word{std::move(sjis), classes});
+  bases_.push_back(english);
+  return true;
+}
+
+void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>& fills) {
+  // A regular form of a word the databases gave reads as that word, not as
+  // EDICT's entry for the form ("systems" is a system's plural, no name).
+  std::unordered_set<std::string> forms;
+  for (const auto& [english, word] : words_) {
+    for (std::string& form : regular_forms(english, word.classes)) forms.insert(std::move(form));
+  }
+  std::vector<const std::pair<const std::string, GapFill>*> sorted;
+  for (const auto& fill : fills) {
+    if (words_.count(fill.first) == 0 && forms.count(fill.first) == 0) sorted.push_back(&fill);
+  }
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  for (const auto* fill : sorted) {
+    if (enter(fill->first, fill->second.japanese, fill->second.classes)) ++counts_.gap_fills;
+  }
 }
 
 void EntryBuilder::add_function_words() {

@@ -13,6 +13,7 @@
 #include "common/dictionary.h"
 #include "common/sjis.h"
 #include "importer/dictd_reader.h"
+#include "importer/edict_inversion.h"
 #include "importer/inflection.h"
 #include "importer/rendering_choice.h"
 
@@ -34,6 +35,7 @@ struct ImportCounts {
   size_t irregular_forms = 0;  // forms from the exception lists
   size_t regular_forms = 0;    // forms from the rules
   size_t function_words = 0;   // words given the rendering of the function word table
+  size_t gap_fills = 0;        // words that only the inverted Japanese-English data gave
 };
 
 class EntryBuilder {
@@ -42,9 +44,16 @@ class EntryBuilder {
   using Progress = std::function<void(size_t done, size_t total)>;
 
   EntryBuilder();
+  // How common the Japanese words are, to choose among a headword's
+  // renderings; none is used when it stays unset or empty.
+  void set_frequency(const WordFrequency* frequency) { frequency_ = frequency; }
 
   // Imports every headword of db that no earlier database gave an entry.
   void add_database(const DictdDatabase& db, const Progress& progress);
+
+  // Imports the words of fills that no database gave an entry, in the
+  // order of their English part.
+  void add_gap_fills(const std::unordered_map<std::string, GapFill>& fills);
 
   // Gives the words of the function word table their rendering there, in
   // place of the sources' and without inflected forms.
@@ -69,9 +78,13 @@ class EntryBuilder {
   // Picks the first of the ranked renderings that converts exactly to
   // Shift-JIS and fits an entry line beside the English word.
   void import_word(const std::string& english, const std::vector<ParsedBody>& bodies);
+  // Enters english with the Shift-JIS form of japanese when it has one that
+  // fits an entry line; otherwise returns false.
+  bool enter(const std::string& english, const std::string& japanese, WordClasses classes);
   bool add_form(const std::string& form, const std::string& base);
 
   Recoder to_sjis_;
+  const WordFrequency* frequency_ = nullptr;
   std::unordered_map<std::string, Word> words_;
   std::vector<std::string> bases_;                      // imported words in import order
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering

@@ -13,12 +13,15 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/console.h"
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
+#include "common/dos_text.h"
 #include "common/letter_index.h"
+#include "common/sjis.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
@@ -33,6 +36,10 @@ namespace kvt {
 namespace {
 
 constexpr std::string_view kDefaultDatabase = "/usr/share/dictd/freedict-eng-jpn.index";
+// Read with the default import, when installed: how common Japanese words
+// are (JMdict's tags), and EDICT, inverted to fill the gaps of the data.
+constexpr std::string_view kFrequencyDatabase = "/usr/share/dictd/freedict-jpn-eng.dict.dz";
+constexpr std::string_view kEdict = "/usr/share/edict/edict";
 constexpr std::string_view kDefaultWordNet = "/usr/share/wordnet";
 // WordNet's own variable for the folder of its files, which moves the default.
 constexpr const char* kWordNetVariable = "WNSEARCHDIR";
@@ -106,6 +113,7 @@ struct Options {
   std::string wordnet;
   bool named_wordnet = false;  // by --wordnet
   bool wordnet_required = true;
+  bool default_import = false;  // no FILE and no list named
   bool forms = true;
   bool help = false;
   bool version = false;
@@ -175,6 +183,7 @@ bool parse_options(int argc, char** argv, Options* options, std::string* err) {
     options->wordnet = moved && *moved ? moved : kDefaultWordNet;
   }
   if (default_import) options->databases.emplace_back(kDefaultDatabase);
+  options->default_import = default_import;
   return true;
 }
 
@@ -318,6 +327,11 @@ class Importer {
   int fail(const Status& status, std::string_view hint = {}) {
     return fail(status.message(), hint);
   }
+  // Reads the Japanese-English sources of the default import that are
+  // installed; a note names those that are not.
+  bool load_japanese_sources(WordFrequency* frequency,
+                             std::unordered_map<std::string, GapFill>* fills, std::string* note,
+                             std::string* err);
   bool load_exceptions(const Options& options, std::vector<IrregularForm>* forms, std::string* note,
                        std::string* err);
   // c holds the counts of the databases read, none when only lists were named.
@@ -334,6 +348,31 @@ class Importer {
   Console err_;
   ProgressLine progress_{&out_};
 };
+
+bool Importer::load_japanese_sources(WordFrequency* frequency,
+                                     std::unordered_map<std::string, GapFill>* fills,
+                                     std::string* note, std::string* err) {
+  const std::string frequency_path(kFrequencyDatabase);
+  if (exists(frequency_path)) {
+    std::string bodies;
+    if (!read_maybe_gzip(frequency_path, &bodies, err)) return false;
+    frequency->add_lines(bodies);
+  } else {
+    *note += "JMdict's frequency tags are not installed (dict-freedict-jpn-eng)\n";
+  }
+  const std::string edict(kEdict);
+  if (!exists(edict)) {
+    *note += "EDICT is not installed (edict): no gap-fills\n";
+    return true;
+  }
+  std::string euc;
+  if (!read_file(edict, &euc, err)) {
+    *err = edict + ": " + *err;
+    return false;
+  }
+  *fills = invert_edict(Recoder("EUC-JP", "UTF-8").convert(euc, "?"), *frequency);
+  return true;
+}
 
 bool Importer::load_exceptions(const Options& options, std::vector<IrregularForm>* forms,
                                std::string* note, std::string* err) {
@@ -356,6 +395,9 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
   if (c) {
     out_.print(strprintf("headwords read:          %zu\n", c->headwords));
     out_.print(strprintf("words imported:          %zu\n", c->imported));
+    if (c->gap_fills > 0) {
+      out_.print(strprintf("gap-fills from EDICT:    %zu\n", c->gap_fills));
+    }
     out_.print(
         strprintf("function words:          %zu (from the built-in table)\n", c->function_words));
     if (options.forms) {
@@ -480,11 +522,18 @@ int Importer::run(int argc, char** argv) {
                          : "");
   }
 
+  WordFrequency frequency;
+  std::unordered_map<std::string, GapFill> fills;
+  if (options.default_import && !load_japanese_sources(&frequency, &fills, &note, &err)) {
+    return fail(err);
+  }
   EntryBuilder builder;
+  builder.set_frequency(&frequency);
   for (const DictdDatabase& db : databases) {
     builder.add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });
   }
+  builder.add_gap_fills(fills);
   if (from_databases) builder.add_function_words();
   if (forms) builder.add_forms(irregular);
   progress_.clear();

@@ -236,11 +236,13 @@ ParsedBody parse_body(std::string_view body) {
   return parsed;
 }
 
-std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies) {
+std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
+                                         const WordFrequency* frequency) {
   struct Candidate {
     std::string term;
     bool secondary;
     bool latin;
+    int tier;
     int score;
     int best;
     size_t first_seen;
@@ -251,8 +253,9 @@ std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies) 
     for (const WeightedTerm& term : body.terms) {
       auto [it, added] = seen.try_emplace(term.text, candidates.size());
       if (added) {
-        candidates.push_back(
-            {term.text, body.secondary, has_latin_or_digit(term.text), 0, 0, candidates.size()});
+        candidates.push_back({term.text, body.secondary, has_latin_or_digit(term.text),
+                              frequency ? frequency->tier(term.text) : kNotListed, 0, 0,
+                              candidates.size()});
       }
       Candidate& c = candidates[it->second];
       c.secondary = c.secondary && body.secondary;
@@ -264,6 +267,7 @@ std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies) 
     if (a.secondary != b.secondary) return !a.secondary;
     if (a.latin != b.latin) return !a.latin;
     if (a.score != b.score) return a.score > b.score;
+    if (a.tier != b.tier) return a.tier < b.tier;
     if (a.best != b.best) return a.best > b.best;
     return a.first_seen < b.first_seen;
   });

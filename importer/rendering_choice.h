@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "importer/word_frequency.h"
+
 namespace kvt {
 
 // One translation of an entry and how much its entry makes of it.
@@ -54,8 +56,10 @@ std::string clean_term(std::string_view term);
 // ordinary entries before secondary ones, terms without Latin letters or
 // digits before others, then by the sum of a term's weights over all senses
 // (a word's common meaning recurs across its senses and parts of speech),
-// then by its greatest single weight, ties in the order the data gives them.
-// Every term appears once.
-std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies);
+// then, when frequency is given, the commoner Japanese word first (senses are
+// listed in no order of use), then by its greatest single weight, ties in the order the data gives
+// them. Every term appears once.
+std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
+                                         const WordFrequency* frequency = nullptr);
 
 }  // namespace kvt

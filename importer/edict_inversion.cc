@@ -1,0 +1,215 @@
+#include "importer/edict_inversion.h"
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "importer/entry_word.h"
+#include "importer/text_lines.h"
+
+namespace kvt {
+
+namespace {
+
+// Words that EDICT glosses for something else than their common English
+// sense (a letter name, a unit, a clipped word).
+constexpr std::string_view kStopList[] = {"char", "pa",  "para", "def", "str",  "int", "sys",
+                                          "del",  "min", "max",  "etc", "prog", "may"};
+// Words this short are mostly letters, symbols and abbreviations in EDICT.
+constexpr size_t kShortest = 3;
+
+bool is_part_of_speech_code(std::string_view code) {
+  static constexpr std::string_view kCodes[] = {
+      "n",       "vs",     "vi",    "vt",   "vk",     "vz",     "vn",     "vr",     "adv",
+      "adj",     "conj",   "cop",   "ctr",  "exp",    "int",    "pn",     "pref",   "suf",
+      "prt",     "num",    "unc",   "aux",  "adj-i",  "adj-na", "adj-no", "adj-pn", "adj-t",
+      "adj-f",   "adj-ix", "n-adv", "n-t",  "n-pref", "n-suf",  "n-pr",   "adv-to", "aux-v",
+      "aux-adj", "vs-i",   "vs-s",  "vs-c", "cop-da"};
+  if (code.starts_with("v1") || code.starts_with("v2") || code.starts_with("v4") ||
+      code.starts_with("v5")) {
+    return true;
+  }
+  return std::find(std::begin(kCodes), std::end(kCodes), code) != std::end(kCodes);
+}
+
+// Calls f for each comma-separated item of a group.
+template <typename F>
+bool all_items(std::string_view group, F f) {
+  size_t start = 0;
+  for (;;) {
+    size_t comma = group.find(',', start);
+    if (!f(group.substr(start, comma == std::string_view::npos ? comma : comma - start))) {
+      return false;
+    }
+    if (comma == std::string_view::npos) return true;
+    start = comma + 1;
+  }
+}
+
+bool has_item(std::string_view group, std::string_view wanted) {
+  return !all_items(group, [&](std::string_view item) { return item != wanted; });
+}
+
+bool has_item_starting(std::string_view group, std::string_view prefix) {
+  return !all_items(group, [&](std::string_view item) { return !item.starts_with(prefix); });
+}
+
+// A verb whose head is the verb itself (not a noun that takes する).
+bool is_own_verb(std::string_view pos) {
+  return !all_items(pos, [](std::string_view item) {
+    return !(item.starts_with("v1") || item.starts_with("v2") || item.starts_with("v4") ||
+             item.starts_with("v5") || item == "vk" || item == "vz" || item == "vs-i" ||
+             item == "vs-s");
+  });
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// The gloss without its parenthesised parts, blanks run together.
+std::string without_asides(std::string_view gloss) {
+  std::string out;
+  int depth = 0;
+  for (char c : gloss) {
+    if (c == '(') {
+      ++depth;
+    } else if (c == ')' && depth > 0) {
+      --depth;
+    } else if (depth == 0 && !(c == ' ' && (out.empty() || out.back() == ' '))) {
+      out += c;
+    }
+  }
+  return std::string(trim(out));
+}
+
+struct Candidate {
+  // The ranking key, smaller first.
+  bool tagged;
+  bool uncommon;
+  int tier;
+  int sense;
+  int gloss;
+  size_t length;
+  bool first;  // the first gloss of the first sense
+  GapFill fill;
+
+  auto key() const { return std::tie(tagged, uncommon, tier, sense, gloss, length); }
+};
+
+// The state of one line's glosses as they are read.
+struct Sense {
+  std::string_view pos;
+  int number = 1;
+  int gloss = 0;  // within the sense
+  bool kana = false;
+  bool tagged = false;
+};
+
+// Reads the groups at a gloss's start into *sense and returns what follows.
+std::string_view read_groups(std::string_view gloss, Sense* sense) {
+  gloss = trim(gloss);
+  while (gloss.starts_with('(')) {
+    size_t close = gloss.find(')');
+    if (close == std::string_view::npos) break;
+    std::string_view group = gloss.substr(1, close - 1);
+    if (!group.empty() &&
+        std::all_of(group.begin(), group.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      sense->number = std::stoi(std::string(group));
+      sense->gloss = 0;
+      sense->kana = false;
+      sense->tagged = false;
+    } else if (all_items(group, is_part_of_speech_code)) {
+      sense->pos = group;
+      sense->kana = false;
+      sense->tagged = false;
+    } else if (group == "uk") {
+      sense->kana = true;
+    } else {
+      sense->tagged = true;  // register, dialect, field or irregular spelling
+    }
+    gloss = trim(gloss.substr(close + 1));
+  }
+  return gloss;
+}
+
+void offer(const std::string& word, Candidate candidate,
+           std::unordered_map<std::string, Candidate>* best) {
+  if (!is_entry_word(word) || word.size() < kShortest ||
+      std::find(std::begin(kStopList), std::end(kStopList), word) != std::end(kStopList)) {
+    return;
+  }
+  auto [it, added] = best->try_emplace(word, candidate);
+  if (!added && candidate.key() < it->second.key()) it->second = std::move(candidate);
+}
+
+void invert_line(std::string_view line, const WordFrequency& frequency,
+                 std::unordered_map<std::string, Candidate>* best) {
+  size_t slash = line.find(" /");
+  if (slash == std::string_view::npos) return;
+  std::string_view head = trim(line.substr(0, slash));
+  std::string_view kanji = head.substr(0, head.find(' '));
+  std::string_view reading = kanji;
+  if (size_t open = head.find('['); open != std::string_view::npos) {
+    size_t close = head.find(']', open);
+    if (close != std::string_view::npos) reading = head.substr(open + 1, close - open - 1);
+  }
+  std::string_view glosses = line.substr(slash + 2);
+  const bool common = glosses.find("/(P)/") != std::string_view::npos;
+  const int tier = frequency.tier(kanji);
+  Sense sense;
+  std::string_view gloss;
+  while (!glosses.empty()) {
+    size_t end = glosses.find('/');
+    gloss = glosses.substr(0, end);
+    glosses = end == std::string_view::npos ? std::string_view() : glosses.substr(end + 1);
+    if (gloss == "(P)" || trim(gloss).empty()) continue;
+    std::string_view text = read_groups(gloss, &sense);
+    const int index = sense.gloss++;
+    const bool verb_sense = has_item_starting(sense.pos, "v");
+    std::string plain = without_asides(text);
+    const bool to_verb = verb_sense && plain.starts_with("to ");
+    std::string word = to_verb ? plain.substr(3) : plain;
+    std::string japanese(sense.kana ? reading : kanji);
+    WordClasses classes = 0;
+    if (to_verb) {
+      if (!is_own_verb(sense.pos)) japanese += "する";
+      classes = kVerb;
+    } else if (has_item(sense.pos, "adj-na")) {
+      japanese += "な";
+    } else if (has_item(sense.pos, "n")) {
+      classes = kNoun;
+    }
+    Candidate c{sense.tagged,
+                !common,
+                tier,
+                sense.number,
+                index,
+                japanese.size(),
+                sense.number == 1 && index == 0,
+                {std::move(japanese), classes}};
+    offer(word, std::move(c), best);
+  }
+}
+
+}  // namespace
+
+std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
+                                                      const WordFrequency& frequency) {
+  std::unordered_map<std::string, Candidate> best;
+  std::string_view line;
+  while (take_line(&text, &line)) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    invert_line(line, frequency, &best);
+  }
+  std::unordered_map<std::string, GapFill> fills;
+  for (auto& [word, c] : best) {
+    if (c.tagged || !(c.first || !c.uncommon)) continue;
+    fills.emplace(word, std::move(c.fill));
+  }
+  return fills;
+}
+
+}  // namespace kvt

@@ -1,0 +1,35 @@
+// English words from EDICT, the Japanese-English dictionary, read backwards:
+// a gap-filler for the words that the English-Japanese data lacks.
+//
+// A line is "HEAD [READING] /gloss/gloss/.../(P)/" (UTF-8 here; the file is
+// EUC-JP). Groups in brackets at a gloss's start set the part of speech
+// ("(n,vs)", kept by later glosses until the next), open a sense ("(2)"), or
+// tag its usage ("(uk)" kana usage, "(arch)", "(sl)", field tags such as
+// "(comp)"). A trailing "(P)" marks a common entry.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "importer/inflection.h"
+#include "importer/word_frequency.h"
+
+namespace kvt {
+
+struct GapFill {
+  std::string japanese;  // UTF-8, shaped by its part of speech
+  WordClasses classes = 0;
+};
+
+// For each English entry word that a gloss names ("W", "W (aside)", or
+// "to W" in a verb sense) the best rendering: common entries first (a (P)
+// mark, then frequency), then the earlier sense, the earlier gloss and the
+// shorter rendering, entries with register, dialect, field or
+// irregular-spelling tags last. A word is kept only when its best candidate
+// ranks clearly: a common entry, or the word as the first gloss of the first
+// sense. Short words that EDICT renders badly are never kept.
+std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
+                                                      const WordFrequency& frequency);
+
+}  // namespace kvt

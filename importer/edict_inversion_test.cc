@@ -1,0 +1,59 @@
+#include "importer/edict_inversion.h"
+
+#include <gtest/gtest.h>
+
+namespace kvt {
+namespace {
+
+// A few lines in EDICT's shape (UTF-8), with the cases that decide.
+constexpr std::string_view kEdict =
+    "特許 [とっきょ] /(n) (1) patent/(n) (2) special permission/(P)/\n"
+    "パテント /(n) patent/\n"
+    "管理 [かんり] /(n,vs) control/management/(P)/\n"
+    "制御 [せいぎょ] /(n,vs) control/governing/to control (a machine)/(P)/\n"
+    "変更 [へんこう] /(n,vs) change/modification/to modify/(P)/\n"
+    "修飾 [しゅうしょく] /(n,vs) (1) ornamentation/(2) to modify/\n"
+    "特別 [とくべつ] /(adj-na,n,adv) special/(P)/\n"
+    "斗 [と] /(n) (1) to/(2) dipper/\n"
+    "五月 [ごがつ] /(n) may/\n"
+    "缶 [かん] /(n) (1) (arch) jar/can/\n"
+    "巻く [まく] /(v5k,vt) to wind/to roll/(P)/\n"
+    "所為 [せい] /(n) (uk) cause/fault/(P)/\n"
+    "稀覯 [きこう] /(n) rare/\n"
+    "珍本 [ちんぽん] /(n) (2) curiosity/rare book/\n"
+    "文字 [もじ] /(n) char/\n";
+
+TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
+  WordFrequency frequency;
+  frequency.add_lines(" [ichi1]  [news1]  [nf03]  管理 /k/\n");
+  frequency.add_lines(" [news1]  [nf16]  制御 /s/\n");
+  const auto fills = invert_edict(kEdict, frequency);
+  struct Case {
+    std::string_view word;
+    std::string_view japanese;  // "" when the word is left out
+  };
+  const Case cases[] = {
+      {"patent", "特許"},      // a common entry before one that is not
+      {"control", "管理"},     // of two common ones, the more frequent
+      {"modify", "変更する"},  // "to W" in a sense that takes する
+      {"modification", "変更"},
+      {"wind", "巻く"},       // a verb head stays as it is
+      {"special", "特別な"},  // an adjectival noun used as an adjective
+      {"cause", "せい"},      // kana usage takes the reading
+      {"rare", "稀覯"},       // uncommon, but the first gloss of the first sense
+      {"curiosity", ""},      // uncommon and not first: no clear rank
+      {"jar", ""},            // archaic
+      {"may", ""},            // too short to trust
+      {"char", ""},           // stop list
+      {"book", ""},           // "rare book" names no single word
+  };
+  for (const Case& c : cases) {
+    auto it = fills.find(std::string(c.word));
+    EXPECT_EQ(it == fills.end() ? "" : it->second.japanese, c.japanese) << c.word;
+  }
+  EXPECT_EQ(fills.at("modify").classes, kVerb);
+  EXPECT_EQ(fills.at("patent").classes, kNoun);
+}
+
+}  // namespace
+}  // namespace kvt

@@ -1,0 +1,35 @@
+// How common a Japanese word is, from the priority tags of JMdict that the
+// FreeDict Japanese-English dictd data writes before each written form
+// (" [ichi1]  [news1]  [nf02]  権利 /.../, [ichi1] けんり /.../").
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kvt {
+
+// Tiers of commonness, the commonest first.
+constexpr int kCommonest = 0;   // among the first 5,000 words of the newspaper count
+constexpr int kCommon = 1;      // among the first 24,000, or in a list of common words
+constexpr int kLessCommon = 2;  // in the second half of a list only (news2, ichi2...)
+constexpr int kNotListed = 3;
+
+class WordFrequency {
+ public:
+  // Takes the tagged written forms of every line of text (UTF-8 entry
+  // bodies); a form counts only with tags right before it.
+  void add_lines(std::string_view text);
+
+  // The tier of a UTF-8 rendering: that of the word itself, else of the word
+  // without an ending that shapes it (な, の, に, する, と).
+  int tier(std::string_view rendering) const;
+  bool empty() const { return tiers_.empty(); }
+
+ private:
+  void add_line(std::string_view line);
+
+  std::unordered_map<std::string, int> tiers_;  // written form -> best tier seen
+};
+
+}  // namespace kvt
