@@ -46,8 +46,13 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
 }
 
 void EntryBuilder::import_word(const std::string& english, const std::vector<ParsedBody>& bodies) {
+  std::string_view agreeing;
+  if (edict_) {
+    auto fill = edict_->find(english);
+    if (fill != edict_->end()) agreeing = fill->second.japanese;
+  }
   std::vector<std::string> ranked =
-      rank_renderings(bodies, frequency_ && !frequency_->empty() ? frequency_ : nullptr);
+      rank_renderings(bodies, frequency_ && !frequency_->empty() ? frequency_ : nullptr, agreeing);
   if (ranked.empty()) {
     ++counts_.no_japanese;
     return;
@@ -107,7 +112,7 @@ void EntryBuilder::add_function_words() {
     std::string english(word.english);
     auto [it, added] = words_.try_emplace(english);
     if (added) bases_.push_back(english);
-    it->second = Word{to_sjis_.convert(word.japanese, "?"), 0};
+    it->second = Word{to_sjis_.convert(word.japanese, "?"), word.classes};
     ++counts_.function_words;
   }
 }

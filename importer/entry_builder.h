@@ -44,9 +44,14 @@ class EntryBuilder {
   using Progress = std::function<void(size_t done, size_t total)>;
 
   EntryBuilder();
-  // How common the Japanese words are, to choose among a headword's
-  // renderings; none is used when it stays unset or empty.
-  void set_frequency(const WordFrequency* frequency) { frequency_ = frequency; }
+  // What helps to choose among a headword's renderings: how common the
+  // Japanese words are, and the rendering that inverted EDICT gives the
+  // word. Either may be null or empty.
+  void set_hints(const WordFrequency* frequency,
+                 const std::unordered_map<std::string, GapFill>* edict) {
+    frequency_ = frequency;
+    edict_ = edict;
+  }
 
   // Imports every headword of db that no earlier database gave an entry.
   void add_database(const DictdDatabase& db, const Progress& progress);
@@ -56,7 +61,7 @@ class EntryBuilder {
   void add_gap_fills(const std::unordered_map<std::string, GapFill>& fills);
 
   // Gives the words of the function word table their rendering there, in
-  // place of the sources' and without inflected forms.
+  // place of the sources', and the classes the table gives them.
   void add_function_words();
 
   // Generates the inflected forms of the imported words, each with its base's
@@ -85,6 +90,7 @@ class EntryBuilder {
 
   Recoder to_sjis_;
   const WordFrequency* frequency_ = nullptr;
+  const std::unordered_map<std::string, GapFill>* edict_ = nullptr;
   std::unordered_map<std::string, Word> words_;
   std::vector<std::string> bases_;                      // imported words in import order
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering

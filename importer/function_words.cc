@@ -5,26 +5,49 @@ namespace kvt {
 namespace {
 
 constexpr FunctionWord kFunctionWords[] = {
+    // Function words, and the commonest words whose first rendering in the
+    // data is a rare sense (get 到達, even あいこ, like よう).
     {"a", "ひとつの"},
+    {"after", "の後"},
+    {"all", "すべての"},
     {"an", "ひとつの"},
+    {"both", "両方の"},
+    {"by", "によって"},
     {"can", "できる"},
     {"could", "できた"},
+    {"even", "さえ"},
+    {"get", "得る", kVerb},
     {"his", "彼の"},
+    {"however", "しかし"},
     {"i", "私"},
+    {"if", "もし"},
     {"into", "の中へ"},
     {"its", "その"},
-    {"look", "見る"},
+    {"like", "のように"},
+    {"look", "見る", kVerb},
+    {"more", "より多くの"},
+    {"must", "しなければならない"},
     {"my", "私の"},
     {"one", "ひとつ"},
     {"onto", "の上へ"},
+    {"otherwise", "さもなければ"},
     {"our", "私たちの"},
     {"said", "言った"},
+    {"same", "同じ"},
+    {"shall", "ものとする"},
+    {"that", "その"},
     {"their", "彼らの"},
     {"those", "それらの"},
+    {"unless", "でない限り"},
     {"upon", "の上に"},
+    {"very", "とても"},
+    {"was", "だった"},
+    {"were", "だった"},
+    {"whether", "かどうか"},
     {"will", "だろう"},
     {"would", "だろう"},
     {"you", "あなた"},
+    {"your", "あなたの"},
     // The pieces that kvt's word splitter makes of a contraction read in the
     // sense of the whole: "can't" できる'ない, "don't" し'ない, "it's" それ'の.
     {"aren", "で"},
@@ -43,6 +66,7 @@ constexpr FunctionWord kFunctionWords[] = {
     {"s", "の"},
     {"shouldn", "し"},
     {"t", "ない"},
+    {"ve", ""},
     {"wasn", "で"},
     {"weren", "で"},
     {"won", "し"},
@@ -56,9 +80,6 @@ constexpr FunctionWord kFunctionWords[] = {
     {"off", "離れて"},
     {"thereof", "その"},
     {"whom", "誰を"},
-    {"was", "だった"},
-    {"were", "だった"},
-    {"your", "あなたの"},
 };
 
 }  // namespace

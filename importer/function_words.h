@@ -9,14 +9,18 @@
 #include <span>
 #include <string_view>
 
+#include "importer/inflection.h"
+
 namespace kvt {
 
 struct FunctionWord {
   std::string_view english;
-  std::string_view japanese;  // UTF-8
+  std::string_view japanese;  // UTF-8; empty for a piece that adds nothing
+  WordClasses classes = 0;    // the inflections its forms take, none for most
 };
 
-// The table, in alphabetical order.
+// The table: the function words, the pieces of contractions, and a few words
+// that neither source renders well, each group in alphabetical order.
 std::span<const FunctionWord> function_words();
 
 }  // namespace kvt

@@ -528,7 +528,7 @@ int Importer::run(int argc, char** argv) {
     return fail(err);
   }
   EntryBuilder builder;
-  builder.set_frequency(&frequency);
+  builder.set_hints(&frequency, &fills);
   for (const DictdDatabase& db : databases) {
     builder.add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });

@@ -136,6 +136,9 @@ constexpr int kSpecialGloss = 1;
 constexpr int kFurtherOrdinaryGloss = 1;
 constexpr int kFurtherSpecialGloss = 0;
 
+// Agreeing with another source counts as much as one more ordinary sense.
+constexpr int kAgreement = kOrdinaryPos * kOrdinaryGloss;
+
 void add_terms(std::string_view line, int weight, std::vector<WeightedTerm>* terms) {
   line = drop_trailing_sense_number(line);
   size_t start = 0;
@@ -237,11 +240,14 @@ ParsedBody parse_body(std::string_view body) {
 }
 
 std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
-                                         const WordFrequency* frequency) {
+                                         const WordFrequency* frequency,
+                                         std::string_view agreeing) {
+  const std::string_view agreeing_word = without_shaping_ending(agreeing);
   struct Candidate {
     std::string term;
     bool secondary;
     bool latin;
+    bool agrees;
     int tier;
     int score;
     int best;
@@ -253,9 +259,10 @@ std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
     for (const WeightedTerm& term : body.terms) {
       auto [it, added] = seen.try_emplace(term.text, candidates.size());
       if (added) {
-        candidates.push_back({term.text, body.secondary, has_latin_or_digit(term.text),
-                              frequency ? frequency->tier(term.text) : kNotListed, 0, 0,
-                              candidates.size()});
+        candidates.push_back(
+            {term.text, body.secondary, has_latin_or_digit(term.text),
+             !agreeing.empty() && without_shaping_ending(term.text) == agreeing_word,
+             frequency ? frequency->tier(term.text) : kNotListed, 0, 0, candidates.size()});
       }
       Candidate& c = candidates[it->second];
       c.secondary = c.secondary && body.secondary;
@@ -266,7 +273,9 @@ std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.secondary != b.secondary) return !a.secondary;
     if (a.latin != b.latin) return !a.latin;
-    if (a.score != b.score) return a.score > b.score;
+    const int a_score = a.score + (a.agrees ? kAgreement : 0);
+    const int b_score = b.score + (b.agrees ? kAgreement : 0);
+    if (a_score != b_score) return a_score > b_score;
     if (a.tier != b.tier) return a.tier < b.tier;
     if (a.best != b.best) return a.best > b.best;
     return a.first_seen < b.first_seen;

@@ -59,7 +59,12 @@ std::string clean_term(std::string_view term);
 // then, when frequency is given, the commoner Japanese word first (senses are
 // listed in no order of use), then by its greatest single weight, ties in the order the data gives
 // them. Every term appears once.
+// A term that agrees with agreeing, the rendering another source gives the
+// headword, comes before all others of its kind (two sources that chose the
+// same word for it are seldom both wrong); endings that shape a word (な, の,
+// に, する) do not count in the comparison.
 std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
-                                         const WordFrequency* frequency = nullptr);
+                                         const WordFrequency* frequency = nullptr,
+                                         std::string_view agreeing = {});
 
 }  // namespace kvt

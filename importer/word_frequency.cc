@@ -58,17 +58,20 @@ void WordFrequency::add_line(std::string_view head) {
   }
 }
 
-int WordFrequency::tier(std::string_view rendering) const {
+std::string_view without_shaping_ending(std::string_view word) {
   static constexpr std::string_view kEndings[] = {"な", "の", "に", "する", "と"};
-  auto found = tiers_.find(std::string(rendering));
-  if (found != tiers_.end()) return found->second;
   for (std::string_view ending : kEndings) {
-    if (rendering.size() > ending.size() && rendering.ends_with(ending)) {
-      found = tiers_.find(std::string(rendering.substr(0, rendering.size() - ending.size())));
-      if (found != tiers_.end()) return found->second;
+    if (word.size() > ending.size() && word.ends_with(ending)) {
+      return word.substr(0, word.size() - ending.size());
     }
   }
-  return kNotListed;
+  return word;
+}
+
+int WordFrequency::tier(std::string_view rendering) const {
+  auto found = tiers_.find(std::string(rendering));
+  if (found == tiers_.end()) found = tiers_.find(std::string(without_shaping_ending(rendering)));
+  return found == tiers_.end() ? kNotListed : found->second;
 }
 
 }  // namespace kvt

@@ -15,6 +15,10 @@ constexpr int kCommon = 1;      // among the first 24,000, or in a list of commo
 constexpr int kLessCommon = 2;  // in the second half of a list only (news2, ichi2...)
 constexpr int kNotListed = 3;
 
+// word without an ending that shapes it (な, の, に, する, と), as it stands
+// in a dictionary.
+std::string_view without_shaping_ending(std::string_view word);
+
 class WordFrequency {
  public:
   // Takes the tagged written forms of every line of text (UTF-8 entry
