@@ -114,6 +114,12 @@ void EntryBuilder::add_function_words() {
     if (added) bases_.push_back(english);
     it->second = Word{to_sjis_.convert(word.japanese, "?"), word.classes};
     ++counts_.function_words;
+    // A form the data has as a headword of its own ("looks" ルックス) reads
+    // as the table's word in running text.
+    for (const std::string& form : regular_forms(english, word.classes)) {
+      auto source = words_.find(form);
+      if (source != words_.end()) source->second.japanese = it->second.japanese;
+    }
   }
 }
 

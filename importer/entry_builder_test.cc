@@ -85,6 +85,45 @@ TEST_F(EntryBuilderTest, FunctionWordsTakeTheTableRendering) {
   EXPECT_EQ(dic.count("cans"), 0u);                          // no forms for a function word
 }
 
+std::string sjis(std::string_view utf8) { return Recoder("UTF-8", "CP932").convert(utf8, "?"); }
+
+TEST_F(EntryBuilderTest, TableWordsTakeTheirFormsOverTheSourcesHeadwords) {
+  DictdDatabase db;
+  std::string err;
+  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"looks", "looks <n>\nルックス\nappearance\n"},
+                                                   {"t", "t <n>\nティー\nletter\n"}}),
+                      &err));
+  builder_.add_database(db, nullptr);
+  builder_.add_function_words();
+  builder_.add_forms({});
+  std::map<std::string, std::string> dic;
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  EXPECT_EQ(dic["looks"], sjis("見る"));
+  EXPECT_EQ(dic["looking"], sjis("見る"));
+  EXPECT_EQ(dic["t"], sjis("ない"));  // "can't" reads できる'ない
+  ASSERT_EQ(dic.count("ve"), 1u);
+  EXPECT_EQ(dic["ve"], "");  // "we've" adds nothing to 我々
+}
+
+TEST_F(EntryBuilderTest, GapFillsTakeOnlyWordsTheDataLacks) {
+  DictdDatabase db;
+  std::string err;
+  ASSERT_TRUE(
+      db.open(write_dictd(dir_.file("d"), {{"system", "system <n>\nシステム\nwhole\n"}}), &err));
+  builder_.add_database(db, nullptr);
+  builder_.add_gap_fills({{"system", {"系", kNoun}},
+                          {"systems", {"システムズ", 0}},  // a plural of the data's noun
+                          {"modify", {"変更する", kVerb}}});
+  builder_.add_forms({});
+  std::map<std::string, std::string> dic;
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  EXPECT_EQ(dic["system"], sjis("システム"));
+  EXPECT_EQ(dic["systems"], sjis("システム"));
+  EXPECT_EQ(dic["modify"], sjis("変更する"));
+  EXPECT_EQ(dic["modified"], sjis("変更する"));
+  EXPECT_EQ(builder_.counts().gap_fills, 1u);
+}
+
 TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
   std::string long_word(70, 'l');
   auto dic = build(
