@@ -9,7 +9,7 @@
 
 namespace kvt {
 
-EntryBuilder::EntryBuilder() : to_sjis_("UTF-8", "CP932") {}
+EntryBuilder::EntryBuilder() : to_sjis_("UTF-8", "CP932"), from_sjis_("CP932", "UTF-8") {}
 
 void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progress) {
   // The bodies of each headword, headwords in index order; an index may list
@@ -45,39 +45,71 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
   if (progress) progress(headwords.size(), headwords.size());
 }
 
+std::string EntryBuilder::first_fitting(const std::string& english,
+                                        const std::vector<std::string>& ranked,
+                                        bool* converted) const {
+  for (const std::string& term : ranked) {
+    bool exact = true;
+    std::string sjis = to_sjis_.convert(term, "?", &exact);
+    if (!exact) continue;
+    *converted = true;
+    if (english.size() + 1 + sjis.size() <= kMaxEntryLine) return sjis;
+  }
+  return "";
+}
+
 void EntryBuilder::import_word(const std::string& english, const std::vector<ParsedBody>& bodies) {
   std::string_view agreeing;
   if (edict_) {
     auto fill = edict_->find(english);
     if (fill != edict_->end()) agreeing = fill->second.japanese;
   }
-  std::vector<std::string> ranked =
-      rank_renderings(bodies, frequency_ && !frequency_->empty() ? frequency_ : nullptr, agreeing);
+  const WordFrequency* frequency = frequency_ && !frequency_->empty() ? frequency_ : nullptr;
+  std::vector<std::string> ranked = rank_renderings(bodies, frequency, agreeing);
   if (ranked.empty()) {
     ++counts_.no_japanese;
     return;
   }
-  bool converted = false;
-  for (const std::string& term : ranked) {
-    bool exact = true;
-    std::string sjis = to_sjis_.convert(term, "?", &exact);
-    if (!exact) continue;
-    converted = true;
-    if (english.size() + 1 + sjis.size() > kMaxEntryLine) continue;
-    // Ordinary entries decide the inflections; names and affixes only when
-    // the word has nothing else.
-    bool any_ordinary =
-        std::any_of(bodies.begin(), bodies.end(), [](const ParsedBody& b) { return !b.secondary; });
-    WordClasses classes = 0;
-    for (const ParsedBody& body : bodies) {
-      if (!body.secondary || !any_ordinary) classes |= word_classes(body.part_of_speech);
-    }
-    words_.emplace(english, Word{std::move(sjis), classes});
-    bases_.push_back(english);
-    ++counts_.imported;
+  // A letter by itself is a letter of code, a list or a name in running
+  // text, seldom the note or the grade that the data renders.
+  if (english.size() == 1) {
+    ++counts_.single_letters;
     return;
   }
-  ++(converted ? counts_.too_long : counts_.no_shift_jis);
+  bool converted = false;
+  std::string sjis = first_fitting(english, ranked, &converted);
+  if (sjis.empty()) {
+    ++(converted ? counts_.too_long : counts_.no_shift_jis);
+    return;
+  }
+  // Ordinary entries decide the inflections; names and affixes only when
+  // the word has nothing else.
+  bool any_ordinary =
+      std::any_of(bodies.begin(), bodies.end(), [](const ParsedBody& b) { return !b.secondary; });
+  Word word{std::move(sjis), 0, 0, {}};
+  for (const ParsedBody& body : bodies) {
+    if (!body.secondary || !any_ordinary) word.classes |= word_classes(body.part_of_speech);
+  }
+  // A form reads as its own part of speech: "kinds" as the noun 種類, not
+  // the adjective 親切, "changing" as the verb 変える.
+  for (size_t i = 0; i < kInflectingClasses.size(); ++i) {
+    const WordClasses c = kInflectingClasses[i];
+    if ((word.classes & c) == 0) continue;
+    std::vector<ParsedBody> of_class;
+    for (const ParsedBody& body : bodies) {
+      if (!body.part_of_speech.empty() && (word_classes(body.part_of_speech) & c) != 0 &&
+          (!body.secondary || !any_ordinary)) {
+        of_class.push_back(body);
+      }
+    }
+    if (of_class.size() == bodies.size()) continue;
+    std::string own =
+        first_fitting(english, rank_renderings(of_class, frequency, agreeing), &converted);
+    if (own != word.japanese) word.by_class[i] = std::move(own);
+  }
+  words_.emplace(english, std::move(word));
+  bases_.push_back(english);
+  ++counts_.imported;
 }
 
 bool EntryBuilder::enter(const std::string& english, const std::string& japanese,
@@ -85,7 +117,7 @@ bool EntryBuilder::enter(const std::string& english, const std::string& japanese
   bool exact = true;
   std::string sjis = to_sjis_.convert(japanese, "?", &exact);
   if (!exact || english.size() + 1 + sjis.size() > kMaxEntryLine) return false;
-  words_.emplace(english, Word{std::move(sjis), classes});
+  words_.emplace(english, Word{std::move(sjis), classes, 0, {}});
   bases_.push_back(english);
   return true;
 }
@@ -107,13 +139,104 @@ void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>&
   }
 }
 
-void EntryBuilder::add_function_words() {
-  for (const FunctionWord& word : function_words()) {
+void EntryBuilder::add_lexicon_classes(const EnglishLexicon& lexicon) {
+  for (auto& [english, word] : words_) {
+    word.lexicon_classes = lexicon.classes(english) & ~word.classes;
+  }
+}
+
+std::string EntryBuilder::utf8_rendering(const std::string& english) const {
+  auto it = words_.find(english);
+  return it == words_.end() ? "" : from_sjis_.convert(it->second.japanese, "?");
+}
+
+namespace {
+
+// japanese with the ending old replaced by ending new, "" when it lacks old.
+std::string reshaped(std::string_view japanese, std::string_view old, std::string_view ending) {
+  if (japanese.size() <= old.size() || !japanese.ends_with(old)) return "";
+  return std::string(japanese.substr(0, japanese.size() - old.size())) + std::string(ending);
+}
+
+// The adverb of an adjective's rendering: 自動的な 自動的に, 正しい 正しく, 典型的 典型的に.
+std::string adverb_of(std::string_view adjective) {
+  if (adjective.ends_with("的")) return std::string(adjective) + "に";
+  std::string adverb = reshaped(adjective, "な", "に");
+  return adverb.empty() ? reshaped(adjective, "い", "く") : adverb;
+}
+
+// The adjectives an -ly adverb may come from, likeliest first.
+std::vector<std::string> adjectives_of(std::string_view adverb) {
+  std::vector<std::string> bases;
+  if (!adverb.ends_with("ly") || adverb.size() < 5) return bases;
+  std::string_view stem = adverb.substr(0, adverb.size() - 2);
+  bases.emplace_back(stem);                                                       // correct-ly
+  if (stem.ends_with("al")) bases.emplace_back(stem.substr(0, stem.size() - 2));  // automatic-ally
+  if (stem.ends_with('i')) bases.push_back(std::string(stem.substr(0, stem.size() - 1)) + "y");
+  if (stem.ends_with("b") || stem.ends_with("p") || stem.ends_with("t")) {
+    bases.push_back(std::string(stem) + "le");  // possib-ly, simp-ly, gent-ly
+  }
+  if (stem.ends_with("l")) bases.push_back(std::string(stem) + "l");  // ful-ly
+  return bases;
+}
+
+// The verbs a past participle may come from: compress-ed, us-ed, stopp-ed.
+std::vector<std::string> verbs_of(std::string_view participle) {
+  std::vector<std::string> bases;
+  if (!participle.ends_with("ed") || participle.size() < 4) return bases;
+  std::string_view stem = participle.substr(0, participle.size() - 2);
+  bases.emplace_back(stem);
+  bases.push_back(std::string(stem) + "e");
+  if (stem.size() > 2 && stem.back() == stem[stem.size() - 2]) {
+    bases.emplace_back(stem.substr(0, stem.size() - 1));
+  }
+  if (stem.ends_with('i')) bases.push_back(std::string(stem.substr(0, stem.size() - 1)) + "y");
+  return bases;
+}
+
+}  // namespace
+
+std::string EntryBuilder::derive(const std::string& word) const {
+  for (const std::string& adjective : adjectives_of(word)) {
+    std::string adverb = adverb_of(utf8_rendering(adjective));
+    if (!adverb.empty()) return adverb;
+  }
+  if (word.starts_with("un")) {
+    for (const std::string& verb : verbs_of(std::string_view(word).substr(2))) {
+      std::string noun = reshaped(utf8_rendering(verb), "する", "");
+      if (!noun.empty()) return "未" + noun + "の";
+    }
+  }
+  if (word.starts_with("re") && word.size() > 4) {
+    std::string verb = utf8_rendering(word.substr(2));
+    if (verb.ends_with("する") && !verb.starts_with("再")) return "再" + verb;
+  }
+  return "";
+}
+
+void EntryBuilder::add_derivations(const EnglishLexicon& lexicon) {
+  std::vector<std::string> words;
+  lexicon.for_each([&](const std::string& word) {
+    if (words_.count(word) == 0 && forms_.count(word) == 0) words.push_back(word);
+  });
+  std::sort(words.begin(), words.end());
+  std::vector<std::pair<std::string, std::string>> derived;
+  for (const std::string& word : words) {
+    std::string japanese = derive(word);
+    if (!japanese.empty()) derived.emplace_back(word, std::move(japanese));
+  }
+  // Entered after all are derived, so that no derived word derives another.
+  for (const auto& [word, japanese] : derived) {
+    if (enter(word, japanese, 0)) ++counts_.derived;
+  }
+}
+
+size_t EntryBuilder::add_table(std::span<const FunctionWord> table) {
+  for (const FunctionWord& word : table) {
     std::string english(word.english);
     auto [it, added] = words_.try_emplace(english);
     if (added) bases_.push_back(english);
-    it->second = Word{to_sjis_.convert(word.japanese, "?"), word.classes};
-    ++counts_.function_words;
+    it->second = Word{to_sjis_.convert(word.japanese, "?"), word.classes, 0, {}};
     // A form the data has as a headword of its own ("looks" ルックス) reads
     // as the table's word in running text.
     for (const std::string& form : regular_forms(english, word.classes)) {
@@ -121,13 +244,22 @@ void EntryBuilder::add_function_words() {
       if (source != words_.end()) source->second.japanese = it->second.japanese;
     }
   }
+  return table.size();
 }
 
-bool EntryBuilder::add_form(const std::string& form, const std::string& base) {
+bool EntryBuilder::add_form(const std::string& form, const std::string& base,
+                            WordClasses of_class) {
   if (words_.count(form) != 0 || forms_.count(form) != 0) return false;
-  const std::string& japanese = words_.at(base).japanese;
-  if (form.size() + 1 + japanese.size() > kMaxEntryLine) return false;
-  forms_.emplace(form, japanese);
+  const Word& word = words_.at(base);
+  const std::string* japanese = &word.japanese;
+  for (size_t i = 0; i < kInflectingClasses.size(); ++i) {
+    if ((kInflectingClasses[i] & of_class) != 0 && !word.by_class[i].empty()) {
+      japanese = &word.by_class[i];
+      break;
+    }
+  }
+  if (form.size() + 1 + japanese->size() > kMaxEntryLine) return false;
+  forms_.emplace(form, *japanese);
   return true;
 }
 
@@ -135,11 +267,28 @@ void EntryBuilder::add_forms(const std::vector<IrregularForm>& irregular) {
   for (const IrregularForm& entry : irregular) {
     auto base = std::find_if(entry.bases.begin(), entry.bases.end(),
                              [&](const std::string& b) { return words_.count(b) != 0; });
-    if (base != entry.bases.end() && add_form(entry.form, *base)) ++counts_.irregular_forms;
+    if (base != entry.bases.end() && add_form(entry.form, *base, entry.classes)) {
+      ++counts_.irregular_forms;
+    }
   }
-  for (const std::string& base : bases_) {
-    for (const std::string& form : regular_forms(base, words_.at(base).classes)) {
-      if (add_form(form, base)) ++counts_.regular_forms;
+  // The classes of the sources first, then those only the lexicon gives;
+  // the plural before the verb's -s.
+  for (bool lexicon : {false, true}) {
+    for (const std::string& base : bases_) {
+      const Word& word = words_.at(base);
+      const WordClasses classes = lexicon ? word.lexicon_classes : word.classes;
+      // A form of two parts of speech ("grants", "does") reads as the word
+      // itself.
+      const std::vector<std::string> verb_forms =
+          (classes & kVerb) != 0 ? regular_forms(base, kVerb) : std::vector<std::string>();
+      for (WordClasses c : kInflectingClasses) {
+        if ((classes & c) == 0) continue;
+        for (const std::string& form : regular_forms(base, c)) {
+          bool shared = c == kNoun &&
+                        std::find(verb_forms.begin(), verb_forms.end(), form) != verb_forms.end();
+          if (add_form(form, base, shared ? 0 : c)) ++counts_.regular_forms;
+        }
+      }
     }
   }
 }

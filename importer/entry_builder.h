@@ -3,8 +3,10 @@
 // with the rendering of its base.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +16,8 @@
 #include "common/sjis.h"
 #include "importer/dictd_reader.h"
 #include "importer/edict_inversion.h"
+#include "importer/english_lexicon.h"
+#include "importer/function_words.h"
 #include "importer/inflection.h"
 #include "importer/rendering_choice.h"
 
@@ -31,11 +35,14 @@ struct ImportCounts {
   size_t no_japanese = 0;      // no translation with kana or kanji in it
   size_t no_shift_jis = 0;     // translations only with characters that Shift-JIS lacks
   size_t too_long = 0;         // no translation short enough for an entry line
+  size_t single_letters = 0;   // a letter by itself, which stays as it is
   size_t earlier_source = 0;   // already imported from a database named before
   size_t irregular_forms = 0;  // forms from the exception lists
   size_t regular_forms = 0;    // forms from the rules
   size_t function_words = 0;   // words given the rendering of the function word table
+  size_t own_words = 0;        // words given the rendering of the own word table
   size_t gap_fills = 0;        // words that only the inverted Japanese-English data gave
+  size_t derived = 0;          // -ly adverbs, un-...-ed participles, re- verbs
 };
 
 class EntryBuilder {
@@ -60,15 +67,30 @@ class EntryBuilder {
   // order of their English part.
   void add_gap_fills(const std::unordered_map<std::string, GapFill>& fills);
 
+  // Adds the inflecting classes that lexicon gives each word imported so far
+  // and its sources did not; their forms are generated last.
+  void add_lexicon_classes(const EnglishLexicon& lexicon);
+
+  // Derives the words of lexicon that have no entry from the words that
+  // have one, where the result reads right: an -ly adverb from an adjective
+  // whose rendering ends in な, い or 的 (automatic 自動的な, automatically
+  // 自動的に), an un-...-ed participle from a verb rendered as a noun with
+  // する (uncompressed 未圧縮の), a re- verb from such a verb (recompress
+  // 再圧縮する). Call it after add_forms: no form is replaced.
+  void add_derivations(const EnglishLexicon& lexicon);
+
   // Gives the words of the function word table their rendering there, in
   // place of the sources', and the classes the table gives them.
-  void add_function_words();
+  void add_function_words() { counts_.function_words += add_table(function_words()); }
+  // The same for the table of own words, read after the function words.
+  void add_own_words() { counts_.own_words += add_table(own_words()); }
 
-  // Generates the inflected forms of the imported words, each with its base's
-  // rendering: first the irregular forms (a form takes the first of its bases
-  // that was imported), then the regular forms of each word's classes, bases
-  // in import order. A form never replaces an entry that the sources have,
-  // nor one generated before it.
+  // Generates the inflected forms of the imported words, each with the
+  // rendering its base has in the form's part of speech: first the irregular
+  // forms (a form takes the first of its bases that was imported), then the
+  // regular forms of each word's classes, bases in import order, then those
+  // of the classes only the lexicon gives. A form never replaces an entry
+  // that the sources have, nor one generated before it.
   void add_forms(const std::vector<IrregularForm>& irregular);
 
   // The entries, sorted by their English part.
@@ -79,6 +101,12 @@ class EntryBuilder {
   struct Word {
     std::string japanese;
     WordClasses classes;
+    // The classes only the lexicon gives: their forms come after all others,
+    // so that "uses" stays the form of "use" and not of "us".
+    WordClasses lexicon_classes = 0;
+    // The rendering of the forms of each of kInflectingClasses, when the
+    // entries of that part of speech rank another first; "" when not.
+    std::array<std::string, 3> by_class;
   };
   // Picks the first of the ranked renderings that converts exactly to
   // Shift-JIS and fits an entry line beside the English word.
@@ -86,9 +114,24 @@ class EntryBuilder {
   // Enters english with the Shift-JIS form of japanese when it has one that
   // fits an entry line; otherwise returns false.
   bool enter(const std::string& english, const std::string& japanese, WordClasses classes);
-  bool add_form(const std::string& form, const std::string& base);
+  // The first of ranked that converts exactly to Shift-JIS and fits an
+  // entry line beside english, in Shift-JIS; "" when none does.
+  // *converted is set when any converts.
+  std::string first_fitting(const std::string& english, const std::vector<std::string>& ranked,
+                            bool* converted) const;
+  // Enters form with the rendering base has for the class of_class of its
+  // forms (0: the word's own).
+  bool add_form(const std::string& form, const std::string& base, WordClasses of_class);
+
+  // Gives the words of table its renderings and classes; returns how many.
+  size_t add_table(std::span<const FunctionWord> table);
+  // The UTF-8 rendering of a word's entry, "" when it has none.
+  std::string utf8_rendering(const std::string& english) const;
+  // The rendering of word derived from an entry, "" when none reads right.
+  std::string derive(const std::string& word) const;
 
   Recoder to_sjis_;
+  Recoder from_sjis_;
   const WordFrequency* frequency_ = nullptr;
   const std::unordered_map<std::string, GapFill>* edict_ = nullptr;
   std::unordered_map<std::string, Word> words_;

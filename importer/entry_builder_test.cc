@@ -95,6 +95,7 @@ TEST_F(EntryBuilderTest, TableWordsTakeTheirFormsOverTheSourcesHeadwords) {
                       &err));
   builder_.add_database(db, nullptr);
   builder_.add_function_words();
+  builder_.add_own_words();
   builder_.add_forms({});
   std::map<std::string, std::string> dic;
   for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
@@ -122,6 +123,29 @@ TEST_F(EntryBuilderTest, GapFillsTakeOnlyWordsTheDataLacks) {
   EXPECT_EQ(dic["modify"], sjis("変更する"));
   EXPECT_EQ(dic["modified"], sjis("変更する"));
   EXPECT_EQ(builder_.counts().gap_fills, 1u);
+}
+
+TEST_F(EntryBuilderTest, FormsReadAsTheirOwnPartOfSpeech) {
+  auto dic = build(
+      {
+          {"kind", "kind <adj>\n親切な\nfriendly\n"},
+          {"kind", "kind <n>\n種類\ntype\n"},
+          {"kind", "kind <adj>\n優しい\ngentle\n"},
+          {"change", "change <n>\n1. お釣り\nmoney back\n2. 変化\nalteration\n"},
+          {"change", "change <v>\n変える\nto make different\n"},
+          {"change", "change <n>\nお釣り\ncoins\n"},
+          {"c", "c <n>\nハ\nnote\n"},
+      },
+      {});
+  EXPECT_EQ(dic["kind"], sjis("親切な"));
+  EXPECT_EQ(dic["kinds"], sjis("種類"));
+  EXPECT_EQ(dic["kinder"], sjis("親切な"));
+  EXPECT_EQ(dic["change"], sjis("お釣り"));
+  EXPECT_EQ(dic["changing"], sjis("変える"));
+  EXPECT_EQ(dic["changed"], sjis("変える"));
+  EXPECT_EQ(dic["changes"], sjis("お釣り"));  // a plural and a verb's -s: the word's own
+  EXPECT_EQ(dic.count("c"), 0u);              // a letter stays a letter
+  EXPECT_EQ(builder_.counts().single_letters, 1u);
 }
 
 TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {

@@ -5,48 +5,38 @@ namespace kvt {
 namespace {
 
 constexpr FunctionWord kFunctionWords[] = {
-    // Function words, and the commonest words whose first rendering in the
-    // data is a rare sense (get 到達, even あいこ, like よう).
-    {"a", "ひとつの"},
+    {"a", "ひとつの"},   {"an", "ひとつの"}, {"can", "できる"},   {"could", "できた"},
+    {"his", "彼の"},     {"i", "私"},        {"into", "の中へ"},  {"its", "その"},
+    {"look", "見る"},    {"my", "私の"},     {"one", "ひとつ"},   {"onto", "の上へ"},
+    {"our", "私たちの"}, {"said", "言った"}, {"their", "彼らの"}, {"those", "それらの"},
+    {"upon", "の上に"},  {"will", "だろう"}, {"would", "だろう"}, {"you", "あなた"},
+};
+
+constexpr FunctionWord kOwnWords[] = {
+    // Function words that the table above lacks, and the commonest words
+    // whose first rendering in the data is a rare sense (get 到達, even あいこ,
+    // like よう); look and get with their forms (looks 見る, not ルックス).
     {"after", "の後"},
     {"all", "すべての"},
-    {"an", "ひとつの"},
     {"both", "両方の"},
     {"by", "によって"},
-    {"can", "できる"},
-    {"could", "できた"},
     {"even", "さえ"},
     {"get", "得る", kVerb},
-    {"his", "彼の"},
     {"however", "しかし"},
-    {"i", "私"},
     {"if", "もし"},
-    {"into", "の中へ"},
-    {"its", "その"},
     {"like", "のように"},
     {"look", "見る", kVerb},
     {"more", "より多くの"},
     {"must", "しなければならない"},
-    {"my", "私の"},
-    {"one", "ひとつ"},
-    {"onto", "の上へ"},
     {"otherwise", "さもなければ"},
-    {"our", "私たちの"},
-    {"said", "言った"},
     {"same", "同じ"},
     {"shall", "ものとする"},
     {"that", "その"},
-    {"their", "彼らの"},
-    {"those", "それらの"},
     {"unless", "でない限り"},
-    {"upon", "の上に"},
     {"very", "とても"},
     {"was", "だった"},
     {"were", "だった"},
     {"whether", "かどうか"},
-    {"will", "だろう"},
-    {"would", "だろう"},
-    {"you", "あなた"},
     {"your", "あなたの"},
     // The pieces that kvt's word splitter makes of a contraction read in the
     // sense of the whole: "can't" できる'ない, "don't" し'ない, "it's" それ'の.
@@ -85,5 +75,6 @@ constexpr FunctionWord kFunctionWords[] = {
 }  // namespace
 
 std::span<const FunctionWord> function_words() { return kFunctionWords; }
+std::span<const FunctionWord> own_words() { return kOwnWords; }
 
 }  // namespace kvt

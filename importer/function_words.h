@@ -19,8 +19,15 @@ struct FunctionWord {
   WordClasses classes = 0;    // the inflections its forms take, none for most
 };
 
-// The table: the function words, the pieces of contractions, and a few words
-// that neither source renders well, each group in alphabetical order.
+// The table, in alphabetical order.
 std::span<const FunctionWord> function_words();
+
+// The words the Debian sources render wrongly in running text, which the
+// import of those sources takes from here in place of theirs: more function
+// words, the pieces of contractions (see below), and a few words that
+// neither FreeDict nor EDICT renders well; each group in alphabetical order.
+// A contraction is split by kvt's word splitter at its apostrophe, and its
+// pieces read in the sense of the whole: "can't" できる'ない.
+std::span<const FunctionWord> own_words();
 
 }  // namespace kvt

@@ -175,8 +175,8 @@ std::vector<std::string> regular_forms(std::string_view base, WordClasses classe
   return forms;
 }
 
-bool read_exception_list(const std::string& path, std::vector<IrregularForm>* forms,
-                         std::string* err) {
+bool read_exception_list(const std::string& path, WordClasses classes,
+                         std::vector<IrregularForm>* forms, std::string* err) {
   std::string text;
   if (!read_file(path, &text, err)) {
     *err = path + ": " + *err;
@@ -194,7 +194,7 @@ bool read_exception_list(const std::string& path, std::vector<IrregularForm>* fo
       return false;
     }
     if (!is_entry_word(words[0])) continue;
-    IrregularForm entry{std::string(words[0]), {}};
+    IrregularForm entry{std::string(words[0]), {}, classes};
     for (size_t i = 1; i < words.size(); ++i) {
       if (is_entry_word(words[i]) && words[i] != words[0]) entry.bases.emplace_back(words[i]);
     }

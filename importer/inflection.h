@@ -2,6 +2,7 @@
 // inflection, and the irregular forms of WordNet's exception lists.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,9 @@ constexpr WordClasses kNoun = 1;       // plural
 constexpr WordClasses kVerb = 2;       // -s, -ed, -ing
 constexpr WordClasses kAdjective = 4;  // -er, -est
 constexpr WordClasses kAnyClass = kNoun | kVerb | kAdjective;
+// Each class by itself, in the order their forms are made: a plural before a
+// verb's -s when they are spelled alike.
+constexpr std::array<WordClasses, 3> kInflectingClasses = {kNoun, kVerb, kAdjective};
 
 // The classes named by a part-of-speech marker of FreeDict data ("n", "v",
 // "adj"). An empty marker (the data gives none) may be any class; every other
@@ -32,6 +36,7 @@ std::vector<std::string> regular_forms(std::string_view base, WordClasses classe
 struct IrregularForm {
   std::string form;
   std::vector<std::string> bases;
+  WordClasses classes = 0;  // the part of speech of the list it comes from
 };
 
 // Reads a WordNet exception file (adj.exc, noun.exc, verb.exc, adv.exc) and
@@ -39,7 +44,8 @@ struct IrregularForm {
 // entry word (see is_entry_word), bases that are not, and bases equal to the
 // form are left out. Returns false and sets *err when the file cannot be read
 // or a line holds fewer than two words.
-bool read_exception_list(const std::string& path, std::vector<IrregularForm>* forms,
-                         std::string* err);
+// classes is the part of speech of the list's forms (kVerb for verb.exc).
+bool read_exception_list(const std::string& path, WordClasses classes,
+                         std::vector<IrregularForm>* forms, std::string* err);
 
 }  // namespace kvt

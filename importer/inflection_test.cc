@@ -74,7 +74,7 @@ TEST(ExceptionList, ReadsFormsAndTheirBases) {
               "men man\r\n");
   std::vector<IrregularForm> forms;
   std::string err;
-  ASSERT_TRUE(read_exception_list(dir.file("verb.exc"), &forms, &err)) << err;
+  ASSERT_TRUE(read_exception_list(dir.file("verb.exc"), kVerb, &forms, &err)) << err;
   ASSERT_EQ(forms.size(), 3u);
   EXPECT_EQ(forms[0].form, "went");
   EXPECT_EQ(forms[0].bases, std::vector<std::string>{"go"});
@@ -87,10 +87,10 @@ TEST(ExceptionList, ReportsUnreadableAndMalformedFiles) {
   ScratchDir dir;
   std::vector<IrregularForm> forms;
   std::string err;
-  EXPECT_FALSE(read_exception_list(dir.file("none.exc"), &forms, &err));
+  EXPECT_FALSE(read_exception_list(dir.file("none.exc"), kVerb, &forms, &err));
   EXPECT_NE(err.find("none.exc: "), std::string::npos) << err;
   write_bytes(dir.file("bad.exc"), "went go\nlonely\n");
-  EXPECT_FALSE(read_exception_list(dir.file("bad.exc"), &forms, &err));
+  EXPECT_FALSE(read_exception_list(dir.file("bad.exc"), kVerb, &forms, &err));
   EXPECT_NE(err.find("bad.exc:2: "), std::string::npos) << err;
 }
 

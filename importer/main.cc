@@ -40,10 +40,18 @@ constexpr std::string_view kDefaultDatabase = "/usr/share/dictd/freedict-eng-jpn
 // are (JMdict's tags), and EDICT, inverted to fill the gaps of the data.
 constexpr std::string_view kFrequencyDatabase = "/usr/share/dictd/freedict-jpn-eng.dict.dz";
 constexpr std::string_view kEdict = "/usr/share/edict/edict";
+// Words known to exist, beside WordNet's lemmas (Debian package wamerican).
+constexpr std::string_view kWordList = "/usr/share/dict/american-english";
+constexpr std::string_view kWordNetIndexes[] = {"noun", "verb", "adj", "adv"};
 constexpr std::string_view kDefaultWordNet = "/usr/share/wordnet";
 // WordNet's own variable for the folder of its files, which moves the default.
 constexpr const char* kWordNetVariable = "WNSEARCHDIR";
-constexpr std::string_view kExceptionFiles[] = {"verb.exc", "noun.exc", "adj.exc", "adv.exc"};
+struct ExceptionFile {
+  std::string_view name;
+  WordClasses classes;  // of its forms
+};
+constexpr ExceptionFile kExceptionFiles[] = {
+    {"verb.exc", kVerb}, {"noun.exc", kNoun}, {"adj.exc", kAdjective}, {"adv.exc", 0}};
 
 constexpr std::string_view kUsage =
     "usage: kvtimport [OPTION]... [--] [FILE.index]...\n"
@@ -332,6 +340,10 @@ class Importer {
   bool load_japanese_sources(WordFrequency* frequency,
                              std::unordered_map<std::string, GapFill>* fills, std::string* note,
                              std::string* err);
+  // Reads WordNet's index files and the word list, those installed; a note
+  // names those that are not.
+  bool load_lexicon(const Options& options, EnglishLexicon* lexicon, std::string* note,
+                    std::string* err);
   bool load_exceptions(const Options& options, std::vector<IrregularForm>* forms, std::string* note,
                        std::string* err);
   // c holds the counts of the databases read, none when only lists were named.
@@ -374,16 +386,45 @@ bool Importer::load_japanese_sources(WordFrequency* frequency,
   return true;
 }
 
+bool Importer::load_lexicon(const Options& options, EnglishLexicon* lexicon, std::string* note,
+                            std::string* err) {
+  for (std::string_view part : kWordNetIndexes) {
+    const std::string path = options.wordnet + "/index." + std::string(part);
+    if (!exists(path)) {
+      *note += "WordNet's index files are not installed: the data's parts of speech only\n";
+      break;
+    }
+    std::string text;
+    if (!read_file(path, &text, err)) {
+      *err = path + ": " + *err;
+      return false;
+    }
+    lexicon->add_wordnet_index(part, text);
+  }
+  const std::string words(kWordList);
+  if (!exists(words)) {
+    *note += "the word list " + words + " is not installed (wamerican)\n";
+    return true;
+  }
+  std::string text;
+  if (!read_file(words, &text, err)) {
+    *err = words + ": " + *err;
+    return false;
+  }
+  lexicon->add_word_list(text);
+  return true;
+}
+
 bool Importer::load_exceptions(const Options& options, std::vector<IrregularForm>* forms,
                                std::string* note, std::string* err) {
-  for (std::string_view name : kExceptionFiles) {
+  for (const auto& [name, classes] : kExceptionFiles) {
     std::string path = options.wordnet + "/" + std::string(name);
     if (!options.wordnet_required && !exists(path)) {
       forms->clear();
       *note += "WordNet's exception lists are not installed: regular forms only\n";
       return true;
     }
-    if (!read_exception_list(path, forms, err)) return false;
+    if (!read_exception_list(path, classes, forms, err)) return false;
   }
   return true;
 }
@@ -398,8 +439,15 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
     if (c->gap_fills > 0) {
       out_.print(strprintf("gap-fills from EDICT:    %zu\n", c->gap_fills));
     }
+    if (c->derived > 0) {
+      out_.print(strprintf("derived words:           %zu (-ly, un-...-ed, re-)\n", c->derived));
+    }
     out_.print(
         strprintf("function words:          %zu (from the built-in table)\n", c->function_words));
+    if (c->own_words > 0) {
+      out_.print(strprintf("own words:               %zu (from the table for the Debian data)\n",
+                           c->own_words));
+    }
     if (options.forms) {
       out_.print(strprintf("forms generated:         %zu (%zu irregular, %zu regular)\n",
                            c->irregular_forms + c->regular_forms, c->irregular_forms,
@@ -411,6 +459,10 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
     out_.print(strprintf("  no Japanese rendering: %zu\n", c->no_japanese));
     out_.print(strprintf("  not in Shift-JIS:      %zu\n", c->no_shift_jis));
     out_.print(strprintf("  too long for a line:   %zu\n", c->too_long));
+    if (c->single_letters > 0) {
+      out_.print(
+          strprintf("  single letters:        %zu (a letter stays as it is)\n", c->single_letters));
+    }
     out_.print(strprintf("  in an earlier source:  %zu\n", c->earlier_source));
     out_.print(strprintf("  word already yours:    %zu (your entry is kept)\n", m.user_has_word));
   }
@@ -524,7 +576,9 @@ int Importer::run(int argc, char** argv) {
 
   WordFrequency frequency;
   std::unordered_map<std::string, GapFill> fills;
-  if (options.default_import && !load_japanese_sources(&frequency, &fills, &note, &err)) {
+  EnglishLexicon lexicon;
+  if (options.default_import && (!load_japanese_sources(&frequency, &fills, &note, &err) ||
+                                 !load_lexicon(options, &lexicon, &note, &err))) {
     return fail(err);
   }
   EntryBuilder builder;
@@ -534,8 +588,11 @@ int Importer::run(int argc, char** argv) {
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });
   }
   builder.add_gap_fills(fills);
+  builder.add_lexicon_classes(lexicon);
   if (from_databases) builder.add_function_words();
+  if (options.default_import) builder.add_own_words();
   if (forms) builder.add_forms(irregular);
+  builder.add_derivations(lexicon);
   progress_.clear();
 
   const std::string dic = dictionary_path();
