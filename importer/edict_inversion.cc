@@ -124,7 +124,10 @@ std::string_view read_groups(std::string_view gloss, Sense* sense) {
     } else if (all_items(group, is_part_of_speech_code)) {
       sense->pos = group;
       sense->kana = false;
-      sense->tagged = false;
+      // A prefix, suffix or counter is no word of its own in running text.
+      sense->tagged = has_item_starting(group, "pref") || has_item_starting(group, "suf") ||
+                      has_item(group, "n-pref") || has_item(group, "n-suf") ||
+                      has_item(group, "ctr");
     } else if (group == "uk") {
       sense->kana = true;
     } else {
@@ -135,12 +138,13 @@ std::string_view read_groups(std::string_view gloss, Sense* sense) {
   return gloss;
 }
 
+bool is_candidate_word(std::string_view word) {
+  return is_entry_word(word) && word.size() >= kShortest &&
+         std::find(std::begin(kStopList), std::end(kStopList), word) == std::end(kStopList);
+}
+
 void offer(const std::string& word, Candidate candidate,
            std::unordered_map<std::string, Candidate>* best) {
-  if (!is_entry_word(word) || word.size() < kShortest ||
-      std::find(std::begin(kStopList), std::end(kStopList), word) != std::end(kStopList)) {
-    return;
-  }
   auto [it, added] = best->try_emplace(word, candidate);
   if (!added && candidate.key() < it->second.key()) it->second = std::move(candidate);
 }
@@ -158,7 +162,7 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
   }
   std::string_view glosses = line.substr(slash + 2);
   const bool common = glosses.find("/(P)/") != std::string_view::npos;
-  const int tier = frequency.tier(kanji);
+  int tier = -1;  // looked up with the line's first candidate
   Sense sense;
   std::string_view gloss;
   while (!glosses.empty()) {
@@ -172,6 +176,8 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     std::string plain = without_asides(text);
     const bool to_verb = verb_sense && plain.starts_with("to ");
     std::string word = to_verb ? plain.substr(3) : plain;
+    if (!is_candidate_word(word)) continue;
+    if (tier < 0) tier = frequency.tier(kanji);
     std::string japanese(sense.kana ? reading : kanji);
     WordClasses classes = 0;
     if (to_verb) {

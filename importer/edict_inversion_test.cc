@@ -21,7 +21,8 @@ constexpr std::string_view kEdict =
     "所為 [せい] /(n) (uk) cause/fault/(P)/\n"
     "稀覯 [きこう] /(n) rare/\n"
     "珍本 [ちんぽん] /(n) (2) curiosity/rare book/\n"
-    "文字 [もじ] /(n) char/\n";
+    "文字 [もじ] /(n) char/\n"
+    "姫 [ひめ] /(n,pref) (1) lesser/small/(P)/\n";
 
 TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   WordFrequency frequency;

@@ -145,9 +145,16 @@ void EntryBuilder::add_lexicon_classes(const EnglishLexicon& lexicon) {
   }
 }
 
-std::string EntryBuilder::utf8_rendering(const std::string& english) const {
+std::string EntryBuilder::utf8_rendering(const std::string& english, WordClasses of_class) const {
   auto it = words_.find(english);
-  return it == words_.end() ? "" : from_sjis_.convert(it->second.japanese, "?");
+  if (it == words_.end() || (it->second.classes & of_class) == 0) return "";
+  const Word& word = it->second;
+  for (size_t i = 0; i < kInflectingClasses.size(); ++i) {
+    if (kInflectingClasses[i] == of_class && !word.by_class[i].empty()) {
+      return from_sjis_.convert(word.by_class[i], "?");
+    }
+  }
+  return from_sjis_.convert(word.japanese, "?");
 }
 
 namespace {
@@ -156,6 +163,21 @@ namespace {
 std::string reshaped(std::string_view japanese, std::string_view old, std::string_view ending) {
   if (japanese.size() <= old.size() || !japanese.ends_with(old)) return "";
   return std::string(japanese.substr(0, japanese.size() - old.size())) + std::string(ending);
+}
+
+// Two or more kanji and nothing else: a Sino-Japanese word, which names the
+// action when it renders a verb (圧縮 compress, 定義 define).
+bool is_kanji_word(std::string_view japanese) {
+  size_t kanji = 0;
+  for (size_t pos = 0; pos < japanese.size(); pos += 3, ++kanji) {
+    // Every character of the CJK block takes three bytes in UTF-8.
+    if (pos + 3 > japanese.size()) return false;
+    const auto lead = static_cast<unsigned char>(japanese[pos]);
+    const auto second = static_cast<unsigned char>(japanese[pos + 1]);
+    const bool cjk = (lead == 0xE4 && second >= 0xB8) || (lead >= 0xE5 && lead <= 0xE9);
+    if (!cjk) return false;
+  }
+  return kanji >= 2;
 }
 
 // The adverb of an adjective's rendering: 自動的な 自動的に, 正しい 正しく, 典型的 典型的に.
@@ -196,20 +218,26 @@ std::vector<std::string> verbs_of(std::string_view participle) {
 
 }  // namespace
 
+std::string EntryBuilder::verbal_noun(const std::string& verb) const {
+  std::string japanese = utf8_rendering(verb, kVerb);
+  std::string noun = reshaped(japanese, "する", "");
+  return noun.empty() && is_kanji_word(japanese) ? japanese : noun;
+}
+
 std::string EntryBuilder::derive(const std::string& word) const {
   for (const std::string& adjective : adjectives_of(word)) {
-    std::string adverb = adverb_of(utf8_rendering(adjective));
+    std::string adverb = adverb_of(utf8_rendering(adjective, kAdjective));
     if (!adverb.empty()) return adverb;
   }
   if (word.starts_with("un")) {
     for (const std::string& verb : verbs_of(std::string_view(word).substr(2))) {
-      std::string noun = reshaped(utf8_rendering(verb), "する", "");
+      std::string noun = verbal_noun(verb);
       if (!noun.empty()) return "未" + noun + "の";
     }
   }
   if (word.starts_with("re") && word.size() > 4) {
-    std::string verb = utf8_rendering(word.substr(2));
-    if (verb.ends_with("する") && !verb.starts_with("再")) return "再" + verb;
+    std::string noun = verbal_noun(word.substr(2));
+    if (!noun.empty() && !noun.starts_with("再")) return "再" + noun + "する";
   }
   return "";
 }

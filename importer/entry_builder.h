@@ -74,9 +74,10 @@ class EntryBuilder {
   // Derives the words of lexicon that have no entry from the words that
   // have one, where the result reads right: an -ly adverb from an adjective
   // whose rendering ends in な, い or 的 (automatic 自動的な, automatically
-  // 自動的に), an un-...-ed participle from a verb rendered as a noun with
-  // する (uncompressed 未圧縮の), a re- verb from such a verb (recompress
-  // 再圧縮する). Call it after add_forms: no form is replaced.
+  // 自動的に), an un-...-ed participle from a verb rendered as a noun of
+  // kanji, with or without する (uncompressed 未圧縮の), a re- verb from such a
+  // verb (recompress 再圧縮する). Call it after add_forms: no form is
+  // replaced.
   void add_derivations(const EnglishLexicon& lexicon);
 
   // Gives the words of the function word table their rendering there, in
@@ -125,8 +126,12 @@ class EntryBuilder {
 
   // Gives the words of table its renderings and classes; returns how many.
   size_t add_table(std::span<const FunctionWord> table);
-  // The UTF-8 rendering of a word's entry, "" when it has none.
-  std::string utf8_rendering(const std::string& english) const;
+  // The UTF-8 rendering of english in its part of speech of_class (one of
+  // kInflectingClasses), "" when it has no entry of that class.
+  std::string utf8_rendering(const std::string& english, WordClasses of_class) const;
+  // The noun that names the action of verb, from its rendering: 圧縮 for
+  // 圧縮 or 圧縮する; "" when the rendering is no such noun.
+  std::string verbal_noun(const std::string& verb) const;
   // The rendering of word derived from an entry, "" when none reads right.
   std::string derive(const std::string& word) const;
 

@@ -148,6 +148,46 @@ TEST_F(EntryBuilderTest, FormsReadAsTheirOwnPartOfSpeech) {
   EXPECT_EQ(builder_.counts().single_letters, 1u);
 }
 
+TEST_F(EntryBuilderTest, DerivesWordsThatExistFromWordsThatHaveAnEntry) {
+  auto dic = build(
+      {
+          {"automatic", "automatic <adj>\n自動的な\nby itself\n"},
+          {"correct", "correct <v>\n修正\nto put right\n"},
+          {"correct", "correct <adj>\n正しい\nright\n"},
+          {"compress", "compress <v>\n圧縮\nto press\n"},
+          {"define", "define <v>\n定義する\nto state\n"},
+          {"use", "use <v>\n使う\nto employ\n"},
+          {"green", "green <adj>\n緑\ncolour\n"},
+      },
+      {});
+  EnglishLexicon lexicon;
+  lexicon.add_word_list(
+      "automatically\ncorrectly\nuncompressed\nundefined\nrecompress\nunused\ngreenly\n"
+      "compressed\n");
+  builder_.add_derivations(lexicon);
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  struct Case {
+    std::string_view word;
+    std::string_view japanese;  // "" for none
+  };
+  const Case cases[] = {
+      {"automatically", "自動的に"},
+      {"correctly", "正しく"},  // from the adjective, not the verb
+      {"uncompressed", "未圧縮の"},
+      {"undefined", "未定義の"},
+      {"recompress", "再圧縮する"},
+      {"unused", ""},          // 使う names no action as a noun
+      {"greenly", ""},         // 緑 takes no adverb ending
+      {"compressed", "圧縮"},  // a form, not replaced
+  };
+  for (const Case& c : cases) {
+    auto it = dic.find(std::string(c.word));
+    EXPECT_EQ(it == dic.end() ? "" : it->second, c.japanese.empty() ? "" : sjis(c.japanese))
+        << c.word;
+  }
+  EXPECT_EQ(builder_.counts().derived, 5u);
+}
+
 TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
   std::string long_word(70, 'l');
   auto dic = build(

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace kvt {
@@ -15,14 +16,14 @@ struct GzCloser {
 
 }  // namespace
 
-bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err) {
+bool read_maybe_gzip_blocks(const std::string& path,
+                            const std::function<void(std::string_view)>& take, std::string* err) {
   std::unique_ptr<gzFile_s, GzCloser> file(gzopen(path.c_str(), "rb"));
   if (!file) {
     *err = path + ": " + std::strerror(errno ? errno : ENOMEM);
     return false;
   }
   gzbuffer(file.get(), 1 << 17);
-  out->clear();
   std::string block(1 << 20, '\0');
   for (;;) {
     int n = gzread(file.get(), block.data(), static_cast<unsigned>(block.size()));
@@ -34,7 +35,7 @@ bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err
       return false;
     }
     if (n == 0) break;
-    out->append(block.data(), static_cast<size_t>(n));
+    take(std::string_view(block.data(), static_cast<size_t>(n)));
   }
   // A gzip stream cut short reads as a short file; zlib reports it only here.
   int code = 0;
@@ -44,6 +45,12 @@ bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err
     return false;
   }
   return true;
+}
+
+bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err) {
+  out->clear();
+  return read_maybe_gzip_blocks(
+      path, [out](std::string_view block) { out->append(block); }, err);
 }
 
 }  // namespace kvt

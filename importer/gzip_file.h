@@ -2,7 +2,9 @@
 // (dictzip writes plain gzip members that any gzip reader inflates).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kvt {
 
@@ -10,5 +12,8 @@ namespace kvt {
 // a multi-member file) and passes any other data through unchanged. On
 // failure returns false and sets *err to a message that names the file.
 bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err);
+// The same, handing the bytes to take a block at a time.
+bool read_maybe_gzip_blocks(const std::string& path,
+                            const std::function<void(std::string_view)>& take, std::string* err);
 
 }  // namespace kvt

@@ -27,6 +27,7 @@
 #include "common/version.h"
 #include "importer/dictd_reader.h"
 #include "importer/entry_builder.h"
+#include "importer/gzip_file.h"
 #include "importer/import_record.h"
 #include "importer/inflection.h"
 #include "importer/merge.h"
@@ -366,9 +367,7 @@ bool Importer::load_japanese_sources(WordFrequency* frequency,
                                      std::string* note, std::string* err) {
   const std::string frequency_path(kFrequencyDatabase);
   if (exists(frequency_path)) {
-    std::string bodies;
-    if (!read_maybe_gzip(frequency_path, &bodies, err)) return false;
-    frequency->add_lines(bodies);
+    if (!read_frequency_file(frequency_path, frequency, err)) return false;
   } else {
     *note += "JMdict's frequency tags are not installed (dict-freedict-jpn-eng)\n";
   }

@@ -273,6 +273,7 @@ std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     if (a.secondary != b.secondary) return !a.secondary;
     if (a.latin != b.latin) return !a.latin;
+    if ((a.tier <= kCommon) != (b.tier <= kCommon)) return a.tier <= kCommon;
     const int a_score = a.score + (a.agrees ? kAgreement : 0);
     const int b_score = b.score + (b.agrees ? kAgreement : 0);
     if (a_score != b_score) return a_score > b_score;

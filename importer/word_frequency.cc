@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "importer/gzip_file.h"
 #include "importer/text_lines.h"
 
 namespace kvt {
@@ -68,9 +69,28 @@ std::string_view without_shaping_ending(std::string_view word) {
   return word;
 }
 
+bool read_frequency_file(const std::string& path, WordFrequency* frequency, std::string* err) {
+  std::string pending;  // the start of a line that the next block ends
+  bool read = read_maybe_gzip_blocks(
+      path,
+      [&](std::string_view block) {
+        size_t end = block.rfind('\n');
+        if (end == std::string_view::npos) {
+          pending.append(block);
+          return;
+        }
+        pending.append(block.substr(0, end + 1));
+        frequency->add_lines(pending);
+        pending.assign(block.substr(end + 1));
+      },
+      err);
+  frequency->add_lines(pending);
+  return read;
+}
+
 int WordFrequency::tier(std::string_view rendering) const {
-  auto found = tiers_.find(std::string(rendering));
-  if (found == tiers_.end()) found = tiers_.find(std::string(without_shaping_ending(rendering)));
+  auto found = tiers_.find(rendering);
+  if (found == tiers_.end()) found = tiers_.find(without_shaping_ending(rendering));
   return found == tiers_.end() ? kNotListed : found->second;
 }
 

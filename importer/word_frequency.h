@@ -3,6 +3,7 @@
 // (" [ichi1]  [news1]  [nf02]  権利 /.../, [ichi1] けんり /.../").
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,13 @@ constexpr int kNotListed = 3;
 // in a dictionary.
 std::string_view without_shaping_ending(std::string_view word);
 
+class WordFrequency;
+
+// Reads the entry bodies of a FreeDict Japanese-English .dict or .dict.dz
+// file into *frequency a block at a time. On failure sets *err to a message
+// that names the file.
+bool read_frequency_file(const std::string& path, WordFrequency* frequency, std::string* err);
+
 class WordFrequency {
  public:
   // Takes the tagged written forms of every line of text (UTF-8 entry
@@ -33,7 +41,12 @@ class WordFrequency {
  private:
   void add_line(std::string_view line);
 
-  std::unordered_map<std::string, int> tiers_;  // written form -> best tier seen
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  // written form -> best tier seen
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> tiers_;
 };
 
 }  // namespace kvt

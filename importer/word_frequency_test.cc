@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "importer/test_files.h"
+
 namespace kvt {
 namespace {
 
@@ -30,6 +32,24 @@ TEST(WordFrequencyTest, AFormListedTwiceKeepsItsBestTier) {
   f.add_lines(" [ichi1]  [nf03]  生 /y/\n");
   f.add_lines(" [spec2]  生 /z/\n");
   EXPECT_EQ(f.tier("生"), kCommonest);
+}
+
+TEST(WordFrequencyTest, ReadsAFileWhoseLinesCrossTheBlocksItIsReadIn) {
+  ScratchDir dir;
+  // Filler up to a few bytes before the first MiB, so that the tagged line
+  // behind it is cut by the end of the first block read.
+  std::string text;
+  const std::string filler = "(noun)\n";
+  while (text.size() + filler.size() < (1u << 20) - 8) text += filler;
+  text += " [ichi1]  [nf02]  権利 /k/\n [news2]  生 /n/";  // no line end at the end
+  write_gzip(dir.file("jpn.dict.dz"), text);
+  WordFrequency f;
+  std::string err;
+  ASSERT_TRUE(read_frequency_file(dir.file("jpn.dict.dz"), &f, &err)) << err;
+  EXPECT_EQ(f.tier("権利"), kCommonest);
+  EXPECT_EQ(f.tier("生"), kLessCommon);
+  EXPECT_FALSE(read_frequency_file(dir.file("none.dict.dz"), &f, &err));
+  EXPECT_NE(err.find("none.dict.dz"), std::string::npos) << err;
 }
 
 }  // namespace
