@@ -147,7 +147,9 @@ void EntryBuilder::add_lexicon_classes(const EnglishLexicon& lexicon) {
 
 std::string EntryBuilder::utf8_rendering(const std::string& english, WordClasses of_class) const {
   auto it = words_.find(english);
-  if (it == words_.end() || (it->second.classes & of_class) == 0) return "";
+  if (it == words_.end() || ((it->second.classes | it->second.lexicon_classes) & of_class) == 0) {
+    return "";
+  }
   const Word& word = it->second;
   for (size_t i = 0; i < kInflectingClasses.size(); ++i) {
     if (kInflectingClasses[i] == of_class && !word.by_class[i].empty()) {

@@ -72,6 +72,20 @@ def import_dictionary(build, folder):
     return best
 
 
+def peer_seconds():
+    """The time to decode the sources once: inflate the two FreeDict databases and turn EDICT
+    into UTF-8, the least any import of them does (best of 3)."""
+    command = ("zcat /usr/share/dictd/freedict-eng-jpn.dict.dz /usr/share/dictd/freedict-jpn-eng.dict.dz"
+               " >/dev/null && iconv -f EUC-JP -t UTF-8 /usr/share/edict/edict >/dev/null")
+    best = None
+    for _ in range(3):
+        start = time.monotonic()
+        subprocess.run(command, shell=True, check=True)
+        took = time.monotonic() - start
+        best = took if best is None else min(best, took)
+    return best
+
+
 def convert(build, folder, text):
     """The rendering of each word kvt finds in text (lower-cased), and the words it lacks."""
     out = os.path.join(folder, "out.tsv")
@@ -137,7 +151,9 @@ def main():
     build = os.path.abspath(args[0] if args else os.path.join(HERE, "..", "..", "build"))
     with tempfile.TemporaryDirectory() as folder:
         seconds = import_dictionary(build, folder)
-        print(f"import of the Debian sources: {seconds:.2f} s (best of 3; target 2 s)")
+        peer = peer_seconds()
+        print(f"import of the Debian sources: {seconds:.2f} s (best of 3; target 2 s), "
+              f"{seconds / peer:.1f} times the time to decode them ({peer:.2f} s)")
         all_renderings = {}
         left = collections.Counter()
         left_words = collections.Counter()
@@ -150,6 +166,7 @@ def main():
             lower_seen = {t.lower() for t, _, _ in tokens if not t[0].isupper()}
             capitalised_only = {t.lower() for t, _, _ in tokens} - lower_seen
             found = 0
+            words_left = 0
             for token, in_url, line in tokens:
                 if token.lower() not in lacking:
                     found += 1
@@ -158,10 +175,13 @@ def main():
                 left[k] += 1
                 if k == "word":
                     left_words[token.lower()] += 1
+                    words_left += 1
             share = 100 * found / len(tokens)
+            ordinary = 100 * found / (found + words_left)
             mark = "ok" if share >= target else "BELOW"
             print(f"{name:22} {cls:12} {found:6} of {len(tokens):6} word tokens found "
-                  f"({share:5.1f} %, target {target:.0f} %) {mark}")
+                  f"({share:5.1f} %, target {target:.0f} %) {mark}; "
+                  f"without names, identifiers, URL parts and letters {ordinary:5.1f} %")
         print("left, by kind: " + ", ".join(f"{k} {n}" for k, n in left.most_common()))
         print("commonest words left: " + ", ".join(f"{w} {n}" for w, n in left_words.most_common(40)))
         accepted = load_judgements()
