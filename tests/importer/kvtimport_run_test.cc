@@ -13,6 +13,7 @@
 #include "common/console.h"
 #include "common/dictionary.h"
 #include "common/letter_index.h"
+#include "common/sjis.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
 #include "importer/test_files.h"
@@ -534,6 +535,43 @@ TEST_F(KvtimportTest, ReadsItsArguments) {
       EXPECT_FALSE(std::filesystem::exists(dic_path())) << c.args;
     }
   }
+}
+
+// The default import of the installed Debian sources, where the reading of
+// each source shows in a few words.
+TEST_F(KvtimportTest, TheDebianSourcesReadRightInRunningText) {
+  const std::string kSources[] = {"/usr/share/dictd/freedict-eng-jpn.index",
+                                  "/usr/share/dictd/freedict-jpn-eng.dict.dz",
+                                  "/usr/share/edict/edict", "/usr/share/wordnet/index.verb",
+                                  "/usr/share/dict/american-english"};
+  for (const std::string& source : kSources) {
+    if (!std::filesystem::exists(source)) {
+      GTEST_SKIP() << source << " is not installed (scripts/deps.sh data installs it)";
+    }
+  }
+  RunResult r = run("", "WNSEARCHDIR=/usr/share/wordnet");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.output, "gap-fills from EDICT:")) << r.output;
+  EXPECT_TRUE(has(r.output, "derived words:")) << r.output;
+  const std::string text = dic();
+  const Recoder to_sjis("UTF-8", "CP932");
+  struct Case {
+    std::string_view english;
+    std::string_view japanese;
+  };
+  const Case cases[] = {
+      {"t", "ない"},                 // can't: a piece of a contraction
+      {"looks", "見る"},             // the table's word with its forms, not ルックス
+      {"kinds", "種類"},             // a plural reads as the noun, not 親切
+      {"patent", "特許"},            // the common Japanese word, not 明らかな
+      {"version", "バージョン"},     // a gap-fill from EDICT
+      {"uncompressed", "未圧縮の"},  // derived from compress 圧縮
+  };
+  for (const Case& c : cases) {
+    const std::string line = "\n" + std::string(c.english) + ":" + to_sjis.convert(c.japanese, "?");
+    EXPECT_TRUE(has(text, line + "\r\n")) << c.english;
+  }
+  EXPECT_FALSE(has(text, "\nc:")) << "a letter stays a letter";
 }
 
 }  // namespace
