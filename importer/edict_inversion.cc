@@ -92,11 +92,12 @@ struct Candidate {
   int tier;
   int sense;
   int gloss;
+  bool disagrees;  // WordNet knows the word in other parts of speech only
   size_t length;
   bool first;  // the first gloss of the first sense
   GapFill fill;
 
-  auto key() const { return std::tie(tagged, uncommon, tier, sense, gloss, length); }
+  auto key() const { return std::tie(tagged, uncommon, tier, sense, gloss, disagrees, length); }
 };
 
 // The state of one line's glosses as they are read.
@@ -105,7 +106,8 @@ struct Sense {
   int number = 1;
   int gloss = 0;  // within the sense
   bool kana = false;
-  bool tagged = false;
+  bool tagged = false;  // by a usage tag, which holds for its sense
+  bool affix = false;   // the part of speech is a prefix, suffix or counter
 };
 
 // Reads the groups at a gloss's start into *sense and returns what follows.
@@ -124,10 +126,11 @@ std::string_view read_groups(std::string_view gloss, Sense* sense) {
     } else if (all_items(group, is_part_of_speech_code)) {
       sense->pos = group;
       sense->kana = false;
+      sense->tagged = false;
       // A prefix, suffix or counter is no word of its own in running text.
-      sense->tagged = has_item_starting(group, "pref") || has_item_starting(group, "suf") ||
-                      has_item(group, "n-pref") || has_item(group, "n-suf") ||
-                      has_item(group, "ctr");
+      sense->affix = has_item_starting(group, "pref") || has_item_starting(group, "suf") ||
+                     has_item(group, "n-pref") || has_item(group, "n-suf") ||
+                     has_item(group, "ctr");
     } else if (group == "uk") {
       sense->kana = true;
     } else {
@@ -150,7 +153,7 @@ void offer(const std::string& word, Candidate candidate,
 }
 
 void invert_line(std::string_view line, const WordFrequency& frequency,
-                 std::unordered_map<std::string, Candidate>* best) {
+                 const EnglishLexicon& lexicon, std::unordered_map<std::string, Candidate>* best) {
   size_t slash = line.find(" /");
   if (slash == std::string_view::npos) return;
   std::string_view head = trim(line.substr(0, slash));
@@ -180,19 +183,25 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     if (tier < 0) tier = frequency.tier(kanji);
     std::string japanese(sense.kana ? reading : kanji);
     WordClasses classes = 0;
+    WordClasses used_as = 0;  // the part of speech the rendering stands in
     if (to_verb) {
       if (!is_own_verb(sense.pos)) japanese += "する";
-      classes = kVerb;
+      classes = used_as = kVerb;
     } else if (has_item(sense.pos, "adj-na")) {
       japanese += "な";
+      used_as = kAdjective;
+    } else if (has_item_starting(sense.pos, "adj")) {
+      used_as = kAdjective;
     } else if (has_item(sense.pos, "n")) {
-      classes = kNoun;
+      classes = used_as = kNoun;
     }
-    Candidate c{sense.tagged,
+    const WordClasses known = lexicon.classes(word);
+    Candidate c{sense.tagged || sense.affix,
                 !common,
                 tier,
                 sense.number,
                 index,
+                known != 0 && (known & used_as) == 0,
                 japanese.size(),
                 sense.number == 1 && index == 0,
                 {std::move(japanese), classes}};
@@ -203,12 +212,13 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
 }  // namespace
 
 std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
-                                                      const WordFrequency& frequency) {
+                                                      const WordFrequency& frequency,
+                                                      const EnglishLexicon& lexicon) {
   std::unordered_map<std::string, Candidate> best;
   std::string_view line;
   while (take_line(&text, &line)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    invert_line(line, frequency, &best);
+    invert_line(line, frequency, lexicon, &best);
   }
   std::unordered_map<std::string, GapFill> fills;
   for (auto& [word, c] : best) {

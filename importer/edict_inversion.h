@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "importer/english_lexicon.h"
 #include "importer/inflection.h"
 #include "importer/word_frequency.h"
 
@@ -24,12 +25,14 @@ struct GapFill {
 
 // For each English entry word that a gloss names ("W", "W (aside)", or
 // "to W" in a verb sense) the best rendering: common entries first (a (P)
-// mark, then frequency), then the earlier sense, the earlier gloss and the
-// shorter rendering, entries with register, dialect, field or
+// mark, then frequency), then the earlier sense, the earlier gloss, a part of
+// speech that agrees with what lexicon knows of W, and the shorter
+// rendering, entries with register, dialect, field or
 // irregular-spelling tags last. A word is kept only when its best candidate
 // ranks clearly: a common entry, or the word as the first gloss of the first
 // sense. Short words that EDICT renders badly are never kept.
 std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
-                                                      const WordFrequency& frequency);
+                                                      const WordFrequency& frequency,
+                                                      const EnglishLexicon& lexicon);
 
 }  // namespace kvt

@@ -22,13 +22,17 @@ constexpr std::string_view kEdict =
     "稀覯 [きこう] /(n) rare/\n"
     "珍本 [ちんぽん] /(n) (2) curiosity/rare book/\n"
     "文字 [もじ] /(n) char/\n"
-    "姫 [ひめ] /(n,pref) (1) lesser/small/(P)/\n";
+    "姫 [ひめ] /(n,pref) (1) lesser/small/(P)/\n"
+    "交付金 [こうふきん] /(n) grant/(P)/\n"
+    "交付 [こうふ] /(n,vs) to grant/delivery/(P)/\n";
 
 TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   WordFrequency frequency;
   frequency.add_lines(" [ichi1]  [news1]  [nf03]  管理 /k/\n");
   frequency.add_lines(" [news1]  [nf16]  制御 /s/\n");
-  const auto fills = invert_edict(kEdict, frequency);
+  EnglishLexicon lexicon;
+  lexicon.add_wordnet_index("verb", "grant v 2 1 @ 2 0 00\n");
+  const auto fills = invert_edict(kEdict, frequency, lexicon);
   struct Case {
     std::string_view word;
     std::string_view japanese;  // "" when the word is left out
@@ -47,6 +51,8 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
       {"may", ""},            // too short to trust
       {"char", ""},           // stop list
       {"book", ""},           // "rare book" names no single word
+      {"lesser", ""},         // a prefix
+      {"grant", "交付する"},  // of two alike, the verb WordNet knows before the noun
   };
   for (const Case& c : cases) {
     auto it = fills.find(std::string(c.word));

@@ -338,7 +338,7 @@ class Importer {
   }
   // Reads the Japanese-English sources of the default import that are
   // installed; a note names those that are not.
-  bool load_japanese_sources(WordFrequency* frequency,
+  bool load_japanese_sources(const EnglishLexicon& lexicon, WordFrequency* frequency,
                              std::unordered_map<std::string, GapFill>* fills, std::string* note,
                              std::string* err);
   // Reads WordNet's index files and the word list, those installed; a note
@@ -362,7 +362,7 @@ class Importer {
   ProgressLine progress_{&out_};
 };
 
-bool Importer::load_japanese_sources(WordFrequency* frequency,
+bool Importer::load_japanese_sources(const EnglishLexicon& lexicon, WordFrequency* frequency,
                                      std::unordered_map<std::string, GapFill>* fills,
                                      std::string* note, std::string* err) {
   const std::string frequency_path(kFrequencyDatabase);
@@ -381,7 +381,7 @@ bool Importer::load_japanese_sources(WordFrequency* frequency,
     *err = edict + ": " + *err;
     return false;
   }
-  *fills = invert_edict(Recoder("EUC-JP", "UTF-8").convert(euc, "?"), *frequency);
+  *fills = invert_edict(Recoder("EUC-JP", "UTF-8").convert(euc, "?"), *frequency, lexicon);
   return true;
 }
 
@@ -576,8 +576,9 @@ int Importer::run(int argc, char** argv) {
   WordFrequency frequency;
   std::unordered_map<std::string, GapFill> fills;
   EnglishLexicon lexicon;
-  if (options.default_import && (!load_japanese_sources(&frequency, &fills, &note, &err) ||
-                                 !load_lexicon(options, &lexicon, &note, &err))) {
+  if (options.default_import &&
+      (!load_lexicon(options, &lexicon, &note, &err) ||
+       !load_japanese_sources(lexicon, &frequency, &fills, &note, &err))) {
     return fail(err);
   }
   EntryBuilder builder;
