@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -323,76 +324,28 @@ std::string list_notes(const UserList& list, size_t already_yours) {
   return notes.empty() ? notes : " (" + notes + ")";
 }
 
-class Importer {
- public:
-  Importer() : out_(1), err_(2) {}
-  int run(int argc, char** argv);
-
- private:
-  int fail(std::string_view message, std::string_view hint = {}) {
-    progress_.clear();
-    err_.print("kvtimport: ");
-    err_.print_name(message);
-    err_.print("\n");
-    if (!hint.empty()) err_.print(hint);
-    return 1;
-  }
-  int fail(const Status& status, std::string_view hint = {}) {
-    return fail(status.message(), hint);
-  }
-  // Reads the Japanese-English sources of the default import that are
-  // installed; a note names those that are not.
-  bool load_japanese_sources(const EnglishLexicon& lexicon, WordFrequency* frequency,
-                             std::unordered_map<std::string, GapFill>* fills, std::string* note,
-                             std::string* err);
-  // Reads WordNet's index files and the word list, those installed; a note
-  // names those that are not.
-  bool load_lexicon(const Options& options, EnglishLexicon* lexicon, std::string* note,
-                    std::string* err);
-  bool load_exceptions(const Options& options, std::vector<IrregularForm>* forms, std::string* note,
-                       std::string* err);
-  // c holds the counts of the databases read, none when only lists were named.
-  void summary(const ImportCounts* c, const MergeResult& merged, const Options& options,
-               const std::vector<UserList>& lists, const std::string& note, double seconds);
-  // One line for each list: its entries written and what became of the other lines.
-  void print_lists(const std::vector<std::string>& names, const std::vector<UserList>& lists,
-                   const std::vector<bool>& written);
-  // When a list's note cannot name every refused line: a line for each kind
-  // of reason with its count and its first lines as file:line.
-  void print_refusals(const std::string& name, const UserList& list);
-
-  Console out_;
-  Console err_;
-  ProgressLine progress_{&out_};
+// The sources that only the default import reads, each when installed.
+struct DebianSources {
+  WordFrequency frequency;
+  EnglishLexicon lexicon;
+  std::unordered_map<std::string, GapFill> fills;  // inverted EDICT
 };
 
-bool Importer::load_japanese_sources(const EnglishLexicon& lexicon, WordFrequency* frequency,
-                                     std::unordered_map<std::string, GapFill>* fills,
-                                     std::string* note, std::string* err) {
-  const std::string frequency_path(kFrequencyDatabase);
-  if (exists(frequency_path)) {
-    if (!read_frequency_file(frequency_path, frequency, err)) return false;
-  } else {
+bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
+  const std::string path(kFrequencyDatabase);
+  if (!exists(path)) {
     *note += "JMdict's frequency tags are not installed (dict-freedict-jpn-eng)\n";
-  }
-  const std::string edict(kEdict);
-  if (!exists(edict)) {
-    *note += "EDICT is not installed (edict): no gap-fills\n";
     return true;
   }
-  std::string euc;
-  if (!read_file(edict, &euc, err)) {
-    *err = edict + ": " + *err;
-    return false;
-  }
-  *fills = invert_edict(Recoder("EUC-JP", "UTF-8").convert(euc, "?"), *frequency, lexicon);
-  return true;
+  return read_frequency_file(path, frequency, err);
 }
 
-bool Importer::load_lexicon(const Options& options, EnglishLexicon* lexicon, std::string* note,
-                            std::string* err) {
+// Reads WordNet's index files and the word list, those installed; a note
+// names those that are not.
+bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon, std::string* note,
+                  std::string* err) {
   for (std::string_view part : kWordNetIndexes) {
-    const std::string path = options.wordnet + "/index." + std::string(part);
+    const std::string path = wordnet + "/index." + std::string(part);
     if (!exists(path)) {
       *note += "WordNet's index files are not installed: the data's parts of speech only\n";
       break;
@@ -417,6 +370,84 @@ bool Importer::load_lexicon(const Options& options, EnglishLexicon* lexicon, std
   lexicon->add_word_list(text);
   return true;
 }
+
+// EDICT in UTF-8, "" when it is not installed.
+bool read_edict(std::string* utf8, std::string* note, std::string* err) {
+  const std::string path(kEdict);
+  if (!exists(path)) {
+    *note += "EDICT is not installed (edict): no gap-fills\n";
+    return true;
+  }
+  std::string euc;
+  if (!read_file(path, &euc, err)) {
+    *err = path + ": " + *err;
+    return false;
+  }
+  *utf8 = Recoder("EUC-JP", "UTF-8").convert(euc, "?");
+  return true;
+}
+
+// Reads the sources side by side (each is a file of several megabytes to
+// decode), then inverts EDICT, which needs the other two.
+bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std::string* note,
+                         std::string* err) {
+  struct Outcome {
+    bool ok = true;
+    std::string note, err;
+  };
+  Outcome frequency, lexicon, edict;
+  std::thread frequency_reader(
+      [&] { frequency.ok = load_frequency(&sources->frequency, &frequency.note, &frequency.err); });
+  std::thread lexicon_reader(
+      [&] { lexicon.ok = load_lexicon(wordnet, &sources->lexicon, &lexicon.note, &lexicon.err); });
+  std::string text;
+  edict.ok = read_edict(&text, &edict.note, &edict.err);
+  frequency_reader.join();
+  lexicon_reader.join();
+  for (const Outcome* o : {&frequency, &edict, &lexicon}) {
+    *note += o->note;
+    if (!o->ok) {
+      *err = o->err;
+      return false;
+    }
+  }
+  if (!text.empty()) sources->fills = invert_edict(text, sources->frequency, sources->lexicon);
+  return true;
+}
+
+class Importer {
+ public:
+  Importer() : out_(1), err_(2) {}
+  int run(int argc, char** argv);
+
+ private:
+  int fail(std::string_view message, std::string_view hint = {}) {
+    progress_.clear();
+    err_.print("kvtimport: ");
+    err_.print_name(message);
+    err_.print("\n");
+    if (!hint.empty()) err_.print(hint);
+    return 1;
+  }
+  int fail(const Status& status, std::string_view hint = {}) {
+    return fail(status.message(), hint);
+  }
+  bool load_exceptions(const Options& options, std::vector<IrregularForm>* forms, std::string* note,
+                       std::string* err);
+  // c holds the counts of the databases read, none when only lists were named.
+  void summary(const ImportCounts* c, const MergeResult& merged, const Options& options,
+               const std::vector<UserList>& lists, const std::string& note, double seconds);
+  // One line for each list: its entries written and what became of the other lines.
+  void print_lists(const std::vector<std::string>& names, const std::vector<UserList>& lists,
+                   const std::vector<bool>& written);
+  // When a list's note cannot name every refused line: a line for each kind
+  // of reason with its count and its first lines as file:line.
+  void print_refusals(const std::string& name, const UserList& list);
+
+  Console out_;
+  Console err_;
+  ProgressLine progress_{&out_};
+};
 
 bool Importer::load_exceptions(const Options& options, std::vector<IrregularForm>* forms,
                                std::string* note, std::string* err) {
@@ -577,16 +608,14 @@ int Importer::run(int argc, char** argv) {
                          : "");
   }
 
-  WordFrequency frequency;
-  std::unordered_map<std::string, GapFill> fills;
-  EnglishLexicon lexicon;
-  if (options.default_import &&
-      (!load_lexicon(options, &lexicon, &note, &err) ||
-       !load_japanese_sources(lexicon, &frequency, &fills, &note, &err))) {
+  DebianSources sources;
+  if (options.default_import && !load_debian_sources(options.wordnet, &sources, &note, &err)) {
     return fail(err);
   }
+  const std::unordered_map<std::string, GapFill>& fills = sources.fills;
+  const EnglishLexicon& lexicon = sources.lexicon;
   EntryBuilder builder;
-  builder.set_hints(&frequency, &fills);
+  builder.set_hints(&sources.frequency, &fills);
   for (const DictdDatabase& db : databases) {
     builder.add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });
