@@ -6,7 +6,8 @@
 # usage: bench/import_bench.sh [BUILD_DIR [TEXT]]
 #   BUILD_DIR  the build folder holding bin/kvtimport (default: build)
 #   TEXT       an English text (default: examples/sample.txt)
-# Needs the Debian packages dict-freedict-eng-jpn and wordnet-base.
+# Needs the Debian packages dict-freedict-eng-jpn and wordnet-base; reads
+# dict-freedict-jpn-eng, edict and wamerican too when installed (scripts/deps.sh data).
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
