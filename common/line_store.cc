@@ -1,8 +1,5 @@
 #include "common/line_store.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,8 +8,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "common/dos_text.h"
+#include "common/newline_count.h"
 
 namespace kvt {
 
@@ -93,33 +92,18 @@ bool LineReader::next(std::string_view* piece) {
 
 namespace {
 
-// Lines are found from checkpoints this many bytes apart.
+// Lines are found from checkpoints this many bytes apart; the count publishes
+// its progress a block at a time.
 constexpr size_t kBlock = size_t{1} << 16;
-
-// The number of newlines in p[0..n): the one pass over the whole text that
-// opening it costs, so it takes 64 bytes a step where the processor can.
-size_t count_newlines(const char* p, size_t n) {
-  size_t total = 0;
-#if defined(__SSE2__)
-  const __m128i nl = _mm_set1_epi8('\n');
-  for (; n >= 64; p += 64, n -= 64) {
-    const auto hits = [&](int k) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
-    };
-    const uint64_t mask =
-        hits(0) | (uint64_t{hits(1)} << 16) | (uint64_t{hits(2)} << 32) | (uint64_t{hits(3)} << 48);
-    total += static_cast<size_t>(__builtin_popcountll(mask));
-  }
-#endif
-  return total + static_cast<size_t>(std::count(p, p + n, '\n'));
-}
 
 }  // namespace
 
 LineStore::~LineStore() { release(); }
 
 void LineStore::release() {
+  stop_ = true;
+  if (counter_.joinable()) counter_.join();
+  stop_ = false;
   if (map_ != nullptr) ::munmap(map_, map_size_);
   map_ = nullptr;
   map_size_ = 0;
@@ -136,7 +120,7 @@ bool LineStore::fileread(int fd, std::string* err) {
       map_ = map;
       map_size_ = static_cast<size_t>(st.st_size);
       text_ = std::string_view(static_cast<const char*>(map), map_size_);
-      count();
+      start_count();
       return true;
     }
   }
@@ -151,28 +135,77 @@ void LineStore::load(std::string raw) {
   release();
   owned_ = std::move(raw);
   text_ = owned_;
-  count();
+  start_count();
+}
+
+void LineStore::start_count() {
+  newlines_before_.assign((text_.size() + kBlock - 1) / kBlock, 0);
+  blocks_ = 0;
+  known_ = 0;
+  counted_ = false;
+  length_ = 0;
+  last_line_ = 0;
+  last_start_ = 0;
+  counter_ = std::thread([this] { count(); });
 }
 
 void LineStore::count() {
-  text_ = text_.substr(0, text_length(text_));
-  newlines_before_.clear();
+  const size_t blocks = newlines_before_.size();
   size_t total = 0;
-  for (size_t at = 0; at < text_.size(); at += kBlock) {
-    newlines_before_.push_back(total);
-    total += count_newlines(text_.data() + at, std::min(kBlock, text_.size() - at));
+  size_t length = text_.size();
+  for (size_t b = 0; b < blocks; ++b) {
+    if (stop_) return;
+    const size_t at = b * kBlock;
+    const size_t n = std::min(kBlock, text_.size() - at);
+    const NewlineCount part = count_newlines(text_.data() + at, n);
+    total += part.newlines;
+    if (part.length < n) {
+      // A Ctrl-Z: the text ends here.
+      length = at + part.length;
+      break;
+    }
+    if (b + 1 < blocks) newlines_before_[b + 1] = total;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      blocks_.store(b + 1, std::memory_order_release);
+      known_.store(total, std::memory_order_release);
+    }
+    progress_.notify_all();
   }
   // Text behind the last newline is a line of its own unless it is only CRs.
-  const size_t last_newline = text_.rfind('\n');
+  const std::string_view text = text_.substr(0, length);
+  const size_t last_newline = text.rfind('\n');
   const size_t tail = last_newline == std::string_view::npos ? 0 : last_newline + 1;
-  lines_ = total + (text_.find_first_not_of('\r', tail) != std::string_view::npos ? 1 : 0);
-  last_line_ = 0;
-  last_start_ = 0;
+  const size_t lines = total + (text.find_first_not_of('\r', tail) != std::string_view::npos);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    length_.store(length, std::memory_order_release);
+    known_.store(lines, std::memory_order_release);
+    counted_.store(true, std::memory_order_release);
+  }
+  progress_.notify_all();
+}
+
+bool LineStore::has_beyond(size_t i) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  progress_.wait(lock, [&] { return i < known() || counted(); });
+  return i < known();
+}
+
+size_t LineStore::size() {
+  has_beyond(std::numeric_limits<size_t>::max());
+  return known();
+}
+
+size_t LineStore::counted_end() const {
+  if (counted()) return length_.load(std::memory_order_acquire);
+  return std::min(blocks_.load(std::memory_order_acquire) * kBlock, text_.size());
 }
 
 size_t LineStore::start_of(size_t i) {
   // Line k starts behind the k-th newline: find it from the nearest place
   // known to lie before it, the line asked for last or a block's start.
+  const size_t end = counted_end();
   size_t passed = 0;
   size_t at = 0;
   if (i < last_line_ && last_line_ - i < 256) {
@@ -192,13 +225,18 @@ size_t LineStore::start_of(size_t i) {
     passed = last_line_;
     at = last_start_;
   } else if (i > 0) {
-    const auto block = std::lower_bound(newlines_before_.begin(), newlines_before_.end(), i) - 1;
+    // The checkpoints of the blocks counted so far.
+    const auto first = newlines_before_.begin();
+    const auto last =
+        first + static_cast<std::ptrdiff_t>(
+                    std::min(blocks_.load(std::memory_order_acquire) + 1, newlines_before_.size()));
+    const auto block = std::lower_bound(first, last, i) - 1;
     passed = *block;
-    at = static_cast<size_t>(block - newlines_before_.begin()) * kBlock;
+    at = static_cast<size_t>(block - first) * kBlock;
   }
-  for (; passed < i && at < text_.size(); ++passed) {
-    const void* nl = std::memchr(text_.data() + at, '\n', text_.size() - at);
-    at = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) + 1 : text_.size();
+  for (; passed < i && at < end; ++passed) {
+    const void* nl = std::memchr(text_.data() + at, '\n', end - at);
+    at = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) + 1 : end;
   }
   last_line_ = i;
   last_start_ = at;
@@ -207,9 +245,9 @@ size_t LineStore::start_of(size_t i) {
 
 std::string_view LineStore::line(size_t i) {
   const size_t start = start_of(i);
-  const void* nl = std::memchr(text_.data() + start, '\n', text_.size() - start);
-  const size_t end =
-      nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : text_.size();
+  const size_t limit = counted_end();
+  const void* nl = std::memchr(text_.data() + start, '\n', limit - start);
+  const size_t end = nl ? static_cast<size_t>(static_cast<const char*>(nl) - text_.data()) : limit;
   const std::string_view body = text_.substr(start, end - start);
   if (nl != nullptr && body.find('\t') == std::string_view::npos &&
       body.find('\r') == std::string_view::npos) {

@@ -7,9 +7,13 @@
 // NUL included, are kept as they are.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "common/dos_text.h"
@@ -58,13 +62,18 @@ class LineReader {
   std::string expanded_;
 };
 
-// A whole text, for the viewer. Opening a file maps it and counts its lines
-// in one pass; a line is cut out and expanded only when it is asked for, so a
-// large file shows its first page as soon as its lines are counted. A mapped
-// file that changes on disk while it is held changes what the store gives.
+// A whole text, for the viewer. Opening a file maps it; a thread of the
+// store counts its lines behind the caller's back, from the start, so the
+// first lines can be read at once while the count of a large text goes on. A
+// line is cut out and expanded only when it is asked for. A mapped file that
+// changes on disk while it is held changes what the store gives.
+//
+// Only the thread that opened the text reads its lines; known(), counted()
+// and has() may be asked from any thread.
 class LineStore {
  public:
   LineStore() = default;
+  // Stops the count.
   ~LineStore();
   LineStore(const LineStore&) = delete;
   LineStore& operator=(const LineStore&) = delete;
@@ -75,22 +84,44 @@ class LineStore {
   // Takes text given as the bytes of a file.
   void load(std::string raw);
 
-  size_t size() const { return lines_; }
-  // Line i (0 <= i < size()), ending with '\n'; valid until the next call.
+  // The lines counted so far; the final count once counted().
+  size_t known() const { return known_.load(std::memory_order_acquire); }
+  bool counted() const { return counted_.load(std::memory_order_acquire); }
+  // Whether line i exists; waits for the count only while it has not come
+  // that far.
+  bool has(size_t i) { return i < known() || has_beyond(i); }
+  // The number of lines; waits for the count to end.
+  size_t size();
+  // Line i (has(i) was true), ending with '\n'; valid until the next call.
   std::string_view line(size_t i);
 
  private:
   void release();
+  void start_count();
   void count();
+  bool has_beyond(size_t i);
   size_t start_of(size_t i);
+  // The end of the text that line i (< known()) lies in: all of it, or the
+  // blocks counted when i was known.
+  size_t counted_end() const;
 
   std::string owned_;
   void* map_ = nullptr;
   size_t map_size_ = 0;
-  std::string_view text_;
-  size_t lines_ = 0;
-  std::vector<size_t> newlines_before_;  // newlines before each block of kBlock bytes
-  size_t last_line_ = 0;                 // the line asked for last, and its start
+  std::string_view text_;  // everything mapped or owned; the count finds the Ctrl-Z
+  // newlines before each block of kBlock bytes, written by the count for the
+  // blocks it has passed (blocks_) before they are published
+  std::vector<size_t> newlines_before_;
+  std::atomic<size_t> blocks_{0};
+  std::atomic<size_t> known_{0};
+  std::atomic<bool> counted_{false};
+  std::atomic<size_t> length_{0};  // the text's length once counted
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;  // with progress_: wakes a caller that waits for a line
+  std::condition_variable progress_;
+  std::thread counter_;
+
+  size_t last_line_ = 0;  // the line asked for last, and its start
   size_t last_start_ = 0;
   std::string scratch_;
 };

@@ -126,11 +126,7 @@ size_t find_backward(std::string_view line, std::string_view pattern, size_t bef
 class Browser {
  public:
   Browser(Video& video, ScreenConsole& con, Text& text, const BrowseSources& sources)
-      : video_(video),
-        con_(con),
-        text_(text),
-        sources_(sources),
-        line_all_(static_cast<long long>(text.size())) {}
+      : video_(video), con_(con), text_(text), sources_(sources) {}
 
   void run();
 
@@ -148,6 +144,13 @@ class Browser {
   // The byte of the shown line under the cursor.
   long long cursor_at() const { return cursor_x_ - hx_; }
 
+  // The lines are counted while the browser runs: these wait for the count
+  // only as far as their answer needs it.
+  bool exists(long long i) { return i >= 0 && text_.has(static_cast<size_t>(i)); }
+  // min(n, the number of lines).
+  long long lines_up_to(long long n) { return n <= 0 || exists(n - 1) ? n : line_all(); }
+  long long line_all() { return static_cast<long long>(text_.size()); }
+
   void draw(long long i, int row);
   void draw_window() {
     for (long long i = start_line_; i <= end_line_; ++i)
@@ -160,6 +163,10 @@ class Browser {
   }
   void counter();
   void counter_number();
+  // The counter again, where the count has grown or the census has ended
+  // since it was drawn; the cursor and the attribute stay as they were.
+  void refresh_counter();
+  bool idle();
   int number_width() const;
   void bottom_row();
   void message(std::string text);
@@ -188,7 +195,9 @@ class Browser {
   ScreenConsole& con_;
   Text& text_;
   const BrowseSources& sources_;
-  const long long line_all_;
+  // The line count and whether it was final when the counter showed it.
+  long long shown_count_ = -1;
+  bool shown_final_ = false;
   long long start_line_ = 0;
   long long end_line_ = -1;
   int cursor_x_ = 0;
@@ -205,7 +214,8 @@ class Browser {
   bool forward_ = true;
   Match match_;
 
-  bool marking_ = false;  // unknown words are drawn in their colour
+  bool marking_ = false;          // unknown words are drawn in their colour
+  bool awaiting_census_ = false;  // the count of unknown words comes with the census
   bool known_read_ = false;
   KnownWords known_;
   std::optional<UnknownCount> unknown_;
@@ -235,15 +245,19 @@ void Browser::draw(long long i, int row) {
 // The columns of the line numbers on the title row: four, or as many as the
 // line count has digits, so that a longer number never runs into the count.
 int Browser::number_width() const {
-  return std::max(4, static_cast<int>(std::to_string(line_all_).size()));
+  return std::max(4, static_cast<int>(std::to_string(shown_count_).size()));
 }
 
 void Browser::counter() {
+  // While the count goes on, the lines counted so far and a "+".
+  shown_final_ = text_.counted();
+  shown_count_ = static_cast<long long>(text_.known());
   const int w = number_width();
   video_.go_xy(50, 0);
   con_.print(kLabelAttr, " line ");
   con_.print(kInfoAttr, strprintf("%*lld", w, start_line_ + 1));
-  con_.print(kLabelAttr, strprintf(" / %*lld             ", w, line_all_));
+  con_.print(kLabelAttr,
+             strprintf(" / %*lld%c            ", w, shown_count_, shown_final_ ? ' ' : '+'));
   if (marking_ && sources_.census != nullptr) {
     // Behind the line count, within the row.
     const int x = 59 + 2 * w + 1;
@@ -260,6 +274,30 @@ void Browser::counter() {
     }
   }
   con_.set_attr(kNormalAttr);
+}
+
+void Browser::refresh_counter() {
+  const int x = video_.screen().cursor_x();
+  const int y = video_.screen().cursor_y();
+  const uint8_t attr = con_.attr();
+  counter();
+  counter_number();
+  con_.set_attr(attr);
+  video_.go_xy(x, y);
+}
+
+// The work while no key comes: the line count as it grows, the count of
+// unknown words when the census ends. False when nothing is left to wait for.
+bool Browser::idle() {
+  bool changed =
+      shown_count_ != static_cast<long long>(text_.known()) || shown_final_ != text_.counted();
+  if (awaiting_census_ && sources_.census->done()) {
+    awaiting_census_ = false;
+    count_unknown_words();
+    changed = changed || marking_;
+  }
+  if (changed) refresh_counter();
+  return awaiting_census_ || !text_.counted();
 }
 
 void Browser::counter_number() {
@@ -328,7 +366,7 @@ void Browser::paint(const Screen& before) {
   // its column on the screen.
   const long long line = cursor_line();
   if (line - start_line_ >= page()) start_line_ = line - page() + 1;
-  end_line_ = std::min<long long>(start_line_ + page(), line_all_) - 1;
+  end_line_ = lines_up_to(start_line_ + page()) - 1;
   cursor_y_ = static_cast<int>(line - start_line_ + 2);
   if (cursor_x_ > video_.cols() - 2) {
     const int at = cursor_x_ - hx_;
@@ -354,9 +392,9 @@ void Browser::paint(const Screen& before) {
 }
 
 void Browser::down() {
-  if (cursor_y_ < video_.bottom_row() - 6 && cursor_y_ < line_all_ - start_line_ + 1) {
+  if (cursor_y_ < video_.bottom_row() - 6 && exists(cursor_line() + 1)) {
     ++cursor_y_;
-  } else if (end_line_ + 1 < line_all_) {
+  } else if (exists(end_line_ + 1)) {
     ++start_line_;
     ++end_line_;
     video_.scroll(Video::Scroll::kUp, 1);
@@ -369,20 +407,20 @@ void Browser::up() {
     --cursor_y_;
   } else if (start_line_ > 0) {
     --start_line_;
-    if (start_line_ + page() < line_all_) --end_line_;
+    if (exists(start_line_ + page())) --end_line_;
     video_.scroll(Video::Scroll::kDown, 1);
     draw(start_line_, 2);
   }
 }
 
 void Browser::page_down() {
-  if (start_line_ + page() >= line_all_) return;
+  if (!exists(start_line_ + page())) return;
   start_line_ += page();
-  if (start_line_ + page() <= line_all_) {
+  if (exists(start_line_ + page() - 1)) {
     end_line_ = start_line_ + page() - 1;
   } else {
-    end_line_ = line_all_ - 1;
-    cursor_y_ = static_cast<int>(line_all_ - start_line_ + 1);
+    end_line_ = line_all() - 1;
+    cursor_y_ = static_cast<int>(line_all() - start_line_ + 1);
   }
   redraw_window();
 }
@@ -420,7 +458,7 @@ void Browser::look_up() {
   // edge may hide) to its last (which the right edge may hide), as the text
   // line holds it.
   std::string word;
-  if (cursor_line() < line_all_) {
+  if (exists(cursor_line())) {
     const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
     const long long at = cursor_at();
     if (at >= 0 && static_cast<size_t>(at) < line.size()) {
@@ -444,8 +482,12 @@ void Browser::look_up() {
 }
 
 void Browser::go_to(long long line, std::optional<size_t> at) {
-  if (line_all_ == 0) return;
-  line = std::clamp<long long>(line, 0, line_all_ - 1);
+  if (!exists(0)) return;
+  if (line < 0) {
+    line = 0;
+  } else if (!exists(line)) {
+    line = line_all() - 1;
+  }
   bool moved = false;
   if (at) {
     // The column comes into view with the least shift.
@@ -461,8 +503,9 @@ void Browser::go_to(long long line, std::optional<size_t> at) {
     cursor_x_ = static_cast<int>(std::min<long long>(want + hx_, video_.cols() - 1));
   }
   if (line < start_line_ || line > end_line_) {
-    start_line_ = std::min(line, std::max(0LL, line_all_ - page()));
-    end_line_ = std::min<long long>(start_line_ + page(), line_all_) - 1;
+    // The line on top, unless the text ends within the page.
+    start_line_ = exists(line + page() - 1) ? line : std::max(0LL, line_all() - page());
+    end_line_ = lines_up_to(start_line_ + page()) - 1;
     moved = true;
   }
   cursor_y_ = static_cast<int>(line - start_line_ + 2);
@@ -474,9 +517,11 @@ void Browser::go_to(long long line, std::optional<size_t> at) {
 }
 
 void Browser::end() {
-  if (line_all_ == 0) return;
-  start_line_ = std::max(0LL, line_all_ - page());
-  end_line_ = line_all_ - 1;
+  // The last page waits for the count to end.
+  const long long all = line_all();
+  if (all == 0) return;
+  start_line_ = std::max(0LL, all - page());
+  end_line_ = all - 1;
   cursor_y_ = static_cast<int>(end_line_ - start_line_ + 2);
   redraw_window();
 }
@@ -495,12 +540,12 @@ void Browser::search(bool forward, bool ask) {
     if (!typed->empty()) pattern_ = *typed;
     forward_ = forward;
   }
-  if (pattern_.empty() || line_all_ == 0) return;
+  if (pattern_.empty() || !exists(0)) return;
   // The raw lines are searched: the pattern in the text's encoding.
   const std::string pattern = text_.encode(pattern_);
   const long long from = cursor_line();
   const long long at = std::max(0LL, cursor_at());
-  for (long long i = from; !pattern.empty() && i >= 0 && i < line_all_; i += forward ? 1 : -1) {
+  for (long long i = from; !pattern.empty() && exists(i); i += forward ? 1 : -1) {
     const auto n = static_cast<size_t>(i);
     const std::string_view raw = text_.raw(n);
     size_t found = std::string_view::npos;
@@ -548,31 +593,19 @@ void Browser::toggle_unknown() {
   draw_window();
   if (marking_ && !unknown_ && sources_.census != nullptr) {
     // The count comes when the census is done, whatever the user is doing
-    // meanwhile: the cursor and the attribute are left as they were.
-    video_.set_idle([this] {
-      if (!sources_.census->done()) return true;
-      count_unknown_words();
-      if (marking_) {
-        const int x = video_.screen().cursor_x();
-        const int y = video_.screen().cursor_y();
-        const uint8_t attr = con_.attr();
-        counter();
-        counter_number();
-        con_.set_attr(attr);
-        video_.go_xy(x, y);
-      }
-      return false;
-    });
+    // meanwhile.
+    awaiting_census_ = true;
+    video_.set_idle([this] { return idle(); });
   }
 }
 
 void Browser::next_unknown(bool forward) {
   if (!known_read_) read_known();
-  if (line_all_ == 0) return;
+  if (!exists(0)) return;
   if (!unknown_) count_unknown_words();
   const long long from = cursor_line();
   const long long at = cursor_at();
-  for (long long i = from; i >= 0 && i < line_all_; i += forward ? 1 : -1) {
+  for (long long i = from; exists(i); i += forward ? 1 : -1) {
     // Until the census is done every line is looked at, but not too many
     // for one key.
     if (!unknown_ && sources_.census != nullptr && std::abs(i - from) > kLinesBeforeCensus)
@@ -668,11 +701,14 @@ void Browser::run() {
     Video& video;
     ~IdleOff() { video.set_idle(nullptr); }
   } const idle_off{video_};
-  for (int y = 0; y < page() && y < line_all_; ++y) draw(y, y + 2);
-  end_line_ = std::min<long long>(page(), line_all_) - 1;
+  for (int y = 0; y < page() && exists(y); ++y) draw(y, y + 2);
+  end_line_ = lines_up_to(page()) - 1;
   counter();
   bottom_row();
+  if (!text_.counted()) video_.set_idle([this] { return idle(); });
   for (;;) {
+    if (shown_count_ != static_cast<long long>(text_.known()) || shown_final_ != text_.counted())
+      counter();
     counter_number();
     video_.go_xy(cursor_x_, cursor_y_);
     const Key k = video_.next_key();

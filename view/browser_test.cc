@@ -39,6 +39,7 @@ struct Session {
   }
   // Browses what lines holds with the keys typed so far.
   void browse_loaded() {
+    lines.size();  // the count has ended: the counter shows it as final
     Text t(lines);
     BrowseSources sources;
     sources.look_up_word = [this](std::string* w) {

@@ -91,7 +91,7 @@ bool starts_character(std::string_view line, size_t at) {
 
 Text::Text(LineStore& lines) : lines_(lines) {
   std::string sample;
-  for (size_t i = 0; i < lines_.size() && sample.size() < kSniffBytes; ++i)
+  for (size_t i = 0; sample.size() < kSniffBytes && lines_.has(i); ++i)
     sample += lines_.line(i).substr(0, kSniffBytes - sample.size());
   utf8_ = looks_utf8(sample);
   if (utf8_) {

@@ -29,7 +29,13 @@ class Text {
   Text& operator=(const Text&) = delete;
 
   bool utf8() const { return utf8_; }
-  size_t size() const { return lines_.size(); }
+  // The lines counted so far, whether the count has ended, whether line i
+  // exists (waiting for the count to reach it), all of them (waiting for the
+  // count to end): see LineStore.
+  size_t known() const { return lines_.known(); }
+  bool counted() const { return lines_.counted(); }
+  bool has(size_t i) { return lines_.has(i); }
+  size_t size() { return lines_.size(); }
   // Line i as shown, in Shift-JIS, ending with '\n'; valid until the next call.
   std::string_view line(size_t i);
   // Line i as the file holds it (tabs expanded, CRs dropped); valid until the

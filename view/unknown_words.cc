@@ -39,7 +39,7 @@ void WordCensus::run(int fd, bool sjis) {
     std::string err;
     if (fd < 0 || !lines.fileread(fd, &err)) return;
     std::string word;
-    for (size_t i = 0; i < lines.size() && !stop_; ++i) {
+    for (size_t i = 0; !stop_ && lines.has(i); ++i) {
       const auto block = static_cast<uint32_t>(i / kBlockLines);
       const std::string_view line = lines.line(i);
       for_each_word(line, sjis, [&](size_t start, size_t length) {
