@@ -1,18 +1,21 @@
 #!/bin/bash
 # kvtview on a large text, against wc -l on the same file in the same run:
-# the time until the first page and until the last page (End) are on the
-# terminal, and the processor time of the viewer's main thread per key for
-# Down, PgDn, Tab (the next unknown word) and a search (n), also as a
-# fraction of the time wc -l takes for the whole file.
+# the time until the first page is on the terminal (its lines are counted
+# behind it), until the last page is (End pressed as soon as the first page
+# is shown: End waits for the count), and the processor time of the viewer's
+# main thread per key for Down, PgDn, Tab (the next unknown word) and a
+# search (n), also as a fraction of the time wc -l takes for the whole file.
 #
 # Usage: bench/view_bench.sh [KVTVIEW [TEXT]]
 #   KVTVIEW  the viewer (default build/bin/kvtview)
 #   TEXT     the text to open (default: a generated English text of
-#            $KVT_BENCH_MB megabytes, 100 unless set)
+#            $KVT_BENCH_MB megabytes, 1000 unless set, made in /tmp and
+#            removed at the end)
 # The generated text holds the rare word "zyzzyva" once every 20,000 lines;
 # the dictionary knows every other word, so Tab and the search for "zyzzyva"
 # go 20,000 lines at a time. Times are the best of three runs; the ratios
-# are the figures to compare (target for the pages: at most 3).
+# are the figures to compare (targets: the first page at most 0.5 of wc -l,
+# Down and PgDn at most 0.2 ms of processor time per key).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -33,27 +36,24 @@ if [ -n "${2:-}" ]; then
   text=$(realpath "$2")
 else
   text="$work/text.txt"
-  python3 - "$text" "${KVT_BENCH_MB:-100}" $words <<'PY'
+  python3 - "$text" "${KVT_BENCH_MB:-1000}" $words <<'PY'
 import random, sys
 random.seed(7)
 path, mb, words = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 words[words.index("tab")] = "tab\tstop"
-target = mb * 1000 * 1000
-with open(path, "w") as f:
-    size = 0
-    n = 0
-    lines = []
-    while size < target:
-        n += 1
-        line = " ".join(random.choice(words) for _ in range(random.randint(3, 14))).capitalize() + ".\n"
-        if n % 20000 == 0:
-            line = "A zyzzyva " + line
-        lines.append(line)
-        size += len(line)
-        if len(lines) == 10000:
-            f.write("".join(lines))
-            lines = []
-    f.write("".join(lines))
+# 10 MB of random lines, repeated up to the size asked for.
+lines = []
+size = 0
+while size < min(mb, 10) * 1000 * 1000:
+    line = " ".join(random.choice(words) for _ in range(random.randint(3, 14))).capitalize() + ".\n"
+    if (len(lines) + 1) % 20000 == 0:
+        line = "A zyzzyva " + line
+    lines.append(line)
+    size += len(line)
+chunk = "".join(lines).encode()
+with open(path, "wb") as f:
+    for _ in range(max(1, mb // 10)):
+        f.write(chunk)
 PY
 fi
 
@@ -111,7 +111,7 @@ class Viewer:
                 sys.exit("the viewer did not show %r" % (pattern,))
             r, _, _ = select.select([self.fd], [], [], 1.0)
             if r:
-                self.seen = self.seen[-4096:] + os.read(self.fd, 65536)
+                self.seen = self.seen[-65536:] + os.read(self.fd, 65536)
         return time.monotonic() - self.start
 
     def drain(self, quiet=0.3):
@@ -120,7 +120,7 @@ class Viewer:
             r, _, _ = select.select([self.fd], [], [], quiet)
             if not r:
                 return
-            self.seen = self.seen[-4096:] + os.read(self.fd, 65536)
+            self.seen = self.seen[-65536:] + os.read(self.fd, 65536)
 
     def wait_census(self, limit=300):
         """Waits until the thread that counts the text's words has ended."""
@@ -147,7 +147,10 @@ class Viewer:
         os.close(self.fd)
 
 
-first_page = (" / %4d" % lines).encode()
+# The first page: the title row's counter, then the bottom row's last
+# label ("色"), which the same refresh writes last.
+sgr = rb"(?:\x1b\[[0-9;]*m)*"
+first_page = re.compile(rb" line " + sgr + rb" *1" + sgr + rb" / .*\xe8\x89\xb2", re.S)
 
 
 def first():
@@ -164,7 +167,7 @@ def last():
     v.wait_for(first_page)
     v.seen = b""
     v.send(b"\x1b[F")
-    d = v.wait_for(("%d" % lines).encode())
+    d = v.wait_for(re.compile((r"(?<![0-9])%d(?![0-9])" % lines).encode()))
     v.close()
     return d
 
@@ -205,7 +208,7 @@ last_time = best(last)
 print("text:                %s (%d bytes, %d lines)" % (text, os.path.getsize(text), lines))
 print("wc -l:               %.4f s" % wc_time)
 print("kvtview first page:  %.4f s  ratio %.2f" % (first_time, first_time / wc_time))
-print("kvtview last page:   %.4f s  ratio %.2f (End pressed as soon as the first page is shown)" % (last_time, last_time / wc_time))
+print("kvtview last page:   %.4f s  ratio %.2f (End pressed as soon as the first page is shown: waits for the count)" % (last_time, last_time / wc_time))
 print("word census:         %.2f s in the background, for the unknown-word count and Tab" % census())
 # u marks unknown words and reads the dictionary once; the census of the
 # text's words runs in a thread of its own, is waited for and not counted.

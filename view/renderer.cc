@@ -8,7 +8,11 @@ Renderer::Renderer(const TermCaps& caps, GlyphTable* glyphs) : caps_(caps), glyp
 
 void Renderer::set_attr(uint8_t attr, std::string* out) {
   if (attr_ == attr) return;
-  out->append(caps_.colours(attr & 7, (attr >> 4) & 7));
+  // Expanding a terminfo string costs more than the rest of a cell: each
+  // pair of colours is expanded once.
+  std::string& colours = colours_[(attr & 7) | ((attr >> 4) & 7) << 3];
+  if (colours.empty()) colours = caps_.colours(attr & 7, (attr >> 4) & 7);
+  out->append(colours);
   attr_ = attr;
 }
 
@@ -24,6 +28,9 @@ void Renderer::draw_row(const Screen& screen, int y, int limit, std::string* out
   const int cols = screen.cols();
   const Cell* row = &screen.at(0, y);
   Cell* shown = &shown_[static_cast<size_t>(y) * cols];
+  // The glyphs follow from the cells alone: a row whose cells are as shown
+  // is as shown.
+  if (known_ && std::equal(row, row + cols, shown)) return;
   glyphs_->layout(row, cols, &next_);
   std::vector<Glyph>& old = shown_glyphs_[y];
   // A cell needs drawing when its byte or colour changed, or when the glyph
@@ -46,9 +53,10 @@ void Renderer::draw_row(const Screen& screen, int y, int limit, std::string* out
     first = std::min(old_start_[first], new_start_[first]);
   }
   std::copy(row, row + cols, shown);
-  old = next_;
+  old.swap(next_);
+  const std::vector<Glyph>& drawn = old;
   bool placed = false;
-  for (const Glyph& g : next_) {
+  for (const Glyph& g : drawn) {
     if (g.x + g.width - 1 < first) continue;
     if (g.x > last || g.x >= limit) break;
     if (!placed) {

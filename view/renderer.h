@@ -38,6 +38,7 @@ class Renderer {
   int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursor_x_ = -1;      // where the terminal's cursor stands, -1 unknown
   int cursor_y_ = -1;
+  std::string colours_[64];  // by foreground | background << 3, once expanded
   std::vector<Glyph> next_;
   std::vector<int> old_start_;
   std::vector<int> new_start_;
