@@ -32,7 +32,9 @@ void Renderer::draw_row(const Screen& screen, int y, int limit, std::string* out
   // is as shown.
   if (known_ && std::equal(row, row + cols, shown)) return;
   glyphs_->layout(row, cols, &next_);
+  glyph_starts(next_, cols, &new_start_);
   std::vector<Glyph>& old = shown_glyphs_[y];
+  std::vector<int>& old_start = shown_starts_[y];
   // A cell needs drawing when its byte or colour changed, or when the glyph
   // that covers it did: a changed lead byte changes how its neighbour looks.
   int first = cols;
@@ -41,19 +43,17 @@ void Renderer::draw_row(const Screen& screen, int y, int limit, std::string* out
     first = 0;
     last = cols - 1;
   } else {
-    glyph_starts(old, cols, &old_start_);
-    glyph_starts(next_, cols, &new_start_);
     for (int x = 0; x < cols; ++x) {
-      if (!(row[x] == shown[x]) || old_start_[x] != new_start_[x]) {
+      if (!(row[x] == shown[x]) || old_start[x] != new_start_[x]) {
         first = std::min(first, x);
         last = x;
       }
     }
-    if (last < 0) return;
-    first = std::min(old_start_[first], new_start_[first]);
+    first = std::min(old_start[first], new_start_[first]);
   }
   std::copy(row, row + cols, shown);
   old.swap(next_);
+  old_start.swap(new_start_);
   const std::vector<Glyph>& drawn = old;
   bool placed = false;
   for (const Glyph& g : drawn) {
@@ -87,6 +87,8 @@ void Renderer::update(const Screen& screen, int term_cols, int term_rows, std::s
     shown_rows_ = screen.rows();
     shown_.assign(static_cast<size_t>(shown_cols_) * shown_rows_, Cell{});
     shown_glyphs_.assign(static_cast<size_t>(shown_rows_), {});
+    shown_starts_.assign(static_cast<size_t>(shown_rows_),
+                         std::vector<int>(static_cast<size_t>(shown_cols_), -1));
     known_ = false;
   }
   if (!known_) {

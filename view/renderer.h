@@ -34,13 +34,13 @@ class Renderer {
   int shown_rows_ = 0;
   std::vector<Cell> shown_;  // what the terminal shows, row by row
   std::vector<std::vector<Glyph>> shown_glyphs_;
+  std::vector<std::vector<int>> shown_starts_;  // per row: the first cell of each cell's glyph
   int attr_ = -1;          // the terminal's colours, -1 unknown
   int cursor_shown_ = -1;  // -1 unknown, 0 hidden, 1 shown
   int cursor_x_ = -1;      // where the terminal's cursor stands, -1 unknown
   int cursor_y_ = -1;
   std::string colours_[64];  // by foreground | background << 3, once expanded
   std::vector<Glyph> next_;
-  std::vector<int> old_start_;
   std::vector<int> new_start_;
 };
 
