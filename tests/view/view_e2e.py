@@ -915,6 +915,46 @@ def look_up_log_turned_off(workdir):
     check(not os.path.exists(os.path.join(workdir, "KVT.LOG")), "no log")
 
 
+def title_count(s):
+    """The line count on the title row: (number, whether it is final)."""
+    m = re.search(r" / +(\d+)(\+?)", s.row(0)[50:])
+    return (int(m.group(1)), m.group(2) == "") if m else None
+
+
+@scenario
+def lines_counted_behind_the_first_page(workdir):
+    # 3000 lines (more than the 64 KiB the encoding is told by), a gap of
+    # 256 MiB of NUL bytes that the file does not store (a line of its own,
+    # slow to read: the system fills it in page by page), then two lines.
+    setup(workdir)
+    before = 3000
+    with open(os.path.join(workdir, "text.txt"), "wb") as f:
+        f.write(b"".join(b"line %d before the gap\n" % i for i in range(1, before + 1)))
+        f.seek(256 << 20, 1)
+        f.write(b"\nthe first line behind the gap\nthe last line\n")
+    total = before + 3
+    v = Viewer(workdir, 80, 25)
+    s = v.wait_for(lambda s: title_count(s) is not None and s.row(18).startswith("line 17 "), "the first page")
+    count, final = title_count(s)
+    check(not final and count <= before, "while the count goes on, the lines counted so far and a +: " + s.row(0))
+    check(s.row(2).startswith("line 1 before the gap"), "the first line: " + s.row(2))
+    # Keys are answered meanwhile, and go no further than the count has come.
+    v.keys("Down", "Down", "Down")
+    v.wait_for(lambda s: s.row(0)[50:].startswith(" line    4 /"), "Down while counting")
+    v.type("2000g")
+    s = v.wait_for(lambda s: s.row(0)[50:].startswith(" line 2000 /"), "line 2000 while counting")
+    check(s.row(2).startswith("line 2000 before"), "line 2000 on top: " + s.row(2))
+    # End needs the count: it waits for it, then shows the last page.
+    v.keys("End")
+    s = v.wait_for(on_line(total, total), "the last line and the final count")
+    check(s.row(18).startswith("the last line") and s.row(17).startswith("the first line behind"), "the last page: " + s.row(18))
+    check("+" not in s.row(0)[50:], "the final count has no +: " + s.row(0))
+    v.keys("Home")
+    s = v.wait_for(on_line(1, total), "the first line with the final count")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def main():
     if shutil.which("tmux") is None:
         print("tmux is missing")
@@ -943,6 +983,7 @@ def main():
         ctrl_c_ends_and_ctrl_z_suspends,
         base_form_hint_and_the_look_up_log,
         look_up_log_turned_off,
+        lines_counted_behind_the_first_page,
     ]:
         if len(sys.argv) <= 4 or run.__name__ in sys.argv[4:]:
             run()
