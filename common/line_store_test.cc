@@ -140,5 +140,36 @@ TEST(LineStoreTest, FindsAnyLineOfALargeFile) {
   }
 }
 
+TEST(LineStoreTest, LinesCanBeReadWhileTheCountGoesOn) {
+  // Many blocks, a Ctrl-Z far behind the start: the first lines are there at
+  // once, the count so far never passes the final one, and has() answers for
+  // lines beyond the count so far by waiting for it.
+  std::string raw;
+  for (int i = 0; i < 400000; ++i) raw += "line " + std::to_string(i) + "\n";
+  raw += "last\x1a" + std::string(1 << 20, '\n');
+  LineStore store;
+  store.load(raw);
+  ASSERT_TRUE(store.has(0));
+  EXPECT_EQ(store.line(0), "line 0\n");
+  const size_t seen = store.known();
+  EXPECT_LE(seen, 400001u);
+  EXPECT_TRUE(store.has(400000));
+  EXPECT_EQ(store.line(400000), "last\n");
+  EXPECT_EQ(store.line(123456), "line 123456\n");
+  EXPECT_FALSE(store.has(400001));
+  EXPECT_TRUE(store.counted());
+  EXPECT_EQ(store.size(), 400001u);
+  EXPECT_EQ(store.known(), 400001u);
+}
+
+TEST(LineStoreTest, ATextTakenBeforeItsCountEndsStopsTheCount) {
+  LineStore store;
+  for (int round = 0; round < 3; ++round) {
+    store.load(std::string(64 << 20, '\n'));  // replaced, or dropped at the end, while counted
+  }
+  store.load("a\nb");
+  EXPECT_EQ(store.size(), 2u);
+}
+
 }  // namespace
 }  // namespace kvt
