@@ -78,35 +78,43 @@ const GlyphTable::Entry& GlyphTable::single(uint8_t byte) {
 }
 
 void GlyphTable::layout(const Cell* cells, int cols, std::vector<Glyph>* out) {
-  static const std::string replacement = "?";
-  out->clear();
+  // The glyphs of the row before are overwritten in place: their strings
+  // keep their room, so a row is laid out without allocating.
+  size_t n = 0;
   for (int x = 0; x < cols;) {
     const Cell& c = cells[x];
-    Glyph g;
+    if (n == out->size()) out->emplace_back();
+    Glyph& g = (*out)[n++];
     g.x = x;
+    g.width = 1;
     g.attr = c.attr;
+    g.pinned = false;
     if (c.ch >= 0x20 && c.ch < 0x7F) {
-      g.bytes = std::string(1, static_cast<char>(c.ch));
+      g.bytes.assign(1, static_cast<char>(c.ch));
     } else if (c.ch < 0x20 || c.ch == 0x7F) {
       g.bytes.assign(1, control_glyph(c.ch));
     } else if (is_sjis_lead(c.ch) && x + 1 < cols && is_trail(cells[x + 1].ch)) {
       const Entry& e = pair(c.ch, cells[x + 1].ch);
       if (e.state == 1 || e.state == 2) {
         g.width = 2;
-        g.bytes = e.bytes;
+        g.bytes.assign(e.bytes);
         g.pinned = e.state == 2;
       } else {
-        g.bytes = replacement;
+        g.bytes.assign(1, '?');
       }
     } else if (is_half_kana(c.ch)) {
       const Entry& e = single(c.ch);
-      g.bytes = e.state == 1 ? e.bytes : replacement;
+      if (e.state == 1) {
+        g.bytes.assign(e.bytes);
+      } else {
+        g.bytes.assign(1, '?');
+      }
     } else {
-      g.bytes = replacement;
+      g.bytes.assign(1, '?');
     }
     x += g.width;
-    out->push_back(std::move(g));
   }
+  out->resize(n);
 }
 
 }  // namespace kvt

@@ -6,6 +6,16 @@ namespace kvt {
 
 Renderer::Renderer(const TermCaps& caps, GlyphTable* glyphs) : caps_(caps), glyphs_(glyphs) {}
 
+const std::string& Renderer::move(int x, int y) {
+  // Like the colours, each place is expanded once; x may stand just behind
+  // the row (behind a glyph in its last cells).
+  const size_t at =
+      static_cast<size_t>(y) * static_cast<size_t>(shown_cols_ + 2) + static_cast<size_t>(x);
+  if (at >= moves_.size()) moves_.resize(at + 1);
+  if (moves_[at].empty()) moves_[at] = caps_.move(x, y);
+  return moves_[at];
+}
+
 void Renderer::set_attr(uint8_t attr, std::string* out) {
   if (attr_ == attr) return;
   // Expanding a terminfo string costs more than the rest of a cell: each
@@ -60,7 +70,7 @@ void Renderer::draw_row(const Screen& screen, int y, int limit, std::string* out
     if (g.x + g.width - 1 < first) continue;
     if (g.x > last || g.x >= limit) break;
     if (!placed) {
-      out->append(caps_.move(g.x, y));
+      out->append(move(g.x, y));
       placed = true;
     }
     set_attr(g.attr, out);
@@ -72,9 +82,9 @@ void Renderer::draw_row(const Screen& screen, int y, int limit, std::string* out
       // Drawn one column or two depending on the terminal: blank both cells,
       // draw it over the first, and go on from an explicit position.
       out->append("  ");
-      out->append(caps_.move(g.x, y));
+      out->append(move(g.x, y));
       out->append(g.bytes);
-      out->append(caps_.move(g.x + 2, y));
+      out->append(move(g.x + 2, y));
     } else {
       out->append(g.bytes);
     }
@@ -87,6 +97,7 @@ void Renderer::update(const Screen& screen, int term_cols, int term_rows, std::s
     shown_rows_ = screen.rows();
     shown_.assign(static_cast<size_t>(shown_cols_) * shown_rows_, Cell{});
     shown_glyphs_.assign(static_cast<size_t>(shown_rows_), {});
+    moves_.clear();
     shown_starts_.assign(static_cast<size_t>(shown_rows_),
                          std::vector<int>(static_cast<size_t>(shown_cols_), -1));
     known_ = false;
@@ -100,13 +111,13 @@ void Renderer::update(const Screen& screen, int term_cols, int term_rows, std::s
   }
   const int limit = std::min(screen.cols(), term_cols);
   const int rows = std::min(screen.rows(), term_rows);
-  std::string drawn;
-  for (int y = 0; y < rows; ++y) draw_row(screen, y, limit, &drawn);
-  if (!drawn.empty()) {
+  drawn_.clear();
+  for (int y = 0; y < rows; ++y) draw_row(screen, y, limit, &drawn_);
+  if (!drawn_.empty()) {
     // The cursor stays out of sight while rows are drawn.
     if (cursor_shown_ != 0) out->append(caps_.hide_cursor);
     cursor_shown_ = 0;
-    out->append(drawn);
+    out->append(drawn_);
     cursor_x_ = -1;
   }
   known_ = true;
@@ -115,7 +126,7 @@ void Renderer::update(const Screen& screen, int term_cols, int term_rows, std::s
                        screen.cursor_y() < rows;
   if (visible) {
     if (cursor_x_ != screen.cursor_x() || cursor_y_ != screen.cursor_y()) {
-      out->append(caps_.move(screen.cursor_x(), screen.cursor_y()));
+      out->append(move(screen.cursor_x(), screen.cursor_y()));
       cursor_x_ = screen.cursor_x();
       cursor_y_ = screen.cursor_y();
     }
