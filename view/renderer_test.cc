@@ -61,6 +61,19 @@ TEST_F(RendererTest, AmbiguousWidthCharacterIsPlacedExplicitly) {
   EXPECT_EQ(update(), "\x1b[?25l\x1b[1;1H  \x1b[1;1H\xe2\x80\xbb\x1b[1;3Ha\x1b[1;1H\x1b[?25h");
 }
 
+TEST_F(RendererTest, PlacesBehindTheRowAndOnTheNextRowDiffer) {
+  // An ambiguous-width character in the last two cells puts the cursor just
+  // behind the row; the start of the next row is another place.
+  update();
+  put(8, 0, "\x81\xa6");  // ※
+  put(0, 1, "b");
+  EXPECT_EQ(update(),
+            "\x1b[?25l\x1b[1;9H  \x1b[1;9H\xe2\x80\xbb\x1b[1;11H\x1b[2;1Hb\x1b[1;1H\x1b[?25h");
+  put(0, 1, "c");
+  put(0, 2, "d");
+  EXPECT_EQ(update(), "\x1b[?25l\x1b[2;1Hc\x1b[3;1Hd\x1b[1;1H\x1b[?25h");
+}
+
 TEST_F(RendererTest, CellsBeyondTheTerminalAreLeftOut) {
   update(4, 2);
   put(0, 0, "abc\x93\xfa");
