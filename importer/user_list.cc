@@ -242,7 +242,8 @@ constexpr std::string_view kBulletSjis = "\x81\xA1";
 constexpr std::string_view kSlashes = "///";
 constexpr std::string_view kBulletColon = " : ";
 
-// word minus the part-of-speech marks in braces that the bullet format puts behind it.
+// word minus the part-of-speech marks in braces that the bullet and slashes
+// formats put behind it.
 std::string without_marks(std::string_view word) {
   std::string out;
   int depth = 0;
@@ -298,7 +299,7 @@ class ListReader {
     } else if (format_ == ListFormat::kSlashes) {
       const size_t slashes = line.find(kSlashes);
       separated = slashes != std::string_view::npos;
-      word = line.substr(0, slashes);
+      word = without_marks(line.substr(0, slashes));
       if (separated) japanese = line.substr(slashes + kSlashes.size());
     } else {
       const std::string_view bullet = utf8_ ? kBulletUtf8 : kBulletSjis;
