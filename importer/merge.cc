@@ -25,13 +25,15 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
   counts = MergeCounts();
   out->written.clear();
   out->listed_written.clear();
-  counts.bytes_dropped = existing.size() - text_length(existing);
+  // The Ctrl-Z that may end the text is no byte dropped; only those behind it are.
+  const size_t text_end = text_length(existing);
+  counts.bytes_dropped = text_end < existing.size() ? existing.size() - text_end - 1 : 0;
   // Behind the first Ctrl-Z no program reads; lines the user wrote there are
   // not dropped without a word, and the import is refused.
-  const std::string_view behind = existing.substr(text_length(existing));
+  const std::string_view behind = existing.substr(text_end);
   if (behind.find_first_not_of("\x1a\r\n") != std::string_view::npos) {
-    *err = std::to_string(behind.size()) + " bytes stand behind the Ctrl-Z at offset " +
-           std::to_string(text_length(existing)) +
+    *err = std::to_string(behind.size() - 1) + " bytes stand behind the Ctrl-Z at offset " +
+           std::to_string(text_end) +
            ", where no program reads them; remove the Ctrl-Z (or the bytes behind it)";
     return false;
   }

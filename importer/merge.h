@@ -41,7 +41,7 @@ struct MergeCounts {
   std::string headers_added;
   size_t added = 0;          // imported entries written
   size_t user_has_word = 0;  // imported entries left out: the user has an entry for the word
-  size_t bytes_dropped = 0;  // bytes from the first Ctrl-Z on, which no reader ever sees
+  size_t bytes_dropped = 0;  // bytes behind the first Ctrl-Z, which no reader ever sees
 
   size_t moved() const;
 };

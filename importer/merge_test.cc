@@ -156,11 +156,17 @@ TEST(Merge, KeepsLinesBeforeTheHeadersAndAddsMissingHeaders) {
 }
 
 TEST(Merge, ReadsTheOldFileAsDosText) {
-  // LF-only lines, a last line without a line end, Ctrl-Z and line ends behind it.
-  std::string existing = with_headers({}) + "zebra:SHIMAUMA\x1a\r\n\x1a";
-  MergeResult r = merge(existing, std::nullopt);
-  EXPECT_NE(r.dictionary.find("Z=\r\nzebra:SHIMAUMA\r\nzoo:ZOO\r\n"), std::string::npos);
-  EXPECT_EQ(r.counts.bytes_dropped, 4u);
+  // LF-only lines, a last line without a line end, Ctrl-Z and what stands behind it.
+  struct Case {
+    std::string end;
+    size_t dropped;  // the bytes behind the Ctrl-Z, the Ctrl-Z not counted
+  };
+  const std::vector<Case> cases = {{"\x1a\r\n\x1a", 3}, {"\x1a", 0}, {"", 0}};
+  for (const Case& c : cases) {
+    MergeResult r = merge(with_headers({}) + "zebra:SHIMAUMA" + c.end, std::nullopt);
+    EXPECT_NE(r.dictionary.find("Z=\r\nzebra:SHIMAUMA\r\nzoo:ZOO\r\n"), std::string::npos);
+    EXPECT_EQ(r.counts.bytes_dropped, c.dropped) << testing::PrintToString(c.end);
+  }
 }
 
 TEST(Merge, RefusesHeadersThatLeaveTheSectionsUnknown) {
@@ -173,7 +179,7 @@ TEST(Merge, RefusesHeadersThatLeaveTheSectionsUnknown) {
       // Lines behind a Ctrl-Z, which no program reads, are not dropped unsaid.
       {"A=\r\n\x1a"
        "hidden:X\r\n",
-       "stand behind the Ctrl-Z at offset 4"},
+       "10 bytes stand behind the Ctrl-Z at offset 4"},
       {"A=\r\nA=\r\n", "out of order"},
       // The line that is no plain header comes first: it is the one to change.
       {"A=\r\nF=\r\nnote about X=\r\nG=\r\n",
