@@ -108,12 +108,21 @@ TEST_F(DictdDatabaseTest, ReportsMalformedOrMissingParts) {
 TEST_F(DictdDatabaseTest, ReportsCorruptAndTruncatedGzipData) {
   std::string index = write_dictd(dir_.file("t"), entries_);
   std::string gz = read_bytes(dir_.file("t.dict.dz"));
-  for (std::string bad : {gz.substr(0, gz.size() / 2), gz.substr(0, 12) + std::string(40, 'x')}) {
-    write_bytes(dir_.file("t.dict.dz"), bad);
+  const struct {
+    std::string bytes;
+    std::string message;
+  } cases[] = {
+      {gz.substr(0, gz.size() / 2), "t.dict.dz: "},
+      {gz.substr(0, 12) + std::string(40, 'x'), "t.dict.dz: "},
+      // Plain bodies under the compressed name are never read raw.
+      {"book\nHON\n", "t.dict.dz: not a gzip file"},
+  };
+  for (const auto& c : cases) {
+    write_bytes(dir_.file("t.dict.dz"), c.bytes);
     DictdDatabase db;
     std::string err;
     EXPECT_FALSE(db.open(index, &err));
-    EXPECT_NE(err.find("t.dict.dz: "), std::string::npos) << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
   }
 }
 

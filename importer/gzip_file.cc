@@ -37,6 +37,12 @@ bool read_maybe_gzip_blocks(const std::string& path,
     if (n == 0) break;
     take(std::string_view(block.data(), static_cast<size_t>(n)));
   }
+  // A name that says gzip (dictzip's .dz) is held to it: other bytes there
+  // are a broken download, not a dictionary to read raw.
+  if ((path.ends_with(".dz") || path.ends_with(".gz")) && gzdirect(file.get())) {
+    *err = path + ": not a gzip file";
+    return false;
+  }
   // A gzip stream cut short reads as a short file; zlib reports it only here.
   int code = 0;
   const char* what = gzerror(file.get(), &code);

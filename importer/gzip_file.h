@@ -9,7 +9,8 @@
 namespace kvt {
 
 // Reads a whole file through zlib, which inflates gzip data (every member of
-// a multi-member file) and passes any other data through unchanged. On
+// a multi-member file) and passes any other data through unchanged, except
+// in a file whose name ends in .dz or .gz, which must be gzip data. On
 // failure returns false and sets *err to a message that names the file.
 bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err);
 // The same, handing the bytes to take a block at a time.

@@ -86,6 +86,13 @@ TEST(StarDict, NamesTheFileThatIsWrong) {
        "cannot read " + stem + ".idx: entry 1 (\"book\") lies beyond the end of " + stem + ".dict"},
       {"no data", [&] { std::filesystem::remove(stem + ".dict"); },
        "cannot read " + stem + ".dict: No such file or directory"},
+      // Last: the .dict.dz stays for the cases behind it.
+      {"compressed data that is no gzip",
+       [&] {
+         std::filesystem::remove(stem + ".dict");
+         write_bytes(stem + ".dict.dz", "\xe6\x9c\xac\xe6\x9c\xac");
+       },
+       "cannot read " + stem + ".dict.dz: not a gzip file"},
   };
   for (const auto& c : cases) {
     write_stardict(stem, {{{"book", "本本"}}});
