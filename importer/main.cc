@@ -79,7 +79,8 @@ constexpr std::string_view kUsage =
     "  --list LIST    import your word list or dictionary LIST as entries of\n"
     "                 yours (repeatable, the first list named wins). With lists\n"
     "                 only, no database and no WordNet list is read: the entries\n"
-    "                 of the earlier import stay as they are\n"
+    "                 of the earlier import stay as they are. LIST may be a pipe\n"
+    "                 (/dev/stdin)\n"
     "  --list-format FORMAT  read every list as FORMAT:\n"
     "                 tsv       word<TAB>japanese, more columns ignored: the list\n"
     "                           that kvt --unknown writes, its Japanese filled in\n"
@@ -99,7 +100,10 @@ constexpr std::string_view kUsage =
     "                 entry of the same word gives a later sense and is counted\n"
     "  --list-encoding ENC  read every list as ENC: utf-8, utf-16le, utf-16be or\n"
     "                 shift-jis; default: a byte-order mark decides, else UTF-8\n"
-    "                 when the list is valid UTF-8, else Shift-JIS\n"
+    "                 when the list is valid UTF-8, else Shift-JIS when it is\n"
+    "                 valid Shift-JIS; the summary says which was taken\n"
+    "                 --wordnet=DIR, --list=LIST, --list-format=FORMAT and\n"
+    "                 --list-encoding=ENC are the same as the forms above\n"
     "  --             every later argument is a FILE, even one beginning with -\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
@@ -111,13 +115,14 @@ constexpr std::string_view kUsage =
     "are replaced by the new import unless you changed them. The files change only\n"
     "when the whole import succeeds.\n"
     "\n"
-    "In a list, lines beginning with # and blank lines are skipped, and a line\n"
-    "whose Japanese is empty is counted as not filled in. Its entries are yours:\n"
-    "they stand ahead of the imported ones, no later import replaces them, and a\n"
-    "word that your dictionary already has keeps its entry. The summary names the\n"
-    "lines that cannot become an entry (a word that is no single word of letters\n"
-    "and digits, a colon, no Shift-JIS form, too long for an 80-byte line): how\n"
-    "many for each reason, and the first of them as FILE:LINE.\n";
+    "In a list, a Ctrl-Z ends the text, lines beginning with # and blank lines are\n"
+    "skipped, and a line whose Japanese is empty is counted as not filled in. Its\n"
+    "entries are yours: they stand ahead of the imported ones, no later import\n"
+    "replaces them, and a word that your dictionary already has keeps its entry.\n"
+    "The summary names the lines that cannot become an entry (a word that is no\n"
+    "single word of letters and digits, a colon, no Shift-JIS form, too long for\n"
+    "an 80-byte line): how many for each reason, and the first of them as\n"
+    "FILE:LINE.\n";
 
 struct Options {
   std::vector<std::string> databases;
@@ -133,10 +138,27 @@ struct Options {
   bool version = false;
 };
 
+// The options that take a value, which may also stand behind an '=' in their argument.
+constexpr std::string_view kValued[] = {"--wordnet", "--list", "--list-format", "--list-encoding"};
+
 bool parse_options(int argc, char** argv, Options* options, std::string* err) {
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    std::optional<std::string> joined;  // the value of --option=value
+    const size_t equals = arg.find('=');
+    if (!options_end && arg.starts_with("--") && equals != std::string_view::npos &&
+        std::find(std::begin(kValued), std::end(kValued), arg.substr(0, equals)) !=
+            std::end(kValued)) {
+      joined = std::string(arg.substr(equals + 1));
+      arg = arg.substr(0, equals);
+    }
+    // The option's value: behind its '=', else the next argument.
+    auto value = [&]() -> std::optional<std::string> {
+      if (joined) return joined;
+      if (i + 1 == argc) return std::nullopt;
+      return std::string(argv[++i]);
+    };
     if (options_end || !arg.starts_with("-") || arg == "-") {
       if (arg.ends_with(".tsv") || arg.ends_with(".csv") || arg.ends_with(".ifo")) {
         *err = "a word list is named with --list: " + std::string(arg);
@@ -152,31 +174,32 @@ bool parse_options(int argc, char** argv, Options* options, std::string* err) {
     } else if (arg == "--no-forms") {
       options->forms = false;
     } else if (arg == "--wordnet") {
-      if (i + 1 == argc) {
+      const std::optional<std::string> folder = value();
+      if (!folder) {
         *err = "--wordnet needs a folder";
         return false;
       }
-      options->wordnet = argv[++i];
+      options->wordnet = *folder;
       options->named_wordnet = true;
     } else if (arg == "--list" || arg == "--list-format" || arg == "--list-encoding") {
-      if (i + 1 == argc) {
+      const std::optional<std::string> given = value();
+      if (!given) {
         *err = std::string(arg) + (arg == "--list" ? " needs a file" : " needs a value");
         return false;
       }
-      const std::string value = argv[++i];
       if (arg == "--list") {
-        options->lists.push_back(value);
+        options->lists.push_back(*given);
       } else if (arg == "--list-format") {
-        const std::optional<ListFormat> format = list_format_named(value);
+        const std::optional<ListFormat> format = list_format_named(*given);
         if (!format) {
-          *err = "unknown list format " + value + " (tsv, csv, slashes, bullet, stardict, dictd)";
+          *err = "unknown list format " + *given + " (tsv, csv, slashes, bullet, stardict, dictd)";
           return false;
         }
         options->list_format = *format;
       } else {
-        const std::optional<ListEncoding> encoding = list_encoding_named(value);
+        const std::optional<ListEncoding> encoding = list_encoding_named(*given);
         if (!encoding) {
-          *err = "unknown list encoding " + value + " (utf-8, utf-16le, utf-16be, shift-jis)";
+          *err = "unknown list encoding " + *given + " (utf-8, utf-16le, utf-16be, shift-jis)";
           return false;
         }
         options->list_encoding = *encoding;
@@ -300,12 +323,14 @@ std::string named_refusal(const ListRefusal& r) {
   return strprintf("line %zu \"", r.line) + r.shown + "\": " + r.reason;
 }
 
-// What the summary adds behind a list's count of entries, in brackets:
-// those whose word was yours already, those not filled in and the lines
+// What the summary adds behind a list's count of entries, in brackets: the
+// encoding it was read in when that was decided from its bytes, those whose
+// word was yours already, those not filled in and the lines
 // refused, the first of them named. Empty when there is nothing to add.
 std::string list_notes(const UserList& list, size_t already_yours) {
   std::string notes;
   auto add = [&notes](const std::string& part) { notes += (notes.empty() ? "" : ", ") + part; };
+  if (list.decided) add("read as " + std::string(list_encoding_name(list.encoding)));
   if (already_yours > 0) add(strprintf("%zu already yours", already_yours));
   if (list.later_senses > 0) {
     add(strprintf("%zu later %s of a word", list.later_senses,

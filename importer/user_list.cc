@@ -1,6 +1,7 @@
 #include "importer/user_list.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 // U+FFFD, which Shift-JIS lacks: what stands for a broken UTF-16 unit.
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+// The byte that ends the text of a DOS text file: nothing behind it is read.
+constexpr char kCtrlZ = '\x1a';
 // The size of the blocks a list file is read in.
 constexpr size_t kListBlock = 1 << 20;
 // How many bytes of a refused line's word the summary shows.
@@ -422,46 +425,96 @@ ListFormat format_of(std::string_view line) {
   return line.find(',') != std::string_view::npos ? ListFormat::kComma : ListFormat::kTab;
 }
 
-// Whether a text that comes in pieces is valid UTF-8 throughout: a sequence
-// cut by the end of a piece is checked once its rest has come.
-class Utf8Check {
- public:
-  void feed(std::string_view s) {
-    if (!held_.empty()) {
-      const size_t length = utf8_sequence_length(static_cast<unsigned char>(held_[0]));
-      const size_t take = std::min(length - held_.size(), s.size());
-      held_.append(s.substr(0, take));
-      s.remove_prefix(take);
-      if (held_.size() < length) return;
-      valid_ = valid_ && utf8_length(held_, 0) == length;
-      held_.clear();
-    }
-    size_t whole = s.size();
-    for (size_t back = 1; back <= 3 && back <= s.size(); ++back) {
-      const auto c = static_cast<unsigned char>(s[s.size() - back]);
-      if (c < 0x80) break;
-      if (c >= 0xC0) {
-        if (utf8_sequence_length(c) > back) whole = s.size() - back;
-        break;
-      }
-    }
-    valid_ = valid_ && is_utf8(s.substr(0, whole));
-    held_.assign(s.substr(whole));
-  }
-  // A sequence still held at the end is cut short.
-  bool valid() const { return valid_ && held_.empty(); }
-
- private:
-  static size_t utf8_sequence_length(unsigned char lead) {
-    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  }
-  std::string held_;
-  bool valid_ = true;
+// Where a byte breaks an encoding: its line and its place in the line, from 1.
+struct BadByte {
+  size_t line = 0;
+  size_t column = 0;
+  unsigned char value = 0;
 };
 
+// The length of the Shift-JIS character at s[i], 0 when none starts there.
+size_t sjis_length(std::string_view s, size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) return 1;
+  const bool pair =
+      is_sjis_lead(c) && i + 1 < s.size() && is_sjis_trail(static_cast<unsigned char>(s[i + 1]));
+  return pair ? 2 : 0;
+}
+
+size_t sjis_wanted(unsigned char lead) { return is_sjis_lead(lead) ? 2 : 1; }
+
+size_t utf8_wanted(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  return lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+}
+
+// Whether a text that comes in pieces is valid in one encoding throughout,
+// and where it first is not: a character cut by the end of a piece is
+// checked once its rest has come.
+class EncodingCheck {
+ public:
+  // length(s, i) is the length of the well-formed character at s[i], 0 when
+  // none starts there; wanted(lead) how many bytes one that begins with lead needs.
+  using Length = size_t (*)(std::string_view, size_t);
+  using Wanted = size_t (*)(unsigned char);
+  EncodingCheck(Length length, Wanted wanted) : length_(length), wanted_(wanted) {}
+
+  void feed(std::string_view s) {
+    if (bad_) return;
+    std::string joined;
+    if (!held_.empty()) {
+      joined = held_ + std::string(s);
+      held_.clear();
+      s = joined;
+    }
+    for (size_t i = 0; i < s.size();) {
+      const auto c = static_cast<unsigned char>(s[i]);
+      if (c < 0x80) {
+        column_ = c == '\n' ? 0 : column_ + 1;
+        line_ += c == '\n' ? 1 : 0;
+        ++i;
+        continue;
+      }
+      non_ascii_ = true;
+      if (i + wanted_(c) > s.size()) {
+        held_.assign(s.substr(i));
+        return;
+      }
+      const size_t n = length_(s, i);
+      if (n == 0) {
+        bad_ = BadByte{line_, column_ + 1, c};
+        return;
+      }
+      i += n;
+      column_ += n;
+    }
+  }
+  // A character still held at the end is cut short.
+  void finish() {
+    if (!bad_ && !held_.empty())
+      bad_ = BadByte{line_, column_ + 1, static_cast<unsigned char>(held_[0])};
+  }
+  const std::optional<BadByte>& bad() const { return bad_; }
+  bool non_ascii() const { return non_ascii_; }
+
+ private:
+  Length length_;
+  Wanted wanted_;
+  std::string held_;
+  size_t line_ = 1;
+  size_t column_ = 0;
+  bool non_ascii_ = false;
+  std::optional<BadByte> bad_;
+};
+
+std::string described(const BadByte& b) {
+  return strprintf("line %zu, byte %zu: 0x%02X", b.line, b.column, static_cast<unsigned>(b.value));
+}
+
 // Cuts the bytes of a list, which come in pieces, into lines (UTF-16 decoded
-// to UTF-8 first) and hands them to a ListReader, the format decided at the
-// first line with a word unless named.
+// to UTF-8 first, and a Ctrl-Z ending the text as in every DOS text file) and hands them to a
+// ListReader, the format decided at the first line with a word unless named.
 class LineFeed {
  public:
   LineFeed(ListFormat format, ListEncoding encoding, UserList* list)
@@ -470,6 +523,7 @@ class LineFeed {
   }
 
   void feed(std::string_view bytes) {
+    if (ended_) return;
     if (!utf16()) return lines(bytes);
     std::string units = held_ + std::string(bytes);
     size_t whole = units.size() & ~size_t{1};
@@ -486,7 +540,7 @@ class LineFeed {
   }
 
   void finish() {
-    if (utf16()) lines(utf16_to_utf8(held_, encoding_ == ListEncoding::kUtf16Be));
+    if (utf16() && !ended_) lines(utf16_to_utf8(held_, encoding_ == ListEncoding::kUtf16Be));
     if (!partial_.empty()) line(partial_);
     if (format_ == ListFormat::kDetect) list_->format = ListFormat::kTab;
   }
@@ -500,6 +554,11 @@ class LineFeed {
     reader_.emplace(format_, encoding_ != ListEncoding::kShiftJis, list_);
   }
   void lines(std::string_view text) {
+    const size_t end = text.find(kCtrlZ);
+    if (end != std::string_view::npos) {
+      text = text.substr(0, end);
+      ended_ = true;
+    }
     for (;;) {
       const size_t nl = text.find('\n');
       if (nl == std::string_view::npos) {
@@ -534,37 +593,85 @@ class LineFeed {
   std::string held_;     // UTF-16 bytes that wait for the rest of their character
   std::string partial_;  // a line that the next piece goes on with
   size_t number_ = 0;
+  bool ended_ = false;  // a Ctrl-Z has ended the text
 };
 
 // Hands every piece of a list's bytes, in order, to a visitor.
 using Pieces = std::function<Status(const std::function<void(std::string_view)>&)>;
 
+// The pieces of a list held whole: one.
+Pieces whole(std::string_view bytes) {
+  return [bytes](const std::function<void(std::string_view)>& visit) {
+    visit(bytes);
+    return Status();
+  };
+}
+
+// Reads what the open fd gives, to its end, into *bytes.
+Status read_stream(int fd, const std::string& path, std::string* bytes) {
+  std::string block(kListBlock, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd, block.data(), block.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::from_errno("cannot read", path);
+    if (n == 0) return Status();
+    bytes->append(block.data(), static_cast<size_t>(n));
+  }
+}
+
 // Reads a list that comes in pieces: one pass finds its mark, its encoding
-// (when neither is named, a UTF-8 check of the whole) and its number of
-// lines, the next reads its lines.
-Status read_pieces(const Pieces& pieces, ListFormat format, ListEncoding encoding, UserList* list) {
+// (when neither is named, UTF-8 and Shift-JIS checks of the whole) and its
+// number of lines, the next reads its lines. A list that is neither valid
+// UTF-8 nor valid Shift-JIS is an error naming path, and gives no entries.
+Status read_pieces(const std::string& path, const Pieces& pieces, ListFormat format,
+                   ListEncoding encoding, UserList* list) {
   *list = UserList();
   bool first = true;
+  bool ended = false;  // a Ctrl-Z has ended the text
   size_t mark_length = 0;
   size_t lines = 1;
-  Utf8Check check;
+  EncodingCheck utf8(utf8_length, utf8_wanted);
+  EncodingCheck sjis(sjis_length, sjis_wanted);
+  const bool named = encoding != ListEncoding::kDetect;
   Status status = pieces([&](std::string_view piece) {
+    if (ended) return;
     if (first) {
       first = false;
       const ListEncoding marked = bom_encoding(piece, &mark_length);
       // A named encoding skips a mark of its own only.
-      if (encoding != ListEncoding::kDetect && encoding != marked) mark_length = 0;
-      if (encoding == ListEncoding::kDetect) encoding = marked;
+      if (named && encoding != marked) mark_length = 0;
+      if (!named) encoding = marked;
       piece.remove_prefix(mark_length);
     }
+    if (encoding != ListEncoding::kDetect) {
+      lines += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
+      return;
+    }
+    const size_t end = piece.find(kCtrlZ);
+    if (end != std::string_view::npos) {
+      piece = piece.substr(0, end);
+      ended = true;
+    }
     lines += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
-    if (encoding == ListEncoding::kDetect) check.feed(piece);
+    utf8.feed(piece);
+    sjis.feed(piece);
   });
   if (!status.ok()) return status;
+  bool decided = !named && mark_length > 0;
   if (encoding == ListEncoding::kDetect) {
-    encoding = check.valid() ? ListEncoding::kUtf8 : ListEncoding::kShiftJis;
+    utf8.finish();
+    sjis.finish();
+    if (utf8.bad() && sjis.bad()) {
+      return Status::error("cannot read", path,
+                           "neither UTF-8 (" + described(*utf8.bad()) + ") nor Shift-JIS (" +
+                               described(*sjis.bad()) +
+                               "); name its encoding with --list-encoding");
+    }
+    encoding = utf8.bad() ? ListEncoding::kShiftJis : ListEncoding::kUtf8;
+    decided = utf8.non_ascii();
   }
   list->encoding = encoding;
+  list->decided = decided;
   list->entries.reserve(lines);
   LineFeed feed(format, encoding, list);
   size_t skip = mark_length;
@@ -591,6 +698,21 @@ std::optional<ListFormat> list_format_named(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view list_encoding_name(ListEncoding encoding) {
+  switch (encoding) {
+    case ListEncoding::kUtf8:
+      return "UTF-8";
+    case ListEncoding::kUtf16Le:
+      return "UTF-16LE";
+    case ListEncoding::kUtf16Be:
+      return "UTF-16BE";
+    case ListEncoding::kShiftJis:
+      return "Shift-JIS";
+    default:
+      return "";
+  }
+}
+
 std::optional<ListEncoding> list_encoding_named(std::string_view name) {
   const std::string n = lower(name);
   if (n == "utf-8" || n == "utf8") return ListEncoding::kUtf8;
@@ -604,12 +726,7 @@ std::optional<ListEncoding> list_encoding_named(std::string_view name) {
 
 UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding) {
   UserList list;
-  read_pieces(
-      [bytes](const std::function<void(std::string_view)>& visit) {
-        visit(bytes);
-        return Status();
-      },
-      format, encoding, &list);
+  read_pieces("", whole(bytes), format, encoding, &list);
   return list;
 }
 
@@ -627,6 +744,16 @@ bool all_utf8(const Texts& texts, Text text) {
   return std::all_of(texts.begin(), texts.end(), [&](const auto& t) { return is_utf8(text(t)); });
 }
 
+// Whether every text is ASCII.
+template <typename Texts, typename Text>
+bool all_ascii(const Texts& texts, Text text) {
+  return std::all_of(texts.begin(), texts.end(), [&](const auto& t) {
+    const std::string_view s = text(t);
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  });
+}
+
 // The list of a dictionary's words and their definitions, in the encoding
 // named or, by default, UTF-8 when all of them are valid UTF-8, else Shift-JIS.
 template <typename Words, typename Word, typename Definition>
@@ -638,6 +765,7 @@ Status read_words(const std::string& path, const Words& words, Word word, Defini
   if (encoding == ListEncoding::kDetect) {
     encoding = all_utf8(words, word) && all_utf8(words, definition) ? ListEncoding::kUtf8
                                                                     : ListEncoding::kShiftJis;
+    list->decided = !all_ascii(words, word) || !all_ascii(words, definition);
   }
   list->encoding = encoding;
   list->entries.reserve(words.size());
@@ -711,9 +839,19 @@ Status read_user_list_file(const std::string& path, ListFormat format, ListEncod
   }
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return Status::from_errno("cannot open", path);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) return Status::from_errno("cannot read", path);
+  // A pipe or a terminal can be read once only: it is held whole for the two passes.
+  if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    std::string bytes;
+    Status status = read_stream(fd.get(), path, &bytes);
+    if (!status.ok()) return status;
+    return read_pieces(path, whole(bytes), format, encoding, list);
+  }
   // A block at a time: a list of millions of lines is never held whole.
   std::string block(kListBlock, '\0');
   return read_pieces(
+      path,
       [&](const std::function<void(std::string_view)>& visit) {
         for (off_t at = 0;;) {
           const ssize_t n = ::pread(fd.get(), block.data(), block.size(), at);

@@ -31,8 +31,11 @@
 //
 // The encoding is decided for the whole list unless named: a byte-order mark
 // (UTF-8, UTF-16LE, UTF-16BE), else UTF-8 when the list is valid UTF-8
-// throughout, else Shift-JIS (code page 932). Dictionary files have no mark:
-// valid UTF-8 throughout, else Shift-JIS.
+// throughout, else Shift-JIS (code page 932) when it is valid Shift-JIS
+// throughout; a list that is neither cannot be read. Dictionary files have
+// no mark: valid UTF-8 throughout, else Shift-JIS.
+//
+// A Ctrl-Z ends the text of a list, as of every DOS text file.
 //
 // A line with an empty Japanese field is one not filled in yet: it is
 // counted. Every other line that cannot become an entry is refused with its
@@ -59,6 +62,8 @@ std::optional<ListFormat> list_format_named(std::string_view name);
 // The encodings by their names: "utf-8", "utf-16le", "utf-16be", "shift-jis"
 // (also "utf8", "sjis", "cp932"), any case.
 std::optional<ListEncoding> list_encoding_named(std::string_view name);
+// The encoding as the summary names it: "UTF-8", "Shift-JIS", ...; empty for kDetect.
+std::string_view list_encoding_name(ListEncoding encoding);
 
 // A line that cannot become an entry.
 struct ListRefusal {
@@ -81,6 +86,9 @@ constexpr size_t kRefusalExamples = 3;
 struct UserList {
   ListFormat format = ListFormat::kDetect;  // as read: detected or named
   ListEncoding encoding = ListEncoding::kDetect;
+  // The encoding was decided from the bytes (a mark, or text beyond ASCII),
+  // not named, so the summary says which it took.
+  bool decided = false;
   std::vector<ImportEntry> entries;  // in line order; a word may come twice
   size_t not_filled_in = 0;          // lines with a word and an empty Japanese field
   // Lines of a definition format that follow an entry of the same word: its
@@ -94,11 +102,13 @@ struct UserList {
 };
 
 // Reads a list from its bytes, in the format and the encoding given
-// (kDetect: decided from the bytes).
+// (kDetect: decided from the bytes). A list whose encoding cannot be decided
+// gives no entries; read_user_list_file says why.
 UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding);
 
 // Reads the list or dictionary file at path, the format named or decided by
-// its name (StarDict, dictd) or its bytes; a failure to read it names the file.
+// its name (StarDict, dictd) or its bytes; a failure to read it names the
+// file. A pipe or a device is read too (held in memory while it is read).
 Status read_user_list_file(const std::string& path, ListFormat format, ListEncoding encoding,
                            UserList* list);
 

@@ -258,9 +258,10 @@ TEST_F(KvtimportTest, ImportsTheUsersListsAsTheUsersEntries) {
   EXPECT_EQ(dic(), full_dictionary({"kiwi:" + kiwi, "queen:" + queen, "zebra:" + zebra}));
   EXPECT_EQ(idx(), format_index(build_index(dic())));
   EXPECT_EQ(recorded_lines(read_bytes(record_path())), std::vector<std::string>{});
-  EXPECT_TRUE(has(r.output,
-                  "\nyour lists:              3 entries from unknown.tsv (1 not filled in, 1 "
-                  "refused: line 7 \"New York\": not a single word)\nyour lines kept:         0\n"))
+  EXPECT_TRUE(has(
+      r.output,
+      "\nyour lists:              3 entries from unknown.tsv (read as UTF-8, 1 not filled in, 1 "
+      "refused: line 7 \"New York\": not a single word)\nyour lines kept:         0\n"))
       << r.output;
   EXPECT_FALSE(has(r.output, "headwords read")) << r.output;
 
@@ -286,7 +287,8 @@ TEST_F(KvtimportTest, ImportsTheUsersListsAsTheUsersEntries) {
   std::erase(kept, "stop:" + kStop);
   EXPECT_EQ(recorded_lines(read_bytes(record_path())), kept);
   for (const std::string& line :
-       {std::string("your lists:              1 entry from more.csv (1 already yours)\n"),
+       {std::string("your lists:              1 entry from more.csv (read as Shift-JIS, 1 already "
+                    "yours)\n"),
         strprintf("earlier import kept:     %zu entries (1 left out: the word is yours now)\n",
                   kept.size())}) {
     EXPECT_TRUE(has(r.output, line)) << line << r.output;
@@ -314,19 +316,20 @@ TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
          write_bytes(dir_.file("mine.tsv"), utf16);
          return std::string("mine.tsv");
        },
-       "2 entries from mine.tsv (1 refused: line 3 \"New York\": not a single word)\n"},
+       "2 entries from mine.tsv (read as UTF-16LE, 1 refused: line 3 \"New York\": not a single "
+       "word)\n"},
       {"comma-separated in Shift-JIS",
        [&] {
          write_bytes(dir_.file("mine.csv"), "book," + kBook + "\r\ncat," + cat + "\r\n");
          return std::string("mine.csv");
        },
-       "2 entries from mine.csv\n"},
+       "2 entries from mine.csv (read as Shift-JIS)\n"},
       {"slashes",
        [&] {
          write_bytes(dir_.file("mine.txt"), "book /// {名} 本、書物\ncat /// 猫; ネコ\n");
          return std::string("mine.txt");
        },
-       "2 entries from mine.txt\n"},
+       "2 entries from mine.txt (read as UTF-8)\n"},
       {"bullet, several senses of a word",
        [&] {
          write_bytes(dir_.file("senses.txt"),
@@ -334,7 +337,8 @@ TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
                      "■cat {名} : 猫\n■a lot of : たくさんの\n");
          return std::string("senses.txt");
        },
-       "2 entries from senses.txt (1 later sense of a word, 1 refused: line 4 \"a lot of\": not a "
+       "2 entries from senses.txt (read as UTF-8, 1 later sense of a word, 1 refused: line 4 \"a "
+       "lot of\": not a "
        "single "
        "word)\n"},
       {"StarDict, gzip'd",
@@ -342,13 +346,13 @@ TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
          write_stardict(dir_.file("sd"), {{{"book", "本"}, {"cat", "猫"}}, "m", 32, true});
          return std::string("sd.ifo");
        },
-       "2 entries from sd.ifo\n"},
+       "2 entries from sd.ifo (read as UTF-8)\n"},
       {"dictd",
        [&] {
          write_dictd(dir_.file("dd"), {{"book", "book\n本\n"}, {"cat", "cat <n>\n1. 猫\n"}});
          return std::string("dd.index");
        },
-       "2 entries from dd.index\n"},
+       "2 entries from dd.index (read as UTF-8)\n"},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir_.file("kvt"));
@@ -375,7 +379,8 @@ TEST_F(KvtimportTest, NamesTheRefusedLinesOfALargeListByReason) {
   RunResult r = run("--list big.txt");
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_TRUE(has(r.output,
-                  "your lists:              1 entry from big.txt (5 refused: line 1 \"a phrase\": "
+                  "your lists:              1 entry from big.txt (read as UTF-8, 5 refused: line 1 "
+                  "\"a phrase\": "
                   "not a single word, line 2 \"a phrase\": not a single word, line 3 \"a "
                   "phrase\": not a single word, 2 more)\n"
                   "                           4 not a single word: big.txt:1 \"a phrase\", "
