@@ -153,9 +153,9 @@ bool parse_options(int argc, char** argv, Options* options, std::string* err) {
       joined = std::string(arg.substr(equals + 1));
       arg = arg.substr(0, equals);
     }
-    // The option's value: behind its '=', else the next argument.
+    // The option's value: behind its '=', else the next argument; none when empty.
     auto value = [&]() -> std::optional<std::string> {
-      if (joined) return joined;
+      if (joined) return joined->empty() ? std::nullopt : joined;
       if (i + 1 == argc) return std::nullopt;
       return std::string(argv[++i]);
     };

@@ -484,12 +484,72 @@ TEST(UserList, KnowsTheNamesOfFormatsAndEncodings) {
 }
 
 TEST(UserList, NamesTheFileItCannotRead) {
+  constexpr size_t kBlock = 1 << 20;
+  const std::string second_block = "#" + std::string(kBlock - 2, 'p') + "\n";
+  const struct {
+    std::string name;
+    std::string bytes;  // none: no file
+    std::string cause;
+  } cases[] = {
+      {"no file", "", "No such file or directory"},
+      {"the same byte breaks both", "book\t\xe6\x9c\xac\nbad\t\xff\n",
+       "neither UTF-8 (line 2, byte 5: 0xFF) nor Shift-JIS (line 2, byte 5: 0xFF); name its "
+       "encoding with --list-encoding"},
+      {"each breaks at its own place", "book\t" + kBook + "\nx\t\xe3\x81\x82\n",
+       "neither UTF-8 (line 1, byte 6: 0x96) nor Shift-JIS (line 2, byte 5: 0x82); name its "
+       "encoding with --list-encoding"},
+      {"in the second block", second_block + "ok\tok\nx\t\x80\n",
+       "neither UTF-8 (line 3, byte 3: 0x80) nor Shift-JIS (line 3, byte 3: 0x80); name its "
+       "encoding with --list-encoding"},
+      {"a character cut by the blocks",
+       "#" + std::string(kBlock - 5, 'p') +
+           "\nx\t\xe3"
+           "A\xff\n",
+       "neither UTF-8 (line 2, byte 3: 0xE3) nor Shift-JIS (line 2, byte 5: 0xFF); name its "
+       "encoding with --list-encoding"},
+      {"a character cut by the end", "x\t\xe3\x81\x82\ny\t\xe3",
+       "neither UTF-8 (line 2, byte 3: 0xE3) nor Shift-JIS (line 1, byte 5: 0x82); name its "
+       "encoding with --list-encoding"},
+  };
   ScratchDir dir;
-  UserList list;
-  EXPECT_EQ(
-      read_user_list_file(dir.file("none.tsv"), ListFormat::kDetect, ListEncoding::kDetect, &list)
-          .message(),
-      "cannot open " + dir.file("none.tsv") + ": No such file or directory");
+  for (const auto& c : cases) {
+    const std::string path = dir.file("l.tsv");
+    std::filesystem::remove(path);
+    if (!c.bytes.empty()) write_bytes(path, c.bytes);
+    UserList list;
+    const Status status =
+        read_user_list_file(path, ListFormat::kDetect, ListEncoding::kDetect, &list);
+    EXPECT_EQ(status.message(),
+              (c.bytes.empty() ? "cannot open " : "cannot read ") + path + ": " + c.cause)
+        << c.name;
+    EXPECT_TRUE(list.entries.empty()) << c.name;
+    // Named, the encoding is taken as it is named.
+    if (!c.bytes.empty()) {
+      EXPECT_TRUE(
+          read_user_list_file(path, ListFormat::kDetect, ListEncoding::kShiftJis, &list).ok())
+          << c.name;
+    }
+  }
+}
+
+TEST(UserList, SaysWhenItDecidedTheEncoding) {
+  const struct {
+    std::string bytes;
+    ListEncoding named;
+    bool decided;
+  } cases[] = {
+      {"book\t本\n", ListEncoding::kDetect, true},
+      {"book\t" + kBook + "\n", ListEncoding::kDetect, true},
+      {"\xEF\xBB\xBF"
+       "book\tHON\n",
+       ListEncoding::kDetect, true},
+      // Plain ASCII reads the same in every encoding it could be.
+      {"book\tHON\n", ListEncoding::kDetect, false},
+      {"book\t本\n", ListEncoding::kUtf8, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_user_list(c.bytes, ListFormat::kDetect, c.named).decided, c.decided) << c.bytes;
+  }
 }
 
 }  // namespace

@@ -371,6 +371,17 @@ TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
   }
 }
 
+TEST_F(KvtimportTest, ReadsAListFromAPipe) {
+  // The pipe is read once, to its Ctrl-Z.
+  const std::string piped =
+      "printf 'cat\\t猫\\n\\032dog\\tX\\n' | (" + command("--list /dev/stdin") + ")";
+  RunResult r = result(std::system(piped.c_str()));
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_TRUE(has(r.output, "your lists:              1 entry from /dev/stdin (read as UTF-8)\n"))
+      << r.output;
+  EXPECT_EQ(dic(), full_dictionary({"cat:\x94\x4c"}));
+}
+
 TEST_F(KvtimportTest, NamesTheRefusedLinesOfALargeListByReason) {
   std::string list;
   for (int i = 0; i < 4; ++i) list += "a phrase /// 句\n";
@@ -416,6 +427,13 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
        "kvtimport: cannot open none.tsv: No such file or directory\n"},
       {"broken StarDict", [&] { write_bytes(dir_.file("sd.ifo"), "version=2.4.2\n"); },
        "--list sd.ifo", "kvtimport: cannot read sd.ifo: no StarDict .ifo file"},
+      {"list in no encoding", [&] { write_bytes(dir_.file("fb.tsv"), "book\t本\nbad\t\xff\n"); },
+       "--list fb.tsv",
+       "kvtimport: cannot read fb.tsv: neither UTF-8 (line 2, byte 5: 0xFF) nor Shift-JIS (line "
+       "2, byte 5: 0xFF); name its encoding with --list-encoding\n"},
+      {"list that is a folder", [] {}, "--list wn", "kvtimport: cannot read wn: Is a directory\n"},
+      {"dictd data that is no gzip", [&] { write_bytes(dir_.file("words.dict.dz"), "book\n"); },
+       with_sources(), "words.dict.dz: not a gzip file\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -517,6 +535,7 @@ TEST_F(KvtimportTest, ReadsItsArguments) {
     std::string output;  // what standard output holds
     std::string errors;  // what standard error holds
   };
+  write_bytes(dir_.file("l.csv"), "book," + kBook + "\n");
   const std::vector<Case> cases = {
       {"--help", 0, "usage: kvtimport", ""},
       {"--version", 0, "kvtimport " + std::string(kVersion) + "\n", ""},
@@ -529,6 +548,14 @@ TEST_F(KvtimportTest, ReadsItsArguments) {
       {"--list-encoding latin1 --list a", 1, "",
        "kvtimport: unknown list encoding latin1 (utf-8, utf-16le, utf-16be, shift-jis)\n"},
       {"mine.tsv", 1, "", "kvtimport: a word list is named with --list: mine.tsv\n"},
+      {"--no-forms --wordnet=wn --list-format=csv --list-encoding=shift-jis --list=l.csv "
+       "words.index",
+       0, "1 entry from l.csv\n", ""},
+      {"--list-format=xml --list=l.csv", 1, "",
+       "kvtimport: unknown list format xml (tsv, csv, slashes, bullet, stardict, dictd)\n"},
+      // Only the options that take a value take one behind '='.
+      {"--no-forms=yes words.index", 1, "", "kvtimport: unknown option --no-forms=yes\n"},
+      {"--list=", 1, "", "kvtimport: --list needs a file\n"},
       {"mine.ifo", 1, "", "kvtimport: a word list is named with --list: mine.ifo\n"},
   };
   for (const Case& c : cases) {
