@@ -45,13 +45,32 @@ outdir=${2:-out}
 program=${KVT_PROGRAM:-kvt}
 read -r -a options <<<"${KVT_OPTIONS:-}"
 
-[ -r "$list" ] || { echo "kvt-slurm.sh: cannot read the list $list" >&2; exit 1; }
-mapfile -t files < <(sed -e 's/\r$//' -e '/^$/d' "$list")
-tasks=${SLURM_ARRAY_TASK_COUNT:-1}
-offset=$((${SLURM_ARRAY_TASK_ID:-0} - ${SLURM_ARRAY_TASK_MIN:-0}))
-task=$((offset / ${SLURM_ARRAY_TASK_STEP:-1}))
-if [ $((offset % ${SLURM_ARRAY_TASK_STEP:-1})) -ne 0 ] || [ "$task" -ge "$tasks" ]; then
-  echo "kvt-slurm.sh: give the array as a range, FIRST-LAST or FIRST-LAST:STEP" >&2
+cannot_read() { echo "kvt-slurm.sh: cannot read the list $list" >&2; exit 1; }
+[ -r "$list" ] || cannot_read
+# Read first, so that a list that cannot be read (a folder) fails the task.
+text=$(sed -e 's/\r$//' -e '/^$/d' -- "$list") || cannot_read
+files=()
+[ -z "$text" ] || mapfile -t files <<<"$text"
+
+# The value of the Slurm variable $1 (default $2), which must be a whole
+# number of at least $3.
+number() {
+  local value=${!1:-$2}
+  if ! [[ $value =~ ^[0-9]+$ ]] || [ $((10#$value)) -lt "$3" ]; then
+    echo "kvt-slurm.sh: $1 is \"$value\"; it must be a whole number of at least $3" >&2
+    exit 1
+  fi
+  echo $((10#$value))
+}
+tasks=$(number SLURM_ARRAY_TASK_COUNT 1 1)
+id=$(number SLURM_ARRAY_TASK_ID 0 0)
+min=$(number SLURM_ARRAY_TASK_MIN 0 0)
+step=$(number SLURM_ARRAY_TASK_STEP 1 1)
+offset=$((id - min))
+task=$((offset / step))
+if [ "$offset" -lt 0 ] || [ $((offset % step)) -ne 0 ] || [ "$task" -ge "$tasks" ]; then
+  echo "kvt-slurm.sh: task $id is none of the $tasks tasks from $min in steps of $step:" \
+    "give the array as a range, FIRST-LAST or FIRST-LAST:STEP" >&2
   exit 1
 fi
 

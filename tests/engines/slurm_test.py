@@ -72,12 +72,35 @@ class ChunksTest(Texts):
                 shutil.rmtree(self.out)
 
     def test_a_task_off_the_range_converts_nothing(self):
-        for name, task_id in [("between two steps", 12), ("behind the last", 19)]:
+        for name, task_id in [("between two steps", 12), ("behind the last", 19),
+                              ("before the first", 7)]:
             with self.subTest(name):
                 r = self.run_task(task_id, count=3, first=10, step=3)
                 self.assertEqual(r.returncode, 1)
                 self.assertIn(b"give the array as a range", r.stderr)
                 self.assertFalse(os.path.exists(self.out))
+
+    def test_a_task_number_that_is_none_converts_nothing(self):
+        cases = [("a negative task id", dict(task_id=-1, count=3), b"SLURM_ARRAY_TASK_ID is \"-1\""),
+                 ("no tasks", dict(task_id=0, count=0), b"SLURM_ARRAY_TASK_COUNT is \"0\""),
+                 ("a step of 0", dict(task_id=0, count=2, step=0), b"SLURM_ARRAY_TASK_STEP is \"0\""),
+                 ("a task id that is no number", dict(task_id="x", count=2),
+                  b"SLURM_ARRAY_TASK_ID is \"x\"")]
+        for name, task, message in cases:
+            with self.subTest(name):
+                r = self.run_task(**task)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(message, r.stderr)
+                self.assertIn(b"a whole number", r.stderr)
+                self.assertFalse(os.path.exists(self.out))
+
+    def test_a_list_that_cannot_be_read_fails_the_task(self):
+        os.makedirs(self.corpus.path("folder"), exist_ok=True)
+        r = subprocess.run([SCRIPT, "folder", "out"], cwd=self.corpus.root,
+                           env=self.corpus.env(KVT_PROGRAM=KVT), capture_output=True)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"kvt-slurm.sh: cannot read the list folder\n", r.stderr)
+        self.assertFalse(os.path.exists(self.out))
 
     def test_options_reach_kvt_and_a_failure_fails_the_task(self):
         env = self.corpus.env(KVT_PROGRAM=KVT, KVT_OPTIONS="--format=tsv --stats")
