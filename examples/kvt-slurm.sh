@@ -20,7 +20,8 @@
 # order; task k converts chunk k in one kvt call (more only where one command
 # line cannot take it), so the dictionary is read once per task, not once per
 # text. Steps (--array=0-20:4) and limits (--array=0-99%10) work as well; a
-# list of task ids (--array=1,5,7) is not.
+# list of task ids (--array=1,5,7) is not: a task outside the range, and
+# array variables that are no whole numbers, fail with a message.
 # Outside a job array the whole list is one chunk.
 #
 # The dictionary is found as always, through the variable KVT (sbatch passes
