@@ -1,5 +1,6 @@
-// The importer's readers of the user's word lists, and the merge of their
-// entries into a user's dictionary: any list, any old dictionary.
+// The importer's readers of the user's word lists in every line format and
+// encoding, read whole and in blocks, and the merge of their entries into a
+// user's dictionary: any list, any old dictionary.
 #include <algorithm>
 #include <map>
 #include <string>
@@ -9,13 +10,15 @@
 #include "common/dictionary.h"
 #include "common/letter_index.h"
 #include "fuzz/check.h"
+#include "fuzz/user_list_checks.h"
 #include "importer/merge.h"
 #include "importer/user_list.h"
 
 namespace kvt {
 namespace {
 
-constexpr ListFormat kFormats[] = {ListFormat::kDetect, ListFormat::kTab, ListFormat::kComma};
+constexpr ListFormat kFormats[] = {ListFormat::kDetect, ListFormat::kTab, ListFormat::kComma,
+                                   ListFormat::kSlashes, ListFormat::kBullet};
 constexpr ListEncoding kEncodings[] = {ListEncoding::kDetect, ListEncoding::kUtf8,
                                        ListEncoding::kUtf16Le, ListEncoding::kUtf16Be,
                                        ListEncoding::kShiftJis};
@@ -29,27 +32,76 @@ std::vector<std::string> lines_of(std::string_view raw) {
   return lines;
 }
 
-void check_list(const UserList& list) {
-  for (const ImportEntry& e : list.entries) {
-    FUZZ_CHECK(can_be_looked_up(e.english), "a listed word that no reader looks up");
-    FUZZ_CHECK(e.japanese.find(':') == std::string::npos,
-               "a listed entry's Japanese holds a colon");
-    FUZZ_CHECK(first_non_sjis(e.japanese) == std::string_view::npos,
-               "a listed entry is no Shift-JIS");
-    FUZZ_CHECK(e.english.size() + 1 + e.japanese.size() <= kMaxEntryLine,
-               "a listed entry longer than an entry line");
+// How many lines of a list in the given encoding hold a word: neither blank
+// (blanks and tabs only, a CR at the end dropped) nor opening with '#'; a
+// Ctrl-Z ends the list. Counted in the list's code units, so that no
+// decoding is needed.
+size_t lines_with_word(std::string_view bytes, ListEncoding encoding) {
+  const bool utf16 = encoding == ListEncoding::kUtf16Le || encoding == ListEncoding::kUtf16Be;
+  const std::string_view mark = encoding == ListEncoding::kUtf8      ? "\xEF\xBB\xBF"
+                                : encoding == ListEncoding::kUtf16Le ? "\xFF\xFE"
+                                : encoding == ListEncoding::kUtf16Be ? "\xFE\xFF"
+                                                                     : "";
+  if (!mark.empty() && bytes.starts_with(mark)) bytes.remove_prefix(mark.size());
+  std::vector<unsigned> units;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    if (!utf16) {
+      units.push_back(a);
+      i += 1;
+    } else if (i + 1 < bytes.size()) {
+      const auto b = static_cast<unsigned char>(bytes[i + 1]);
+      units.push_back(encoding == ListEncoding::kUtf16Be ? a << 8 | b : b << 8 | a);
+      i += 2;
+    } else {
+      units.push_back(0xFFFD);  // an odd last byte
+      i += 1;
+    }
   }
-  for (const ListRefusal& r : list.refusals) {
-    FUZZ_CHECK(r.line >= 1 && !r.reason.empty(), "a refusal without its line or its reason");
+  units.erase(std::find(units.begin(), units.end(), 0x1A), units.end());
+  size_t count = 0;
+  for (size_t start = 0; start < units.size();) {
+    size_t end = std::find(units.begin() + start, units.end(), '\n') - units.begin();
+    const size_t next = end + 1;
+    if (end > start && units[end - 1] == '\r') --end;
+    const bool blank = std::all_of(units.begin() + start, units.begin() + end,
+                                   [](unsigned u) { return u == ' ' || u == '\t'; });
+    if (!blank && units[start] != '#') ++count;
+    start = next;
   }
+  return count;
+}
+
+void check_same(const UserList& a, const UserList& b) {
+  auto entries = [](const UserList& l) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const ImportEntry& e : l.entries) out.emplace_back(e.english, e.japanese);
+    return out;
+  };
+  auto kinds = [](const UserList& l) {
+    std::vector<std::pair<std::string, size_t>> out;
+    for (const RefusalKind& k : l.refused) out.emplace_back(k.reason, k.count);
+    return out;
+  };
+  FUZZ_CHECK(a.format == b.format && a.encoding == b.encoding && entries(a) == entries(b) &&
+                 a.not_filled_in == b.not_filled_in && a.later_senses == b.later_senses &&
+                 a.refusals == b.refusals && kinds(a) == kinds(b),
+             "a list read in blocks differs from the list read whole");
 }
 
 void check(const uint8_t* data, size_t size) {
   auto parts = split_parts(data, size, 2);
   const uint8_t choice = take_byte(&parts[0]);
-  const UserList list =
-      read_user_list(parts[0], kFormats[choice % 3], kEncodings[(choice / 3) % 5]);
-  check_list(list);
+  const uint8_t how = take_byte(&parts[0]);
+  const UserList list = read_user_list(parts[0], kFormats[choice % 5], kEncodings[choice / 5 % 5]);
+  if (list.encoding == ListEncoding::kDetect) {
+    // Neither UTF-8 nor Shift-JIS: nothing is taken from it.
+    FUZZ_CHECK(list.entries.empty() && list.refused.empty(), "a list of no encoding gives lines");
+  } else {
+    check_list(list, lines_with_word(parts[0], list.encoding));
+  }
+  check_same(list, read_user_list(parts[0], kFormats[choice % 5], kEncodings[choice / 5 % 5],
+                                  1 + (how & 0x3F)));
 
   const std::string_view existing = parts[1];
   std::vector<const ImportEntry*> listed;
@@ -59,11 +111,11 @@ void check(const uint8_t* data, size_t size) {
     by_word.emplace(e.english, ImportEntry{e.english, e.japanese + "x"});
   }
   std::vector<ImportEntry> imported;
-  if (choice & 0x80) {
+  if (how & 0x80) {
     for (auto& [word, e] : by_word) imported.push_back(e);
   }
   const std::optional<uint64_t> indexed_end =
-      (choice & 0x40) ? std::optional<uint64_t>(build_index(existing)[kLetters] / 2) : std::nullopt;
+      (how & 0x40) ? std::optional<uint64_t>(build_index(existing)[kLetters] / 2) : std::nullopt;
   MergeResult merged;
   std::string err;
   if (!merge_dictionary(existing, indexed_end, ImportRecord(), listed, imported, &merged, &err)) {

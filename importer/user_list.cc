@@ -626,36 +626,52 @@ Status read_stream(int fd, const std::string& path, std::string* bytes) {
 Status read_pieces(const std::string& path, const Pieces& pieces, ListFormat format,
                    ListEncoding encoding, UserList* list) {
   *list = UserList();
-  bool first = true;
   bool ended = false;  // a Ctrl-Z has ended the text
   size_t mark_length = 0;
   size_t lines = 1;
   EncodingCheck utf8(utf8_length, utf8_wanted);
   EncodingCheck sjis(sjis_length, sjis_wanted);
   const bool named = encoding != ListEncoding::kDetect;
-  Status status = pieces([&](std::string_view piece) {
+  // Counts the lines of bytes behind the mark and, unless the encoding is
+  // known, checks them.
+  auto check = [&](std::string_view bytes) {
     if (ended) return;
-    if (first) {
-      first = false;
-      const ListEncoding marked = bom_encoding(piece, &mark_length);
-      // A named encoding skips a mark of its own only.
-      if (named && encoding != marked) mark_length = 0;
-      if (!named) encoding = marked;
-      piece.remove_prefix(mark_length);
-    }
     if (encoding != ListEncoding::kDetect) {
-      lines += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
+      lines += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
       return;
     }
-    const size_t end = piece.find(kCtrlZ);
+    const size_t end = bytes.find(kCtrlZ);
     if (end != std::string_view::npos) {
-      piece = piece.substr(0, end);
+      bytes = bytes.substr(0, end);
       ended = true;
     }
-    lines += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
-    utf8.feed(piece);
-    sjis.feed(piece);
+    lines += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    utf8.feed(bytes);
+    sjis.feed(bytes);
+  };
+  // The first bytes, gathered from as many pieces as it takes to tell the
+  // mark (the longest, UTF-8's, is three bytes).
+  std::string head;
+  bool marked = false;
+  auto take_mark = [&] {
+    marked = true;
+    const ListEncoding by_mark = bom_encoding(head, &mark_length);
+    // A named encoding skips a mark of its own only.
+    if (named && encoding != by_mark) mark_length = 0;
+    if (!named) encoding = by_mark;
+    check(std::string_view(head).substr(mark_length));
+  };
+  Status status = pieces([&](std::string_view piece) {
+    if (!marked) {
+      const size_t take = std::min(kUtf8Bom.size() - head.size(), piece.size());
+      head.append(piece.substr(0, take));
+      piece.remove_prefix(take);
+      if (head.size() < kUtf8Bom.size()) return;
+      take_mark();
+    }
+    check(piece);
   });
+  if (!marked) take_mark();
   if (!status.ok()) return status;
   bool decided = !named && mark_length > 0;
   if (encoding == ListEncoding::kDetect) {
@@ -724,9 +740,17 @@ std::optional<ListEncoding> list_encoding_named(std::string_view name) {
   return std::nullopt;
 }
 
-UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding) {
+UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding,
+                        size_t block) {
   UserList list;
-  read_pieces("", whole(bytes), format, encoding, &list);
+  block = std::max<size_t>(block, 1);
+  read_pieces(
+      "",
+      [bytes, block](const std::function<void(std::string_view)>& visit) {
+        for (size_t at = 0; at < bytes.size(); at += block) visit(bytes.substr(at, block));
+        return Status();
+      },
+      format, encoding, &list);
   return list;
 }
 

@@ -102,9 +102,12 @@ struct UserList {
 };
 
 // Reads a list from its bytes, in the format and the encoding given
-// (kDetect: decided from the bytes). A list whose encoding cannot be decided
-// gives no entries; read_user_list_file says why.
-UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding);
+// (kDetect: decided from the bytes), handed to the reader block bytes at a
+// time as a file's blocks are: the list read is the same for any block size.
+// A list whose encoding cannot be decided gives no entries;
+// read_user_list_file says why.
+UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding,
+                        size_t block = std::string_view::npos);
 
 // Reads the list or dictionary file at path, the format named or decided by
 // its name (StarDict, dictd) or its bytes; a failure to read it names the

@@ -470,6 +470,46 @@ TEST(UserList, ReadsAFileInBlocksAsItReadsItWhole) {
   }
 }
 
+TEST(UserList, ReadsAListInBlocksOfAnySizeAsItReadsItWhole) {
+  // A block smaller than the byte-order mark cuts it, as it cuts a
+  // character or a line.
+  const struct {
+    std::string name;
+    std::string bytes;
+    ListEncoding encoding;
+    Entries entries;
+  } cases[] = {
+      {"a UTF-8 mark alone", "\xEF\xBB\xBF", ListEncoding::kUtf8, {}},
+      {"a UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "book\t本\n",
+       ListEncoding::kUtf8,
+       {{"book", kBook}}},
+      {"a UTF-16LE mark", utf16("book\t本\n", false), ListEncoding::kUtf16Le, {{"book", kBook}}},
+      {"a UTF-16BE mark, a surrogate pair",
+       utf16("dog\t本\nbook\t𠮷\n", true),
+       ListEncoding::kUtf16Be,
+       {{"dog", kBook}}},
+      {"no mark, UTF-8",
+       "dog\t犬\r\nbook\t本",
+       ListEncoding::kUtf8,
+       {{"dog", kDog}, {"book", kBook}}},
+      {"no mark, Shift-JIS", "book\t" + kBook + "\n", ListEncoding::kShiftJis, {{"book", kBook}}},
+  };
+  for (const auto& c : cases) {
+    const UserList whole = read_user_list(c.bytes, ListFormat::kDetect, ListEncoding::kDetect);
+    EXPECT_EQ(whole.encoding, c.encoding) << c.name;
+    EXPECT_EQ(entries_of(whole), c.entries) << c.name;
+    for (size_t block = 1; block <= c.bytes.size(); ++block) {
+      const UserList cut =
+          read_user_list(c.bytes, ListFormat::kDetect, ListEncoding::kDetect, block);
+      EXPECT_EQ(cut.encoding, c.encoding) << c.name << ", blocks of " << block;
+      EXPECT_EQ(entries_of(cut), c.entries) << c.name << ", blocks of " << block;
+      EXPECT_EQ(cut.refusals, whole.refusals) << c.name << ", blocks of " << block;
+    }
+  }
+}
+
 TEST(UserList, KnowsTheNamesOfFormatsAndEncodings) {
   EXPECT_EQ(list_format_named("Bullet"), ListFormat::kBullet);
   EXPECT_EQ(list_format_named("slashes"), ListFormat::kSlashes);
