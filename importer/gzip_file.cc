@@ -24,7 +24,9 @@ bool read_maybe_gzip_blocks(const std::string& path,
     return false;
   }
   gzbuffer(file.get(), 1 << 17);
-  std::string block(1 << 20, '\0');
+  // Larger blocks inflate no faster, and a small file (an .ifo) should not
+  // cost a megabyte.
+  std::string block(1 << 16, '\0');
   for (;;) {
     int n = gzread(file.get(), block.data(), static_cast<unsigned>(block.size()));
     if (n < 0) {

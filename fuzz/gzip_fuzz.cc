@@ -1,0 +1,75 @@
+// The reader of files that may be gzip'd: any bytes as they stand, any
+// bytes gzip'd in one member or two, and a gzip'd file cut short.
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/testing.h"
+#include "fuzz/check.h"
+#include "importer/gzip_file.h"
+
+namespace kvt {
+namespace {
+
+constexpr std::string_view kGzipMagic = "\x1f\x8b";
+// The gzip modes of zlib: levels, filtered, Huffman only, run lengths only.
+constexpr const char* kModes[] = {"wb1", "wb6", "wb9", "wb6f", "wb6h", "wb6R"};
+
+std::string gzip(std::string_view bytes, const char* mode, const std::string& scratch) {
+  gzFile file = gzopen(scratch.c_str(), mode);
+  FUZZ_CHECK(file != nullptr, "zlib cannot open a scratch file");
+  if (!bytes.empty()) gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+  gzclose(file);
+  std::ifstream in(scratch, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes the reader gives for a file holding bytes, or nothing when it
+// fails; a failure names the file.
+std::optional<std::string> read(const std::string& path, std::string_view bytes) {
+  write_bytes(path, bytes);
+  std::string out, err;
+  if (read_maybe_gzip(path, &out, &err)) return out;
+  FUZZ_CHECK(err.starts_with(path + ": ") && err.size() > path.size() + 2,
+             "a failure to read names not the file and its cause");
+  return std::nullopt;
+}
+
+void check(const uint8_t* data, size_t size) {
+  static const ScratchDir dir;
+  const std::string path = dir.file("f.gz"), scratch = dir.file("scratch.gz");
+  auto parts = split_parts(data, size, 2);
+  const uint8_t choice = take_byte(&parts[0]);
+  const std::string whole = std::string(parts[0]) + std::string(parts[1]);
+
+  // Bytes that are no gzip data stand as they are.
+  const std::optional<std::string> raw = read(path, whole);
+  if (!whole.starts_with(kGzipMagic)) {
+    FUZZ_CHECK(raw == whole, "bytes without the gzip mark do not read as they stand");
+  }
+
+  // gzip'd, they read back, in one member or in two.
+  const char* mode = kModes[choice % 6];
+  const std::string packed = gzip(whole, mode, scratch);
+  FUZZ_CHECK(read(path, packed) == whole, "gzip'd bytes do not read back");
+  FUZZ_CHECK(read(path, gzip(parts[0], mode, scratch) + gzip(parts[1], mode, scratch)) == whole,
+             "bytes gzip'd in two members do not read back");
+
+  // Cut short anywhere behind the mark, they fail to read.
+  const size_t cut =
+      kGzipMagic.size() + (choice / 6 * 131 + whole.size()) % (packed.size() - kGzipMagic.size());
+  FUZZ_CHECK(!read(path, std::string_view(packed).substr(0, cut)),
+             "a gzip'd file cut short reads as whole");
+}
+
+}  // namespace
+}  // namespace kvt
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  kvt::check(data, size);
+  return 0;
+}
