@@ -29,11 +29,23 @@ std::string gzip(std::string_view bytes, const char* mode, const std::string& sc
 }
 
 // The bytes the reader gives for a file holding bytes, or nothing when it
-// fails; a failure names the file.
+// fails; a failure names the file. Read a block at a time, it gives the same.
 std::optional<std::string> read(const std::string& path, std::string_view bytes) {
   write_bytes(path, bytes);
-  std::string out, err;
-  if (read_maybe_gzip(path, &out, &err)) return out;
+  std::string out, err, blocks, blocks_err;
+  bool empty_block = false;
+  const bool read_blocks = read_maybe_gzip_blocks(
+      path,
+      [&](std::string_view block) {
+        empty_block = empty_block || block.empty();
+        blocks.append(block);
+      },
+      &blocks_err);
+  FUZZ_CHECK(!empty_block, "an empty block is handed over");
+  const bool read_whole = read_maybe_gzip(path, &out, &err);
+  FUZZ_CHECK(read_blocks == read_whole && err == blocks_err && (!read_whole || blocks == out),
+             "the file read a block at a time differs from the file read whole");
+  if (read_whole) return out;
   FUZZ_CHECK(err.starts_with(path + ": ") && err.size() > path.size() + 2,
              "a failure to read names not the file and its cause");
   return std::nullopt;
