@@ -1,5 +1,6 @@
-// The reader of files that may be gzip'd: any bytes as they stand, any
-// bytes gzip'd in one member or two, and a gzip'd file cut short.
+// The reader of files that may be gzip'd: any bytes as they stand (and
+// refused under a name that says gzip), any bytes gzip'd in one member or
+// two, and a gzip'd file cut short.
 #include <zlib.h>
 
 #include <fstream>
@@ -53,15 +54,19 @@ std::optional<std::string> read(const std::string& path, std::string_view bytes)
 
 void check(const uint8_t* data, size_t size) {
   static const ScratchDir dir;
-  const std::string path = dir.file("f.gz"), scratch = dir.file("scratch.gz");
+  const std::string plain = dir.file("f"), path = dir.file("f.gz"), dz = dir.file("f.dz");
+  const std::string scratch = dir.file("scratch.gz");
   auto parts = split_parts(data, size, 2);
   const uint8_t choice = take_byte(&parts[0]);
   const std::string whole = std::string(parts[0]) + std::string(parts[1]);
 
-  // Bytes that are no gzip data stand as they are.
-  const std::optional<std::string> raw = read(path, whole);
+  // Bytes that are no gzip data stand as they are, but in a file whose name
+  // says gzip.
+  const std::optional<std::string> raw = read(plain, whole);
+  const std::optional<std::string> raw_dz = read(dz, whole);
   if (!whole.starts_with(kGzipMagic)) {
     FUZZ_CHECK(raw == whole, "bytes without the gzip mark do not read as they stand");
+    FUZZ_CHECK(!raw_dz, "a file named as gzip'd reads though it holds no gzip data");
   }
 
   // gzip'd, they read back, in one member or in two.
