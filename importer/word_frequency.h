@@ -37,6 +37,8 @@ class WordFrequency {
   // without an ending that shapes it (な, の, に, する, と).
   int tier(std::string_view rendering) const;
   bool empty() const { return tiers_.empty(); }
+  // The same written forms with the same tiers.
+  bool operator==(const WordFrequency&) const = default;
 
  private:
   void add_line(std::string_view line);
