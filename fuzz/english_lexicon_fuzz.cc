@@ -45,8 +45,8 @@ std::vector<std::pair<std::string, WordClasses>> words_of(const EnglishLexicon& 
 // read in two pieces cut at the line that cut picks.
 EnglishLexicon read(const Sources& s, bool list_first, size_t cut) {
   auto in_two = [cut](std::string_view text, auto add) {
-    size_t at = text.empty() ? 0 : text.rfind('\n', cut % text.size());
-    at = at == std::string_view::npos ? 0 : at + 1;
+    const size_t nl = text.empty() ? std::string_view::npos : text.rfind('\n', cut % text.size());
+    const size_t at = nl == std::string_view::npos ? 0 : nl + 1;
     add(text.substr(0, at));
     add(text.substr(at));
   };

@@ -141,6 +141,15 @@ std::string_view read_groups(std::string_view gloss, Sense* sense) {
   return gloss;
 }
 
+// Whether japanese can stand behind the colon of an entry line: not empty,
+// and no control character, colon or equals sign (which would end the line,
+// cut the entry or make it read as a section header).
+bool is_usable_rendering(std::string_view japanese) {
+  return !japanese.empty() && std::none_of(japanese.begin(), japanese.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == ':' || c == '=';
+  });
+}
+
 bool is_candidate_word(std::string_view word) {
   return is_entry_word(word) && word.size() >= kShortest &&
          std::find(std::begin(kStopList), std::end(kStopList), word) == std::end(kStopList);
@@ -182,6 +191,7 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     if (!is_candidate_word(word)) continue;
     if (tier < 0) tier = frequency.tier(kanji);
     std::string japanese(sense.kana ? reading : kanji);
+    if (!is_usable_rendering(japanese)) continue;
     WordClasses classes = 0;
     WordClasses used_as = 0;  // the part of speech the rendering stands in
     if (to_verb) {

@@ -30,7 +30,9 @@ struct GapFill {
 // rendering, entries with register, dialect, field or
 // irregular-spelling tags last. A word is kept only when its best candidate
 // ranks clearly: a common entry, or the word as the first gloss of the first
-// sense. Short words that EDICT renders badly are never kept.
+// sense. Short words that EDICT renders badly are never kept, nor a
+// rendering that is empty or holds a control character, a colon or an
+// equals sign.
 std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
                                                       const WordFrequency& frequency,
                                                       const EnglishLexicon& lexicon);

@@ -62,5 +62,23 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   EXPECT_EQ(fills.at("patent").classes, kNoun);
 }
 
+TEST(EdictInversionTest, LeavesOutRenderingsNoEntryLineCanHold) {
+  const std::string_view lines[] = {
+      " /ght/",                                       // no head at all
+      "\xe6\xa8\x12 [\xe3\x81\x91] /(n) right/(P)/",  // a control byte
+      "a:b [x] /(n) apple/(P)/",                      // a colon would cut the entry
+      "\xe8\xa6\x8b"
+      "A= [x] /(n) apple/(P)/",                   // the line would read as a header
+      "\xe6\xa8\xa9 [\tx] /(n) (uk) apple/(P)/",  // a kana reading with a tab
+  };
+  for (std::string_view line : lines) {
+    EXPECT_TRUE(invert_edict(line, WordFrequency(), EnglishLexicon()).empty()) << line;
+  }
+  // A usable rendering of the word on another line still fills the gap.
+  const auto fills = invert_edict("a:b [x] /(n) apple/(P)/\n林檎 [りんご] /(n) apple/\n",
+                                  WordFrequency(), EnglishLexicon());
+  EXPECT_EQ(fills.at("apple").japanese, "林檎");
+}
+
 }  // namespace
 }  // namespace kvt
