@@ -77,6 +77,8 @@ void check(const uint8_t* data, size_t size) {
   }
   FUZZ_CHECK(by_lines == whole, "the text read a line at a time reads otherwise");
 
+  // A file of a megabyte takes the time of many texts: one input in four.
+  if ((choice & 6) != 0) return;
   const size_t cut = at % (text.size() + 1);
   const std::string path = dir.file("jpn.dict");
   write_bytes(path, file_bytes(text, cut, choice & 1));

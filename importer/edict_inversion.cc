@@ -110,6 +110,15 @@ struct Sense {
   bool affix = false;   // the part of speech is a prefix, suffix or counter
 };
 
+// The number of a sense from its digits; no entry has this many senses, so
+// a larger number stands for any later one.
+int sense_number(std::string_view digits) {
+  constexpr int kLastSense = 9999;
+  int n = 0;
+  for (char c : digits) n = std::min(n * 10 + (c - '0'), kLastSense);
+  return n;
+}
+
 // Reads the groups at a gloss's start into *sense and returns what follows.
 std::string_view read_groups(std::string_view gloss, Sense* sense) {
   gloss = trim(gloss);
@@ -119,7 +128,7 @@ std::string_view read_groups(std::string_view gloss, Sense* sense) {
     std::string_view group = gloss.substr(1, close - 1);
     if (!group.empty() &&
         std::all_of(group.begin(), group.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      sense->number = std::stoi(std::string(group));
+      sense->number = sense_number(group);
       sense->gloss = 0;
       sense->kana = false;
       sense->tagged = false;

@@ -64,12 +64,11 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
 
 TEST(EdictInversionTest, LeavesOutRenderingsNoEntryLineCanHold) {
   const std::string_view lines[] = {
-      " /ght/",                                       // no head at all
-      "\xe6\xa8\x12 [\xe3\x81\x91] /(n) right/(P)/",  // a control byte
-      "a:b [x] /(n) apple/(P)/",                      // a colon would cut the entry
-      "\xe8\xa6\x8b"
-      "A= [x] /(n) apple/(P)/",                   // the line would read as a header
-      "\xe6\xa8\xa9 [\tx] /(n) (uk) apple/(P)/",  // a kana reading with a tab
+      " /ght/",                                // no head at all
+      "権\x12 [けんり] /(n) right/(P)/",       // a control byte
+      "a:b [x] /(n) apple/(P)/",               // a colon would cut the entry
+      "見A= [x] /(n) apple/(P)/",              // the line would read as a header
+      "林檎 [\tりんご] /(n) (uk) apple/(P)/",  // a kana reading with a tab
   };
   for (std::string_view line : lines) {
     EXPECT_TRUE(invert_edict(line, WordFrequency(), EnglishLexicon()).empty()) << line;
@@ -78,6 +77,13 @@ TEST(EdictInversionTest, LeavesOutRenderingsNoEntryLineCanHold) {
   const auto fills = invert_edict("a:b [x] /(n) apple/(P)/\n林檎 [りんご] /(n) apple/\n",
                                   WordFrequency(), EnglishLexicon());
   EXPECT_EQ(fills.at("apple").japanese, "林檎");
+}
+
+TEST(EdictInversionTest, TakesASenseNumberOfAnyLength) {
+  // Past what an int holds it is a late sense like any other.
+  const auto late = invert_edict("? /(8109055990)/\n林檎 [りんご] /(n) (12345678901) apple/\n",
+                                 WordFrequency(), EnglishLexicon());
+  EXPECT_TRUE(late.empty());
 }
 
 }  // namespace
