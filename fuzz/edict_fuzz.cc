@@ -7,6 +7,7 @@
 
 #include "common/sjis.h"
 #include "fuzz/check.h"
+#include "fuzz/dos_lines.h"
 #include "fuzz/entry_line.h"
 #include "importer/edict_inversion.h"
 #include "importer/entry_builder.h"
@@ -28,16 +29,6 @@ bool same_fills(const std::unordered_map<std::string, GapFill>& a,
     }
   }
   return true;
-}
-
-// text with each LF turned into CR LF.
-std::string dos_lines(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
 }
 
 void check(const uint8_t* data, size_t size) {

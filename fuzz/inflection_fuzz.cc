@@ -8,6 +8,7 @@
 
 #include "common/testing.h"
 #include "fuzz/check.h"
+#include "fuzz/dos_lines.h"
 #include "fuzz/entry_line.h"
 #include "importer/entry_builder.h"
 #include "importer/entry_word.h"
@@ -19,16 +20,6 @@ namespace {
 constexpr WordClasses kListClasses[] = {kVerb, kNoun, kAdjective, 0};
 // How many words of the list are given a rendering of their own.
 constexpr size_t kWordsRendered = 8;
-
-// text with each LF turned into CR LF.
-std::string dos_lines(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 bool read_list(const std::string& path, std::string_view text, WordClasses classes,
                std::vector<IrregularForm>* forms, std::string* err) {
