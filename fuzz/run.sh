@@ -7,6 +7,7 @@
 # coverage (cov and ft of libFuzzer's final line) and the findings, and exits
 # non-zero when any target found something.
 #   fuzz/run.sh SECONDS [JOBS]
+#   KVT_FUZZ_TARGETS="keys_fuzz screen_fuzz" fuzz/run.sh SECONDS [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -25,6 +26,8 @@ ninja -C "$build" -j "$jobs" fuzz_targets >/dev/null
 out=${KVT_FUZZ_OUT:-$(mktemp -d "${TMPDIR:-/tmp}/kvt-fuzz.XXXXXX")}
 mkdir -p "$out"
 mapfile -t targets < <(cd fuzz/corpus && ls)
+# KVT_FUZZ_TARGETS="a_fuzz b_fuzz" runs just those.
+if [ -n "${KVT_FUZZ_TARGETS:-}" ]; then read -ra targets <<<"$KVT_FUZZ_TARGETS"; fi
 
 run_one() {  # run_one TARGET: one target's run, its log in $out/TARGET/log
   local t=$1 dir=$out/$1
@@ -34,7 +37,9 @@ run_one() {  # run_one TARGET: one target's run, its log in $out/TARGET/log
   # the first one, whose input libFuzzer writes into found/.
   # The targets that write files (and sync them) run many times faster on a
   # file system in memory.
-  TMPDIR=$target_tmp "$build/fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+  # The processor time it took goes to cpu: on a loaded machine it is less
+  # than the wall-clock time the run was given.
+  TMPDIR=$target_tmp /usr/bin/time -f '%U %S' -o "$dir/cpu" "$build/fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$dir/found/" "$dir/corpus" >"$dir/log" 2>&1 || true
 }
 target_tmp=${TMPDIR:-/tmp}
@@ -44,7 +49,7 @@ export out root build seconds target_tmp
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
 status=0
-printf '%-24s %12s %8s %8s %s\n' target executions cov ft findings
+printf '%-24s %12s %8s %8s %8s %s\n' target executions cov ft cpu_s findings
 for t in "${targets[@]}"; do
   dir=$out/$t
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
@@ -52,9 +57,10 @@ for t in "${targets[@]}"; do
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   findings=$(find "$dir/found" -type f | wc -l)
+  cpu=$(awk '/^[0-9.]+ [0-9.]+$/ { printf "%.0f", $1 + $2 }' "$dir/cpu" 2>/dev/null || true)
   # A target that ended without its final figures failed to run at all.
   if [ -z "$execs" ] && [ "$findings" -eq 0 ]; then findings=1; fi
-  printf '%-24s %12s %8s %8s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$findings"
+  printf '%-24s %12s %8s %8s %8s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${cpu:-?}" "$findings"
   if [ "$findings" -gt 0 ]; then
     status=1
     grep -m1 -E 'invariant broken|ERROR: |runtime error' "$dir/log" | sed 's/^/    /' || true
