@@ -91,7 +91,7 @@ Status read_whole(int fd, const std::string& path, std::string* raw) {
   return Status();
 }
 
-Status open_locked(const std::string& path, int flags, LockMode mode, LockedDictionary* out) {
+Status lock_at(const std::string& path, int flags, LockMode mode, LockedDictionary* out) {
   for (;;) {
     out->lock.unlock();
     out->fd = UniqueFd(::open(path.c_str(), flags | O_CLOEXEC));
@@ -99,8 +99,13 @@ Status open_locked(const std::string& path, int flags, LockMode mode, LockedDict
     if (!out->lock.lock(out->fd.get(), mode)) return Status::from_errno("cannot lock", path);
     // Whoever replaced the file while this waited held the old one's lock
     // until the new one stood at the path: take the new one.
-    if (is_file_at(out->fd.get(), path)) break;
+    if (is_file_at(out->fd.get(), path)) return Status();
   }
+}
+
+Status open_locked(const std::string& path, int flags, LockMode mode, LockedDictionary* out) {
+  const Status locked = lock_at(path, flags, mode, out);
+  if (!locked.ok()) return locked;
   return read_whole(out->fd.get(), path, &out->bytes);
 }
 

@@ -63,6 +63,8 @@ struct LockedDictionary {
 // the new one is opened and locked instead, so the result is always the file
 // at path.
 Status open_locked(const std::string& path, int flags, LockMode mode, LockedDictionary* out);
+// The same without reading the bytes: *out holds the file and its lock.
+Status lock_at(const std::string& path, int flags, LockMode mode, LockedDictionary* out);
 
 // A file to be replaced as a whole by new bytes.
 struct Replacement {

@@ -15,7 +15,7 @@
 #include "converter/formats/gloss_writer.h"
 #include "converter/output_stream.h"
 #include "converter/progress.h"
-#include "converter/word_lookup.h"
+#include "common/lookup_table.h"
 #include "converter/word_tally.h"
 
 namespace kvt {
@@ -88,7 +88,7 @@ class LineConverter {
  public:
   // tally may be null. glued is kLookedUp for any text but a Shift-JIS one;
   // utf8 says the text is UTF-8, whose words may hold letters beyond ASCII.
-  LineConverter(const WordLookup* lookup, Sink* sink, WordTally* tally,
+  LineConverter(const LookupTable* lookup, Sink* sink, WordTally* tally,
                 GluedWords glued = GluedWords::kLookedUp, bool utf8 = false)
       : lookup_(lookup), sink_(sink), tally_(tally), glued_(glued), utf8_(utf8) {}
 
@@ -230,7 +230,7 @@ class LineConverter {
     held_out_ = false;
   }
 
-  const WordLookup* lookup_;
+  const LookupTable* lookup_;
   Sink* sink_;
   WordTally* tally_;
   GluedWords glued_;
@@ -247,7 +247,7 @@ class LineConverter {
 // per input line, while out (where the sink writes) takes it. Returns the
 // number of lines converted.
 template <typename Sink>
-size_t convert_lines(LineReader* lines, size_t w, const WordLookup& lookup, Sink* sink,
+size_t convert_lines(LineReader* lines, size_t w, const LookupTable& lookup, Sink* sink,
                      const OutputStream& out, WordTally* tally, ProgressCount* progress,
                      GluedWords glued = GluedWords::kLookedUp, bool utf8 = false) {
   auto run = [&](auto& converter) {

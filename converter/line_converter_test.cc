@@ -20,7 +20,7 @@ std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1),
                     WordTally* tally = nullptr) {
   TempFile input(text), output;
   LineReader lines(input.fd());
-  WordLookup lookup(kDictionary, build_index(kDictionary));
+  LookupTable lookup(kDictionary, build_index(kDictionary));
   Console console(output.fd());  // not a terminal: no progress is shown
   ProgressCount progress(&console);
   {
@@ -77,7 +77,7 @@ class RecordingSink {
 };
 
 TEST(LineConverterTest, AWordCutByTheEndOfAPieceReachesTheSinkWhole) {
-  WordLookup lookup(kDictionary, build_index(kDictionary));
+  LookupTable lookup(kDictionary, build_index(kDictionary));
   RecordingSink sink;
   LineConverter<RecordingSink> converter(&lookup, &sink, nullptr);
   // Unknown words longer than every entry, cut by the ends of pieces.
@@ -95,7 +95,7 @@ TEST(LineConverterTest, WordsGluedToADoubleByteCharacter) {
       "\x81\x75"
       "book\x81\x76 \x81"
       "1am\n";
-  WordLookup lookup(kDictionary, build_index(kDictionary));
+  LookupTable lookup(kDictionary, build_index(kDictionary));
   const struct {
     GluedWords glued;
     const char* seen;
@@ -125,7 +125,7 @@ TEST(LineConverterTest, WordsGluedToADoubleByteCharacter) {
 }
 
 TEST(LineConverterTest, AUtf8WordWithALetterBeyondAsciiIsNoWordOfItsParts) {
-  WordLookup lookup(kDictionary, build_index(kDictionary));
+  LookupTable lookup(kDictionary, build_index(kDictionary));
   RecordingSink sink;
   LineConverter<RecordingSink> converter(&lookup, &sink, nullptr, GluedWords::kLookedUp, true);
   // résumé, "e" with a combining accent, Greek; a word beside Japanese or ’ stays a word.

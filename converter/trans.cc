@@ -46,12 +46,11 @@ bool ConversionRun::load_dictionary() {
   // The dictionary and its index are read under the dictionary's lock, so
   // that kvtimport cannot put a new pair in place between the two reads.
   LockedDictionary locked;
-  const Status opened = open_locked(dic, O_RDONLY, LockMode::kShared, &locked);
+  const Status opened = lock_at(dic, O_RDONLY, LockMode::kShared, &locked);
   if (!opened.ok()) {
     fatal_ = true;
     return fail(kDictNotOpen, "", opened);
   }
-  dictionary_ = std::move(locked.bytes);
   std::string why;
   const std::string idx = index_path();
   switch (read_index(idx, &index_, &why)) {
@@ -64,20 +63,20 @@ bool ConversionRun::load_dictionary() {
       fatal_ = true;
       return fail(kIndexError, "", Status::error("cannot read", idx, why));
   }
+  const Status table = load_table(locked.fd.get(), dic, index_, table_path(), &sjis_lookup_);
+  if (!table.ok()) {
+    fatal_ = true;
+    return fail(kDictNotOpen, "", table);
+  }
   loaded_ = true;
   return true;
 }
 
-const WordLookup& ConversionRun::lookup(TextEncoding encoding) {
-  std::unique_ptr<WordLookup>& table =
-      encoding == TextEncoding::kUtf8 ? utf8_lookup_ : sjis_lookup_;
-  if (!table) {
-    // The renderings are converted once, when they are read, into the text's encoding.
-    std::unique_ptr<Recoder> recode;
-    if (encoding == TextEncoding::kUtf8) recode = std::make_unique<Recoder>("CP932", "UTF-8");
-    table = std::make_unique<WordLookup>(dictionary_, index_, recode.get());
-  }
-  return *table;
+const LookupTable& ConversionRun::lookup(TextEncoding encoding) {
+  if (encoding != TextEncoding::kUtf8) return *sjis_lookup_;
+  // The renderings are converted once, into the text's encoding.
+  if (!utf8_lookup_) utf8_lookup_ = sjis_lookup_->recoded(Recoder("CP932", "UTF-8"));
+  return *utf8_lookup_;
 }
 
 bool ConversionRun::convert(const std::string& input, int input_fd, const TextSurvey& survey,
@@ -122,7 +121,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     LineReader lines(
         input_fd, encoding == TextEncoding::kUtf8 ? TabColumns::kCharacters : TabColumns::kBytes);
     ProgressCount progress(console_, settings_.show_progress);
-    const WordLookup& words = lookup(encoding);
+    const LookupTable& words = lookup(encoding);
     // In a Shift-JIS text the replacement takes every byte alone, as it always
     // did; the figures, and the other formats, go by characters.
     const bool sjis = encoding == TextEncoding::kShiftJis;

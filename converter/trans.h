@@ -13,7 +13,7 @@
 #include "converter/formats/gloss_writer.h"
 #include "converter/text_encoding.h"
 #include "converter/text_survey.h"
-#include "converter/word_lookup.h"
+#include "common/lookup_table.h"
 #include "converter/word_tally.h"
 
 namespace kvt {
@@ -53,17 +53,16 @@ class ConversionRun {
 
  private:
   bool load_dictionary();
-  const WordLookup& lookup(TextEncoding encoding);
+  const LookupTable& lookup(TextEncoding encoding);
   bool fail(std::string_view message, std::string_view name, const Status& why);
 
   Console* console_;
   RunSettings settings_;
   bool loaded_ = false;
   bool fatal_ = false;
-  std::string dictionary_;
   LetterIndex index_{};
-  std::unique_ptr<WordLookup> sjis_lookup_;
-  std::unique_ptr<WordLookup> utf8_lookup_;
+  std::unique_ptr<LookupTable> sjis_lookup_;
+  std::unique_ptr<LookupTable> utf8_lookup_;
   // The encoding and the line ends of standard output, once a text went there.
   std::optional<std::pair<TextEncoding, bool>> stdout_form_;
 };

@@ -22,6 +22,7 @@
 #include "common/dictionary_file.h"
 #include "common/dos_text.h"
 #include "common/letter_index.h"
+#include "common/lookup_table.h"
 #include "common/sjis.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
@@ -693,6 +694,7 @@ int Importer::run(int argc, char** argv) {
     };
     return fail(status, hint + std::string(kWhatChanged[std::min<size_t>(renamed, 2)]));
   }
+  refresh_table_file();  // kvt's word table of the new pair (kvt builds it when this cannot)
   out_.print("wrote ");
   out_.print_name(dic);
   out_.print(", ");

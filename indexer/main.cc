@@ -11,6 +11,7 @@
 #include "common/dictionary_file.h"
 #include "common/dos_text.h"
 #include "common/letter_index.h"
+#include "common/lookup_table.h"
 #include "common/version.h"
 #include "indexer/check.h"
 
@@ -46,7 +47,9 @@ constexpr std::string_view kHelp =
     "offset just behind its section header, and the dictionary's length. Run it\n"
     "after editing KVT.DIC by hand. Both files lie in the folder that the\n"
     "variable KVT names (put directly in front of the names, so a folder needs\n"
-    "its trailing /); without KVT, in the current folder.\n"
+    "its trailing /); without KVT, in the current folder. It also writes the\n"
+    "converter's word table KVT.TBL there, which kvt maps instead of reading\n"
+    "the whole dictionary; it may be deleted at any time.\n"
     "\n"
     "  --check    write nothing; report what makes a reader miss or misread an\n"
     "             entry: headers missing, repeated or out of order, entries\n"
@@ -135,6 +138,9 @@ int build(Console& console) {
       report_error("kvtidx", s);
       return kWriteFailed;
     }
+    // The converter's table of this dictionary and index, so that kvt maps
+    // it at its next start; kvt builds it itself where this cannot.
+    refresh_table_file();
     return 0;
   }
 }

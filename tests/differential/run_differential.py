@@ -35,6 +35,7 @@ import generate  # noqa: E402
 import model  # noqa: E402
 
 TIMEOUT = 30
+TABLE_NAME = "KVT.TBL"
 
 
 def with_dirs(files):
@@ -104,7 +105,9 @@ def run_real(case, binaries, keep_root=None):
             status, stdout, stderr = p.returncode, p.stdout, p.stderr
         except subprocess.TimeoutExpired:
             status, stdout, stderr = "timeout", b"", b""
-        after = read_tree(root)
+        # The word table that kvt and kvtidx keep beside the dictionary is a
+        # cache the model does not describe: what it holds shows in the outputs.
+        after = {k: v for k, v in read_tree(root).items() if not k.endswith(TABLE_NAME)}
         filtered = None
         # The same text through the filter: its standard output is the output file
         # (a page shows "-" as the text's name).

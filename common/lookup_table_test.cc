@@ -1,4 +1,4 @@
-#include "converter/word_lookup.h"
+#include "common/lookup_table.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 // Looks word up in a dictionary indexed as kvtidx would index it.
 std::optional<std::string> find(const std::string& dictionary, const std::string& word) {
-  WordLookup lookup(dictionary, build_index(dictionary));
+  LookupTable lookup(dictionary, build_index(dictionary));
   auto found = lookup.find(word);
   return found ? std::optional<std::string>(*found) : std::nullopt;
 }
@@ -20,7 +20,7 @@ std::string dictionary_with(const std::string& a_section, const std::string& b_s
   return raw;
 }
 
-TEST(WordLookupTest, FirstEntryOfTheSectionWins) {
+TEST(LookupTableTest, FirstEntryOfTheSectionWins) {
   std::string dic = dictionary_with("apple:one\r\napple:two\r\nand:x:y\r\nan:\r\n");
   EXPECT_EQ(find(dic, "apple"), "one");
   EXPECT_EQ(find(dic, "APPLE"), "one");  // a word is compared in lower case
@@ -29,7 +29,7 @@ TEST(WordLookupTest, FirstEntryOfTheSectionWins) {
   EXPECT_EQ(find(dic, "ant"), std::nullopt);
 }
 
-TEST(WordLookupTest, EntriesThatNeverMatch) {
+TEST(LookupTableTest, EntriesThatNeverMatch) {
   std::string dic =
       dictionary_with("Apple:x\r\napt :x\r\n#rm:x\r\nba:wrong section\r\n", "az:late\r\n");
   EXPECT_EQ(find(dic, "apple"), std::nullopt);  // upper case in the English part
@@ -39,37 +39,37 @@ TEST(WordLookupTest, EntriesThatNeverMatch) {
   EXPECT_EQ(find(dic, "az"), std::nullopt);     // behind the section's end
 }
 
-TEST(WordLookupTest, LineWithoutColonLeavesNothingBehind) {
+TEST(LookupTableTest, LineWithoutColonLeavesNothingBehind) {
   std::string dic = dictionary_with("ab\r\ncd:x\r\n");
   EXPECT_EQ(find(dic, "abcd"), std::nullopt);
   EXPECT_EQ(find(dic, "cd"), std::nullopt);  // filed under a, looked up under c
 }
 
-TEST(WordLookupTest, ScanRangeFollowsTheIndex) {
+TEST(LookupTableTest, ScanRangeFollowsTheIndex) {
   // The line that ends at or behind the next slot is still compared.
   std::string dic = "A=\r\nab:1\r\nac:2\r\nB=\r\n";
   LetterIndex index = build_index(dic);
   index[1] = 12;  // inside "ac:2"
-  WordLookup lookup(dic, index);
+  LookupTable lookup(dic, index);
   EXPECT_EQ(lookup.find("ac"), "2");
   // Z's section ends at slot 26; a last line without a line end is compared.
   EXPECT_EQ(find(dictionary_with("") + "zoo:last", "zoo"), "last");
   // A slot beyond the dictionary's end finds nothing; so does a start behind a Ctrl-Z.
   index[0] = 1000;
-  EXPECT_EQ(WordLookup(dic, index).find("ab"), std::nullopt);
+  EXPECT_EQ(LookupTable(dic, index).find("ab"), std::nullopt);
   std::string cut =
       "A=\r\n\x1a"
       "ab:1\r\nB=\r\n";
   EXPECT_EQ(find(cut, "ab"), std::nullopt);
 }
 
-TEST(WordLookupTest, TheTailAnswersWhatTheSectionLacks) {
+TEST(LookupTableTest, TheTailAnswersWhatTheSectionLacks) {
   // The viewer changed "apple" (retiring the old line) and registered "bee"
   // and "cat" behind the indexed end; "ant" is in its section and the tail.
   const std::string indexed = dictionary_with("#pple:old\r\nant:section\r\n");
   const LetterIndex index = build_index(indexed);
   const std::string dic = indexed + "apple:new\r\nant:tail\r\nbee:1\r\nbee:2\r\n#at:x\r\nCat:y\r\n";
-  WordLookup lookup(dic, index);
+  LookupTable lookup(dic, index);
   EXPECT_EQ(lookup.find("apple"), "new");
   EXPECT_EQ(lookup.find("ant"), "section");
   EXPECT_EQ(lookup.find("Bee"), "1");
@@ -77,8 +77,8 @@ TEST(WordLookupTest, TheTailAnswersWhatTheSectionLacks) {
   // The tail starts at slot 26 exactly, inside a line too; a Ctrl-Z ends it.
   LetterIndex inside = index;
   inside[kLetters] = indexed.size() + 1;  // "pple:new"
-  EXPECT_EQ(WordLookup(dic, inside).find("pple"), "new");
-  EXPECT_EQ(WordLookup(indexed + "\x1a"
+  EXPECT_EQ(LookupTable(dic, inside).find("pple"), "new");
+  EXPECT_EQ(LookupTable(indexed + "\x1a"
                                  "bee:1\r\n",
                        index)
                 .find("bee"),
@@ -89,11 +89,11 @@ std::string numbered(char prefix, int i) {
   return std::string(1, prefix).append(std::to_string(i));
 }
 
-TEST(WordLookupTest, ManyEntries) {
+TEST(LookupTableTest, ManyEntries) {
   std::string section;
   for (int i = 0; i < 5000; ++i) section += numbered('a', i) + ":" + numbered('v', i) + "\r\n";
   std::string dic = dictionary_with(section);
-  WordLookup lookup(dic, build_index(dic));
+  LookupTable lookup(dic, build_index(dic));
   for (int i = 0; i < 5000; i += 37) EXPECT_EQ(lookup.find(numbered('a', i)), numbered('v', i));
   EXPECT_EQ(lookup.find("a5000"), std::nullopt);
 }

@@ -1,0 +1,135 @@
+// The converter's word table, and the file KVT.TBL that keeps it between runs.
+//
+// The table answers, for a word token, the Japanese part that the converter
+// takes for it (see find()). Building it from a large dictionary costs more
+// than converting a small text, so kvtidx, kvtimport and kvt write it beside
+// the dictionary, and a later kvt maps the file instead of building it.
+//
+// Contract of the file:
+// - The dictionary stays the only source of truth. The file may be deleted
+//   at any time; it is then built again from the dictionary.
+// - The file records what it was built from (TableSource): the dictionary's
+//   device, inode, size and change times in nanoseconds, and the 27 numbers
+//   of the index. open() trusts it only when all of these equal the files'
+//   now, and when its header is whole: magic, version, sizes that add up to
+//   the file's length, and the header's checksum. Anything else, it is
+//   ignored and the caller builds the table anew.
+// - A dictionary changed within kSettleNanos before it was read could be
+//   changed again within the same tick of the file system's clock without
+//   its times moving: a table built then is never written.
+// - Every look-up into a mapped file stays inside the file, so even a
+//   damaged body can give a wrong word but never read outside the mapping.
+//   The file is written whole (common/atomic_file), so it is damaged only
+//   when someone edits it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/letter_index.h"
+#include "common/sjis.h"
+#include "common/status.h"
+
+namespace kvt {
+
+constexpr std::string_view kTableName = "KVT.TBL";
+// KVT's value followed directly by the table's name, as for the dictionary.
+std::string table_path();
+
+// Time a dictionary must have stood unchanged before a table of it is written.
+constexpr int64_t kSettleNanos = 100'000'000;
+
+// What a table was built from.
+struct TableSource {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t mtime_ns = 0;
+  int64_t ctime_ns = 0;
+  LetterIndex index{};
+  bool operator==(const TableSource&) const = default;
+};
+
+// The source of the dictionary open as fd with its index. *settled (when
+// given) tells whether its times lie at least kSettleNanos in the past.
+// Returns false when fd cannot be looked at.
+bool source_of(int fd, const LetterIndex& index, TableSource* source, bool* settled = nullptr);
+
+class LookupTable {
+ public:
+  // Builds the table of a dictionary's bytes: a word is searched in its
+  // letter's section as the index records it, from the letter's slot up to
+  // and including the first line that ends at or behind the next slot, the
+  // first live entry winning; when the section has none, the first entry of
+  // the tail (from slot 26 to the end of the text) wins, so that what the
+  // viewer appends is converted at once. The Japanese parts are kept as they
+  // stand (Shift-JIS), or converted by recode when it is given.
+  LookupTable(std::string_view dictionary, const LetterIndex& index,
+              const Recoder* recode = nullptr);
+  ~LookupTable();
+  LookupTable(const LookupTable&) = delete;
+  LookupTable& operator=(const LookupTable&) = delete;
+
+  // Maps the table file at path when it was built from expected and is
+  // whole; null otherwise (a missing file included).
+  static std::unique_ptr<LookupTable> open(const std::string& path, const TableSource& expected);
+  // The same table with every Japanese part converted by recode.
+  std::unique_ptr<LookupTable> recoded(const Recoder& recode) const;
+  // Writes the table as built from source to path, replacing the file whole.
+  Status save(const std::string& path, const TableSource& source) const;
+
+  // The Japanese part for a word token (ASCII letters and digits, the first a
+  // letter), compared in lower case, or nullopt when neither the section of
+  // its first letter nor the tail holds an entry for it.
+  std::optional<std::string_view> find(std::string_view word) const {
+    if (word.size() > longest_word_) return std::nullopt;
+    return lookup(word);
+  }
+  // The length of the longest word that find() can ever find.
+  size_t longest_word() const { return longest_word_; }
+
+ private:
+  struct Mapping;
+  // One place of the open-addressing table. The tag and the first key bytes
+  // stand in the slot, so that a word the dictionary lacks is told apart
+  // without a look at its entry.
+  struct Slot {
+    uint32_t tag;    // hash in the upper 24 bits, min(length, 255) in the lower 8
+    uint32_t entry;  // where the entry starts in entries_, plus one; 0 marks a free slot
+    uint64_t head;   // the key's first 8 bytes, zeros behind a shorter key
+  };
+  LookupTable() = default;
+  std::optional<std::string_view> lookup(std::string_view word) const;
+  // Lays out slots for capacity entries.
+  void reserve(size_t capacity);
+  // Enters word unless it is in already: of two entries only the first wins.
+  void insert(std::string_view word, std::string_view value);
+
+  // A built table holds its parts; a mapped one points into the file.
+  std::vector<Slot> built_slots_;
+  std::string built_entries_;  // [key length][key][value length][value], lengths as 4 bytes
+  std::unique_ptr<Mapping> mapping_;
+  const Slot* slots_ = nullptr;
+  size_t slot_count_ = 0;  // a power of two
+  std::string_view entries_;
+  size_t entry_count_ = 0;
+  size_t longest_word_ = 0;
+};
+
+// The table of the dictionary open (and locked) as fd, read from path, with
+// its index: the table file at table mapped when it was built from these,
+// else built from the dictionary's bytes and written to table, where the
+// folder lets it be written (a failure to write it is no failure).
+Status load_table(int fd, const std::string& path, const LetterIndex& index,
+                  const std::string& table, std::unique_ptr<LookupTable>* out);
+
+// Makes the table file under KVT current for the dictionary and the index
+// there, as kvtidx and kvtimport do once they have written them.
+Status refresh_table_file();
+
+}  // namespace kvt
