@@ -266,8 +266,8 @@ std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
   std::unique_ptr<LookupTable> table(new LookupTable());
   table->slots_ = reinterpret_cast<const Slot*>(static_cast<const char*>(data) + sizeof(Header));
   table->slot_count_ = h.slot_count;
-  table->entries_ = std::string_view(
-      reinterpret_cast<const char*>(table->slots_ + h.slot_count), h.entries_size);
+  table->entries_ =
+      std::string_view(reinterpret_cast<const char*>(table->slots_ + h.slot_count), h.entries_size);
   table->entry_count_ = h.entry_count;
   table->longest_word_ = h.longest_word;
   table->mapping_ = std::move(mapping);

@@ -1,8 +1,16 @@
 #include "common/lookup_table.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
+
+#include "common/testing.h"
+#include "common/unique_fd.h"
 
 namespace kvt {
 namespace {
@@ -79,8 +87,8 @@ TEST(LookupTableTest, TheTailAnswersWhatTheSectionLacks) {
   inside[kLetters] = indexed.size() + 1;  // "pple:new"
   EXPECT_EQ(LookupTable(dic, inside).find("pple"), "new");
   EXPECT_EQ(LookupTable(indexed + "\x1a"
-                                 "bee:1\r\n",
-                       index)
+                                  "bee:1\r\n",
+                        index)
                 .find("bee"),
             std::nullopt);
 }
@@ -96,6 +104,141 @@ TEST(LookupTableTest, ManyEntries) {
   LookupTable lookup(dic, build_index(dic));
   for (int i = 0; i < 5000; i += 37) EXPECT_EQ(lookup.find(numbered('a', i)), numbered('v', i));
   EXPECT_EQ(lookup.find("a5000"), std::nullopt);
+}
+
+TEST(LookupTableTest, RecodedTableKeepsEveryWinner) {
+  // りんご and みかん in Shift-JIS.
+  const std::string dic = full_dictionary(
+      {"apple:\x82\xe8\x82\xf1\x82\xb2", "apple:x", "orange:\x82\xdd\x82\xa9\x82\xf1"});
+  const LookupTable sjis(dic, build_index(dic));
+  const std::unique_ptr<LookupTable> utf8 = sjis.recoded(Recoder("CP932", "UTF-8"));
+  EXPECT_EQ(utf8->find("Apple"), "\xe3\x82\x8a\xe3\x82\x93\xe3\x81\x94");
+  EXPECT_EQ(utf8->find("orange"), "\xe3\x81\xbf\xe3\x81\x8b\xe3\x82\x93");
+  EXPECT_EQ(utf8->find("pear"), std::nullopt);
+  EXPECT_EQ(utf8->longest_word(), sjis.longest_word());
+}
+
+// A dictionary and its table file in a scratch folder.
+class TableFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_bytes(dic_path_, kDic);
+    index_ = build_index(kDic);
+    UniqueFd fd(::open(dic_path_.c_str(), O_RDONLY));
+    ASSERT_TRUE(source_of(fd.get(), index_, &source_));
+    ASSERT_TRUE(LookupTable(kDic, index_).save(table_path_, source_).ok());
+  }
+  std::unique_ptr<LookupTable> open_table() const {
+    return LookupTable::open(table_path_, source_);
+  }
+  // Overwrites the table file's byte at offset (from the end when negative).
+  void poke(long offset, char byte) {
+    UniqueFd fd(::open(table_path_.c_str(), O_RDWR));
+    const off_t at = offset >= 0 ? offset : ::lseek(fd.get(), 0, SEEK_END) + offset;
+    ASSERT_EQ(::pwrite(fd.get(), &byte, 1, at), 1);
+  }
+
+  static inline const std::string kDic = full_dictionary({"apple:one", "banana:two"});
+  ScratchDir dir_;
+  std::string dic_path_ = dir_.file("KVT.DIC");
+  std::string table_path_ = dir_.file("KVT.TBL");
+  LetterIndex index_{};
+  TableSource source_;
+};
+
+TEST_F(TableFileTest, MappedTableAnswersAsTheBuiltOne) {
+  const std::unique_ptr<LookupTable> mapped = open_table();
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(mapped->find("APPLE"), "one");
+  EXPECT_EQ(mapped->find("banana"), "two");
+  EXPECT_EQ(mapped->find("cherry"), std::nullopt);
+  EXPECT_EQ(mapped->longest_word(), 6u);
+}
+
+TEST_F(TableFileTest, TableOfAnotherSourceIsNeverTrusted) {
+  const std::vector<std::pair<const char*, std::function<void(TableSource*)>>> cases = {
+      {"device", [](TableSource* s) { ++s->device; }},
+      {"inode", [](TableSource* s) { ++s->inode; }},
+      {"size", [](TableSource* s) { ++s->size; }},
+      {"mtime", [](TableSource* s) { ++s->mtime_ns; }},
+      {"ctime", [](TableSource* s) { ++s->ctime_ns; }},
+      {"a letter's slot", [](TableSource* s) { ++s->index[3]; }},
+      {"the indexed end", [](TableSource* s) { ++s->index[kLetters]; }},
+  };
+  for (const auto& [what, change] : cases) {
+    TableSource other = source_;
+    change(&other);
+    EXPECT_EQ(LookupTable::open(table_path_, other), nullptr) << what;
+  }
+}
+
+TEST_F(TableFileTest, DamagedFileIsNeverTrusted) {
+  const std::string whole = read_bytes(table_path_);
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"missing", [&] { ::unlink(table_path_.c_str()); }},
+      {"empty", [&] { write_bytes(table_path_, ""); }},
+      {"cut in its header", [&] { write_bytes(table_path_, whole.substr(0, 100)); }},
+      {"cut in its entries", [&] { write_bytes(table_path_, whole.substr(0, whole.size() - 1)); }},
+      {"longer", [&] { write_bytes(table_path_, whole + "x"); }},
+      {"magic", [&] { poke(0, 'X'); }},
+      {"version", [&] { poke(8, 99); }},
+      {"a recorded number", [&] { poke(24, 1); }},  // the checksum no longer fits
+      {"checksum", [&] { poke(312, 0x55); }},
+  };
+  for (const auto& [what, damage] : cases) {
+    write_bytes(table_path_, whole);
+    ASSERT_NE(open_table(), nullptr) << what;
+    damage();
+    EXPECT_EQ(open_table(), nullptr) << what;
+  }
+}
+
+TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
+  // Every byte of the slots and entries overwritten in turn: each look-up
+  // may miss, but none reads outside the mapping (the sanitizer build
+  // watches) or walks for ever.
+  const std::string whole = read_bytes(table_path_);
+  for (size_t at = 320; at < whole.size(); at += 3) {
+    write_bytes(table_path_, whole);
+    poke(static_cast<long>(at), '\xff');
+    const std::unique_ptr<LookupTable> table = open_table();
+    ASSERT_NE(table, nullptr);
+    for (const char* word : {"apple", "banana", "cherry"}) table->find(word);
+  }
+}
+
+TEST(LoadTableTest, StaleOrMissingTableIsBuiltAgainFromTheDictionary) {
+  ScratchDir dir;
+  const std::string dic = dir.file("KVT.DIC"), table = dir.file("KVT.TBL");
+  auto load = [&](std::string_view bytes) {
+    write_bytes(dic, bytes);
+    // A dictionary changed just now is converted but no table of it is kept.
+    std::this_thread::sleep_for(std::chrono::nanoseconds(kSettleNanos + 20'000'000));
+    UniqueFd fd(::open(dic.c_str(), O_RDONLY));
+    std::unique_ptr<LookupTable> out;
+    EXPECT_TRUE(load_table(fd.get(), dic, build_index(bytes), table, &out).ok());
+    return out;
+  };
+  EXPECT_EQ(load(full_dictionary({"apple:one"}))->find("apple"), "one");
+  const std::string first = read_bytes(table);
+  EXPECT_FALSE(first.empty());
+  // The same size, another answer: the times tell.
+  EXPECT_EQ(load(full_dictionary({"apple:two"}))->find("apple"), "two");
+  EXPECT_NE(read_bytes(table), first);
+  ::unlink(table.c_str());
+  EXPECT_EQ(load(full_dictionary({"apple:two"}))->find("apple"), "two");
+}
+
+TEST(LoadTableTest, UnsettledDictionaryLeavesNoTable) {
+  ScratchDir dir;
+  const std::string dic = dir.file("KVT.DIC"), table = dir.file("KVT.TBL");
+  const std::string bytes = full_dictionary({"apple:one"});
+  write_bytes(dic, bytes);
+  UniqueFd fd(::open(dic.c_str(), O_RDONLY));
+  std::unique_ptr<LookupTable> out;
+  ASSERT_TRUE(load_table(fd.get(), dic, build_index(bytes), table, &out).ok());
+  EXPECT_EQ(out->find("apple"), "one");
+  EXPECT_EQ(::access(table.c_str(), F_OK), -1);
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 
 #include "common/letter_index.h"
 #include "common/line_store.h"
+#include "common/lookup_table.h"
 #include "common/sjis.h"
 #include "converter/divide.h"
 #include "converter/formats/gloss_writer.h"
 #include "converter/output_stream.h"
 #include "converter/progress.h"
-#include "common/lookup_table.h"
 #include "converter/word_tally.h"
 
 namespace kvt {

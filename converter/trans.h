@@ -10,10 +10,10 @@
 
 #include "common/console.h"
 #include "common/letter_index.h"
+#include "common/lookup_table.h"
 #include "converter/formats/gloss_writer.h"
 #include "converter/text_encoding.h"
 #include "converter/text_survey.h"
-#include "common/lookup_table.h"
 #include "converter/word_tally.h"
 
 namespace kvt {
