@@ -87,6 +87,8 @@ bool DosBlockReader::next(std::string_view* block) {
 
 DosWriter::DosWriter(int fd) : fd_(fd) { buf_.reserve(2 * kBlockSize); }
 
+DosWriter::DosWriter(std::string* memory) : memory_(memory) { buf_.reserve(2 * kBlockSize); }
+
 DosWriter::~DosWriter() { flush(); }
 
 void DosWriter::write(std::string_view text) {
@@ -103,7 +105,9 @@ void DosWriter::write(std::string_view text) {
 }
 
 void DosWriter::drain() {
-  if (ok_ && !write_all(fd_, buf_.data(), buf_.size())) {
+  if (memory_) {
+    memory_->append(buf_);
+  } else if (ok_ && !write_all(fd_, buf_.data(), buf_.size())) {
     ok_ = false;
     error_ = std::strerror(errno);
   }

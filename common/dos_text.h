@@ -58,6 +58,8 @@ class DosBlockReader {
 class DosWriter {
  public:
   explicit DosWriter(int fd);
+  // Writes into *memory instead of a file.
+  explicit DosWriter(std::string* memory);
   ~DosWriter();
   DosWriter(const DosWriter&) = delete;
   DosWriter& operator=(const DosWriter&) = delete;
@@ -76,7 +78,8 @@ class DosWriter {
  private:
   void drain();
 
-  int fd_;
+  int fd_ = -1;
+  std::string* memory_ = nullptr;
   std::string buf_;
   bool ok_ = true;
   std::string error_;

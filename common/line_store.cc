@@ -32,11 +32,11 @@ size_t expand_tabs(std::string_view piece, size_t column, std::string* out, TabC
   while (!piece.empty()) {
     size_t tab = piece.find('\t');
     std::string_view text = piece.substr(0, tab);
-    out->append(text);
+    if (out) out->append(text);
     column += columns_of(text, columns);
     if (tab == std::string_view::npos) break;
     size_t spaces = kTabWidth - column % kTabWidth;
-    out->append(spaces, ' ');
+    if (out) out->append(spaces, ' ');
     column += spaces;
     piece.remove_prefix(tab + 1);
   }
@@ -61,14 +61,14 @@ bool count_lines(int fd, size_t* count) {
 
 bool LineReader::next(std::string_view* piece) {
   if (block_.empty()) {
-    if (!reader_.next(&block_)) {
+    if (!reader_ || !reader_->next(&block_)) {
       // A last line without a newline gets one.
-      if (!line_open_) return false;
+      if (!line_open_ || !reader_) return false;
       line_open_ = false;
       *piece = "\n";
       return true;
     }
-    block_has_tab_ = block_.find('\t') != std::string_view::npos;
+    block_has_tab_ = has_tab(block_);
   }
   size_t lf = block_.find('\n');
   const bool ends_line = lf != std::string_view::npos;

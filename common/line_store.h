@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -29,7 +30,7 @@ enum class TabColumns { kBytes, kCharacters };
 
 // Appends piece (text of one line, without its newline, whose first byte
 // stands at the given column) to *out with its tabs expanded. Returns the
-// column behind the piece.
+// column behind the piece. A null out only counts the columns.
 size_t expand_tabs(std::string_view piece, size_t column, std::string* out,
                    TabColumns columns = TabColumns::kBytes);
 
@@ -44,16 +45,23 @@ bool count_lines(int fd, size_t* count);
 class LineReader {
  public:
   explicit LineReader(int fd, TabColumns columns = TabColumns::kBytes)
-      : reader_(fd), columns_(columns) {}
+      : reader_(std::in_place, fd), columns_(columns) {}
+  // Delivers the pieces of text, text read from a file already (CRs dropped,
+  // up to a Ctrl-Z) whose first byte stands at column. A text that ends
+  // inside a line ends there, with no newline added: a later part goes on.
+  LineReader(std::string_view text, size_t column, TabColumns columns)
+      : columns_(columns), block_(text), block_has_tab_(has_tab(text)), column_(column) {}
   // Points *piece at the next piece (never empty); returns false at the end
   // of the text or on a read error (see failed()). The view is valid until
   // the next call.
   bool next(std::string_view* piece);
-  bool failed() const { return reader_.failed(); }
-  const std::string& error() const { return reader_.error(); }
+  bool failed() const { return reader_ && reader_->failed(); }
+  const std::string& error() const { return reader_->error(); }
 
  private:
-  DosBlockReader reader_;
+  static bool has_tab(std::string_view block) { return block.find('\t') != std::string_view::npos; }
+
+  std::optional<DosBlockReader> reader_;  // none for a text in memory
   TabColumns columns_;
   std::string_view block_;  // what is left of the current block
   bool block_has_tab_ = false;

@@ -195,9 +195,15 @@ class LineConverter {
       after_letter_ = false;
     }
     const std::optional<std::string_view> rendering = lookup_->find(word);
-    if (tally_ && !(kFollowText && glued)) tally_->add(word, rendering.has_value());
+    // A word too long for any reader is listed by its first bytes, as a held
+    // one is, however the text came in pieces.
+    if (tally_ && !(kFollowText && glued)) {
+      tally_->add(word.substr(0, held_limit() + 1), rendering.has_value());
+    }
     sink_->word(word, rendering ? &*rendering : nullptr);
   }
+  // The longest word kept whole while it runs on into the next piece.
+  size_t held_limit() const { return std::max(lookup_->longest_word(), kLongestWord); }
   // Takes a word that runs on into the next piece.
   void hold(std::string_view part) {
     if (held_out_) {
@@ -212,9 +218,9 @@ class LineConverter {
     // A word longer than every entry cannot be found, so it need not be kept
     // whole once it is longer than any word a reader looks up: beyond that it
     // goes out as plain text, so that memory stays bounded.
-    if (held_.size() > std::max(lookup_->longest_word(), kLongestWord)) {
+    if (held_.size() > held_limit()) {
       if (tally_ && !held_glued_ && letter_slot(static_cast<unsigned char>(held_[0]) | 0x20) >= 0) {
-        tally_->add(held_, false);
+        tally_->add(std::string_view(held_).substr(0, held_limit() + 1), false);
       }
       put_other(held_);
       held_.clear();

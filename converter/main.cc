@@ -24,6 +24,7 @@
 #include "converter/messages.h"
 #include "converter/options.h"
 #include "converter/output_name.h"
+#include "converter/parallel_convert.h"
 #include "converter/text_survey.h"
 #include "converter/trans.h"
 
@@ -332,6 +333,7 @@ int run(int argc, char** argv) {
   settings.output_encoding = o.output_encoding;
   settings.crlf = o.crlf;
   settings.show_progress = !to_stdout;
+  settings.jobs = o.jobs ? *o.jobs : available_cores();
   ConversionRun conversion(&console, settings);
   // Words are counted, and unknown ones kept, only where they are shown.
   const bool count_words = o.unknown || o.stats || console.is_terminal();

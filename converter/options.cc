@@ -1,5 +1,6 @@
 #include "converter/options.h"
 
+#include <stdexcept>
 #include <string_view>
 
 namespace kvt {
@@ -37,6 +38,8 @@ const char* const kConvertHelp =
     "                        output): fill in their Japanese and give the list\n"
     "                        to kvtimport\n"
     "      --stats           print how many word tokens the dictionary found\n"
+    "  -j, --jobs=N          convert a text on N threads (default: the machine's\n"
+    "                        cores); the output is the same for every N\n"
     "      --help            show this text\n"
     "      --version         show the version\n"
     "      --                ends the options: a FILE that begins with - may follow\n"
@@ -58,7 +61,7 @@ struct ValueOption {
 };
 
 constexpr ValueOption kValueOptions[] = {
-    {"output", 'o'}, {"format", 0}, {"encoding", 0}, {"output-encoding", 0}};
+    {"output", 'o'}, {"format", 0}, {"encoding", 0}, {"output-encoding", 0}, {"jobs", 'j'}};
 
 Status bad(const std::string& what, const std::string& arg) { return Status::error(what, "", arg); }
 
@@ -70,6 +73,18 @@ Status take_value(std::string_view name, const std::string& value, ConvertOption
     std::optional<Format> f = parse_format(value);
     if (!f) return bad("unknown format", value + " (replace, bracket, interlinear, html, tsv)");
     o->format = *f;
+  } else if (name == "jobs") {
+    size_t used = 0;
+    unsigned long n = 0;
+    try {
+      n = std::stoul(value, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used == 0 || used != value.size() || n == 0 || n > kMaxJobs) {
+      return bad("bad number of jobs", value + " (1 to " + std::to_string(kMaxJobs) + ")");
+    }
+    o->jobs = n;
   } else {
     std::optional<TextEncoding> e = parse_encoding(value);
     if (!e) return bad("unknown encoding", value + " (utf-8, shift-jis)");

@@ -40,6 +40,11 @@ OutputStream::OutputStream(int fd, TextEncoding from, TextEncoding to, bool crlf
   if (from != to) recoder_ = std::make_unique<Recoder>(iconv_name(from), iconv_name(to));
 }
 
+OutputStream::OutputStream(std::string* memory, TextEncoding from, TextEncoding to, bool crlf)
+    : out_(memory), from_(from), to_(to), crlf_(crlf) {
+  if (from != to) recoder_ = std::make_unique<Recoder>(iconv_name(from), iconv_name(to));
+}
+
 OutputStream::~OutputStream() { flush(); }
 
 void OutputStream::recode(std::string_view bytes) {

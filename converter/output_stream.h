@@ -18,6 +18,8 @@ class OutputStream {
   // Writes to fd (not owned). Bytes come in the text's encoding (from) and go
   // out in to; line_end() writes crlf ? CR LF : LF.
   OutputStream(int fd, TextEncoding from, TextEncoding to, bool crlf);
+  // Writes into *memory instead.
+  OutputStream(std::string* memory, TextEncoding from, TextEncoding to, bool crlf);
   ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;

@@ -13,6 +13,7 @@
 #include "converter/line_converter.h"
 #include "converter/messages.h"
 #include "converter/output_stream.h"
+#include "converter/parallel_convert.h"
 #include "converter/progress.h"
 
 namespace kvt {
@@ -114,10 +115,9 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   }
   const std::string shown_name = to_stdout ? "standard output" : output;
   {
-    OutputStream out(to_stdout ? STDOUT_FILENO
-                     : stream  ? device.get()
-                               : file->fd(),
-                     encoding, out_encoding, crlf);
+    const int out_fd = to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd();
+    OutputStream out(out_fd, encoding, out_encoding, crlf);
+    size_t replaced = 0;
     LineReader lines(
         input_fd, encoding == TextEncoding::kUtf8 ? TabColumns::kCharacters : TabColumns::kBytes);
     ProgressCount progress(console_, settings_.show_progress);
@@ -125,10 +125,22 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     // In a Shift-JIS text the replacement takes every byte alone, as it always
     // did; the figures, and the other formats, go by characters.
     const bool sjis = encoding == TextEncoding::kShiftJis;
-    if (settings_.format == Format::kReplace) {
+    const GluedWords glued = sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp;
+    if (settings_.format == Format::kReplace && settings_.jobs > 1) {
+      const ChunkJob job{&words, encoding, out_encoding, crlf, glued, !sjis};
+      const ParallelOutcome done =
+          convert_in_parallel(input_fd, survey.lines, out_fd, job, settings_.jobs, tally, &progress);
+      if (!done.read_error.empty()) {
+        return fail(kWriteError, shown_name, Status::error("cannot read", input, done.read_error));
+      }
+      if (!done.write_error.empty()) {
+        return fail(kWriteError, shown_name,
+                    Status::error("cannot write", shown_name, done.write_error));
+      }
+      replaced = done.replaced;
+    } else if (settings_.format == Format::kReplace) {
       ReplaceSink sink(&out);
-      convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress,
-                    sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp, !sjis);
+      convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress, glued, !sjis);
     } else {
       std::unique_ptr<GlossWriter> writer =
           make_gloss_writer(settings_.format, &out, GlossContext{input, encoding});
@@ -148,12 +160,12 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     if (!out.flush()) {
       return fail(kWriteError, shown_name, Status::error("cannot write", shown_name, out.error()));
     }
-    if (out.replaced() > 0) {
-      report_error("kvt",
-                   Status::error("warning:", shown_name,
-                                 std::to_string(out.replaced()) +
-                                     (out.replaced() == 1 ? " character has" : " characters have") +
-                                     " no form in its encoding and went out as ?"));
+    replaced += out.replaced();
+    if (replaced > 0) {
+      report_error("kvt", Status::error("warning:", shown_name,
+                                        std::to_string(replaced) +
+                                            (replaced == 1 ? " character has" : " characters have") +
+                                            " no form in its encoding and went out as ?"));
     }
   }
   if (!file) return true;

@@ -28,6 +28,7 @@ struct RunSettings {
   std::optional<TextEncoding> output_encoding;  // the text's own when not given
   bool crlf = false;                            // CR LF for UTF-8 output too
   bool show_progress = true;                    // on the console, when it is a terminal
+  size_t jobs = 1;                              // threads a replacement runs on
 };
 
 class ConversionRun {

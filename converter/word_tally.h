@@ -28,6 +28,7 @@ class WordTally {
   // Adds another text's figures to these.
   void merge(const WordTally& other);
 
+  bool keeps_unknown() const { return keep_unknown_; }
   size_t tokens() const { return tokens_; }
   size_t found() const { return found_; }
   size_t distinct_unknown() const { return unknown_.size(); }
