@@ -25,7 +25,8 @@ struct ConvertOptions {
   bool crlf = false;                            // CR LF line ends for UTF-8 output too
   std::optional<std::string> unknown;           // --unknown: where the list goes
   bool stats = false;
-  std::optional<size_t> jobs;  // -j: threads a text is converted on; the machine's cores when not given
+  std::optional<size_t>
+      jobs;  // -j: threads a text is converted on; the machine's cores when not given
   bool help = false;
   bool version = false;
   // No option at all was given: the plain run, whose messages and output

@@ -82,10 +82,10 @@ bool ChunkCutter::next(Chunk* chunk) {
     if (limit != std::string_view::npos) {
       text.resize(limit);
       done_ = true;
+    } else if (done_ && (text.empty() ? line_open_ : text.back() != '\n')) {
+      text.push_back('\n');  // a last line without a newline gets one
     }
     if (done_) {
-      // A last line without a newline gets one.
-      if (!text.empty() && text.back() != '\n') text.push_back('\n');
       cut = text.size();
       break;
     }
@@ -100,6 +100,7 @@ bool ChunkCutter::next(Chunk* chunk) {
                 ? expand_tabs(text, chunk->column, nullptr, columns_)
                 : expand_tabs(std::string_view(text).substr(lf + 1), 0, nullptr, columns_);
   lines_left_ -= static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (!text.empty()) line_open_ = text.back() != '\n';
   chunk->text = std::move(text);
   return !chunk->text.empty();
 }
@@ -107,7 +108,8 @@ bool ChunkCutter::next(Chunk* chunk) {
 ParallelOutcome convert_in_parallel(int in_fd, size_t w, int out_fd, const ChunkJob& job,
                                     size_t jobs, WordTally* tally, ProgressCount* progress) {
   ParallelOutcome outcome;
-  ChunkCutter cutter(in_fd, w, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
+  ChunkCutter cutter(in_fd, w, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
+                     job.chunk_bytes);
   const bool keep_unknown = tally && tally->keeps_unknown();
   std::deque<std::future<Converted>> in_flight;
   // Writes out the oldest chunk once it is converted.
@@ -127,10 +129,10 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t w, int out_fd, const Chunk
   };
   for (Chunk chunk; outcome.write_error.empty() && cutter.next(&chunk);) {
     if (in_flight.size() >= 2 * jobs) write_oldest();
-    in_flight.push_back(std::async(std::launch::async,
-                                   [&job, tally, keep_unknown, c = std::move(chunk)] {
-                                     return convert_chunk(c, job, tally != nullptr, keep_unknown);
-                                   }));
+    in_flight.push_back(
+        std::async(std::launch::async, [&job, tally, keep_unknown, c = std::move(chunk)] {
+          return convert_chunk(c, job, tally != nullptr, keep_unknown);
+        }));
   }
   while (!in_flight.empty()) write_oldest();
   if (cutter.failed()) outcome.read_error = cutter.error();

@@ -33,6 +33,7 @@ struct ChunkJob {
   bool crlf;                  // CR LF line ends in the output
   GluedWords glued;
   bool utf8;  // the text is UTF-8 (its words may hold letters beyond ASCII)
+  size_t chunk_bytes = kChunkBytes;
 };
 
 // What a parallel conversion ends with: empty errors when all went well.
@@ -77,9 +78,10 @@ class ChunkCutter {
   size_t lines_left_;
   TabColumns columns_;
   size_t target_;
-  std::string carry_;  // what was read behind the last cut
-  size_t column_ = 0;  // the column of carry_'s first byte
-  bool done_ = false;  // nothing more is read
+  std::string carry_;       // what was read behind the last cut
+  size_t column_ = 0;       // the column of carry_'s first byte
+  bool done_ = false;       // nothing more is read
+  bool line_open_ = false;  // the last chunk ended inside a line
 };
 
 }  // namespace kvt

@@ -128,8 +128,8 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     const GluedWords glued = sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp;
     if (settings_.format == Format::kReplace && settings_.jobs > 1) {
       const ChunkJob job{&words, encoding, out_encoding, crlf, glued, !sjis};
-      const ParallelOutcome done =
-          convert_in_parallel(input_fd, survey.lines, out_fd, job, settings_.jobs, tally, &progress);
+      const ParallelOutcome done = convert_in_parallel(input_fd, survey.lines, out_fd, job,
+                                                       settings_.jobs, tally, &progress);
       if (!done.read_error.empty()) {
         return fail(kWriteError, shown_name, Status::error("cannot read", input, done.read_error));
       }
@@ -162,10 +162,11 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     }
     replaced += out.replaced();
     if (replaced > 0) {
-      report_error("kvt", Status::error("warning:", shown_name,
-                                        std::to_string(replaced) +
-                                            (replaced == 1 ? " character has" : " characters have") +
-                                            " no form in its encoding and went out as ?"));
+      report_error("kvt",
+                   Status::error("warning:", shown_name,
+                                 std::to_string(replaced) +
+                                     (replaced == 1 ? " character has" : " characters have") +
+                                     " no form in its encoding and went out as ?"));
     }
   }
   if (!file) return true;

@@ -110,13 +110,15 @@ def run_real(case, binaries, keep_root=None):
         after = {k: v for k, v in read_tree(root).items() if not k.endswith(TABLE_NAME)}
         filtered = None
         # The same text through the filter: its standard output is the output file
-        # (a page shows "-" as the text's name).
+        # (a page shows "-" as the text's name). The case's own run takes the
+        # machine's cores; this one converts on one thread, so both ways meet
+        # the model.
         fmt, names = model.split_args(case["args"])
         text_key = case["text_name"] and generate.in_run_dir(case["text_name"])
         out_key = case["prog"] == "kvt" and len(names) == 1 and model.output_name(names[0], fmt)
         want = out_key and expected.files.get(out_key)
         if text_key and out_key and expected.status == 0 and isinstance(want, (bytes, model.PageCheck)):
-            opts = [] if fmt == "replace" else ["--format=" + fmt]
+            opts = ["-j", "1"] if fmt == "replace" else ["--format=" + fmt]
             p = subprocess.run([binaries["kvt"]] + opts + ["-"], cwd=root, env=env, input=files[text_key],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=TIMEOUT)
             if isinstance(want, model.PageCheck):

@@ -1,0 +1,112 @@
+#include "converter/parallel_convert.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/testing.h"
+
+namespace kvt {
+namespace {
+
+// りんご in Shift-JIS, and the lead byte of あ.
+const std::string kDictionary =
+    full_dictionary({"apple:\x82\xe8\x82\xf1\x82\xb2", "the:T", "word:W", "uthe:U", "cafe:C"});
+const std::string kLead = "\x82";
+
+// The texts that cross a chunk's edge in every way a single pass carries
+// something across a piece's edge.
+const std::vector<std::string> kTexts = {
+    "the apple\nword the\n",
+    "no final line end: the apple",
+    "\tthe\ttabbed\tcolumns\t\tapple\n\tword\n",
+    "a\tlong line with tabs " + std::string(40, 'x') + "\tapple\tthe\tword\t",
+    "CR LF\r\nthe apple\r\n\r\nword\r\n",
+    "Shift-JIS " + kLead + "the " + kLead + "@apple " + kLead + "\tword " + kLead + "\n",
+    "UTF-8 caf\xc3\xa9 the r\xc3\xa9sum\xc3\xa9 apple\xc3\xa9 word\n",
+    "unknown " + std::string(300, 'q') + " apple " + std::string(300, 'z') + "\n",
+    "ends at Ctrl-Z apple\n\x1a the word\n",
+    "",
+    "\n\n\n",
+};
+
+struct Result {
+  std::string bytes;
+  std::vector<std::pair<std::string, size_t>> unknown;
+  size_t tokens = 0;
+};
+
+// Converts text on one thread, as convert_lines does.
+Result single_pass(const std::string& text, const ChunkJob& job, size_t w) {
+  TempFile in(text);
+  Result r;
+  WordTally tally(true);
+  {
+    OutputStream out(&r.bytes, job.encoding, job.out_encoding, job.crlf);
+    LineReader lines(in.fd(), job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
+    ReplaceSink sink(&out);
+    ProgressCount quiet(nullptr, false);
+    convert_lines(&lines, w, *job.lookup, &sink, out, &tally, &quiet, job.glued, job.utf8);
+  }
+  r.unknown = tally.unknown_by_count();
+  r.tokens = tally.tokens();
+  return r;
+}
+
+Result in_parallel(const std::string& text, const ChunkJob& job, size_t w, size_t jobs) {
+  TempFile in(text), out;
+  WordTally tally(true);
+  ProgressCount quiet(nullptr, false);
+  const ParallelOutcome done = convert_in_parallel(in.fd(), w, out.fd(), job, jobs, &tally, &quiet);
+  EXPECT_TRUE(done.read_error.empty() && done.write_error.empty());
+  return {out.contents(), tally.unknown_by_count(), tally.tokens()};
+}
+
+void expect_same(const Result& a, const Result& b, const std::string& what) {
+  EXPECT_EQ(a.bytes, b.bytes) << what;
+  EXPECT_EQ(a.unknown, b.unknown) << what;
+  EXPECT_EQ(a.tokens, b.tokens) << what;
+}
+
+TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
+  const LookupTable lookup(kDictionary, build_index(kDictionary));
+  const std::vector<ChunkJob> jobs = {
+      {&lookup, TextEncoding::kShiftJis, TextEncoding::kShiftJis, true, GluedWords::kLookedUp,
+       false},
+      {&lookup, TextEncoding::kShiftJis, TextEncoding::kShiftJis, true, GluedWords::kUncounted,
+       false},
+      {&lookup, TextEncoding::kUtf8, TextEncoding::kUtf8, false, GluedWords::kLookedUp, true},
+      {&lookup, TextEncoding::kShiftJis, TextEncoding::kUtf8, false, GluedWords::kUncounted, false},
+  };
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    for (const std::string& text : kTexts) {
+      const size_t all = static_cast<size_t>(-1);
+      const Result want = single_pass(text, jobs[j], all);
+      for (size_t chunk : {1, 2, 3, 7, 16, 1 << 20}) {
+        ChunkJob job = jobs[j];
+        job.chunk_bytes = chunk;
+        expect_same(want, in_parallel(text, job, all, 3),
+                    "job " + std::to_string(j) + ", chunks of " + std::to_string(chunk) + ": " +
+                        text.substr(0, 30));
+      }
+    }
+  }
+}
+
+TEST(ParallelConvertTest, StopsAfterTheLinesCountedBefore) {
+  // A text that grew after its lines were counted is converted as far as
+  // the count, as a single pass converts it.
+  const LookupTable lookup(kDictionary, build_index(kDictionary));
+  ChunkJob job{&lookup, TextEncoding::kShiftJis, TextEncoding::kShiftJis,
+               true,    GluedWords::kLookedUp,   false};
+  job.chunk_bytes = 4;
+  const std::string text = "the\napple word\nthe end\nno final";
+  for (size_t w = 0; w <= 5; ++w) {
+    expect_same(single_pass(text, job, w), in_parallel(text, job, w, 2),
+                std::to_string(w) + " lines");
+  }
+}
+
+}  // namespace
+}  // namespace kvt
