@@ -1,13 +1,23 @@
 #!/usr/bin/env python3
-"""Converter benchmark: time of kvt against `LC_ALL=C wc -w` on the same text, and kvt's peak memory.
+"""Converter benchmark: kvt against `LC_ALL=C wc -w` on the same text, every figure a ratio of
+two runs made in turns in one session (medians, with the lowest and highest ratio of a pair):
 
-    bench/convert_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx]
-                           [--text FILE --dictionary KVT.DIC] [--megabytes 100] [--entries 20000]
+- one thread (kvt -j 1) on the text, and on the same text with CR LF line ends and with tabs;
+- all cores (kvt -j N, N the machine's cores unless --jobs) on the text, its output compared with
+  the one-thread output byte by byte, and its peak memory on the text and on a text twice as large;
+- start: a 10 KB text with a dictionary of --big-entries entries against one of --entries;
+- dictionary size: the whole text with the large dictionary against the small one (one thread).
 
-Without --text/--dictionary it generates an English-like text and a dictionary in a temporary folder.
+    bench/convert_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx] [--megabytes 100]
+                           [--entries 20000] [--big-entries 2000000] [--runs 5] [--jobs N]
+
+Everything is generated in a temporary folder: an English-like text and a dictionary of its
+words; the large dictionary holds the same words and random others. kvtidx writes the word table
+beside each dictionary, so the runs map it, as runs after the first do.
 """
 import argparse
 import os
+import statistics
 import random
 import shutil
 import subprocess
@@ -64,17 +74,12 @@ def write_text(path, words, megabytes, rng):
 GNU_TIME = "/usr/bin/time"  # Debian package "time"
 
 
-def timed(args, cwd, env, stdin_path=None):
-    """Wall-clock seconds of one run, its standard input from stdin_path when given."""
-    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
-    try:
-        start = time.perf_counter()
-        subprocess.run(args, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, stdin=stdin)
-        return time.perf_counter() - start
-    finally:
-        if stdin_path:
-            stdin.close()
+def timed(args, cwd, env):
+    """Wall-clock seconds of one run."""
+    start = time.perf_counter()
+    subprocess.run(args, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    return time.perf_counter() - start
 
 
 def peak_memory_kb(args, cwd, env):
@@ -87,48 +92,99 @@ def peak_memory_kb(args, cwd, env):
     return int(r.stderr.strip().splitlines()[-1])
 
 
+def paired(runs, measured, peer):
+    """Runs measured and peer in turns; returns the ratios measured / peer of the pairs."""
+    ratios = []
+    for _ in range(runs):
+        m, p = timed(*measured), timed(*peer)
+        ratios.append(m / p)
+    return ratios
+
+
+def show(label, ratios, target):
+    verdict = "ok" if statistics.median(ratios) <= target else "MISSED"
+    print(f"{label:<52} {statistics.median(ratios):5.2f}  ({min(ratios):.2f}-{max(ratios):.2f})"
+          f"  target <= {target:g}  {verdict}")
+
+
+def make_dictionary(folder, words, rng, kvtidx):
+    """A dictionary of words in folder, indexed (which writes its word table)."""
+    os.makedirs(folder, exist_ok=True)
+    write_dictionary(os.path.join(folder, "KVT.DIC"), words, rng)
+    time.sleep(0.2)  # a table is written only of a dictionary that has stood a moment
+    env = dict(os.environ, KVT=folder + "/", LC_ALL="C")
+    subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
+    return env
+
+
+def transformed(path, out, change):
+    with open(path, "rb") as f, open(out, "wb") as g:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            g.write(change(block))
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--kvt", required=True)
     p.add_argument("--kvtidx")
-    p.add_argument("--text")
-    p.add_argument("--dictionary")
     p.add_argument("--megabytes", type=int, default=100)
     p.add_argument("--entries", type=int, default=20000)
-    p.add_argument("--runs", type=int, default=3)
+    p.add_argument("--big-entries", type=int, default=2000000)
+    p.add_argument("--runs", type=int, default=5)
+    p.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     a = p.parse_args()
     kvt = os.path.abspath(a.kvt)
     kvtidx = os.path.abspath(a.kvtidx or os.path.join(os.path.dirname(kvt), "kvtidx"))
     work = tempfile.mkdtemp(prefix="kvt-bench-")
     try:
         rng = random.Random(1)
-        dic = os.path.join(work, "KVT.DIC")
-        if a.dictionary:
-            shutil.copy(a.dictionary, dic)
-            words = None
+        words = make_words(a.entries, rng)
+        small = make_dictionary(os.path.join(work, "small"), words, rng, kvtidx)
+        big_words = sorted(set(words) | set(make_words(a.big_entries - len(words), rng)))
+        big = make_dictionary(os.path.join(work, "big"), big_words, rng, kvtidx)
+        text = os.path.join(work, "text.txt")
+        write_text(text, words, a.megabytes, rng)
+        crlf, tabbed, double = (os.path.join(work, n) for n in ("crlf.txt", "tabs.txt", "2x.txt"))
+        transformed(text, crlf, lambda b: b.replace(b"\n", b"\r\n"))
+        transformed(text, tabbed, lambda b: b.replace(b", ", b",\t").replace(b". ", b".\t\t"))
+        with open(double, "wb") as g:
+            for _ in range(2):
+                with open(text, "rb") as f:
+                    shutil.copyfileobj(f, g, 1 << 20)
+        tiny = os.path.join(work, "10k.txt")
+        with open(text, "rb") as f, open(tiny, "wb") as g:
+            g.write(f.read(10000))
+        out = os.path.join(work, "out.jap")
+        one = [kvt, "-j", "1", "-o", out]
+        wc = (["wc", "-w", text], work, small)
+        kvt1 = (one + [text], work, small)
+
+        print(f"text: {os.path.getsize(text) / 1e6:.1f} MB; dictionaries: {len(words):,} entries "
+              f"({os.path.getsize(os.path.join(work, 'small', 'KVT.DIC')) / 1e6:.1f} MB) and "
+              f"{len(big_words):,} ({os.path.getsize(os.path.join(work, 'big', 'KVT.DIC')) / 1e6:.1f} MB); "
+              f"{a.jobs} jobs; ratio medians of {a.runs} pairs (lowest-highest)")
+        show("kvt -j 1 / wc -w", paired(a.runs, kvt1, wc), 0.8)
+        show("kvt -j 1, CR LF text / LF text", paired(a.runs, (one + [crlf], work, small), kvt1), 1.1)
+        show("kvt -j 1, tabbed text / plain text", paired(a.runs, (one + [tabbed], work, small), kvt1),
+             1.1)
+        many = [kvt, "-j", str(a.jobs), "-o"]
+        show(f"kvt -j {a.jobs} / wc -w", paired(a.runs, (many + [out, text], work, small), wc), 0.15)
+        show("start: 10 KB text, large / small dictionary",
+             paired(a.runs * 4, (one + [tiny], work, big), (one + [tiny], work, small)), 3)
+        show("whole text, large / small dictionary (-j 1)",
+             paired(a.runs, (one + [text], work, big), kvt1), 1.5)
+
+        same = os.path.join(work, "same.jap")
+        subprocess.run(one + [text], env=small, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(many + [same, text], env=small, check=True, stdout=subprocess.DEVNULL)
+        identical = subprocess.run(["cmp", "-s", out, same]).returncode == 0
+        print(f"kvt -j {a.jobs} output identical to kvt -j 1: {'yes' if identical else 'NO'}")
+        peaks = [peak_memory_kb(many + [out, t], work, small) for t in (text, double)]
+        if peaks[0]:
+            print(f"kvt -j {a.jobs} peak memory: {peaks[0] / 1024:.0f} MB on the text, "
+                  f"{peaks[1] / 1024:.0f} MB on one twice its size")
         else:
-            words = make_words(a.entries, rng)
-            write_dictionary(dic, words, rng)
-        text = a.text and os.path.abspath(a.text)
-        if not text:
-            text = os.path.join(work, "text.txt")
-            write_text(text, words or make_words(a.entries, rng), a.megabytes, rng)
-        env = dict(os.environ, KVT=work + "/", LC_ALL="C")
-        subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
-        size = os.path.getsize(text)
-        # wc and kvt take turns, so that both see the same state of the machine.
-        wc_runs, kvt_runs, filter_runs = [], [], []
-        for _ in range(a.runs):
-            wc_runs.append(timed(["wc", "-w", text], work, env))
-            kvt_runs.append(timed([kvt, text], work, env))
-            filter_runs.append(timed([kvt, "-"], work, env, stdin_path=text))
-        wc, conv, filt = min(wc_runs), min(kvt_runs), min(filter_runs)
-        peak_kb = peak_memory_kb([kvt, text], work, env)
-        print(f"text: {size / 1e6:.1f} MB, dictionary: {os.path.getsize(dic) / 1e3:.0f} KB")
-        print(f"wc -w: {wc:.3f} s   kvt: {conv:.3f} s   ratio kvt / wc -w: {conv / wc:.2f}")
-        print(f"kvt - (the filter, text on standard input): {filt:.3f} s   ratio to the file run: "
-              f"{filt / conv:.2f}")
-        print("kvt peak memory: " + (f"{peak_kb / 1024:.1f} MB" if peak_kb else "(install GNU time)"))
+            print("kvt peak memory: (install GNU time)")
     finally:
         shutil.rmtree(work)
 

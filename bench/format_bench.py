@@ -81,7 +81,8 @@ def main():
         outputs = {}
         for _ in range(a.runs):
             for f in runs:
-                option = [] if f == "replace" else [f"--format={f}"]
+                # The formats run on one thread, so the replacement does too.
+                option = ["-j", "1"] if f == "replace" else [f"--format={f}"]
                 out = os.path.join(work, f"out.{f}")
                 runs[f].append(timed([kvt, *option, "-o", out, text], work, env))
                 outputs[f] = os.path.getsize(out)

@@ -1,7 +1,6 @@
 #include "common/lookup_table.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -137,15 +136,6 @@ bool source_of(int fd, const LetterIndex& index, TableSource* source, bool* sett
   return true;
 }
 
-// A read-only mapping of a whole file, unmapped when it ends.
-struct LookupTable::Mapping {
-  void* data = nullptr;
-  size_t size = 0;
-  ~Mapping() {
-    if (data) ::munmap(data, size);
-  }
-};
-
 LookupTable::~LookupTable() = default;
 
 LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
@@ -241,11 +231,10 @@ std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
       static_cast<size_t>(st.st_size) < sizeof(Header)) {
     return nullptr;
   }
-  auto mapping = std::make_unique<Mapping>();
-  mapping->size = static_cast<size_t>(st.st_size);
-  void* data = ::mmap(nullptr, mapping->size, PROT_READ, MAP_SHARED, fd.get(), 0);
-  if (data == MAP_FAILED) return nullptr;
-  mapping->data = data;
+  MappedFile mapping(fd.get(), static_cast<size_t>(st.st_size));
+  if (!mapping.mapped()) return nullptr;
+  const char* data = mapping.bytes().data();
+  const size_t size = mapping.bytes().size();
   Header h;
   std::memcpy(&h, data, sizeof h);
   const TableSource recorded{h.device, h.inode, h.size, h.mtime_ns, h.ctime_ns, {}};
@@ -259,12 +248,12 @@ std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
   }
   // Sizes that do not add up to the file's length (a cut file) are no table.
   if (h.slot_count == 0 || (h.slot_count & (h.slot_count - 1)) != 0 ||
-      h.slot_count > (mapping->size - sizeof(Header)) / sizeof(Slot) ||
-      sizeof(Header) + h.slot_count * sizeof(Slot) + h.entries_size != mapping->size) {
+      h.slot_count > (size - sizeof(Header)) / sizeof(Slot) ||
+      sizeof(Header) + h.slot_count * sizeof(Slot) + h.entries_size != size) {
     return nullptr;
   }
   std::unique_ptr<LookupTable> table(new LookupTable());
-  table->slots_ = reinterpret_cast<const Slot*>(static_cast<const char*>(data) + sizeof(Header));
+  table->slots_ = reinterpret_cast<const Slot*>(data + sizeof(Header));
   table->slot_count_ = h.slot_count;
   table->entries_ =
       std::string_view(reinterpret_cast<const char*>(table->slots_ + h.slot_count), h.entries_size);

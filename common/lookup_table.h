@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "common/letter_index.h"
+#include "common/mapped_file.h"
 #include "common/sjis.h"
 #include "common/status.h"
 
@@ -94,7 +95,6 @@ class LookupTable {
   size_t longest_word() const { return longest_word_; }
 
  private:
-  struct Mapping;
   // One place of the open-addressing table. The tag and the first key bytes
   // stand in the slot, so that a word the dictionary lacks is told apart
   // without a look at its entry.
@@ -113,7 +113,7 @@ class LookupTable {
   // A built table holds its parts; a mapped one points into the file.
   std::vector<Slot> built_slots_;
   std::string built_entries_;  // [key length][key][value length][value], lengths as 4 bytes
-  std::unique_ptr<Mapping> mapping_;
+  MappedFile mapping_;
   const Slot* slots_ = nullptr;
   size_t slot_count_ = 0;  // a power of two
   std::string_view entries_;

@@ -9,6 +9,8 @@
 #include <future>
 #include <thread>
 
+#include "common/dos_text.h"
+#include "common/mapped_file.h"
 #include "common/unique_fd.h"
 #include "converter/divide.h"
 #include "converter/output_stream.h"
@@ -16,16 +18,6 @@
 namespace kvt {
 
 namespace {
-
-// The offset just behind the n-th newline of text, or npos when it holds fewer.
-size_t behind_line(std::string_view text, size_t n) {
-  if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) < n) {
-    return std::string_view::npos;
-  }
-  size_t at = 0;
-  for (; n > 0; --n) at = text.find('\n', at) + 1;
-  return at;
-}
 
 // One chunk converted: its bytes in the output's form and its figures.
 struct Converted {
@@ -36,11 +28,14 @@ struct Converted {
 };
 
 Converted convert_chunk(const Chunk& chunk, const ChunkJob& job, bool count, bool keep_unknown) {
+  std::string text;
+  text.reserve(chunk.raw.size() + 1);
+  append_without_cr(chunk.raw, &text);
+  if (chunk.add_line_end) text.push_back('\n');
   Converted c;
   c.tally = WordTally(keep_unknown);
   OutputStream out(&c.bytes, job.encoding, job.out_encoding, job.crlf);
-  LineReader lines(chunk.text, chunk.column,
-                   job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
+  LineReader lines(text, chunk.column, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
   ReplaceSink sink(&out);
   ProgressCount quiet(nullptr, false);
   c.lines = convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, out,
@@ -50,65 +45,66 @@ Converted convert_chunk(const Chunk& chunk, const ChunkJob& job, bool count, boo
   return c;
 }
 
+// Whether a cut right behind byte c leaves the conversion in the state it
+// starts in: no word goes on, and no character waits for its trail byte (a
+// CR would, since it is dropped before the bytes are read as characters).
+bool starts_afresh_behind(unsigned char c) { return c < 0x80 && !is_word_char(c) && c != '\r'; }
+
 }  // namespace
 
-size_t ChunkCutter::cut_point(std::string_view text) const {
-  const size_t lf = text.rfind('\n');
-  if (lf != std::string_view::npos) return lf + 1;
-  // Behind an ASCII byte that is no word character no word goes on, no
-  // character is cut, and no double-byte character waits for its trail.
-  for (size_t i = text.size(); i > 0; --i) {
-    const auto c = static_cast<unsigned char>(text[i - 1]);
-    if (c < 0x80 && !is_word_char(c)) return i;
+ChunkCutter::ChunkCutter(std::string_view raw, TabColumns columns, size_t target)
+    : rest_(raw), columns_(columns), target_(std::max<size_t>(target, 1)) {
+  // A last line without a newline gets one, as a single pass gives it.
+  const size_t last = raw.find_last_not_of('\r');
+  add_line_end_ = last != std::string_view::npos && raw[last] != '\n';
+}
+
+size_t ChunkCutter::cut_point() const {
+  if (rest_.size() <= target_) return rest_.size();
+  const size_t lf = rest_.find('\n', target_ - 1);
+  const size_t window = std::min(rest_.size(), 2 * target_);
+  if (lf < window) return lf + 1;
+  if (rest_.size() == window) return rest_.size();
+  // A line longer than a chunk: behind the last fit byte of the window, or
+  // the first one behind it.
+  for (size_t i = window; i > 0; --i) {
+    if (starts_afresh_behind(static_cast<unsigned char>(rest_[i - 1]))) return i;
   }
-  return 0;
+  const size_t line_end = std::min(lf, rest_.size() - 1);
+  for (size_t i = window; i < line_end; ++i) {
+    if (starts_afresh_behind(static_cast<unsigned char>(rest_[i]))) return i + 1;
+  }
+  return line_end + 1;
 }
 
 bool ChunkCutter::next(Chunk* chunk) {
-  std::string text = std::exchange(carry_, std::string());
+  if (rest_.empty()) return false;
+  const size_t cut = cut_point();
+  chunk->raw = rest_.substr(0, cut);
   chunk->column = column_;
-  size_t cut = 0;
-  for (size_t want = target_;; want *= 2) {
-    while (!done_ && text.size() < want) {
-      std::string_view block;
-      if (!reader_.next(&block)) {
-        done_ = true;
-        break;
-      }
-      text.append(block);
-    }
-    // The lines asked for end the text, as they end a single pass.
-    const size_t limit = behind_line(text, lines_left_);
-    if (limit != std::string_view::npos) {
-      text.resize(limit);
-      done_ = true;
-    } else if (done_ && (text.empty() ? line_open_ : text.back() != '\n')) {
-      text.push_back('\n');  // a last line without a newline gets one
-    }
-    if (done_) {
-      cut = text.size();
-      break;
-    }
-    // A line with no place to cut in it grows the chunk.
-    cut = cut_point(text);
-    if (cut != 0) break;
+  rest_.remove_prefix(cut);
+  chunk->add_line_end = rest_.empty() && add_line_end_;
+  // The column behind the chunk, for a line that goes on.
+  const size_t lf = chunk->raw.rfind('\n');
+  if (lf + 1 == chunk->raw.size()) {
+    column_ = 0;
+  } else {
+    std::string line;
+    append_without_cr(lf == std::string_view::npos ? chunk->raw : chunk->raw.substr(lf + 1), &line);
+    column_ = expand_tabs(line, lf == std::string_view::npos ? column_ : 0, nullptr, columns_);
   }
-  carry_ = text.substr(cut);
-  text.resize(cut);
-  const size_t lf = text.rfind('\n');
-  column_ = lf == std::string::npos
-                ? expand_tabs(text, chunk->column, nullptr, columns_)
-                : expand_tabs(std::string_view(text).substr(lf + 1), 0, nullptr, columns_);
-  lines_left_ -= static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-  if (!text.empty()) line_open_ = text.back() != '\n';
-  chunk->text = std::move(text);
-  return !chunk->text.empty();
+  return true;
 }
 
-ParallelOutcome convert_in_parallel(int in_fd, size_t w, int out_fd, const ChunkJob& job,
+ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const ChunkJob& job,
                                     size_t jobs, WordTally* tally, ProgressCount* progress) {
   ParallelOutcome outcome;
-  ChunkCutter cutter(in_fd, w, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
+  const MappedFile text(in_fd, bytes);
+  if (bytes > 0 && !text.mapped()) {
+    outcome.read_error = std::strerror(errno);
+    return outcome;
+  }
+  ChunkCutter cutter(text.bytes(), job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
                      job.chunk_bytes);
   const bool keep_unknown = tally && tally->keeps_unknown();
   std::deque<std::future<Converted>> in_flight;
@@ -129,13 +125,11 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t w, int out_fd, const Chunk
   };
   for (Chunk chunk; outcome.write_error.empty() && cutter.next(&chunk);) {
     if (in_flight.size() >= 2 * jobs) write_oldest();
-    in_flight.push_back(
-        std::async(std::launch::async, [&job, tally, keep_unknown, c = std::move(chunk)] {
-          return convert_chunk(c, job, tally != nullptr, keep_unknown);
-        }));
+    in_flight.push_back(std::async(std::launch::async, [&job, tally, keep_unknown, chunk] {
+      return convert_chunk(chunk, job, tally != nullptr, keep_unknown);
+    }));
   }
   while (!in_flight.empty()) write_oldest();
-  if (cutter.failed()) outcome.read_error = cutter.error();
   progress->finish(outcome.lines);
   return outcome;
 }

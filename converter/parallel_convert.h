@@ -1,13 +1,13 @@
 // The replacement of one text on worker threads.
 //
-// The text is cut into chunks of about kChunkBytes, each converted on a
-// thread of its own into its own buffer; the buffers are written in the
-// text's order, with at most two chunks a thread in flight, so that memory
-// stays the same for a text of any size. A chunk ends at a line end where
-// one lies near its end; a longer line is cut behind a byte that ends every
-// word and every character (an ASCII byte that is no letter or digit), with
-// the column of the next byte carried into the next chunk for its tabs. A
-// new conversion begins in the state that the one before is in right behind
+// The text's file is mapped and cut into chunks of about kChunkBytes, each
+// converted on a thread of its own into its own buffer; the buffers are
+// written in the text's order, with at most two chunks a thread in flight,
+// so that memory stays the same for a text of any size. A chunk ends at a
+// line end; a line longer than a chunk is cut behind a byte that ends every
+// word and every character (an ASCII byte that is no letter, digit or CR),
+// with the column of the next byte carried into the next chunk for its tabs.
+// A conversion begins in the state that the one before is in right behind
 // such a byte, so the output is the one a single pass writes.
 #pragma once
 
@@ -44,44 +44,38 @@ struct ParallelOutcome {
   std::string write_error;
 };
 
-// Converts the first w lines of the text that in_fd delivers from its
-// position into out_fd, as convert_lines with a ReplaceSink does, on jobs
-// threads. Counts the words into *tally when it is given.
-ParallelOutcome convert_in_parallel(int in_fd, size_t w, int out_fd, const ChunkJob& job,
+// Converts the text of the regular file in_fd, its first bytes bytes (those
+// before its first Ctrl-Z), into out_fd, as convert_lines with a ReplaceSink
+// does, on jobs threads. Counts the words into *tally when it is given.
+ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const ChunkJob& job,
                                     size_t jobs, WordTally* tally, ProgressCount* progress);
 
 // The number of processors this process may run on.
 size_t available_cores();
 
-// A text cut into chunks, for the tests: the pieces, each with the column of
-// its first byte, in order.
+// A piece of a text's bytes, to be converted on its own.
 struct Chunk {
-  std::string text;   // CRs dropped, up to a Ctrl-Z
-  size_t column = 0;  // the column of its first byte in its line
+  std::string_view raw;       // as the file holds them, CRs in
+  size_t column = 0;          // the column of its first byte in its line
+  bool add_line_end = false;  // the last chunk of a text whose last line lacks its line end
 };
-// Cuts the text that fd delivers into chunks of about target bytes (the
-// first w lines of it, a last line without a line end given one).
+// Cuts the bytes of a text (up to its first Ctrl-Z) into chunks of about
+// target bytes.
 class ChunkCutter {
  public:
-  ChunkCutter(int fd, size_t w, TabColumns columns, size_t target = kChunkBytes)
-      : reader_(fd), lines_left_(w), columns_(columns), target_(target) {}
-  // The next chunk; false at the end of the text or on a read error.
+  ChunkCutter(std::string_view raw, TabColumns columns, size_t target = kChunkBytes);
+  // The next chunk; false behind the last.
   bool next(Chunk* chunk);
-  bool failed() const { return reader_.failed(); }
-  const std::string& error() const { return reader_.error(); }
 
  private:
-  // Where the text may be cut behind, or 0 when nowhere.
-  size_t cut_point(std::string_view text) const;
+  // The length of the next chunk.
+  size_t cut_point() const;
 
-  DosBlockReader reader_;
-  size_t lines_left_;
+  std::string_view rest_;
   TabColumns columns_;
   size_t target_;
-  std::string carry_;       // what was read behind the last cut
-  size_t column_ = 0;       // the column of carry_'s first byte
-  bool done_ = false;       // nothing more is read
-  bool line_open_ = false;  // the last chunk ended inside a line
+  size_t column_ = 0;  // the column of rest_'s first byte
+  bool add_line_end_;
 };
 
 }  // namespace kvt

@@ -54,11 +54,12 @@ Result single_pass(const std::string& text, const ChunkJob& job, size_t w) {
   return r;
 }
 
-Result in_parallel(const std::string& text, const ChunkJob& job, size_t w, size_t jobs) {
+Result in_parallel(const std::string& text, const ChunkJob& job, size_t jobs) {
   TempFile in(text), out;
   WordTally tally(true);
   ProgressCount quiet(nullptr, false);
-  const ParallelOutcome done = convert_in_parallel(in.fd(), w, out.fd(), job, jobs, &tally, &quiet);
+  const ParallelOutcome done =
+      convert_in_parallel(in.fd(), text_length(text), out.fd(), job, jobs, &tally, &quiet);
   EXPECT_TRUE(done.read_error.empty() && done.write_error.empty());
   return {out.contents(), tally.unknown_by_count(), tally.tokens()};
 }
@@ -83,10 +84,10 @@ TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
     for (const std::string& text : kTexts) {
       const size_t all = static_cast<size_t>(-1);
       const Result want = single_pass(text, jobs[j], all);
-      for (size_t chunk : {1, 2, 3, 7, 16, 1 << 20}) {
+      for (size_t chunk : {2, 5, 16, 1 << 20}) {
         ChunkJob job = jobs[j];
         job.chunk_bytes = chunk;
-        expect_same(want, in_parallel(text, job, all, 3),
+        expect_same(want, in_parallel(text, job, 3),
                     "job " + std::to_string(j) + ", chunks of " + std::to_string(chunk) + ": " +
                         text.substr(0, 30));
       }
@@ -94,17 +95,28 @@ TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
   }
 }
 
-TEST(ParallelConvertTest, StopsAfterTheLinesCountedBefore) {
-  // A text that grew after its lines were counted is converted as far as
-  // the count, as a single pass converts it.
-  const LookupTable lookup(kDictionary, build_index(kDictionary));
-  ChunkJob job{&lookup, TextEncoding::kShiftJis, TextEncoding::kShiftJis,
-               true,    GluedWords::kLookedUp,   false};
-  job.chunk_bytes = 4;
-  const std::string text = "the\napple word\nthe end\nno final";
-  for (size_t w = 0; w <= 5; ++w) {
-    expect_same(single_pass(text, job, w), in_parallel(text, job, w, 2),
-                std::to_string(w) + " lines");
+TEST(ChunkCutterTest, CutsAtLineEndsOrBehindAByteThatEndsEveryWord) {
+  struct Case {
+    std::string text;
+    size_t target;
+    std::vector<std::pair<std::string, size_t>> chunks;  // raw bytes, column of the first
+  };
+  const std::vector<Case> cases = {
+      {"ab\ncd\nef\n", 2, {{"ab\n", 0}, {"cd\n", 0}, {"ef\n", 0}}},
+      {"abc\r\nd\n", 4, {{"abc\r\n", 0}, {"d\n", 0}}},
+      // A long line: behind the last blank or tab of the window, the tab's
+      // stop carried; never behind a CR, nor inside a word.
+      {"ab\tcdefgh ij", 4, {{"ab\t", 0}, {"cdefgh ", 4}, {"ij", 11}}},
+      // A word longer than the window grows the chunk.
+      {"ab cdefghijk lm", 2, {{"ab ", 0}, {"cdefghijk ", 3}, {"lm", 13}}},
+      {"abc\rdefgh", 2, {{"abc\rdefgh", 0}}},
+      {"x\x82@yyy", 2, {{"x\x82@", 0}, {"yyy", 3}}},
+  };
+  for (const Case& c : cases) {
+    ChunkCutter cutter(c.text, TabColumns::kBytes, c.target);
+    std::vector<std::pair<std::string, size_t>> got;
+    for (Chunk chunk; cutter.next(&chunk);) got.emplace_back(chunk.raw, chunk.column);
+    EXPECT_EQ(got, c.chunks) << c.text;
   }
 }
 

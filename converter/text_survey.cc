@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/dos_text.h"
+#include "common/line_store.h"
 #include "common/unique_fd.h"
 #include "converter/text_encoding.h"
 
@@ -38,6 +39,7 @@ bool survey_text(int fd, bool detect_utf8, TextSurvey* survey, std::string* err)
     const size_t text = text_length(block);
     done = n == 0 || text < block.size();
     block = block.substr(0, text);
+    survey->bytes += text;
     if (block.empty()) continue;
     if (!seen_line_end) {
       const size_t lf = block.find('\n');
@@ -47,10 +49,7 @@ bool survey_text(int fd, bool detect_utf8, TextSurvey* survey, std::string* err)
       }
       cr_before = block.back() == '\r';
     }
-    for (const char *p = block.data(), *end = p + block.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p) {
-      ++newlines;
-    }
+    newlines += count_newlines(block);
     const size_t not_cr = block.find_last_not_of('\r');
     if (not_cr != std::string_view::npos) last = block[not_cr];
     if (detect_utf8 && (detector.in_sequence() || has_high_byte(block))) detector.feed(block);

@@ -11,6 +11,7 @@ struct TextSurvey {
   size_t lines = 0;   // as the converter counts them: a last line without its line end counts
   bool utf8 = false;  // valid UTF-8 with a multi-byte sequence (only when asked for)
   bool crlf = false;  // its first line end is CR LF
+  size_t bytes = 0;   // its length before the first Ctrl-Z, CRs included
 };
 
 // Reads the open file fd from its current position up to its first Ctrl-Z.

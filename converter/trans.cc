@@ -128,7 +128,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     const GluedWords glued = sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp;
     if (settings_.format == Format::kReplace && settings_.jobs > 1) {
       const ChunkJob job{&words, encoding, out_encoding, crlf, glued, !sjis};
-      const ParallelOutcome done = convert_in_parallel(input_fd, survey.lines, out_fd, job,
+      const ParallelOutcome done = convert_in_parallel(input_fd, survey.bytes, out_fd, job,
                                                        settings_.jobs, tally, &progress);
       if (!done.read_error.empty()) {
         return fail(kWriteError, shown_name, Status::error("cannot read", input, done.read_error));
