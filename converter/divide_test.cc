@@ -49,5 +49,24 @@ TEST(DivideTest, JoinedTokensGiveBackTheLine) {
   EXPECT_EQ(joined + "\n", line);
 }
 
+TEST(DivideTest, WordBoundsFromBlocksMatchTheByteByByteWay) {
+  // Every byte value, each between runs of word characters of every length
+  // up to a block and more, so that each edge falls at every place of a block.
+  std::string text;
+  for (int c = 0; c < 256; ++c) {
+    text += std::string(static_cast<size_t>(c % 19), static_cast<char>('a' + c % 26));
+    text += static_cast<char>(c);
+    text += std::string(static_cast<size_t>(c % 7), static_cast<char>('0' + c % 10));
+  }
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; ++p) {
+    for (bool word : {true, false}) {
+      ASSERT_EQ(internal::find_in_blocks(p, end, word), internal::find_portable(p, end, word))
+          << "at " << (p - text.data()) << (word ? ", a word start" : ", a word end");
+    }
+  }
+  EXPECT_EQ(find_word_start(text.data(), text.data()), text.data());  // nothing to look at
+}
+
 }  // namespace
 }  // namespace kvt

@@ -97,22 +97,25 @@ class LineConverter {
   bool convert(std::string_view piece) {
     const char* const end = piece.data() + piece.size();
     const bool ends_line = !piece.empty() && piece.back() == '\n';
+    const char* const stop = ends_line ? end - 1 : end;  // the words end at the newline
     const char* copied = piece.data();
-    bool first = true;
-    divide(piece, [&](std::string_view token) {
-      // A word that the end of the last piece cut goes on with this token.
-      const bool continues = first && (!held_.empty() || held_out_);
-      first = false;
-      if (token.empty() || !is_word_char(static_cast<unsigned char>(token[0]))) {
-        if (continues) put_held(token.data(), end);  // it ended with the last piece
-        return;
-      }
-      const bool cut = !ends_line && token.data() + token.size() == end;
+    // A word that the end of the last piece cut goes on with this piece's
+    // first word, or ended with the last piece.
+    bool continues = !held_.empty() || held_out_;
+    if (continues && (copied == stop || !is_word_char(static_cast<unsigned char>(*copied)))) {
+      put_held(copied, end);
+      continues = false;
+    }
+    // Only the words are looked at; the bytes between them go out in one piece.
+    for (const char* p = piece.data(); (p = find_word_start(p, stop)) < stop; continues = false) {
+      const std::string_view token(p, static_cast<size_t>(find_word_end(p, stop) - p));
+      p += token.size();
+      const bool cut = !ends_line && p == end;
       if (!continues && !cut && letter_slot(static_cast<unsigned char>(token[0]) | 0x20) < 0) {
-        return;
+        continue;  // a number goes out with the bytes around it
       }
       put_other(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
-      copied = token.data() + token.size();
+      copied = p;
       if (cut) {
         hold(token);
       } else if (continues) {
@@ -121,8 +124,8 @@ class LineConverter {
       } else {
         put_word(token, after_lead_, letter_beside(copied, end));
       }
-    });
-    put_other(std::string_view(copied, static_cast<size_t>(end - copied - (ends_line ? 1 : 0))));
+    }
+    put_other(std::string_view(copied, static_cast<size_t>(stop - copied)));
     if (ends_line) {
       after_lead_ = false;
       after_letter_ = false;
