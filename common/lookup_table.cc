@@ -24,7 +24,7 @@ constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
 // The file: a Header, slot_count slots, then entries_size bytes of entries.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 struct Header {
   char magic[8];
@@ -76,13 +76,8 @@ uint64_t folded(const char* p, size_t n) {
   return v;
 }
 
-// A word as the table sees it: its tag and its first bytes, folded.
-struct Probe {
-  uint32_t tag;
-  uint64_t head;
-};
-
-Probe probe(std::string_view word) {
+// A word's tag (see Slot).
+uint32_t tag_of(std::string_view word) {
   const char* p = word.data();
   size_t n = word.size();
   const uint64_t head = folded(p, n);
@@ -94,12 +89,12 @@ Probe probe(std::string_view word) {
     h ^= h >> 29;
   }
   const uint32_t length = word.size() < 255 ? static_cast<uint32_t>(word.size()) : 255;
-  return {(static_cast<uint32_t>(h) & 0xFFFFFF00u) | length, head};
+  return (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length;
 }
 
-// Whether key equals word with bit 5 of every byte of word set, from byte 8 on.
-bool equal_behind_head(std::string_view key, std::string_view word) {
-  for (size_t i = 8; i < word.size(); ++i) {
+// Whether key equals word with bit 5 of every byte of word set.
+bool equal_folded(std::string_view key, std::string_view word) {
+  for (size_t i = 0; i < word.size(); ++i) {
     if (key[i] != (word[i] | 0x20)) return false;
   }
   return true;
@@ -158,23 +153,23 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
 }
 
 void LookupTable::reserve(size_t capacity) {
-  built_slots_.assign(power_of_two_above(capacity + capacity / 2), Slot{0, 0, 0});
+  built_slots_.assign(power_of_two_above(capacity + capacity / 2), Slot{0, 0});
   slots_ = built_slots_.data();
   slot_count_ = built_slots_.size();
 }
 
 void LookupTable::insert(std::string_view word, std::string_view value) {
-  const Probe p = probe(word);
+  const uint32_t tag = tag_of(word);
   const size_t mask = slot_count_ - 1;
-  size_t i = (p.tag >> 8) & mask;
+  size_t i = (tag >> 8) & mask;
   for (; built_slots_[i].entry != 0; i = (i + 1) & mask) {
     const Slot& s = built_slots_[i];
-    if (s.tag != p.tag || s.head != p.head) continue;
+    if (s.tag != tag) continue;
     const char* entry = built_entries_.data() + (s.entry - 1);
     const std::string_view key(entry + 4, read_length(entry));
-    if (key.size() == word.size() && equal_behind_head(key, word)) return;
+    if (key.size() == word.size() && equal_folded(key, word)) return;
   }
-  built_slots_[i] = Slot{p.tag, static_cast<uint32_t>(built_entries_.size() + 1), p.head};
+  built_slots_[i] = Slot{tag, static_cast<uint32_t>(built_entries_.size() + 1)};
   append_length(&built_entries_, word.size());
   built_entries_.append(word);
   append_length(&built_entries_, value.size());
@@ -185,21 +180,21 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
 }
 
 std::optional<std::string_view> LookupTable::lookup(std::string_view word) const {
-  const Probe p = probe(word);
+  const uint32_t tag = tag_of(word);
   const size_t mask = slot_count_ - 1;
   // A mapped file may be damaged: no walk goes round more than once, and no
   // entry is read beyond the entries' end.
-  for (size_t i = (p.tag >> 8) & mask, walked = 0; walked < slot_count_;
+  for (size_t i = (tag >> 8) & mask, walked = 0; walked < slot_count_;
        i = (i + 1) & mask, ++walked) {
     const Slot& s = slots_[i];
     if (s.entry == 0) return std::nullopt;
-    if (s.tag != p.tag || s.head != p.head) continue;
+    if (s.tag != tag) continue;
     const size_t at = s.entry - 1;
     if (at + 4 > entries_.size()) return std::nullopt;
     const size_t key_length = read_length(entries_.data() + at);
     if (key_length != word.size() || at + 8 + key_length > entries_.size()) continue;
     const std::string_view key(entries_.data() + at + 4, key_length);
-    if (!equal_behind_head(key, word)) continue;
+    if (!equal_folded(key, word)) continue;
     const size_t value_at = at + 8 + key_length;
     const size_t value_length = read_length(entries_.data() + value_at - 4);
     if (value_at + value_length > entries_.size()) return std::nullopt;

@@ -95,13 +95,13 @@ class LookupTable {
   size_t longest_word() const { return longest_word_; }
 
  private:
-  // One place of the open-addressing table. The tag and the first key bytes
-  // stand in the slot, so that a word the dictionary lacks is told apart
-  // without a look at its entry.
+  // One place of the open-addressing table: 8 bytes, so that the slots of a
+  // common dictionary stay in the processor's cache. The tag tells a word the
+  // dictionary lacks apart without a look at an entry, but for one in 16
+  // million.
   struct Slot {
     uint32_t tag;    // hash in the upper 24 bits, min(length, 255) in the lower 8
     uint32_t entry;  // where the entry starts in entries_, plus one; 0 marks a free slot
-    uint64_t head;   // the key's first 8 bytes, zeros behind a shorter key
   };
   LookupTable() = default;
   std::optional<std::string_view> lookup(std::string_view word) const;
