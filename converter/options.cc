@@ -47,7 +47,9 @@ const char* const kConvertHelp =
     "The dictionary KVT.DIC and its index KVT.IDX are read from the folder that\n"
     "the variable KVT names. Its value is put directly in front of the file\n"
     "names, so a folder needs its trailing /; without KVT the current folder.\n"
-    "Run kvtidx after editing KVT.DIC by hand.\n"
+    "Run kvtidx after editing KVT.DIC by hand. The word table KVT.TBL beside\n"
+    "them is built from them once and mapped by later runs, rebuilt whenever\n"
+    "either has changed; it may be deleted at any time.\n"
     "\n"
     "Exit status 0 when every output was written, 1 when any failed; the message\n"
     "on standard error names the file and the cause.\n";

@@ -364,8 +364,43 @@ class RunTest(Workspace):
         self.assertEqual([line for line in listed if not line.startswith("#")],
                          ["a\t\t3", "quokka\t\t2", "and\t\t1"])
 
+    def test_word_table_follows_the_dictionary(self):
+        self.write(os.path.join(self.work, "in.txt"), b"I am\n")
+        table = self.dic + "KVT.TBL"
+
+        def dictionary_of(am):
+            self.write(self.dic + "KVT.DIC", dictionary([("i", "私"), ("am", am), ("book", "本")]))
+            time.sleep(0.2)  # a table is kept only of a dictionary that has stood a moment
+
+        def converted(*options):
+            r = self.run_prog([KVT, *options, "-o", "out.jap", "in.txt"])
+            self.assertEqual((r.returncode, r.stderr), (0, b""))
+            return self.read(os.path.join(self.work, "out.jap")).decode("cp932")
+
+        dictionary_of("です")
+        self.index()
+        self.assertTrue(os.path.exists(table))  # kvtidx wrote it
+        self.assertEqual(converted(), "私 です\r\n")
+        # The same size and the same index: only the dictionary's times tell.
+        dictionary_of("でし")
+        self.assertEqual(converted("-j", "1"), "私 でし\r\n")
+        os.remove(table)
+        self.assertEqual(converted(), "私 でし\r\n")
+        self.assertTrue(os.path.exists(table))  # kvt wrote it again
+        with open(table, "r+b") as f:  # a damaged table is built anew
+            f.truncate(100)
+        self.assertEqual(converted(), "私 でし\r\n")
+        if os.geteuid() != 0:  # root writes into any folder
+            os.remove(table)
+            os.chmod(self.dic, 0o555)
+            try:
+                self.assertEqual(converted(), "私 でし\r\n")  # in memory, silently
+            finally:
+                os.chmod(self.dic, 0o755)
+
     def test_bad_options(self):
-        for args in (["--format=poem", "t.txt"], ["--encoding=latin1", "t.txt"], ["-o"]):
+        for args in (["--format=poem", "t.txt"], ["--encoding=latin1", "t.txt"], ["-o"],
+                     ["-j", "0", "t.txt"], ["--jobs=x", "t.txt"], ["-j2x", "t.txt"], ["-j"]):
             r = self.run_prog([KVT, *args])
             self.assertEqual(r.returncode, 1, args)
             self.assertTrue(r.stderr.startswith(b"kvt: "), args)
