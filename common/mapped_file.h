@@ -2,8 +2,10 @@
 #pragma once
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -33,6 +35,15 @@ class MappedFile {
   }
 
   bool mapped() const { return data_ != nullptr; }
+  // Lets the pages that hold nothing but part (a view into bytes()) go, so
+  // that what has been read once stops counting in the process's memory;
+  // a later read of them maps them again.
+  void release(std::string_view part) const {
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(part.data()) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(part.data()) + part.size()) & ~(page - 1);
+    if (from < to) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
   std::string_view bytes() const { return {static_cast<const char*>(data_), size_}; }
 
  private:

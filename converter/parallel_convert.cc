@@ -107,10 +107,11 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
   ChunkCutter cutter(text.bytes(), job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
                      job.chunk_bytes);
   const bool keep_unknown = tally && tally->keeps_unknown();
-  std::deque<std::future<Converted>> in_flight;
+  std::deque<std::pair<std::string_view, std::future<Converted>>> in_flight;
   // Writes out the oldest chunk once it is converted.
   auto write_oldest = [&] {
-    const Converted c = in_flight.front().get();
+    const Converted c = in_flight.front().second.get();
+    text.release(in_flight.front().first);
     in_flight.pop_front();
     if (!outcome.write_error.empty()) return;
     if (!write_all(out_fd, c.bytes.data(), c.bytes.size())) {
@@ -124,10 +125,13 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
     progress->tick(outcome.lines & ~size_t{255});
   };
   for (Chunk chunk; outcome.write_error.empty() && cutter.next(&chunk);) {
-    if (in_flight.size() >= 2 * jobs) write_oldest();
-    in_flight.push_back(std::async(std::launch::async, [&job, tally, keep_unknown, chunk] {
-      return convert_chunk(chunk, job, tally != nullptr, keep_unknown);
-    }));
+    // One chunk more than the threads keeps them all at work while the
+    // oldest is written.
+    if (in_flight.size() > jobs) write_oldest();
+    in_flight.emplace_back(chunk.raw,
+                           std::async(std::launch::async, [&job, tally, keep_unknown, chunk] {
+                             return convert_chunk(chunk, job, tally != nullptr, keep_unknown);
+                           }));
   }
   while (!in_flight.empty()) write_oldest();
   progress->finish(outcome.lines);

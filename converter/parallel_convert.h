@@ -2,7 +2,7 @@
 //
 // The text's file is mapped and cut into chunks of about kChunkBytes, each
 // converted on a thread of its own into its own buffer; the buffers are
-// written in the text's order, with at most two chunks a thread in flight,
+// written in the text's order, with one chunk more than threads in flight,
 // so that memory stays the same for a text of any size. A chunk ends at a
 // line end; a line longer than a chunk is cut behind a byte that ends every
 // word and every character (an ASCII byte that is no letter, digit or CR),
