@@ -1,6 +1,7 @@
 #include "converter/text_survey.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -13,10 +14,18 @@ namespace kvt {
 
 namespace {
 
+// Eight bytes a step: the survey reads every byte of a text before its
+// conversion can begin.
 bool has_high_byte(std::string_view block) {
-  unsigned char any = 0;
-  for (char c : block) any |= static_cast<unsigned char>(c);
-  return (any & 0x80) != 0;
+  const char* p = block.data();
+  const char* const end = p + block.size();
+  uint64_t any = 0;
+  for (uint64_t eight; end - p >= 8; p += 8) {
+    std::memcpy(&eight, p, 8);
+    any |= eight;
+  }
+  for (; p < end; ++p) any |= static_cast<unsigned char>(*p);
+  return (any & 0x8080808080808080ull) != 0;
 }
 
 }  // namespace
