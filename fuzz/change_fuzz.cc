@@ -11,8 +11,8 @@
 #include "common/dictionary_file.h"
 #include "common/dos_text.h"
 #include "common/letter_index.h"
+#include "common/lookup_table.h"
 #include "common/testing.h"
-#include "converter/word_lookup.h"
 #include "fuzz/check.h"
 #include "view/fake_device.h"
 #include "view/screen_console.h"
@@ -152,7 +152,7 @@ void check(const uint8_t* data, size_t size) {
   // What the viewer wrote is what the viewer and kvt find now.
   const std::optional<FoundEntry> seen = find_from_slot(now, index, word);
   FUZZ_CHECK(seen && seen->japanese == *reply, "the viewer does not find the new entry");
-  const WordLookup converter(now, index);
+  const LookupTable converter(now, index);
   const std::optional<std::string_view> converted = converter.find(word);
   FUZZ_CHECK(converted && *converted == *reply, "kvt does not convert the word to the new entry");
 }

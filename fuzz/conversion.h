@@ -10,13 +10,13 @@
 #include "common/dictionary.h"
 #include "common/letter_index.h"
 #include "common/line_store.h"
+#include "common/lookup_table.h"
 #include "common/sjis.h"
 #include "converter/formats/gloss_writer.h"
 #include "converter/line_converter.h"
 #include "converter/output_stream.h"
 #include "converter/progress.h"
 #include "converter/text_encoding.h"
-#include "converter/word_lookup.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
 
@@ -42,7 +42,7 @@ inline std::string convert_text(std::string_view text, std::string_view dictiona
   const bool utf8 = c.encoding == TextEncoding::kUtf8;
   std::unique_ptr<Recoder> recode;
   if (utf8) recode = std::make_unique<Recoder>("CP932", "UTF-8");
-  const WordLookup words(dictionary, index, recode.get());
+  const LookupTable words(dictionary, index, recode.get());
   UniqueFd in = memory_file(text);
   UniqueFd out_fd = memory_file("");
   UniqueFd console_fd = memory_file("");
