@@ -98,8 +98,6 @@ constexpr size_t kBlock = size_t{1} << 16;
 
 }  // namespace
 
-size_t count_newlines(std::string_view text) { return count_newlines(text.data(), text.size()); }
-
 LineStore::~LineStore() { release(); }
 
 void LineStore::release() {

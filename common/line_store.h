@@ -34,9 +34,6 @@ enum class TabColumns { kBytes, kCharacters };
 size_t expand_tabs(std::string_view piece, size_t column, std::string* out,
                    TabColumns columns = TabColumns::kBytes);
 
-// The number of newlines in text, many bytes a step.
-size_t count_newlines(std::string_view text);
-
 // Counts the lines of the text in the open file fd, from its current position.
 // Returns false on a read error.
 bool count_lines(int fd, size_t* count);

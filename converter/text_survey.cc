@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/dos_text.h"
-#include "common/line_store.h"
+#include "common/newline_count.h"
 #include "common/unique_fd.h"
 #include "converter/text_encoding.h"
 
@@ -58,7 +58,7 @@ bool survey_text(int fd, bool detect_utf8, TextSurvey* survey, std::string* err)
       }
       cr_before = block.back() == '\r';
     }
-    newlines += count_newlines(block);
+    newlines += count_newlines(block.data(), block.size()).newlines;
     const size_t not_cr = block.find_last_not_of('\r');
     if (not_cr != std::string_view::npos) last = block[not_cr];
     if (detect_utf8 && (detector.in_sequence() || has_high_byte(block))) detector.feed(block);
