@@ -176,9 +176,9 @@ TEST_F(EntryBuilderTest, DerivesWordsThatExistFromWordsThatHaveAnEntry) {
       {"uncompressed", "未圧縮の"},
       {"undefined", "未定義の"},
       {"recompress", "再圧縮する"},
-      {"unused", ""},          // 使う names no action as a noun
-      {"greenly", ""},         // 緑 takes no adverb ending
-      {"compressed", "圧縮"},  // a form, not replaced
+      {"unused", ""},              // 使う names no action as a noun
+      {"greenly", ""},             // 緑 takes no adverb ending
+      {"compressed", "圧縮する"},  // a form, not replaced
   };
   for (const Case& c : cases) {
     auto it = dic.find(std::string(c.word));

@@ -56,6 +56,20 @@ char32_t aside_close(char32_t c) {
   return 0;
 }
 
+bool is_kanji(char32_t c) {
+  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0x20000 && c <= 0x2FFFF) || c == 0x3005;
+}
+
+// A translation of a verb written in kanji alone is a noun that names the
+// action (創造 "creation" for create); in running text the verb reads 創造する.
+std::string as_verb(std::string term) {
+  for (size_t pos = 0; pos < term.size();) {
+    if (!is_kanji(next_char(term, &pos))) return term;
+  }
+  return term + "する";
+}
+
 bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
 std::string_view trim_ascii(std::string_view s) {
@@ -139,14 +153,15 @@ constexpr int kFurtherSpecialGloss = 0;
 // Agreeing with another source counts as much as one more ordinary sense.
 constexpr int kAgreement = kOrdinaryPos * kOrdinaryGloss;
 
-void add_terms(std::string_view line, int weight, std::vector<WeightedTerm>* terms) {
+void add_terms(std::string_view line, int weight, bool verb, std::vector<WeightedTerm>* terms) {
   line = drop_trailing_sense_number(line);
   size_t start = 0;
   for (;;) {
     size_t comma = line.find(", ", start);
     std::string term =
         clean_term(line.substr(start, comma == std::string_view::npos ? comma : comma - start));
-    if (!term.empty()) terms->push_back({std::move(term), weight});
+    if (!term.empty())
+      terms->push_back({verb ? as_verb(std::move(term)) : std::move(term), weight});
     if (comma == std::string_view::npos) return;
     start = comma + 2;
   }
@@ -208,7 +223,8 @@ ParsedBody parse_body(std::string_view body) {
   int glosses_seen = 0;
   auto flush = [&] {
     if (have_pending) {
-      add_terms(pending, factor * (glosses_seen > 0 ? glosses : kOrdinaryGloss), &parsed.terms);
+      add_terms(pending, factor * (glosses_seen > 0 ? glosses : kOrdinaryGloss), pos == "v",
+                &parsed.terms);
     }
     have_pending = false;
     glosses = 0;
@@ -254,10 +270,12 @@ std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
     size_t first_seen;
   };
   std::vector<Candidate> candidates;
-  std::unordered_map<std::string, size_t> seen;  // term -> index in candidates
+  // A verb's 授与する and a noun's 授与 are one word: term without its
+  // shaping ending -> index in candidates.
+  std::unordered_map<std::string_view, size_t> seen;
   for (const ParsedBody& body : bodies) {
     for (const WeightedTerm& term : body.terms) {
-      auto [it, added] = seen.try_emplace(term.text, candidates.size());
+      auto [it, added] = seen.try_emplace(without_shaping_ending(term.text), candidates.size());
       if (added) {
         candidates.push_back(
             {term.text, body.secondary, has_latin_or_digit(term.text),
@@ -267,6 +285,8 @@ std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
       Candidate& c = candidates[it->second];
       c.secondary = c.secondary && body.secondary;
       c.score += term.weight;
+      // The spelling of the sense that weighs most.
+      if (term.weight > c.best) c.term = term.text;
       c.best = std::max(c.best, term.weight);
     }
   }

@@ -75,6 +75,34 @@ TEST(RankRenderings, PrefersTheMeaningThatRecurs) {
   EXPECT_EQ(rank_renderings(run).front(), "走る");
 }
 
+TEST(ParseBody, ShapesAVerbWrittenAsANounOfKanji) {
+  struct Case {
+    std::string_view body;
+    std::vector<std::string> terms;
+  };
+  const Case cases[] = {
+      {"create <v>\n創造, 作る, 創り出す, 創作\nto make\n",
+       {"創造する", "作る", "創り出す", "創作する"}},
+      {"creation <n>\n創造\nthe act\n", {"創造"}},
+      {"compress <v>\n圧縮する, ぎゅっと押す\nto press\n", {"圧縮する", "ぎゅっと押す"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> terms;
+    for (const WeightedTerm& t : parse_body(c.body).terms) terms.push_back(t.text);
+    EXPECT_EQ(terms, c.terms) << c.body;
+  }
+}
+
+TEST(RankRenderings, CountsANounAndItsVerbAsOneWord) {
+  // 授与 stands for a sense of the noun and one of the verb, 認める for one:
+  // the noun's spelling, whose sense weighs more, stands for both.
+  std::vector<ParsedBody> grant = {
+      parse_body("grant <n>\n1. 譲渡\na transfer\n2. 授与\nthe act of granting\n"),
+      parse_body("grant <v>\n1. 認める\nto allow\n2. 授与\n(rare) to give over\n"),
+  };
+  EXPECT_EQ(rank_renderings(grant).front(), "授与");
+}
+
 TEST(RankRenderings, PutsNamesAndLatinLettersLast) {
   std::vector<ParsedBody> bodies = {
       parse_body("IT <n>\nアイティー\ninformation technology\n"),
