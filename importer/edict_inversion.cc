@@ -170,8 +170,24 @@ void offer(const std::string& word, Candidate candidate,
   if (!added && candidate.key() < it->second.key()) it->second = std::move(candidate);
 }
 
+// The ending for the first adjective part of speech in glosses, "" for none.
+std::string_view adjective_ending(std::string_view glosses) {
+  Sense sense;
+  size_t start = 0;
+  while (start < glosses.size()) {
+    size_t end = glosses.find('/', start);
+    read_groups(glosses.substr(start, end - start), &sense);
+    if (has_item(sense.pos, "adj-na")) return "な";
+    if (has_item(sense.pos, "adj-no")) return "の";
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return "";
+}
+
 void invert_line(std::string_view line, const WordFrequency& frequency,
-                 const EnglishLexicon& lexicon, std::unordered_map<std::string, Candidate>* best) {
+                 const EnglishLexicon& lexicon, std::unordered_map<std::string, Candidate>* best,
+                 AdjectiveEndings* endings) {
   size_t slash = line.find(" /");
   if (slash == std::string_view::npos) return;
   std::string_view head = trim(line.substr(0, slash));
@@ -182,6 +198,10 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     if (close != std::string_view::npos) reading = head.substr(open + 1, close - open - 1);
   }
   std::string_view glosses = line.substr(slash + 2);
+  if (endings) {
+    std::string_view ending = adjective_ending(glosses);
+    if (!ending.empty()) endings->try_emplace(std::string(kanji), ending);
+  }
   const bool common = glosses.find("/(P)/") != std::string_view::npos;
   int tier = -1;  // looked up with the line's first candidate
   Sense sense;
@@ -203,6 +223,7 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     if (!is_usable_rendering(japanese)) continue;
     WordClasses classes = 0;
     WordClasses used_as = 0;  // the part of speech the rendering stands in
+    const WordClasses known = lexicon.classes(word);
     if (to_verb) {
       if (!is_own_verb(sense.pos)) japanese += "する";
       classes = used_as = kVerb;
@@ -210,11 +231,13 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
       japanese += "な";
       used_as = kAdjective;
     } else if (has_item_starting(sense.pos, "adj")) {
+      // A noun that takes の, for a word that English uses as an adjective
+      // (given 所与の).
+      if (has_item(sense.pos, "adj-no") && (known & kAdjective) != 0) japanese += "の";
       used_as = kAdjective;
     } else if (has_item(sense.pos, "n")) {
       classes = used_as = kNoun;
     }
-    const WordClasses known = lexicon.classes(word);
     Candidate c{sense.tagged || sense.affix,
                 !common,
                 tier,
@@ -232,12 +255,13 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
 
 std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
                                                       const WordFrequency& frequency,
-                                                      const EnglishLexicon& lexicon) {
+                                                      const EnglishLexicon& lexicon,
+                                                      AdjectiveEndings* endings) {
   std::unordered_map<std::string, Candidate> best;
   std::string_view line;
   while (take_line(&text, &line)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    invert_line(line, frequency, lexicon, &best);
+    invert_line(line, frequency, lexicon, &best, endings);
   }
   std::unordered_map<std::string, GapFill> fills;
   for (auto& [word, c] : best) {

@@ -18,6 +18,11 @@
 
 namespace kvt {
 
+// The ending that a Japanese word takes when it stands for an English
+// adjective: な for an adjectival noun (重要な), の for a noun that takes the
+// genitive (本来の). Keyed by the word as EDICT writes it.
+using AdjectiveEndings = std::unordered_map<std::string, std::string_view>;
+
 struct GapFill {
   std::string japanese;  // UTF-8, shaped by its part of speech
   WordClasses classes = 0;
@@ -33,8 +38,11 @@ struct GapFill {
 // sense. Short words that EDICT renders badly are never kept, nor a
 // rendering that is empty or holds a control character, a colon or an
 // equals sign.
+// When endings is given, it receives the adjective ending of every head word
+// whose entry is an adjectival noun or a noun that takes の.
 std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
                                                       const WordFrequency& frequency,
-                                                      const EnglishLexicon& lexicon);
+                                                      const EnglishLexicon& lexicon,
+                                                      AdjectiveEndings* endings = nullptr);
 
 }  // namespace kvt

@@ -24,7 +24,10 @@ constexpr std::string_view kEdict =
     "文字 [もじ] /(n) char/\n"
     "姫 [ひめ] /(n,pref) (1) lesser/small/(P)/\n"
     "交付金 [こうふきん] /(n) grant/(P)/\n"
-    "交付 [こうふ] /(n,vs) to grant/delivery/(P)/\n";
+    "交付 [こうふ] /(n,vs) to grant/delivery/(P)/\n"
+    "所与 [しょよ] /(adj-no) (1) given/(n) (2) given thing/\n"
+    "主体 [しゅたい] /(n,adj-no) subject/main constituent/(P)/\n"
+    "重要 [じゅうよう] /(n) (1) importance/(adj-na,adj-no) (2) important/(P)/\n";
 
 TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   WordFrequency frequency;
@@ -32,7 +35,9 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   frequency.add_lines(" [news1]  [nf16]  制御 /s/\n");
   EnglishLexicon lexicon;
   lexicon.add_wordnet_index("verb", "grant v 2 1 @ 2 0 00\n");
-  const auto fills = invert_edict(kEdict, frequency, lexicon);
+  lexicon.add_wordnet_index("adj", "given a 1 1 & 1 0 00\n");
+  AdjectiveEndings endings;
+  const auto fills = invert_edict(kEdict, frequency, lexicon, &endings);
   struct Case {
     std::string_view word;
     std::string_view japanese;  // "" when the word is left out
@@ -53,6 +58,8 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
       {"book", ""},           // "rare book" names no single word
       {"lesser", ""},         // a prefix
       {"grant", "交付する"},  // of two alike, the verb WordNet knows before the noun
+      {"given", "所与の"},    // a noun that takes の, for an adjective of WordNet's
+      {"subject", "主体"},    // the same for a word WordNet does not know as one
   };
   for (const Case& c : cases) {
     auto it = fills.find(std::string(c.word));
@@ -60,6 +67,9 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   }
   EXPECT_EQ(fills.at("modify").classes, kVerb);
   EXPECT_EQ(fills.at("patent").classes, kNoun);
+  // The ending of each entry's first adjective sense, none for the others.
+  EXPECT_EQ(endings,
+            (AdjectiveEndings{{"特別", "な"}, {"所与", "の"}, {"主体", "の"}, {"重要", "な"}}));
 }
 
 TEST(EdictInversionTest, LeavesOutRenderingsNoEntryLineCanHold) {

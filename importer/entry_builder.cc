@@ -28,6 +28,7 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
     std::string spelling = body.spelling;
     lower_ascii(&spelling);
     if (!spelling.empty() && spelling != word) continue;
+    if (body.part_of_speech == "adj") shape_adjective(&body);
     headwords[it->second].second.push_back(std::move(body));
   }
   counts_.headwords += headwords.size();
@@ -43,6 +44,14 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
     }
   }
   if (progress) progress(headwords.size(), headwords.size());
+}
+
+void EntryBuilder::shape_adjective(ParsedBody* body) const {
+  if (!endings_) return;
+  for (WeightedTerm& term : body->terms) {
+    auto ending = endings_->find(term.text);
+    if (ending != endings_->end() && is_kanji_word(term.text)) term.text += ending->second;
+  }
 }
 
 std::string EntryBuilder::first_fitting(const std::string& english,
@@ -165,21 +174,6 @@ namespace {
 std::string reshaped(std::string_view japanese, std::string_view old, std::string_view ending) {
   if (japanese.size() <= old.size() || !japanese.ends_with(old)) return "";
   return std::string(japanese.substr(0, japanese.size() - old.size())) + std::string(ending);
-}
-
-// Two or more kanji and nothing else: a Sino-Japanese word, which names the
-// action when it renders a verb (圧縮 compress, 定義 define).
-bool is_kanji_word(std::string_view japanese) {
-  size_t kanji = 0;
-  for (size_t pos = 0; pos < japanese.size(); pos += 3, ++kanji) {
-    // Every character of the CJK block takes three bytes in UTF-8.
-    if (pos + 3 > japanese.size()) return false;
-    const auto lead = static_cast<unsigned char>(japanese[pos]);
-    const auto second = static_cast<unsigned char>(japanese[pos + 1]);
-    const bool cjk = (lead == 0xE4 && second >= 0xB8) || (lead >= 0xE5 && lead <= 0xE9);
-    if (!cjk) return false;
-  }
-  return kanji >= 2;
 }
 
 // The adverb of an adjective's rendering: 自動的な 自動的に, 正しい 正しく, 典型的 典型的に.

@@ -53,11 +53,14 @@ class EntryBuilder {
   EntryBuilder();
   // What helps to choose among a headword's renderings: how common the
   // Japanese words are, and the rendering that inverted EDICT gives the
-  // word. Either may be null or empty.
+  // word, and the endings that Japanese words take as adjectives (an
+  // adjective's 本来 reads 本来の). Any may be null or empty.
   void set_hints(const WordFrequency* frequency,
-                 const std::unordered_map<std::string, GapFill>* edict) {
+                 const std::unordered_map<std::string, GapFill>* edict,
+                 const AdjectiveEndings* endings = nullptr) {
     frequency_ = frequency;
     edict_ = edict;
+    endings_ = endings;
   }
 
   // Imports every headword of db that no earlier database gave an entry.
@@ -112,6 +115,9 @@ class EntryBuilder {
   // Picks the first of the ranked renderings that converts exactly to
   // Shift-JIS and fits an entry line beside the English word.
   void import_word(const std::string& english, const std::vector<ParsedBody>& bodies);
+  // Gives the translations of an adjective's body the ending they take as
+  // adjectives.
+  void shape_adjective(ParsedBody* body) const;
   // Enters english with the Shift-JIS form of japanese when it has one that
   // fits an entry line; otherwise returns false.
   bool enter(const std::string& english, const std::string& japanese, WordClasses classes);
@@ -139,6 +145,7 @@ class EntryBuilder {
   Recoder from_sjis_;
   const WordFrequency* frequency_ = nullptr;
   const std::unordered_map<std::string, GapFill>* edict_ = nullptr;
+  const AdjectiveEndings* endings_ = nullptr;
   std::unordered_map<std::string, Word> words_;
   std::vector<std::string> bases_;                      // imported words in import order
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering

@@ -148,6 +148,23 @@ TEST_F(EntryBuilderTest, FormsReadAsTheirOwnPartOfSpeech) {
   EXPECT_EQ(builder_.counts().single_letters, 1u);
 }
 
+TEST_F(EntryBuilderTest, AnAdjectiveTakesTheEndingOfItsRendering) {
+  const AdjectiveEndings endings = {{"本来", "な"}, {"唯一", "の"}, {"そう", "な"}};
+  builder_.set_hints(nullptr, nullptr, &endings);
+  auto dic = build(
+      {
+          {"original", "original <adj>\n本来\nfirst\n"},
+          {"only", "only <adj>\n唯一\nalone\n"},
+          {"so", "so <adj>\nそう\ntrue\n"},  // a word of kana takes none
+          {"origin", "origin <n>\n本来\nbeginning\n"},
+      },
+      {});
+  EXPECT_EQ(dic["original"], sjis("本来な"));
+  EXPECT_EQ(dic["only"], sjis("唯一の"));
+  EXPECT_EQ(dic["so"], sjis("そう"));
+  EXPECT_EQ(dic["origin"], sjis("本来"));
+}
+
 TEST_F(EntryBuilderTest, DerivesWordsThatExistFromWordsThatHaveAnEntry) {
   auto dic = build(
       {

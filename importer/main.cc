@@ -355,6 +355,7 @@ struct DebianSources {
   WordFrequency frequency;
   EnglishLexicon lexicon;
   std::unordered_map<std::string, GapFill> fills;  // inverted EDICT
+  AdjectiveEndings adjective_endings;              // EDICT's adjectives
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -437,7 +438,10 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
       return false;
     }
   }
-  if (!text.empty()) sources->fills = invert_edict(text, sources->frequency, sources->lexicon);
+  if (!text.empty()) {
+    sources->fills =
+        invert_edict(text, sources->frequency, sources->lexicon, &sources->adjective_endings);
+  }
   return true;
 }
 
@@ -641,7 +645,7 @@ int Importer::run(int argc, char** argv) {
   const std::unordered_map<std::string, GapFill>& fills = sources.fills;
   const EnglishLexicon& lexicon = sources.lexicon;
   EntryBuilder builder;
-  builder.set_hints(&sources.frequency, &fills);
+  builder.set_hints(&sources.frequency, &fills, &sources.adjective_endings);
   for (const DictdDatabase& db : databases) {
     builder.add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });

@@ -56,19 +56,10 @@ char32_t aside_close(char32_t c) {
   return 0;
 }
 
-bool is_kanji(char32_t c) {
-  return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
-         (c >= 0x20000 && c <= 0x2FFFF) || c == 0x3005;
-}
-
-// A translation of a verb written in kanji alone is a noun that names the
-// action (創造 "creation" for create); in running text the verb reads 創造する.
-std::string as_verb(std::string term) {
-  for (size_t pos = 0; pos < term.size();) {
-    if (!is_kanji(next_char(term, &pos))) return term;
-  }
-  return term + "する";
-}
+// A translation of a verb that is a Sino-Japanese word is a noun that names
+// the action (創造 "creation" for create); in running text the verb reads
+// 創造する.
+std::string as_verb(std::string term) { return is_kanji_word(term) ? term + "する" : term; }
 
 bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
@@ -168,6 +159,19 @@ void add_terms(std::string_view line, int weight, bool verb, std::vector<Weighte
 }
 
 }  // namespace
+
+bool is_kanji_word(std::string_view japanese) {
+  size_t kanji = 0;
+  for (size_t pos = 0; pos < japanese.size(); pos += 3, ++kanji) {
+    // Every character of the CJK block takes three bytes in UTF-8.
+    if (pos + 3 > japanese.size()) return false;
+    const auto lead = static_cast<unsigned char>(japanese[pos]);
+    const auto second = static_cast<unsigned char>(japanese[pos + 1]);
+    const bool cjk = (lead == 0xE4 && second >= 0xB8) || (lead >= 0xE5 && lead <= 0xE9);
+    if (!cjk) return false;
+  }
+  return kanji >= 2;
+}
 
 std::string clean_term(std::string_view term) {
   std::string out;

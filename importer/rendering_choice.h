@@ -52,6 +52,11 @@ ParsedBody parse_body(std::string_view body);
 // control character.
 std::string clean_term(std::string_view term);
 
+// Two or more kanji and nothing else (UTF-8): a Sino-Japanese word, which
+// names the action when it renders a verb (圧縮 compress, 定義 define) and
+// takes な or の when it renders an adjective.
+bool is_kanji_word(std::string_view japanese);
+
 // Ranks the renderings of one headword over all its entry bodies, best first:
 // ordinary entries before secondary ones, terms without Latin letters or
 // digits before others, then by the sum of a term's weights over all senses
