@@ -144,15 +144,17 @@ constexpr int kFurtherSpecialGloss = 0;
 // Agreeing with another source counts as much as one more ordinary sense.
 constexpr int kAgreement = kOrdinaryPos * kOrdinaryGloss;
 
-void add_terms(std::string_view line, int weight, bool verb, std::vector<WeightedTerm>* terms) {
+void add_terms(std::string_view line, int weight, bool verb, bool first,
+               std::vector<WeightedTerm>* terms) {
   line = drop_trailing_sense_number(line);
   size_t start = 0;
   for (;;) {
     size_t comma = line.find(", ", start);
     std::string term =
         clean_term(line.substr(start, comma == std::string_view::npos ? comma : comma - start));
-    if (!term.empty())
-      terms->push_back({verb ? as_verb(std::move(term)) : std::move(term), weight});
+    if (!term.empty()) {
+      terms->push_back({verb ? as_verb(std::move(term)) : std::move(term), weight, first});
+    }
     if (comma == std::string_view::npos) return;
     start = comma + 2;
   }
@@ -225,10 +227,11 @@ ParsedBody parse_body(std::string_view body) {
   bool have_pending = false;
   int glosses = 0;
   int glosses_seen = 0;
+  int senses = 0;
   auto flush = [&] {
     if (have_pending) {
       add_terms(pending, factor * (glosses_seen > 0 ? glosses : kOrdinaryGloss), pos == "v",
-                &parsed.terms);
+                senses++ == 0, &parsed.terms);
     }
     have_pending = false;
     glosses = 0;
@@ -281,12 +284,13 @@ std::vector<std::string> rank_renderings(const std::vector<ParsedBody>& bodies,
     for (const WeightedTerm& term : body.terms) {
       auto [it, added] = seen.try_emplace(without_shaping_ending(term.text), candidates.size());
       if (added) {
-        candidates.push_back(
-            {term.text, body.secondary, has_latin_or_digit(term.text),
-             !agreeing.empty() && without_shaping_ending(term.text) == agreeing_word,
-             frequency ? frequency->tier(term.text) : kNotListed, 0, 0, candidates.size()});
+        candidates.push_back({term.text, body.secondary, has_latin_or_digit(term.text), false,
+                              frequency ? frequency->tier(term.text) : kNotListed, 0, 0,
+                              candidates.size()});
       }
       Candidate& c = candidates[it->second];
+      c.agrees = c.agrees || (term.first_sense && !agreeing.empty() &&
+                              without_shaping_ending(term.text) == agreeing_word);
       c.secondary = c.secondary && body.secondary;
       c.score += term.weight;
       // The spelling of the sense that weighs most.

@@ -23,6 +23,9 @@ struct WeightedTerm {
   // and so do interjections and set phrases, while the senses of function
   // words (pronouns, prepositions...) count more.
   int weight = 0;
+  // Of the first sense of its entry, where the data puts a word's main
+  // meaning more often than not.
+  bool first_sense = false;
 };
 
 struct ParsedBody {

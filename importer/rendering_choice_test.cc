@@ -103,6 +103,29 @@ TEST(RankRenderings, CountsANounAndItsVerbAsOneWord) {
   EXPECT_EQ(rank_renderings(grant).front(), "授与");
 }
 
+TEST(RankRenderings, AnotherSourceAgreeingWithAFirstSenseDecides) {
+  const std::vector<ParsedBody> patent = {
+      parse_body("patent <adj>\n明らかな\nobvious\n"),
+      parse_body("patent <n>\n1. 特許\na grant\n2. 権利証\na deed\n"),
+  };
+  const std::vector<ParsedBody> part = {
+      parse_body("part <n>\n1. 部分\nfraction of a whole\n2. 役割\nrole\n"),
+  };
+  struct Case {
+    const std::vector<ParsedBody>* bodies;
+    std::string_view agreeing;
+    std::string_view first;
+  };
+  const Case cases[] = {
+      {&patent, "", "明らかな"},
+      {&patent, "特許", "特許"},
+      {&part, "役割", "部分"},  // a later sense stays behind the first
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rank_renderings(*c.bodies, nullptr, c.agreeing).front(), c.first) << c.agreeing;
+  }
+}
+
 TEST(RankRenderings, PutsNamesAndLatinLettersLast) {
   std::vector<ParsedBody> bodies = {
       parse_body("IT <n>\nアイティー\ninformation technology\n"),
