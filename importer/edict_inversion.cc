@@ -185,9 +185,18 @@ std::string_view adjective_ending(std::string_view glosses) {
   return "";
 }
 
+// The best candidates of the gap-fills and of the action verbs.
+struct Best {
+  std::unordered_map<std::string, Candidate> fills;
+  std::unordered_map<std::string, Candidate> actions;
+};
+
+// A candidate ranks clearly: a common entry, or the word as the first gloss
+// of the first sense.
+bool is_clear(const Candidate& c) { return !c.tagged && (c.first || !c.uncommon); }
+
 void invert_line(std::string_view line, const WordFrequency& frequency,
-                 const EnglishLexicon& lexicon, std::unordered_map<std::string, Candidate>* best,
-                 AdjectiveEndings* endings) {
+                 const EnglishLexicon& lexicon, Best* best, AdjectiveEndings* endings) {
   size_t slash = line.find(" /");
   if (slash == std::string_view::npos) return;
   std::string_view head = trim(line.substr(0, slash));
@@ -247,7 +256,12 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
                 japanese.size(),
                 sense.number == 1 && index == 0,
                 {std::move(japanese), classes}};
-    offer(word, std::move(c), best);
+    if (!to_verb && has_item(sense.pos, "vs") && !is_own_verb(sense.pos)) {
+      Candidate action = c;
+      action.fill = {std::string(sense.kana ? reading : kanji) + "する", kVerb};
+      offer(word, std::move(action), &best->actions);
+    }
+    offer(word, std::move(c), &best->fills);
   }
 }
 
@@ -256,17 +270,21 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
 std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
                                                       const WordFrequency& frequency,
                                                       const EnglishLexicon& lexicon,
-                                                      AdjectiveEndings* endings) {
-  std::unordered_map<std::string, Candidate> best;
+                                                      EdictHints* hints) {
+  Best best;
   std::string_view line;
   while (take_line(&text, &line)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    invert_line(line, frequency, lexicon, &best, endings);
+    invert_line(line, frequency, lexicon, &best, hints ? &hints->adjective_endings : nullptr);
   }
   std::unordered_map<std::string, GapFill> fills;
-  for (auto& [word, c] : best) {
-    if (c.tagged || !(c.first || !c.uncommon)) continue;
-    fills.emplace(word, std::move(c.fill));
+  for (auto& [word, c] : best.fills) {
+    if (is_clear(c)) fills.emplace(word, std::move(c.fill));
+  }
+  if (hints) {
+    for (auto& [word, c] : best.actions) {
+      if (is_clear(c)) hints->action_verbs.emplace(word, std::move(c.fill.japanese));
+    }
   }
   return fills;
 }

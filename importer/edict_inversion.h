@@ -28,6 +28,15 @@ struct GapFill {
   WordClasses classes = 0;
 };
 
+// What else EDICT tells of Japanese words, besides the gap-fills.
+struct EdictHints {
+  AdjectiveEndings adjective_endings;
+  // For an English noun that names an action ("modification"), the best
+  // rendering among the Japanese nouns that take する, with する: the verb
+  // the noun is made from reads so (modify 変更する).
+  std::unordered_map<std::string, std::string> action_verbs;
+};
+
 // For each English entry word that a gloss names ("W", "W (aside)", or
 // "to W" in a verb sense) the best rendering: common entries first (a (P)
 // mark, then frequency), then the earlier sense, the earlier gloss, a part of
@@ -38,11 +47,12 @@ struct GapFill {
 // sense. Short words that EDICT renders badly are never kept, nor a
 // rendering that is empty or holds a control character, a colon or an
 // equals sign.
-// When endings is given, it receives the adjective ending of every head word
-// whose entry is an adjectival noun or a noun that takes の.
+// When hints is given, it receives the adjective ending of every head word
+// whose entry is an adjectival noun or a noun that takes の, and the action
+// verbs, ranked as the gap-fills are.
 std::unordered_map<std::string, GapFill> invert_edict(std::string_view text,
                                                       const WordFrequency& frequency,
                                                       const EnglishLexicon& lexicon,
-                                                      AdjectiveEndings* endings = nullptr);
+                                                      EdictHints* hints = nullptr);
 
 }  // namespace kvt

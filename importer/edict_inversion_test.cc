@@ -36,8 +36,8 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   EnglishLexicon lexicon;
   lexicon.add_wordnet_index("verb", "grant v 2 1 @ 2 0 00\n");
   lexicon.add_wordnet_index("adj", "given a 1 1 & 1 0 00\n");
-  AdjectiveEndings endings;
-  const auto fills = invert_edict(kEdict, frequency, lexicon, &endings);
+  EdictHints hints;
+  const auto fills = invert_edict(kEdict, frequency, lexicon, &hints);
   struct Case {
     std::string_view word;
     std::string_view japanese;  // "" when the word is left out
@@ -68,7 +68,12 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   EXPECT_EQ(fills.at("modify").classes, kVerb);
   EXPECT_EQ(fills.at("patent").classes, kNoun);
   // The ending of each entry's first adjective sense, none for the others.
-  EXPECT_EQ(endings,
+  // Nouns of actions, from senses that take する.
+  EXPECT_EQ(hints.action_verbs.at("modification"), "変更する");
+  EXPECT_EQ(hints.action_verbs.at("management"), "管理する");
+  EXPECT_EQ(hints.action_verbs.count("special"), 0u);
+  EXPECT_EQ(hints.action_verbs.count("patent"), 0u);
+  EXPECT_EQ(hints.adjective_endings,
             (AdjectiveEndings{{"特別", "な"}, {"所与", "の"}, {"主体", "の"}, {"重要", "な"}}));
 }
 

@@ -131,13 +131,18 @@ bool EntryBuilder::enter(const std::string& english, const std::string& japanese
   return true;
 }
 
-void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>& fills) {
-  // A regular form of a word the databases gave reads as that word, not as
-  // EDICT's entry for the form ("systems" is a system's plural, no name).
+std::unordered_set<std::string> EntryBuilder::regular_forms_of_words() const {
   std::unordered_set<std::string> forms;
   for (const auto& [english, word] : words_) {
     for (std::string& form : regular_forms(english, word.classes)) forms.insert(std::move(form));
   }
+  return forms;
+}
+
+void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>& fills) {
+  // A regular form of a word the databases gave reads as that word, not as
+  // EDICT's entry for the form ("systems" is a system's plural, no name).
+  const std::unordered_set<std::string> forms = regular_forms_of_words();
   std::vector<const std::pair<const std::string, GapFill>*> sorted;
   for (const auto& fill : fills) {
     if (words_.count(fill.first) == 0 && forms.count(fill.first) == 0) sorted.push_back(&fill);
@@ -145,6 +150,42 @@ void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>&
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
   for (const auto* fill : sorted) {
     if (enter(fill->first, fill->second.japanese, fill->second.classes)) ++counts_.gap_fills;
+  }
+}
+
+namespace {
+
+// The English nouns that name the action of a verb, likeliest first.
+std::vector<std::string> action_nouns(const std::string& verb) {
+  if (verb.ends_with("ify")) return {verb.substr(0, verb.size() - 1) + "ication"};
+  if (verb.ends_with('e')) {
+    std::string stem = verb.substr(0, verb.size() - 1);
+    return {stem + "ion", stem + "ation"};
+  }
+  return {verb + "ion", verb + "ation"};
+}
+
+}  // namespace
+
+void EntryBuilder::add_action_verbs(
+    const EnglishLexicon& lexicon,
+    const std::unordered_map<std::string, std::string>& action_verbs) {
+  if (action_verbs.empty()) return;
+  const std::unordered_set<std::string> forms = regular_forms_of_words();
+  std::vector<std::string> verbs;
+  lexicon.for_each([&](const std::string& word) {
+    if ((lexicon.classes(word) & kVerb) != 0 && words_.count(word) == 0 && forms.count(word) == 0) {
+      verbs.push_back(word);
+    }
+  });
+  std::sort(verbs.begin(), verbs.end());
+  for (const std::string& verb : verbs) {
+    for (const std::string& noun : action_nouns(verb)) {
+      auto it = action_verbs.find(noun);
+      if (it == action_verbs.end()) continue;
+      if (enter(verb, it->second, kVerb)) ++counts_.derived;
+      break;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/dictionary.h"
@@ -42,7 +43,7 @@ struct ImportCounts {
   size_t function_words = 0;   // words given the rendering of the function word table
   size_t own_words = 0;        // words given the rendering of the own word table
   size_t gap_fills = 0;        // words that only the inverted Japanese-English data gave
-  size_t derived = 0;          // -ly adverbs, un-...-ed participles, re- verbs
+  size_t derived = 0;          // -ly adverbs, un-...-ed participles, re- verbs, action verbs
 };
 
 class EntryBuilder {
@@ -69,6 +70,13 @@ class EntryBuilder {
   // Imports the words of fills that no database gave an entry, in the
   // order of their English part.
   void add_gap_fills(const std::unordered_map<std::string, GapFill>& fills);
+
+  // Gives each verb of lexicon that has no entry and is no form of one the
+  // rendering that action_verbs has for the noun of its action (modify,
+  // modification: 変更する; specify, specification; decompress,
+  // decompression), and the verb's forms. Call it before add_forms.
+  void add_action_verbs(const EnglishLexicon& lexicon,
+                        const std::unordered_map<std::string, std::string>& action_verbs);
 
   // Adds the inflecting classes that lexicon gives each word imported so far
   // and its sources did not; their forms are generated last.
@@ -117,6 +125,8 @@ class EntryBuilder {
   void import_word(const std::string& english, const std::vector<ParsedBody>& bodies);
   // Gives the translations of an adjective's body the ending they take as
   // adjectives.
+  // The regular forms of every word imported so far.
+  std::unordered_set<std::string> regular_forms_of_words() const;
   void shape_adjective(ParsedBody* body) const;
   // Enters english with the Shift-JIS form of japanese when it has one that
   // fits an entry line; otherwise returns false.

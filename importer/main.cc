@@ -355,7 +355,7 @@ struct DebianSources {
   WordFrequency frequency;
   EnglishLexicon lexicon;
   std::unordered_map<std::string, GapFill> fills;  // inverted EDICT
-  AdjectiveEndings adjective_endings;              // EDICT's adjectives
+  EdictHints hints;                                // what else EDICT gives
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -439,8 +439,7 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
     }
   }
   if (!text.empty()) {
-    sources->fills =
-        invert_edict(text, sources->frequency, sources->lexicon, &sources->adjective_endings);
+    sources->fills = invert_edict(text, sources->frequency, sources->lexicon, &sources->hints);
   }
   return true;
 }
@@ -504,7 +503,8 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
       out_.print(strprintf("gap-fills from EDICT:    %zu\n", c->gap_fills));
     }
     if (c->derived > 0) {
-      out_.print(strprintf("derived words:           %zu (-ly, un-...-ed, re-)\n", c->derived));
+      out_.print(strprintf("derived words:           %zu (-ly, un-...-ed, re-, verbs of actions)\n",
+                           c->derived));
     }
     out_.print(
         strprintf("function words:          %zu (from the built-in table)\n", c->function_words));
@@ -645,12 +645,13 @@ int Importer::run(int argc, char** argv) {
   const std::unordered_map<std::string, GapFill>& fills = sources.fills;
   const EnglishLexicon& lexicon = sources.lexicon;
   EntryBuilder builder;
-  builder.set_hints(&sources.frequency, &fills, &sources.adjective_endings);
+  builder.set_hints(&sources.frequency, &fills, &sources.hints.adjective_endings);
   for (const DictdDatabase& db : databases) {
     builder.add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });
   }
   builder.add_gap_fills(fills);
+  builder.add_action_verbs(lexicon, sources.hints.action_verbs);
   builder.add_lexicon_classes(lexicon);
   if (from_databases) builder.add_function_words();
   if (options.default_import) builder.add_own_words();
