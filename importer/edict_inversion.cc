@@ -261,7 +261,9 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
       action.fill = {std::string(sense.kana ? reading : kanji) + "する", kVerb};
       offer(word, std::move(action), &best->actions);
     }
-    offer(word, std::move(c), &best->fills);
+    // A noun reads wrongly in every sentence of a word that WordNet knows as
+    // a verb only (modify モディファイ).
+    if (!(used_as == kNoun && known == kVerb)) offer(word, std::move(c), &best->fills);
   }
 }
 

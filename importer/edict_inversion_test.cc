@@ -25,6 +25,7 @@ constexpr std::string_view kEdict =
     "姫 [ひめ] /(n,pref) (1) lesser/small/(P)/\n"
     "交付金 [こうふきん] /(n) grant/(P)/\n"
     "交付 [こうふ] /(n,vs) to grant/delivery/(P)/\n"
+    "アジャスト /(n) adjust/(P)/\n"
     "所与 [しょよ] /(adj-no) (1) given/(n) (2) given thing/\n"
     "主体 [しゅたい] /(n,adj-no) subject/main constituent/(P)/\n"
     "重要 [じゅうよう] /(n) (1) importance/(adj-na,adj-no) (2) important/(P)/\n";
@@ -34,7 +35,7 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   frequency.add_lines(" [ichi1]  [news1]  [nf03]  管理 /k/\n");
   frequency.add_lines(" [news1]  [nf16]  制御 /s/\n");
   EnglishLexicon lexicon;
-  lexicon.add_wordnet_index("verb", "grant v 2 1 @ 2 0 00\n");
+  lexicon.add_wordnet_index("verb", "grant v 2 1 @ 2 0 00\nadjust v 1 1 @ 1 0 00\n");
   lexicon.add_wordnet_index("adj", "given a 1 1 & 1 0 00\n");
   EdictHints hints;
   const auto fills = invert_edict(kEdict, frequency, lexicon, &hints);
@@ -60,6 +61,7 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
       {"grant", "交付する"},  // of two alike, the verb WordNet knows before the noun
       {"given", "所与の"},    // a noun that takes の, for an adjective of WordNet's
       {"subject", "主体"},    // the same for a word WordNet does not know as one
+      {"adjust", ""},         // a noun for a word WordNet knows as a verb only
   };
   for (const Case& c : cases) {
     auto it = fills.find(std::string(c.word));
