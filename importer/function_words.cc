@@ -61,10 +61,15 @@ constexpr FunctionWord kOwnWords[] = {
     {"weren", "で"},
     {"won", "し"},
     {"wouldn", "し"},
-    // Words that neither source renders well.
+    // Words that neither source renders well: EDICT's additional is the film
+    // extra エキストラ, its lesser archaic or a prefix, and licensor no
+    // source has.
+    {"additional", "追加の"},
     {"anybody", "誰でも"},
     {"behalf", "代わり"},
     {"hereby", "これにより"},
+    {"lesser", "より小さい"},
+    {"licensor", "ライセンサー"},
     {"nobody", "誰も"},
     {"non", "非"},
     {"off", "離れて"},
