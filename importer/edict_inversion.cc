@@ -170,6 +170,17 @@ void offer(const std::string& word, Candidate candidate,
   if (!added && candidate.key() < it->second.key()) it->second = std::move(candidate);
 }
 
+// The ending of an adjective of the part of speech pos, "" for none: of
+// adj-na and adj-no the first that pos lists (一般 is (adj-no,adj-na)).
+std::string_view listed_ending(std::string_view pos) {
+  std::string_view ending;
+  all_items(pos, [&](std::string_view item) {
+    ending = item == "adj-na" ? "な" : item == "adj-no" ? "の" : "";
+    return ending.empty();
+  });
+  return ending;
+}
+
 // The ending for the first adjective part of speech in glosses, "" for none.
 std::string_view adjective_ending(std::string_view glosses) {
   Sense sense;
@@ -177,8 +188,8 @@ std::string_view adjective_ending(std::string_view glosses) {
   while (start < glosses.size()) {
     size_t end = glosses.find('/', start);
     read_groups(glosses.substr(start, end - start), &sense);
-    if (has_item(sense.pos, "adj-na")) return "な";
-    if (has_item(sense.pos, "adj-no")) return "の";
+    std::string_view ending = listed_ending(sense.pos);
+    if (!ending.empty()) return ending;
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -236,13 +247,13 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     if (to_verb) {
       if (!is_own_verb(sense.pos)) japanese += "する";
       classes = used_as = kVerb;
-    } else if (has_item(sense.pos, "adj-na")) {
+    } else if (listed_ending(sense.pos) == "な") {
       japanese += "な";
       used_as = kAdjective;
     } else if (has_item_starting(sense.pos, "adj")) {
       // A noun that takes の, for a word that English uses as an adjective
       // (given 所与の).
-      if (has_item(sense.pos, "adj-no") && (known & kAdjective) != 0) japanese += "の";
+      if (listed_ending(sense.pos) == "の" && (known & kAdjective) != 0) japanese += "の";
       used_as = kAdjective;
     } else if (has_item(sense.pos, "n")) {
       classes = used_as = kNoun;
@@ -253,7 +264,7 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
                 sense.number,
                 index,
                 known != 0 && (known & used_as) == 0,
-                japanese.size(),
+                (sense.kana ? reading : kanji).size(),  // without its shaping ending
                 sense.number == 1 && index == 0,
                 {std::move(japanese), classes}};
     if (!to_verb && has_item(sense.pos, "vs") && !is_own_verb(sense.pos)) {

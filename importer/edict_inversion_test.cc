@@ -28,7 +28,9 @@ constexpr std::string_view kEdict =
     "アジャスト /(n) adjust/(P)/\n"
     "所与 [しょよ] /(adj-no) (1) given/(n) (2) given thing/\n"
     "主体 [しゅたい] /(n,adj-no) subject/main constituent/(P)/\n"
-    "重要 [じゅうよう] /(n) (1) importance/(adj-na,adj-no) (2) important/(P)/\n";
+    "重要 [じゅうよう] /(n) (1) importance/(adj-na,adj-no) (2) important/(P)/\n"
+    "一般 [いっぱん] /(adj-no,adj-na,n) (1) general/(P)/\n"
+    "将軍 [しょうぐん] /(n) general/(P)/\n";
 
 TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   WordFrequency frequency;
@@ -36,7 +38,7 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   frequency.add_lines(" [news1]  [nf16]  制御 /s/\n");
   EnglishLexicon lexicon;
   lexicon.add_wordnet_index("verb", "grant v 2 1 @ 2 0 00\nadjust v 1 1 @ 1 0 00\n");
-  lexicon.add_wordnet_index("adj", "given a 1 1 & 1 0 00\n");
+  lexicon.add_wordnet_index("adj", "given a 1 1 & 1 0 00\ngeneral a 1 1 & 1 0 00\n");
   EdictHints hints;
   const auto fills = invert_edict(kEdict, frequency, lexicon, &hints);
   struct Case {
@@ -62,6 +64,7 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
       {"given", "所与の"},    // a noun that takes の, for an adjective of WordNet's
       {"subject", "主体"},    // the same for a word WordNet does not know as one
       {"adjust", ""},         // a noun for a word WordNet knows as a verb only
+      {"general", "一般の"},  // ahead of 将軍: the ending adds no length
   };
   for (const Case& c : cases) {
     auto it = fills.find(std::string(c.word));
@@ -76,7 +79,8 @@ TEST(EdictInversionTest, RanksAndShapesTheRenderings) {
   EXPECT_EQ(hints.action_verbs.count("special"), 0u);
   EXPECT_EQ(hints.action_verbs.count("patent"), 0u);
   EXPECT_EQ(hints.adjective_endings,
-            (AdjectiveEndings{{"特別", "な"}, {"所与", "の"}, {"主体", "の"}, {"重要", "な"}}));
+            (AdjectiveEndings{
+                {"特別", "な"}, {"所与", "の"}, {"主体", "の"}, {"重要", "な"}, {"一般", "の"}}));
 }
 
 TEST(EdictInversionTest, LeavesOutRenderingsNoEntryLineCanHold) {
