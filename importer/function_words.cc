@@ -62,17 +62,20 @@ constexpr FunctionWord kOwnWords[] = {
     {"won", "し"},
     {"wouldn", "し"},
     // Words that neither source renders well: EDICT's additional is the film
-    // extra エキストラ, its lesser archaic or a prefix, and licensor no
-    // source has.
+    // extra エキストラ, its lesser archaic or a prefix; applicable, ensure,
+    // licensor and regardless no source has as a word.
     {"additional", "追加の"},
     {"anybody", "誰でも"},
+    {"applicable", "適用される"},
     {"behalf", "代わり"},
+    {"ensure", "確保する", kVerb},
     {"hereby", "これにより"},
     {"lesser", "より小さい"},
     {"licensor", "ライセンサー"},
     {"nobody", "誰も"},
     {"non", "非"},
     {"off", "離れて"},
+    {"regardless", "にかかわらず"},
     {"thereof", "その"},
     {"whom", "誰を"},
 };
