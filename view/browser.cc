@@ -44,6 +44,9 @@ constexpr std::string_view kStillCounting =
     "B\x8f\xad\x82\xb5\x91\xd2\x82\xc1\x82\xc4\x82\xa9\x82\xe7\x82\xe0\x82\xa4\x88\xea\x93x ";
 // How many lines Tab looks at while the census is not done yet.
 constexpr long long kLinesBeforeCensus = 50000;
+// " 行を数えています… "
+constexpr std::string_view kCounting =
+    " \x8ds\x82\xf0\x90\x94\x82\xa6\x82\xc4\x82\xa2\x82\xdc\x82\xb7\x81\x63 ";
 // "-行へ"
 constexpr std::string_view kToLine = "-\x8ds\x82\xd6";
 // "未登録"
@@ -145,11 +148,16 @@ class Browser {
   long long cursor_at() const { return cursor_x_ - hx_; }
 
   // The lines are counted while the browser runs: these wait for the count
-  // only as far as their answer needs it.
-  bool exists(long long i) { return i >= 0 && text_.has(static_cast<size_t>(i)); }
+  // only as far as their answer needs it, and say so on the bottom row
+  // meanwhile.
+  bool exists(long long i);
   // min(n, the number of lines).
   long long lines_up_to(long long n) { return n <= 0 || exists(n - 1) ? n : line_all(); }
-  long long line_all() { return static_cast<long long>(text_.size()); }
+  long long line_all();
+  // Shows the note on the bottom row while the count is waited for; the row
+  // is as before once it returns.
+  template <typename Wait>
+  auto await_count(Wait wait);
 
   void draw(long long i, int row);
   void draw_window() {
@@ -221,6 +229,31 @@ class Browser {
   std::optional<UnknownCount> unknown_;
 };
 
+template <typename Wait>
+auto Browser::await_count(Wait wait) {
+  const Bottom bottom = bottom_;
+  std::string shown = std::move(message_);
+  message(std::string(kCounting));
+  video_.refresh();
+  const auto answer = wait();
+  message_ = std::move(shown);
+  bottom_ = bottom;
+  bottom_row();
+  return answer;
+}
+
+bool Browser::exists(long long i) {
+  if (i < 0) return false;
+  const auto n = static_cast<size_t>(i);
+  if (n < text_.known() || text_.counted()) return text_.has(n);
+  return await_count([&] { return text_.has(n); });
+}
+
+long long Browser::line_all() {
+  if (text_.counted()) return static_cast<long long>(text_.size());
+  return await_count([&] { return static_cast<long long>(text_.size()); });
+}
+
 void Browser::draw(long long i, int row) {
   Screen& screen = *video_.dosv_getvramadr();
   const std::string_view line = text_.line(static_cast<size_t>(i));
@@ -258,9 +291,14 @@ void Browser::counter() {
   con_.print(kInfoAttr, strprintf("%*lld", w, start_line_ + 1));
   con_.print(kLabelAttr,
              strprintf(" / %*lld%c            ", w, shown_count_, shown_final_ ? ' ' : '+'));
+  // The blanks above end behind where the unknown words' count could reach
+  // on a wider row.
+  Screen& screen = video_.screen();
+  for (int x = 72 + 2 * w; x < screen.cols(); ++x) screen.put(x, 0, Cell{' ', kInfoAttr});
   if (marking_ && sources_.census != nullptr) {
-    // Behind the line count, within the row.
-    const int x = 59 + 2 * w + 1;
+    // Behind the line count and one blank, within the row: the cell behind
+    // the count holds its "+" while the count goes on.
+    const int x = 59 + 2 * w + 2;
     const std::string number = unknown_ ? strprintf(" %zu", unknown_->words) : std::string(" ...");
     const std::string label = std::string(kUnknownLabel);
     const int room = video_.cols() - x;
@@ -268,7 +306,9 @@ void Browser::counter() {
       video_.go_xy(x, 0);
       const std::string all = label + number;
       const size_t fits = std::min(all.size(), static_cast<size_t>(room));
-      con_.print(kLabelAttr, std::string_view(all).substr(0, std::min(fits, label.size())));
+      // The label's characters are double-byte: a cut one is left out whole.
+      const size_t label_fits = std::min(fits, label.size()) / 2 * 2;
+      con_.print(kLabelAttr, std::string_view(all).substr(0, label_fits));
       if (fits > label.size())
         con_.print(kInfoAttr, std::string_view(all).substr(label.size(), fits - label.size()));
     }

@@ -11,7 +11,8 @@ class Device {
  public:
   virtual ~Device() = default;
 
-  // Saves the terminal's state, to be given back by restore().
+  // Saves the terminal's state, to be given back by restore(), and takes raw
+  // input from now on: keys typed before enter() are kept, not echoed.
   virtual void save() = 0;
   // Raw input, the alternate screen entered blank, the cursor a block.
   virtual void enter() = 0;

@@ -140,6 +140,16 @@ std::optional<int> read_command_line(int argc, char** argv, std::string* file) {
 int run(int argc, char** argv) {
   std::string name;
   if (const std::optional<int> status = read_command_line(argc, argv, &name)) return *status;
+  // The keyboard is taken before the text loads, which may take seconds:
+  // keys typed meanwhile are neither echoed nor lost. A terminal that cannot
+  // be used is reported after a text that cannot be read, as without it.
+  std::string tty_err;
+  std::unique_ptr<Tty> tty = Tty::open(&tty_err);
+  std::optional<Video> held;
+  if (tty) {
+    held.emplace(tty.get(), std::make_unique<KeyDecoder>(terminal_encoding(), terminfo_keys()));
+    held->get_mode();
+  }
   LineStore lines;
   UniqueFd census_fd;  // the text once more, for the census, when it is a file
   {
@@ -148,6 +158,7 @@ int run(int argc, char** argv) {
     if (!fp.valid() || !lines.fileread(fp.get(), &why)) {
       const Status status = fp.valid() ? Status::error("cannot read", name, why)
                                        : Status::from_errno("cannot open", name);
+      if (held) held->ret_mode();
       report(ViewerFailure("File not open!!\n", status.message()));
       return 1;
     }
@@ -155,16 +166,15 @@ int run(int argc, char** argv) {
     if (::fstat(fp.get(), &st) == 0 && S_ISREG(st.st_mode))
       census_fd = UniqueFd(::fcntl(fp.get(), F_DUPFD_CLOEXEC, 0));
   }
-  std::string err;
-  std::unique_ptr<Tty> tty = Tty::open(&err);
   if (!tty) {
-    diagnose(err);
+    diagnose(tty_err);
     return 1;
   }
   int cols = 0;
   int rows = 0;
   tty->measure(&cols, &rows);
   if (cols < kMinColumns || rows < kMinRows) {
+    held->ret_mode();
     diagnose("the terminal has " + std::to_string(cols) + " x " + std::to_string(rows) +
              " characters; the viewer needs at least " + std::to_string(kMinColumns) + " x " +
              std::to_string(kMinRows));
@@ -175,8 +185,7 @@ int run(int argc, char** argv) {
   // does not wait for it.
   std::optional<WordCensus> census;
   if (census_fd.valid()) census.emplace(std::move(census_fd), !text.utf8());
-  Video video(tty.get(), std::make_unique<KeyDecoder>(terminal_encoding(), terminfo_keys()));
-  video.get_mode();
+  Video& video = *held;
   ScreenConsole con(&video);
   try {
     video.cls();

@@ -106,6 +106,9 @@ void Renderer::update(const Screen& screen, int term_cols, int term_rows, std::s
     attr_ = -1;
     cursor_shown_ = -1;
     cursor_x_ = -1;
+    // Attributes the colours do not name (reverse, underline, bold), which
+    // the shell may have left set while the viewer was stopped, end here.
+    out->append(caps_.reset_attributes);
     set_attr(kNormalAttr, out);
     out->append(caps_.clear);
   }

@@ -91,5 +91,17 @@ TEST_F(RendererTest, InvalidateRedrawsEverything) {
   EXPECT_NE(out.find("\x1b[3;1H          "), std::string::npos);
 }
 
+TEST_F(RendererTest, FullRedrawResetsAttributesBeforeAnyRow) {
+  // The first update, and every one after invalidate(), may find reverse or
+  // underline left set by the shell: the reset comes before the colours,
+  // the clear and the first row.
+  for (int round = 0; round < 2; ++round) {
+    const std::string out = update();
+    EXPECT_EQ(out.rfind(caps.reset_attributes, 0), 0u) << "round " << round;
+    EXPECT_LT(out.find(caps.reset_attributes), out.find("\x1b[H\x1b[2J")) << "round " << round;
+    renderer.invalidate();
+  }
+}
+
 }  // namespace
 }  // namespace kvt

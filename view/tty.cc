@@ -72,6 +72,29 @@ void catch_signal(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
+// The input modes while the viewer runs.
+void enter_raw_input() {
+  if (!g_saved.have_modes) return;
+  struct termios raw = g_saved.modes;
+  // Input: no SIGINT on a break, CR and NL arrive as they are typed (Enter is
+  // CR), no parity check, all 8 bits of each byte (Shift-JIS and UTF-8),
+  // Ctrl-S and Ctrl-Q are keys, not flow control.
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  // Output: no post-processing; the renderer places every byte itself.
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // 8-bit characters.
+  raw.c_cflag |= CS8;
+  // No echo, bytes as they come instead of lines, Ctrl-V is a key, and
+  // Ctrl-C, Ctrl-Z and Ctrl-\ send no signal (Ctrl-Z declines a reply).
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  // read() returns as soon as one byte is there; wait() polls first, and
+  // the key decoder times out on a cut sequence itself.
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // Keys typed before are kept: they are the user's first keys.
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
 }  // namespace
 
 std::unique_ptr<Tty> Tty::open(std::string* err) {
@@ -120,28 +143,14 @@ void Tty::save() {
   catch_signal(SIGCONT, on_resize);
   catch_signal(SIGTSTP, on_stop);
   std::atexit(give_back);
+  // Keys typed while the text loads are neither echoed nor lost.
+  enter_raw_input();
+  input_raw_ = true;
 }
 
 void Tty::enter() {
-  if (g_saved.have_modes) {
-    struct termios raw = g_saved.modes;
-    // Input: no SIGINT on a break, CR and NL arrive as they are typed (Enter is
-    // CR), no parity check, all 8 bits of each byte (Shift-JIS and UTF-8),
-    // Ctrl-S and Ctrl-Q are keys, not flow control.
-    raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    // Output: no post-processing; the renderer places every byte itself.
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    // 8-bit characters.
-    raw.c_cflag |= CS8;
-    // No echo, bytes as they come instead of lines, Ctrl-V is a key, and
-    // Ctrl-C, Ctrl-Z and Ctrl-\ send no signal (Ctrl-Z declines a reply).
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
-    // read() returns as soon as one byte is there; wait() polls first, and
-    // the key decoder times out on a cut sequence itself.
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
-  }
+  enter_raw_input();
+  input_raw_ = true;
   g_saved.entered = 1;
   entered_ = true;
   measure(&cols_, &rows_);
@@ -150,11 +159,13 @@ void Tty::enter() {
 }
 
 void Tty::restore() {
-  if (!entered_) return;
-  entered_ = false;
-  write_out(g_saved.leave.substr(1));
-  g_saved.entered = 0;
-  if (g_saved.have_modes) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
+  if (entered_) {
+    entered_ = false;
+    write_out(g_saved.leave.substr(1));
+    g_saved.entered = 0;
+  }
+  if (input_raw_ && g_saved.have_modes) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.modes);
+  input_raw_ = false;
 }
 
 void Tty::measure(int* cols, int* rows) {

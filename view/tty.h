@@ -1,6 +1,8 @@
 // The real terminal on standard input and output.
 //
-// Its state is given back by restore(), by the destructor, at exit() and when
+// save() takes the keyboard at once (raw, no echo), so that keys typed
+// before the viewer's display is entered wait for it. Its state is given
+// back by restore(), by the destructor, at exit() and when
 // a signal ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, and
 // the faults SIGBUS, SIGSEGV, SIGFPE, SIGILL), so no way out leaves the
 // terminal in raw mode or on the alternate screen. A change of the terminal's
@@ -53,6 +55,7 @@ class Tty : public Device {
   int cols_ = 80;
   int rows_ = 24;
   bool entered_ = false;
+  bool input_raw_ = false;  // the input modes are the viewer's
 };
 
 }  // namespace kvt

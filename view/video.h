@@ -50,7 +50,7 @@ class Video {
  public:
   Video(Device* device, std::unique_ptr<KeyDecoder> keys);
 
-  // Saves the terminal's state.
+  // Saves the terminal's state and takes the keyboard (raw, no echo).
   void get_mode();
   // Gives the saved state back: the user's screen, cursor and input modes.
   void ret_mode();
