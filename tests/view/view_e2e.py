@@ -955,6 +955,109 @@ def lines_counted_behind_the_first_page(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+def sparse_text(path, before, gap_mib, after):
+    """A text with a gap of NUL bytes that the file does not store: the system
+    fills it in page by page, so reading it is slow."""
+    with open(path, "wb") as f:
+        f.write(before)
+        f.seek(gap_mib << 20, 1)
+        f.write(after)
+
+
+def pane_echoes(v):
+    tty = v.tmux("display-message", "-p", "#{pane_tty}").strip()
+    modes = subprocess.run(["stty", "-a", "-F", tty], capture_output=True, text=True).stdout.split()
+    return "-echo" not in modes
+
+
+@scenario
+def keys_typed_while_the_text_loads(workdir):
+    # The first line is a gap of 256 MiB: the first page waits for it.
+    setup(workdir)
+    sparse_text(os.path.join(workdir, "text.txt"), b"", 256, b"\nthe second line\n")
+    v = Viewer(workdir, 80, 25)
+    shell = str(v.pid())
+    deadline = time.monotonic() + TIMEOUT
+    while subprocess.run(["pgrep", "-P", shell, "-x", "kvtview"], capture_output=True).returncode != 0:
+        check(time.monotonic() < deadline, "the viewer never started")
+        time.sleep(0.01)
+    # The viewer takes the keyboard at once; a moment is allowed for that.
+    started = time.monotonic()
+    while pane_echoes(v) and time.monotonic() < started + 0.2:
+        time.sleep(0.01)
+    v.keys("Down", "Right", "F1")
+    s = v.screen()
+    check("File name" not in s.text(), "the keys came before the first page (a faster load proves nothing)")
+    check(s.text().strip() == "", "the keys are not echoed while the text loads: %r" % s.text())
+    # They are read after the first page: F1 among them ends the viewer.
+    check(v.wait_exit() == 0, "exit status 0")
+    check("^[" not in v.final_text(), "no echo on the user's screen: %r" % v.final_text())
+
+
+# 行を数えています (the … behind it is placed on its own, as every ambiguous-width character)
+COUNTING = "\u884c\u3092\u6570\u3048\u3066\u3044\u307e\u3059"
+
+
+@scenario
+def waiting_for_the_count_is_noted(workdir):
+    # 6000 lines (more than the 64 KiB the encoding is told by), then a gap
+    # of 1 GiB that the count takes a while for.
+    setup(workdir, text="quokka\n")
+    sparse_text(os.path.join(workdir, "text.txt"), b"quokka line\n" * 6000, 1024, b"\nthe last line\n")
+    log = os.path.join(workdir, "out.log")
+    v = Viewer(workdir, 80, 25)
+    v.tmux("pipe-pane", "-o", "cat >> " + shlex.quote(log))
+    s = v.wait_for(lambda s: title_count(s) is not None and s.row(18).startswith("quokka"), "the first page")
+    counting = not title_count(s)[1]
+    v.type("u")
+    v.keys("End")
+    while_waiting = None
+    deadline = time.monotonic() + TIMEOUT
+    while not s.row(18).startswith("the last line"):
+        check(time.monotonic() < deadline, "the last page never came; screen:\n" + s.text())
+        s = v.screen()
+        if COUNTING in s.row(24):
+            while_waiting = s
+    if while_waiting is not None:
+        title_row = while_waiting.row(0)
+        at = title_row.index(UNKNOWN)
+        check(title_row[at - 2 : at] == "+ ", "one blank between the + and the label: " + title_row)
+    if counting:
+        with open(log, "rb") as f:
+            shown = f.read().decode("utf-8", "replace")
+        check(COUNTING in shown, "the note was shown while End waited")
+    s = v.wait_for(lambda s: s.row(24).startswith(" Home/g") and title_count(s)[1], "the keys back on the bottom row")
+    title_row = s.row(0)
+    check(title_row[title_row.index(UNKNOWN) - 2 :].startswith("  " + UNKNOWN), "the label keeps its place: " + title_row)
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
+def sgr_codes(coloured_row):
+    return {int(c) for params in re.findall(r"\x1b\[([0-9;]*)m", coloured_row) for c in params.split(";") if c}
+
+
+@scenario
+def attributes_left_by_the_shell_end_at_a_redraw(workdir):
+    setup(workdir)
+    v = Viewer(workdir, 80, 25, shell=True)
+    v.wait_text("line    1")
+    v.keys("C-z")
+    v.wait_for(lambda s: "Stopped" in s.text(), "the shell")
+    v.type("printf '\\033[7;4m'; fg")
+    v.keys("Enter")
+    v.wait_text("line    1")
+    for what in ["after fg", "after a resize"]:
+        s = v.wait_text("File name")
+        coloured = v.tmux("capture-pane", "-p", "-e", "-N").split("\n")
+        codes = sgr_codes(coloured[0])
+        check(not codes & {4, 7}, "%s: no underline or reverse on the title row: %r" % (what, coloured[0][:80]))
+        check(s.colour(0, 10) == (1, 7), "%s: the title's colours" % what)
+        resize(v, 90, 26)
+    v.keys("F1")
+    check(v.shell_status() == 0, "exit status 0")
+
+
 def main():
     if shutil.which("tmux") is None:
         print("tmux is missing")
@@ -984,6 +1087,9 @@ def main():
         base_form_hint_and_the_look_up_log,
         look_up_log_turned_off,
         lines_counted_behind_the_first_page,
+        keys_typed_while_the_text_loads,
+        waiting_for_the_count_is_noted,
+        attributes_left_by_the_shell_end_at_a_redraw,
     ]:
         if len(sys.argv) <= 4 or run.__name__ in sys.argv[4:]:
             run()
