@@ -18,13 +18,10 @@ namespace kvt {
 
 namespace {
 
-constexpr uint64_t kFold = 0x2020202020202020ull;
-constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
-
 // The file: a Header, slot_count slots, then entries_size bytes of entries.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
 
 struct Header {
   char magic[8];
@@ -49,55 +46,9 @@ uint64_t checksum(const void* data, size_t n) {
   return h;
 }
 
-uint32_t read_length(const char* p) {
-  uint32_t n;
-  std::memcpy(&n, p, sizeof n);
-  return n;
-}
-
 void append_length(std::string* out, size_t n) {
   const uint32_t v = static_cast<uint32_t>(n);
   out->append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-// Up to 8 bytes of word with bit 5 of every byte set, zeros behind.
-// Folding lower-cases letters and leaves digits as they are, so it
-// lower-cases every word token, and leaves a dictionary's key as it is.
-uint64_t folded(const char* p, size_t n) {
-  if (n >= 8) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return v | kFold;
-  }
-  uint64_t v = 0;
-  for (size_t i = 0; i < n; ++i) {
-    v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i]) | 0x20) << (8 * i);
-  }
-  return v;
-}
-
-// A word's tag (see Slot).
-uint32_t tag_of(std::string_view word) {
-  const char* p = word.data();
-  size_t n = word.size();
-  const uint64_t head = folded(p, n);
-  uint64_t h = (word.size() * kMix ^ head) * kMix;
-  h ^= h >> 29;
-  for (p += 8; n > 8; p += 8) {
-    n -= 8;
-    h = (h ^ folded(p, std::min<size_t>(n, 8))) * kMix;
-    h ^= h >> 29;
-  }
-  const uint32_t length = word.size() < 255 ? static_cast<uint32_t>(word.size()) : 255;
-  return (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length;
-}
-
-// Whether key equals word with bit 5 of every byte of word set.
-bool equal_folded(std::string_view key, std::string_view word) {
-  for (size_t i = 0; i < word.size(); ++i) {
-    if (key[i] != (word[i] | 0x20)) return false;
-  }
-  return true;
 }
 
 int64_t nanos(const struct timespec& t) {
@@ -153,23 +104,23 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
 }
 
 void LookupTable::reserve(size_t capacity) {
-  built_slots_.assign(power_of_two_above(capacity + capacity / 2), Slot{0, 0});
+  built_slots_.assign(power_of_two_above(capacity + capacity / 2), Slot{});
   slots_ = built_slots_.data();
   slot_count_ = built_slots_.size();
 }
 
 void LookupTable::insert(std::string_view word, std::string_view value) {
-  const uint32_t tag = tag_of(word);
+  const uint64_t head = table_key::head_of(word.data(), word.size(), 0);
+  const uint32_t tag = table_key::tag_of(word.data(), word.size(), head, 0);
   const size_t mask = slot_count_ - 1;
   size_t i = (tag >> 8) & mask;
   for (; built_slots_[i].entry != 0; i = (i + 1) & mask) {
     const Slot& s = built_slots_[i];
-    if (s.tag != tag) continue;
+    if (s.tag != tag || s.head != head) continue;
     const char* entry = built_entries_.data() + (s.entry - 1);
-    const std::string_view key(entry + 4, read_length(entry));
-    if (key.size() == word.size() && equal_folded(key, word)) return;
+    if (std::string_view(entry + 4, table_key::read_length(entry)) == word) return;
   }
-  built_slots_[i] = Slot{tag, static_cast<uint32_t>(built_entries_.size() + 1)};
+  built_slots_[i] = Slot{head, tag, static_cast<uint32_t>(built_entries_.size() + 1)};
   append_length(&built_entries_, word.size());
   built_entries_.append(word);
   append_length(&built_entries_, value.size());
@@ -179,39 +130,16 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
   longest_word_ = std::max(longest_word_, word.size());
 }
 
-std::optional<std::string_view> LookupTable::lookup(std::string_view word) const {
-  const uint32_t tag = tag_of(word);
-  const size_t mask = slot_count_ - 1;
-  // A mapped file may be damaged: no walk goes round more than once, and no
-  // entry is read beyond the entries' end.
-  for (size_t i = (tag >> 8) & mask, walked = 0; walked < slot_count_;
-       i = (i + 1) & mask, ++walked) {
-    const Slot& s = slots_[i];
-    if (s.entry == 0) return std::nullopt;
-    if (s.tag != tag) continue;
-    const size_t at = s.entry - 1;
-    if (at + 4 > entries_.size()) return std::nullopt;
-    const size_t key_length = read_length(entries_.data() + at);
-    if (key_length != word.size() || at + 8 + key_length > entries_.size()) continue;
-    const std::string_view key(entries_.data() + at + 4, key_length);
-    if (!equal_folded(key, word)) continue;
-    const size_t value_at = at + 8 + key_length;
-    const size_t value_length = read_length(entries_.data() + value_at - 4);
-    if (value_at + value_length > entries_.size()) return std::nullopt;
-    return entries_.substr(value_at, value_length);
-  }
-  return std::nullopt;
-}
-
 std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
   std::unique_ptr<LookupTable> table(new LookupTable());
   table->reserve(entry_count_);
   // The entries stand in the order they won in, so entering them again in
   // that order keeps every winner.
   for (size_t at = 0; at < entries_.size();) {
-    const std::string_view key(entries_.data() + at + 4, read_length(entries_.data() + at));
+    const std::string_view key(entries_.data() + at + 4,
+                               table_key::read_length(entries_.data() + at));
     const char* value = key.data() + key.size();
-    const std::string_view japanese(value + 4, read_length(value));
+    const std::string_view japanese(value + 4, table_key::read_length(value));
     table->insert(key, recode.convert(japanese, "?"));
     at = static_cast<size_t>(japanese.data() + japanese.size() - entries_.data());
   }

@@ -23,8 +23,10 @@
 //   when someone edits it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +63,70 @@ struct TableSource {
 // Returns false when fd cannot be looked at.
 bool source_of(int fd, const LetterIndex& index, TableSource* source, bool* settled = nullptr);
 
+// How the table keys its slots; the look-up below is inline, as the
+// converter asks it for every word.
+namespace table_key {
+
+constexpr uint64_t kFold = 0x2020202020202020ull;
+constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+
+// Up to 8 bytes at p, zeros behind, with fold ORed into each of them: kFold
+// for a word token (folding lower-cases letters and leaves digits as they
+// are), 0 for a dictionary's key, which is kept as it stands, so that a key
+// holding an upper-case letter is never found. Short words are read in two
+// overlapping loads rather than byte by byte.
+inline uint64_t head_of(const char* p, size_t n, uint64_t fold) {
+  uint64_t v;
+  if (n >= 8) {
+    std::memcpy(&v, p, 8);
+    return v | fold;
+  }
+  if (n >= 4) {
+    uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    v = low | static_cast<uint64_t>(high) << (8 * (n - 4));
+  } else if (n > 0) {
+    const auto byte = [p](size_t i) {
+      return static_cast<uint64_t>(static_cast<unsigned char>(p[i]));
+    };
+    v = byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+  } else {
+    return 0;
+  }
+  return v | (fold >> (8 * (8 - n)));
+}
+
+// The tag (see Slot) of the n bytes at p whose first 8 give head, each byte
+// folded with fold as head_of() folds it.
+inline uint32_t tag_of(const char* p, size_t n, uint64_t head, uint64_t fold) {
+  uint64_t h = (n * kMix ^ head) * kMix;
+  h ^= h >> 29;
+  for (size_t at = 8; at < n; at += 8) {
+    h = (h ^ head_of(p + at, std::min<size_t>(n - at, 8), fold)) * kMix;
+    h ^= h >> 29;
+  }
+  const uint32_t length = n < 255 ? static_cast<uint32_t>(n) : 255;
+  return (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length;
+}
+
+// Whether key equals word with bit 5 of every byte of word set.
+inline bool equal_folded(std::string_view key, std::string_view word) {
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (key[i] != (word[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+// A length in an entry: 4 bytes.
+inline uint32_t read_length(const char* p) {
+  uint32_t n;
+  std::memcpy(&n, p, sizeof n);
+  return n;
+}
+
+}  // namespace table_key
+
 class LookupTable {
  public:
   // Builds the table of a dictionary's bytes: a word is searched in its
@@ -95,11 +161,13 @@ class LookupTable {
   size_t longest_word() const { return longest_word_; }
 
  private:
-  // One place of the open-addressing table: 8 bytes, so that the slots of a
-  // common dictionary stay in the processor's cache. The tag tells a word the
-  // dictionary lacks apart without a look at an entry, but for one in 16
-  // million.
+  // One place of the open-addressing table. It holds the key's first 8
+  // bytes, so that a look-up of a word the dictionary lacks, or of a word of
+  // up to 8 bytes (most English words), compares in the slot alone and reads
+  // the entry only for its Japanese part. The tag tells most other words
+  // apart without a look at the head.
   struct Slot {
+    uint64_t head;   // the key's first 8 bytes, zeros behind
     uint32_t tag;    // hash in the upper 24 bits, min(length, 255) in the lower 8
     uint32_t entry;  // where the entry starts in entries_, plus one; 0 marks a free slot
   };
@@ -120,6 +188,34 @@ class LookupTable {
   size_t entry_count_ = 0;
   size_t longest_word_ = 0;
 };
+
+inline std::optional<std::string_view> LookupTable::lookup(std::string_view word) const {
+  const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
+  const uint32_t tag = table_key::tag_of(word.data(), word.size(), head, table_key::kFold);
+  const size_t mask = slot_count_ - 1;
+  // A mapped file may be damaged: no walk goes round more than once, and no
+  // entry is read beyond the entries' end.
+  for (size_t i = (tag >> 8) & mask, walked = 0; walked < slot_count_;
+       i = (i + 1) & mask, ++walked) {
+    const Slot& s = slots_[i];
+    if (s.entry == 0) return std::nullopt;
+    if (s.tag != tag || s.head != head) continue;
+    // Equal tags give equal lengths below 255, and equal heads the same
+    // first 8 bytes: only a longer word has its key read.
+    const size_t at = s.entry - 1;
+    const size_t value_at = at + 8 + word.size();
+    if (value_at > entries_.size()) return std::nullopt;
+    if (word.size() > 8) {
+      if (table_key::read_length(entries_.data() + at) != word.size()) continue;
+      const std::string_view key(entries_.data() + at + 4, word.size());
+      if (!table_key::equal_folded(key.substr(8), word.substr(8))) continue;
+    }
+    const size_t value_length = table_key::read_length(entries_.data() + value_at - 4);
+    if (value_at + value_length > entries_.size()) return std::nullopt;
+    return entries_.substr(value_at, value_length);
+  }
+  return std::nullopt;
+}
 
 // The table of the dictionary open (and locked) as fd, read from path, with
 // its index: the table file at table mapped when it was built from these,

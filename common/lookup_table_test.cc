@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/testing.h"
 #include "common/unique_fd.h"
@@ -104,6 +105,28 @@ TEST(LookupTableTest, ManyEntries) {
   LookupTable lookup(dic, build_index(dic));
   for (int i = 0; i < 5000; i += 37) EXPECT_EQ(lookup.find(numbered('a', i)), numbered('v', i));
   EXPECT_EQ(lookup.find("a5000"), std::nullopt);
+}
+
+TEST(LookupTableTest, WordsSharingTheirFirstBytesStayApart) {
+  // The slot keeps a key's first 8 bytes: words of every length around that,
+  // alike in those bytes, each find their own entry and no other.
+  const std::vector<std::string> keys = {
+      "a",         "ab",       "abc",        "abcd",       "abcdefg",          "abcdefgh",
+      "abcdefghi", "abcdefgx", "abcdefghij", "abcdefghiz", "abcdefghijklmnopq"};
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < keys.size(); ++i) lines.push_back(keys[i] + ":" + std::to_string(i));
+  const std::string dic = full_dictionary(lines);
+  const LookupTable lookup(dic, build_index(dic));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(lookup.find(keys[i]), std::to_string(i)) << keys[i];
+    std::string upper = keys[i];
+    for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+    EXPECT_EQ(lookup.find(upper), std::to_string(i)) << upper;
+  }
+  for (const char* missing :
+       {"abce", "abcdefgi", "abcdefghia", "abcdefghijklmnopz", "abcdefghijk"}) {
+    EXPECT_EQ(lookup.find(missing), std::nullopt) << missing;
+  }
 }
 
 TEST(LookupTableTest, RecodedTableKeepsEveryWinner) {
