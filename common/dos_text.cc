@@ -85,9 +85,21 @@ bool DosBlockReader::next(std::string_view* block) {
   return false;
 }
 
-DosWriter::DosWriter(int fd) : fd_(fd) { buf_.reserve(2 * kBlockSize); }
+namespace {
 
-DosWriter::DosWriter(std::string* memory) : memory_(memory) { buf_.reserve(2 * kBlockSize); }
+// Output goes to the file in writes of this size.
+constexpr size_t kWriteBlock = 256 * 1024;
+
+}  // namespace
+
+DosWriter::DosWriter(int fd)
+    : fd_(fd), buf_(new char[kWriteBlock]), end_(buf_.get()), limit_(buf_.get() + kWriteBlock) {}
+
+DosWriter::DosWriter(std::string* memory)
+    : memory_(memory),
+      buf_(new char[kWriteBlock]),
+      end_(buf_.get()),
+      limit_(buf_.get() + kWriteBlock) {}
 
 DosWriter::~DosWriter() { flush(); }
 
@@ -104,14 +116,28 @@ void DosWriter::write(std::string_view text) {
   }
 }
 
+void DosWriter::write_through(std::string_view bytes) {
+  drain();
+  if (bytes.size() >= kWriteBlock) {
+    emit(bytes.data(), bytes.size());
+    return;
+  }
+  std::memcpy(end_, bytes.data(), bytes.size());
+  end_ += bytes.size();
+}
+
 void DosWriter::drain() {
+  emit(buf_.get(), static_cast<size_t>(end_ - buf_.get()));
+  end_ = buf_.get();
+}
+
+void DosWriter::emit(const char* data, size_t size) {
   if (memory_) {
-    memory_->append(buf_);
-  } else if (ok_ && !write_all(fd_, buf_.data(), buf_.size())) {
+    memory_->append(data, size);
+  } else if (ok_ && !write_all(fd_, data, size)) {
     ok_ = false;
     error_ = std::strerror(errno);
   }
-  buf_.clear();
 }
 
 bool DosWriter::flush() {

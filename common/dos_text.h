@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -67,8 +69,11 @@ class DosWriter {
   void write(std::string_view text);
   // Writes text as it stands, with no LF translation.
   void write_raw(std::string_view bytes) {
-    buf_.append(bytes);
-    if (buf_.size() >= kBlockSize) drain();
+    // The converter writes every word and every gap on its own: the common
+    // case is one copy into the buffer, with nothing else to do.
+    if (bytes.size() > static_cast<size_t>(limit_ - end_)) return write_through(bytes);
+    std::memcpy(end_, bytes.data(), bytes.size());
+    end_ += bytes.size();
   }
   // Writes out everything buffered; returns ok().
   bool flush();
@@ -76,11 +81,16 @@ class DosWriter {
   const std::string& error() const { return error_; }
 
  private:
+  // Writes what the buffer holds and then bytes, which did not fit behind it.
+  void write_through(std::string_view bytes);
   void drain();
+  void emit(const char* data, size_t size);
 
   int fd_ = -1;
   std::string* memory_ = nullptr;
-  std::string buf_;
+  std::unique_ptr<char[]> buf_;
+  char* end_;    // behind the bytes buffered
+  char* limit_;  // behind the buffer
   bool ok_ = true;
   std::string error_;
 };
