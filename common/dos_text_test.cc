@@ -23,6 +23,26 @@ TEST(DosTextTest, WriterStoresLineEndsAsCrLf) {
   EXPECT_EQ(file.contents(), "a\r\nb\r\n\r\nx\n");
 }
 
+TEST(DosTextTest, WriterKeepsTheOrderOfWritesOfAnySize) {
+  // Small writes fill the buffer; one that does not fit behind them, or is
+  // larger than the whole buffer, goes out behind what was buffered.
+  std::string expected;
+  std::string memory;
+  {
+    DosWriter out(&memory);
+    char next = 'a';
+    for (size_t size : {1u, 100u, 70000u, 3u, 300000u, 1u, 262143u, 262144u, 262145u, 5u}) {
+      const std::string bytes(size, next);
+      next = next == 'z' ? 'a' : static_cast<char>(next + 1);
+      out.write_raw(bytes);
+      expected += bytes;
+    }
+    EXPECT_TRUE(out.flush());
+  }
+  EXPECT_EQ(memory.size(), expected.size());
+  EXPECT_TRUE(memory == expected);
+}
+
 TEST(DosTextTest, WriterReportsWriteErrors) {
   int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
