@@ -28,19 +28,35 @@ static size_t columns_of(std::string_view text, TabColumns columns) {
   return n;
 }
 
-size_t expand_tabs(std::string_view piece, size_t column, std::string* out, TabColumns columns) {
-  while (!piece.empty()) {
-    size_t tab = piece.find('\t');
-    std::string_view text = piece.substr(0, tab);
-    if (out) out->append(text);
-    column += columns_of(text, columns);
-    if (tab == std::string_view::npos) break;
-    size_t spaces = kTabWidth - column % kTabWidth;
-    if (out) out->append(spaces, ' ');
+namespace {
+
+// Gives put(bytes, size) the pieces of piece (whose first byte stands at
+// column) with its tabs expanded, in order. Returns the column behind it.
+template <typename Put>
+size_t expand(std::string_view piece, size_t column, TabColumns columns, Put put) {
+  static constexpr char kSpaces[kTabWidth + 1] = "    ";
+  static_assert(sizeof kSpaces == kTabWidth + 1, "a tab's spaces are one piece of kSpaces");
+  const char* p = piece.data();
+  const char* const end = p + piece.size();
+  for (;;) {
+    const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+    const size_t n = static_cast<size_t>((tab ? tab : end) - p);
+    column += columns == TabColumns::kBytes ? n : columns_of(std::string_view(p, n), columns);
+    put(p, n);
+    if (!tab) return column;
+    const size_t spaces = kTabWidth - column % kTabWidth;
+    put(kSpaces, spaces);
     column += spaces;
-    piece.remove_prefix(tab + 1);
+    p = tab + 1;
   }
-  return column;
+}
+
+}  // namespace
+
+size_t expand_tabs(std::string_view piece, size_t column, std::string* out, TabColumns columns) {
+  return expand(piece, column, columns, [out](const char* bytes, size_t n) {
+    if (out) out->append(bytes, n);
+  });
 }
 
 bool count_lines(int fd, size_t* count) {
@@ -80,13 +96,22 @@ bool LineReader::next(std::string_view* piece) {
     *piece = raw;
     return true;
   }
-  expanded_.clear();
-  column_ = expand_tabs(ends_line ? raw.substr(0, lf) : raw, column_, &expanded_, columns_);
+  // The line is expanded into a buffer that only ever grows, with plain
+  // copies: a tabbed text passes through here line by line.
+  const std::string_view text = ends_line ? raw.substr(0, lf) : raw;
+  const size_t longest = text.size() * kTabWidth + 1;
+  if (expanded_.size() < longest) expanded_.resize(longest);
+  char* const start = expanded_.data();
+  char* out = start;
+  column_ = expand(text, column_, columns_, [&out](const char* bytes, size_t n) {
+    std::memcpy(out, bytes, n);
+    out += n;
+  });
   if (ends_line) {
-    expanded_.push_back('\n');
+    *out++ = '\n';
     column_ = 0;
   }
-  *piece = expanded_;
+  *piece = std::string_view(start, static_cast<size_t>(out - start));
   return true;
 }
 
