@@ -78,6 +78,39 @@ constexpr FunctionWord kOwnWords[] = {
     {"regardless", "にかかわらず"},
     {"thereof", "その"},
     {"whom", "誰を"},
+    // Common words whose first rendering in the sources is a special or rare
+    // sense that reads wrongly in running text: FreeDict's rights 右,
+    // corresponding 文通する, developer 現像液 (the photographic developer),
+    // base 司令部, used 中古の, directory 名鑑, following 相次ぐ; EDICT's
+    // compatible 統一, automatically 直ちに. Participles and plurals listed
+    // here read in the sense the base word has in running text.
+    {"application", "アプリケーション", kNoun},
+    {"area", "領域", kNoun},
+    {"automatically", "自動的に"},
+    {"base", "基礎", kNoun},
+    {"based", "基づく"},
+    {"call", "呼ぶ", kVerb},
+    {"charge", "料金", kNoun},
+    {"charged", "請求される"},
+    {"compatible", "互換性のある"},
+    {"correspond", "対応する", kVerb},
+    {"design", "設計", kNoun},
+    {"designed", "設計された"},
+    {"developer", "開発者", kNoun},
+    {"different", "異なる"},
+    {"directory", "ディレクトリ", kNoun},
+    {"distribute", "配布する", kVerb},
+    {"distribution", "配布", kNoun},
+    {"following", "次の"},
+    {"form", "形式", kNoun},
+    {"issue", "問題", kNoun},
+    {"liability", "責任", kNoun},
+    {"notices", "通知"},
+    {"object", "オブジェクト", kNoun},
+    {"order", "順序", kNoun},
+    {"practice", "実践", kNoun},
+    {"rights", "権利"},
+    {"used", "使われる"},
 };
 
 }  // namespace
