@@ -90,8 +90,10 @@ std::string sjis(std::string_view utf8) { return Recoder("UTF-8", "CP932").conve
 TEST_F(EntryBuilderTest, TableWordsTakeTheirFormsOverTheSourcesHeadwords) {
   DictdDatabase db;
   std::string err;
-  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"looks", "looks <n>\nルックス\nappearance\n"},
-                                                   {"t", "t <n>\nティー\nletter\n"}}),
+  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"developers", "developers <n>\n現像液\n\n"},
+                                                   {"looks", "looks <n>\nルックス\nappearance\n"},
+                                                   {"t", "t <n>\nティー\nletter\n"},
+                                                   {"used", "used <adj>\n中古の\n\n"}}),
                       &err));
   builder_.add_database(db, nullptr);
   builder_.add_function_words();
@@ -101,7 +103,9 @@ TEST_F(EntryBuilderTest, TableWordsTakeTheirFormsOverTheSourcesHeadwords) {
   for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
   EXPECT_EQ(dic["looks"], sjis("見る"));
   EXPECT_EQ(dic["looking"], sjis("見る"));
-  EXPECT_EQ(dic["t"], sjis("ない"));  // "can't" reads できる'ない
+  EXPECT_EQ(dic["developers"], sjis("開発者"));  // the plural of the table's noun
+  EXPECT_EQ(dic["used"], sjis("使われる"));      // a participle the table lists itself
+  EXPECT_EQ(dic["t"], sjis("ない"));             // "can't" reads できる'ない
   ASSERT_EQ(dic.count("ve"), 1u);
   EXPECT_EQ(dic["ve"], "");  // "we've" adds nothing to 我々
 }
