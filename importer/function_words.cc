@@ -79,13 +79,14 @@ constexpr FunctionWord kOwnWords[] = {
     {"thereof", "その"},
     {"whom", "誰を"},
     // Common words whose first rendering in the sources is a special or rare
-    // sense that reads wrongly in running text: FreeDict's rights 右,
-    // corresponding 文通する, developer 現像液 (the photographic developer),
-    // base 司令部, used 中古の, directory 名鑑, following 相次ぐ; EDICT's
-    // compatible 統一, automatically 直ちに. Participles and plurals listed
-    // here read in the sense the base word has in running text.
+    // sense that reads wrongly in running text (rights 右, corresponding
+    // 文通する, developer 現像液 the photographic developer, base 司令部,
+    // used 中古の, directory 名鑑, following 相次ぐ, compatible 統一) or no
+    // word at all (automatic 自動な). Participles and plurals listed here
+    // read in the sense the base word has in running text.
     {"application", "アプリケーション", kNoun},
     {"area", "領域", kNoun},
+    {"automatic", "自動的な"},
     {"automatically", "自動的に"},
     {"base", "基礎", kNoun},
     {"based", "基づく"},
