@@ -160,6 +160,12 @@ class TableFileTest : public ::testing::Test {
     const off_t at = offset >= 0 ? offset : ::lseek(fd.get(), 0, SEEK_END) + offset;
     ASSERT_EQ(::pwrite(fd.get(), &byte, 1, at), 1);
   }
+  // Inverts the table file's byte at offset: unlike a poked value, it is
+  // never the byte that was there already.
+  void flip(long offset) {
+    const std::string whole = read_bytes(table_path_);
+    poke(offset, static_cast<char>(~whole.at(static_cast<size_t>(offset))));
+  }
 
   static inline const std::string kDic = full_dictionary({"apple:one", "banana:two"});
   ScratchDir dir_;
@@ -205,8 +211,8 @@ TEST_F(TableFileTest, DamagedFileIsNeverTrusted) {
       {"longer", [&] { write_bytes(table_path_, whole + "x"); }},
       {"magic", [&] { poke(0, 'X'); }},
       {"version", [&] { poke(8, 99); }},
-      {"a recorded number", [&] { poke(24, 1); }},  // the checksum no longer fits
-      {"checksum", [&] { poke(312, 0x55); }},
+      {"a recorded number", [&] { flip(24); }},  // the checksum no longer fits
+      {"checksum", [&] { flip(312); }},
   };
   for (const auto& [what, damage] : cases) {
     write_bytes(table_path_, whole);
