@@ -158,8 +158,11 @@ ChangePlan plan_change(std::string_view raw, std::string_view entry,
   while (plan.at + plan.bytes.size() < indexed_end) plan.bytes.append("\r\n");
   plan.bytes.append(entry);
   plan.bytes.append("\r\n");
+  // Only a line's first byte is retired. An index that points into a line
+  // (edited by hand, or stale) makes the scanner deliver the rest of that
+  // line as if it were one; a mark there would change the user's line.
   for (uint64_t at : retire) {
-    if (at < plan.at) plan.retire.push_back({at, raw[at]});
+    if (at < plan.at && (at == 0 || raw[at - 1] == '\n')) plan.retire.push_back({at, raw[at]});
   }
   return plan;
 }

@@ -99,7 +99,8 @@ struct ChangePlan {
   std::vector<Retirement> retire;
 };
 // The plan to append entry (a line without its line end) to the dictionary
-// raw, and to retire the lines that start at the offsets in retire.
+// raw, and to retire the lines that start at the offsets in retire (an
+// offset that is no line's start is left alone).
 // indexed_end is slot 26 of the index: the entry starts at or behind it, so
 // that it lies in the tail (blank lines fill the gap when the text ends
 // before it, as when the viewer overwrites a trailing Ctrl-Z that the index

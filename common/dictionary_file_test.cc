@@ -56,6 +56,8 @@ TEST(ChangePlanTest, RetiresAtTheLineStartAndRefusesTextBehindCtrlZ) {
   const std::string raw = "A=\r\na:b:c\nant:old\r\nB=\r\n";
   EXPECT_EQ(applied(raw, plan_change(raw, "ant:new", {10})),
             "A=\r\na:b:c\n#nt:old\r\nB=\r\nant:new\r\n");
+  // An index pointing into a line delivers its rest as a line: never marked.
+  EXPECT_EQ(applied(raw, plan_change(raw, "b:new", {6})), raw + "b:new\r\n");
   EXPECT_NE(plan_change("A=\r\n\x1a"
                         "ape:y\r\n",
                         "ant:x", {})
