@@ -52,8 +52,8 @@ status=0
 printf '%-24s %12s %8s %8s %8s %s\n' target executions cov ft cpu_s findings
 for t in "${targets[@]}"; do
   dir=$out/$t
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
-  last=$(grep -E '^#[0-9]+' "$dir/log" | tail -1 || true)
+  execs=$(LC_ALL=C sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
+  last=$(grep -aE '^#[0-9]+' "$dir/log" | tail -1 || true)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
   findings=$(find "$dir/found" -type f | wc -l)
@@ -63,7 +63,7 @@ for t in "${targets[@]}"; do
   printf '%-24s %12s %8s %8s %8s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "${cpu:-?}" "$findings"
   if [ "$findings" -gt 0 ]; then
     status=1
-    grep -m1 -E 'invariant broken|ERROR: |runtime error' "$dir/log" | sed 's/^/    /' || true
+    grep -a -m1 -E 'invariant broken|ERROR: |runtime error' "$dir/log" | sed 's/^/    /' || true
     find "$dir/found" -type f | sed 's/^/    kept: /'
   fi
 done
