@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -154,8 +155,11 @@ ChangePlan plan_change(std::string_view raw, std::string_view entry,
     return plan;
   }
   if (plan.at > 0 && raw[plan.at - 1] != '\n') plan.bytes = "\r\n";
-  // Blank lines up to the indexed end keep the entry in the tail.
-  while (plan.at + plan.bytes.size() < indexed_end) plan.bytes.append("\r\n");
+  // Blank lines up to the indexed end keep the entry in the tail. An index
+  // can count no byte the file lacks: one that claims more is damaged or
+  // stale, and is never a reason to write more than the file held.
+  const uint64_t tail = std::min<uint64_t>(indexed_end, raw.size());
+  while (plan.at + plan.bytes.size() < tail) plan.bytes.append("\r\n");
   plan.bytes.append(entry);
   plan.bytes.append("\r\n");
   // Only a line's first byte is retired. An index that points into a line

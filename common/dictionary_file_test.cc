@@ -50,6 +50,8 @@ TEST(ChangePlanTest, TheEntryStartsBehindTheIndexedEnd) {
   const std::string raw = "A=\r\n\x1a";
   EXPECT_EQ(applied(raw, plan_change(raw, "ant:x", {}, raw.size())), "A=\r\n\r\nant:x\r\n");
   EXPECT_EQ(applied(raw, plan_change(raw, "ant:x", {}, 4)), "A=\r\nant:x\r\n");
+  // An index claiming far more than the file holds adds no mass of blank lines.
+  EXPECT_EQ(applied(raw, plan_change(raw, "ant:x", {}, 652555255)), "A=\r\n\r\nant:x\r\n");
 }
 
 TEST(ChangePlanTest, RetiresAtTheLineStartAndRefusesTextBehindCtrlZ) {
