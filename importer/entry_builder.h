@@ -73,7 +73,7 @@ class EntryBuilder {
 
   // Gives each verb of lexicon that has no entry and is no form of one the
   // rendering that action_verbs has for the noun of its action (modify,
-  // modification: 変更する; specify, specification; decompress,
+  // modification: 変更する; notify, notification; decompress,
   // decompression), and the verb's forms. Call it before add_forms.
   void add_action_verbs(const EnglishLexicon& lexicon,
                         const std::unordered_map<std::string, std::string>& action_verbs);

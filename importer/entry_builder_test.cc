@@ -178,13 +178,13 @@ TEST_F(EntryBuilderTest, AVerbReadsAsTheNounOfItsAction) {
   builder_.add_database(db, nullptr);
   EnglishLexicon lexicon;
   lexicon.add_wordnet_index("verb",
-                            "specify v 1 1 @ 1 0 00\ncompile v 1 1 @ 1 0 00\n"
+                            "notify v 1 1 @ 1 0 00\ncompile v 1 1 @ 1 0 00\n"
                             "compress v 1 1 @ 1 0 00\ncreate v 1 1 @ 1 0 00\n"
                             "files v 1 1 @ 1 0 00\nlocate v 1 1 @ 1 0 00\n");
-  lexicon.add_wordnet_index("noun", "specify n 1 1 @ 1 0 00\n");
+  lexicon.add_wordnet_index("noun", "notify n 1 1 @ 1 0 00\n");
   const std::unordered_map<std::string, std::string> actions = {
-      {"specification", "指定する"}, {"compilation", "編集する"}, {"compression", "圧縮する"},
-      {"creation", "創造する"},      {"filesion", "整理する"},    {"location", "位置する"}};
+      {"notification", "通知する"}, {"compilation", "編集する"}, {"compression", "圧縮する"},
+      {"creation", "創造する"},     {"filesion", "整理する"},    {"location", "位置する"}};
   builder_.add_action_verbs(lexicon, actions);
   builder_.add_forms({});
   std::map<std::string, std::string> dic;
@@ -194,7 +194,7 @@ TEST_F(EntryBuilderTest, AVerbReadsAsTheNounOfItsAction) {
     std::string_view japanese;
   };
   const Case cases[] = {
-      {"specify", "指定する"}, {"specified", "指定する"},
+      {"notify", "通知する"},  {"notified", "通知する"},
       {"compile", "編集する"}, {"compressing", "圧縮する"},
       {"locate", "位置する"},  {"create", "作る"},  // its own entry stays
       {"files", "ファイル"},                        // a form of an entry, no verb of its own
