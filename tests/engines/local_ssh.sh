@@ -2,6 +2,8 @@
 # Stands in for ssh in the tests: "local_ssh.sh [OPTION]... HOST [--] COMMAND"
 # runs COMMAND with bash in the folder $LOCAL_SSH_ROOT/HOST, as ssh runs it in
 # HOST's home with the login shell, and notes HOST in $LOCAL_SSH_ROOT/calls.
+# sshd sets HOME and SHELL for the command; GNU parallel's remote wrapper reads
+# SHELL and runs nothing without it.
 # rsync and GNU parallel call it exactly as they would call ssh.
 set -euo pipefail
 while [ $# -gt 0 ]; do
@@ -18,4 +20,4 @@ home=$LOCAL_SSH_ROOT/$host
 mkdir -p "$home"
 echo "$host" >>"$LOCAL_SSH_ROOT/calls"
 cd "$home"
-HOME=$home exec bash -c "$*"
+HOME=$home SHELL=/bin/bash exec bash -c "$*"
