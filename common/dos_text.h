@@ -75,6 +75,21 @@ class DosWriter {
     std::memcpy(end_, bytes.data(), bytes.size());
     end_ += bytes.size();
   }
+  // Writes bytes as write_raw() does, where memory up to readable_end may be
+  // read behind them: a short piece goes in as one move of kWideCopy bytes,
+  // whose bytes behind the piece the next write overwrites, so that the copy
+  // costs no branch on the piece's length.
+  void write_raw_padded(std::string_view bytes, const char* readable_end) {
+    if (bytes.size() <= kWideCopy &&
+        static_cast<size_t>(readable_end - bytes.data()) >= kWideCopy &&
+        static_cast<size_t>(limit_ - end_) >= kWideCopy) {
+      std::memcpy(end_, bytes.data(), kWideCopy);
+      end_ += bytes.size();
+      return;
+    }
+    write_raw(bytes);
+  }
+  static constexpr size_t kWideCopy = 16;
   // Writes out everything buffered; returns ok().
   bool flush();
   bool ok() const { return ok_; }

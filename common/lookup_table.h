@@ -24,6 +24,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -155,8 +156,41 @@ class LookupTable {
   // its first letter nor the tail holds an entry for it.
   std::optional<std::string_view> find(std::string_view word) const {
     if (word.size() > longest_word_) return std::nullopt;
-    return lookup(word);
+    const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
+    return lookup(word,
+                  {head, table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
   }
+
+  // The same look-up in two steps, for a caller that looks up many words at
+  // once: prepare() works out where the word's slot is and has the processor
+  // fetch it, so that the fetches for the words of a line overlap; find()
+  // with that probe then answers as find(word) does. first8 holds the word's
+  // first 8 bytes (all of them when it is shorter, any bytes behind).
+  struct Probe {
+    uint64_t head;
+    uint32_t tag;
+  };
+  Probe prepare(std::string_view word, uint64_t first8) const {
+    const size_t n = word.size();
+    if (n > longest_word_) return {0, 0};
+    uint64_t head;
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint64_t keep = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+      head = (first8 | table_key::kFold) & keep;
+    } else {
+      head = table_key::head_of(word.data(), n, table_key::kFold);
+    }
+    const uint32_t tag = table_key::tag_of(word.data(), n, head, table_key::kFold);
+    __builtin_prefetch(slots_ + ((tag >> 8) & (slot_count_ - 1)));
+    return {head, tag};
+  }
+  std::optional<std::string_view> find(std::string_view word, const Probe& probe) const {
+    if (word.size() > longest_word_) return std::nullopt;
+    return lookup(word, probe);
+  }
+  // Every Japanese part that find() gives lies in memory that may be read up
+  // to here, past the part's own end.
+  const char* readable_end() const { return entries_.data() + entries_.size(); }
   // The length of the longest word that find() can ever find.
   size_t longest_word() const { return longest_word_; }
 
@@ -172,7 +206,7 @@ class LookupTable {
     uint32_t entry;  // where the entry starts in entries_, plus one; 0 marks a free slot
   };
   LookupTable() = default;
-  std::optional<std::string_view> lookup(std::string_view word) const;
+  std::optional<std::string_view> lookup(std::string_view word, const Probe& probe) const;
   // Lays out slots for capacity entries.
   void reserve(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
@@ -189,9 +223,10 @@ class LookupTable {
   size_t longest_word_ = 0;
 };
 
-inline std::optional<std::string_view> LookupTable::lookup(std::string_view word) const {
-  const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
-  const uint32_t tag = table_key::tag_of(word.data(), word.size(), head, table_key::kFold);
+inline std::optional<std::string_view> LookupTable::lookup(std::string_view word,
+                                                           const Probe& probe) const {
+  const uint64_t head = probe.head;
+  const uint32_t tag = probe.tag;
   const size_t mask = slot_count_ - 1;
   // A mapped file may be damaged: no walk goes round more than once, and no
   // entry is read beyond the entries' end.

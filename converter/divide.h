@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -27,17 +29,18 @@ inline constexpr std::array<bool, 256> kWordChars = make_word_chars();
 inline bool is_word_char(unsigned char c) { return internal::kWordChars[c]; }
 
 namespace internal {
-// The first byte in [p, end) that is (word true) or is not (word false) a
-// word character, or end. The portable way goes byte by byte; the blocks way
-// classifies 16 bytes at a time and takes the answer from the bit mask of
-// the word characters among them. Both give the same answer for any bytes.
-inline const char* find_portable(const char* p, const char* end, bool word) {
-  while (p < end && is_word_char(static_cast<unsigned char>(*p)) != word) ++p;
-  return p;
+// Bit i tells whether p[i] is a word character, for the 64 bytes at p. The
+// portable way goes byte by byte; the SSE2 way classifies 16 bytes at a time.
+// Both give the same bits for any bytes.
+inline uint64_t word_mask64_portable(const char* p) {
+  uint64_t bits = 0;
+  for (unsigned i = 0; i < 64; ++i) {
+    bits |= static_cast<uint64_t>(is_word_char(static_cast<unsigned char>(p[i]))) << i;
+  }
+  return bits;
 }
 #if defined(__SSE2__)
-// Bit i tells whether p[i] is a word character, for the 16 bytes at p.
-inline unsigned word_mask16(const char* p) {
+inline uint64_t word_mask16(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   // Bytes from 0x80 on are negative as signed bytes: no range below takes them.
   const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
@@ -47,28 +50,85 @@ inline unsigned word_mask16(const char* p) {
                                       _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
 }
-inline const char* find_in_blocks(const char* p, const char* end, bool word) {
-  for (; end - p >= 16; p += 16) {
-    const unsigned hits = word ? word_mask16(p) : ~word_mask16(p) & 0xFFFFu;
-    if (hits != 0) return p + __builtin_ctz(hits);
-  }
-  return find_portable(p, end, word);
+inline uint64_t word_mask64_sse2(const char* p) {
+  return word_mask16(p) | word_mask16(p + 16) << 16 | word_mask16(p + 32) << 32 |
+         word_mask16(p + 48) << 48;
 }
+inline uint64_t word_mask64(const char* p) { return word_mask64_sse2(p); }
 #else
-inline const char* find_in_blocks(const char* p, const char* end, bool word) {
-  return find_portable(p, end, word);
-}
+inline uint64_t word_mask64(const char* p) { return word_mask64_portable(p); }
 #endif
 }  // namespace internal
 
-// The first word character in [p, end), or end.
-inline const char* find_word_start(const char* p, const char* end) {
-  return internal::find_in_blocks(p, end, true);
-}
-// The first byte in [p, end) that is no word character, or end.
-inline const char* find_word_end(const char* p, const char* end) {
-  return internal::find_in_blocks(p, end, false);
-}
+// One run of word characters.
+struct WordRun {
+  const char* start;
+  size_t length;
+};
+
+// Finds the runs of word characters in [begin, end), in order, from the bit
+// masks of 64 bytes at a time: a run starts at a set bit behind a clear one
+// and ends at the next clear bit, so that finding a word costs no branch on
+// the bytes themselves. The last, shorter block is classified from a copy
+// padded with bytes that are no word characters.
+template <uint64_t (*kMask)(const char*) = internal::word_mask64>
+class BasicWordScanner {
+ public:
+  BasicWordScanner(const char* begin, const char* end) : next_(begin), end_(end) {}
+  BasicWordScanner(const BasicWordScanner&) = delete;
+  BasicWordScanner& operator=(const BasicWordScanner&) = delete;
+
+  // The next run into *run; false behind the last.
+  bool next(WordRun* run) {
+    while (starts_ == 0) {
+      if (!advance()) return false;
+    }
+    const unsigned at = static_cast<unsigned>(__builtin_ctzll(starts_));
+    starts_ &= starts_ - 1;
+    run->start = block_ + at;
+    const uint64_t rest = ~word_ >> at;  // the bytes from the start on that end a word
+    if (rest != 0) {
+      run->length = static_cast<size_t>(__builtin_ctzll(rest));
+      return true;
+    }
+    // The run goes on into the next blocks.
+    while (advance()) {
+      if (~word_ != 0) {
+        run->length = static_cast<size_t>(block_ + __builtin_ctzll(~word_) - run->start);
+        return true;
+      }
+    }
+    run->length = static_cast<size_t>(end_ - run->start);
+    return true;
+  }
+
+ private:
+  // Classifies the next block; false when none is left.
+  bool advance() {
+    if (next_ >= end_) return false;
+    block_ = next_;
+    const size_t left = static_cast<size_t>(end_ - next_);
+    if (left >= 64) {
+      word_ = kMask(next_);
+    } else {
+      char padded[64] = {};
+      std::memcpy(padded, next_, left);
+      word_ = kMask(padded);
+    }
+    next_ += 64;
+    starts_ = word_ & ~(word_ << 1 | static_cast<uint64_t>(after_word_));
+    after_word_ = (word_ >> 63) != 0;
+    return true;
+  }
+
+  const char* next_;  // the start of the block behind the current one
+  const char* end_;
+  const char* block_ = nullptr;
+  uint64_t word_ = 0;        // bit i: block_[i] is a word character
+  uint64_t starts_ = 0;      // the starts of the runs in the block not yet given
+  bool after_word_ = false;  // the byte before the block is a word character
+};
+using WordScanner = BasicWordScanner<>;
 
 // Cuts text (a stored line, or a piece of one) into tokens and calls
 // on_token(token) for each in order: each maximal run of word characters is

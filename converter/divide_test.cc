@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvt {
@@ -49,23 +51,54 @@ TEST(DivideTest, JoinedTokensGiveBackTheLine) {
   EXPECT_EQ(joined + "\n", line);
 }
 
-TEST(DivideTest, WordBoundsFromBlocksMatchTheByteByByteWay) {
+// The runs of word characters in [begin, end) as a byte-by-byte walk finds them.
+std::vector<std::pair<size_t, size_t>> runs_byte_by_byte(const char* begin, const char* end) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  for (const char* p = begin; p < end;) {
+    if (!is_word_char(static_cast<unsigned char>(*p))) {
+      ++p;
+      continue;
+    }
+    const char* start = p;
+    while (p < end && is_word_char(static_cast<unsigned char>(*p))) ++p;
+    runs.emplace_back(start - begin, p - start);
+  }
+  return runs;
+}
+
+template <typename Scanner>
+std::vector<std::pair<size_t, size_t>> runs_of(const char* begin, const char* end) {
+  std::vector<std::pair<size_t, size_t>> runs;
+  Scanner scanner(begin, end);
+  for (WordRun run; scanner.next(&run);) runs.emplace_back(run.start - begin, run.length);
+  return runs;
+}
+
+TEST(DivideTest, WordRunsFromMasksMatchTheByteByByteWay) {
   // Every byte value, each between runs of word characters of every length
-  // up to a block and more, so that each edge falls at every place of a block.
+  // up to a block and more, so that each edge falls at every place of a
+  // block, for texts that begin at every byte and end at many.
   std::string text;
   for (int c = 0; c < 256; ++c) {
-    text += std::string(static_cast<size_t>(c % 19), static_cast<char>('a' + c % 26));
+    text += std::string(static_cast<size_t>(c % 71), static_cast<char>('a' + c % 26));
     text += static_cast<char>(c);
     text += std::string(static_cast<size_t>(c % 7), static_cast<char>('0' + c % 10));
   }
-  const char* const end = text.data() + text.size();
-  for (const char* p = text.data(); p < end; ++p) {
-    for (bool word : {true, false}) {
-      ASSERT_EQ(internal::find_in_blocks(p, end, word), internal::find_portable(p, end, word))
-          << "at " << (p - text.data()) << (word ? ", a word start" : ", a word end");
+  const char* const all = text.data();
+  for (size_t from = 0; from < text.size(); from += 1 + from % 3) {
+    for (size_t to : {from, from + 1, from + 63, from + 64, from + 65, from + 200, text.size()}) {
+      to = std::min(to, text.size());
+      const auto expected = runs_byte_by_byte(all + from, all + to);
+      ASSERT_EQ((runs_of<BasicWordScanner<internal::word_mask64_portable>>(all + from, all + to)),
+                expected)
+          << from << ".." << to;
+#if defined(__SSE2__)
+      ASSERT_EQ((runs_of<BasicWordScanner<internal::word_mask64_sse2>>(all + from, all + to)),
+                expected)
+          << from << ".." << to;
+#endif
     }
   }
-  EXPECT_EQ(find_word_start(text.data(), text.data()), text.data());  // nothing to look at
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -25,9 +26,12 @@ namespace kvt {
 class ReplaceSink {
  public:
   explicit ReplaceSink(OutputStream* out) : out_(out) {}
-  void other(std::string_view bytes) { out_->write(bytes); }
-  void word(std::string_view word, const std::string_view* rendering) {
-    out_->write(rendering ? *rendering : word);
+  // readable_end: memory may be read up to there behind what is written.
+  void other(std::string_view bytes, const char* readable_end) {
+    out_->write_padded(bytes, readable_end);
+  }
+  void word(std::string_view word, const std::string_view* rendering, const char* readable_end) {
+    out_->write_padded(rendering ? *rendering : word, readable_end);
   }
   void line_end() { out_->line_end(); }
   void finish() {}
@@ -40,8 +44,8 @@ class ReplaceSink {
 class GlossSink {
  public:
   explicit GlossSink(GlossWriter* writer) : writer_(writer) {}
-  void other(std::string_view bytes) { writer_->other(bytes); }
-  void word(std::string_view word, const std::string_view* rendering) {
+  void other(std::string_view bytes, const char*) { writer_->other(bytes); }
+  void word(std::string_view word, const std::string_view* rendering, const char*) {
     writer_->word(word, rendering);
   }
   void line_end() { writer_->line_end(); }
@@ -107,22 +111,25 @@ class LineConverter {
       continues = false;
     }
     // Only the words are looked at; the bytes between them go out in one piece.
-    for (const char* p = piece.data(); (p = find_word_start(p, stop)) < stop; continues = false) {
-      const std::string_view token(p, static_cast<size_t>(find_word_end(p, stop) - p));
-      p += token.size();
-      const bool cut = !ends_line && p == end;
-      if (!continues && !cut && letter_slot(static_cast<unsigned char>(token[0]) | 0x20) < 0) {
-        continue;  // a number goes out with the bytes around it
-      }
-      put_other(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
-      copied = p;
-      if (cut) {
-        hold(token);
-      } else if (continues) {
-        hold(token);
-        put_held(copied, end);
-      } else {
-        put_word(token, after_lead_, letter_beside(copied, end));
+    piece_ = piece;
+    WordScanner scanner(piece.data(), stop);
+    for (size_t found; (found = next_batch(&scanner, end)) > 0;) {
+      for (const FoundWord* f = batch_.data(); f < batch_.data() + found; ++f, continues = false) {
+        const std::string_view token(f->run.start, f->run.length);
+        const char* const p = token.data() + token.size();
+        const bool cut = !ends_line && p == end;
+        if (!continues && !cut && !f->letter)
+          continue;  // a number goes out with the bytes around it
+        put_other(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
+        copied = p;
+        if (cut) {
+          hold(token);
+        } else if (continues) {
+          hold(token);
+          put_held(copied, end);
+        } else {
+          put_word(token, after_lead_, letter_beside(copied, end), &f->probe);
+        }
       }
     }
     put_other(std::string_view(copied, static_cast<size_t>(stop - copied)));
@@ -131,10 +138,44 @@ class LineConverter {
       after_letter_ = false;
       sink_->line_end();
     }
+    piece_ = {};
     return ends_line;
   }
 
  private:
+  // A word of the piece, with its look-up under way when it begins with a letter.
+  struct FoundWord {
+    WordRun run;
+    bool letter;  // its first byte lower-cased is a letter a-z
+    LookupTable::Probe probe;
+  };
+  // Finds the next words of the piece ending at end into batch_ and starts
+  // their look-ups, so that the table's memory is fetched for all of them at
+  // once. Returns how many it found: none behind the last.
+  size_t next_batch(WordScanner* scanner, const char* end) {
+    size_t found = 0;
+    for (FoundWord* f = batch_.data(); found < batch_.size() && scanner->next(&f->run);
+         ++f, ++found) {
+      const std::string_view word(f->run.start, f->run.length);
+      f->letter = letter_slot(static_cast<unsigned char>(word[0]) | 0x20) >= 0;
+      if (!f->letter) continue;
+      uint64_t first8;
+      if (end - word.data() >= 8) {
+        std::memcpy(&first8, word.data(), 8);
+      } else {
+        first8 = table_key::head_of(word.data(), word.size(), 0);
+      }
+      f->probe = lookup_->prepare(word, first8);
+    }
+    return found;
+  }
+  // How far memory may be read behind bytes: for bytes of the piece being
+  // converted its end, for any others (a held word) their own end.
+  const char* readable_end(std::string_view bytes) const {
+    const auto at = reinterpret_cast<uintptr_t>(bytes.data());
+    const auto piece = reinterpret_cast<uintptr_t>(piece_.data());
+    return at - piece < piece_.size() ? piece_.data() + piece_.size() : bytes.data() + bytes.size();
+  }
   // Follows the double-byte characters of a Shift-JIS text through bytes.
   void track(std::string_view bytes) {
     if (!kFollowText || glued_ == GluedWords::kLookedUp) return;
@@ -163,7 +204,7 @@ class LineConverter {
       const char32_t last = last_utf8_character(bytes);
       after_letter_ = last != 0 && is_word_letter_beyond_ascii(last);
     }
-    sink_->other(bytes);
+    sink_->other(bytes, readable_end(bytes));
   }
   // Whether a letter beyond ASCII stands at the text from at to end, right
   // behind a word (a character cut by the end of the piece counts as none).
@@ -175,7 +216,9 @@ class LineConverter {
   // Gives the sink the word with its rendering, when the dictionary knows it.
   // glued: the word begins on the second byte of a double-byte character;
   // letter_behind: a letter beyond ASCII follows it.
-  void put_word(std::string_view word, bool glued, bool letter_behind) {
+  // probe, when given, is the word's look-up under way.
+  void put_word(std::string_view word, bool glued, bool letter_behind,
+                const LookupTable::Probe* probe = nullptr) {
     // In a UTF-8 text, résumé holds no word r or sum.
     if (kFollowText && (letter_behind || (utf8_ && after_letter_))) {
       put_other(word);
@@ -186,6 +229,7 @@ class LineConverter {
       put_other(word.substr(0, 1));
       word.remove_prefix(1);
       glued = false;
+      probe = nullptr;
       if (word.empty()) return;
     }
     // A held word may begin with a digit: it is no word, and is never looked up.
@@ -197,13 +241,15 @@ class LineConverter {
       track(word);
       after_letter_ = false;
     }
-    const std::optional<std::string_view> rendering = lookup_->find(word);
+    const std::optional<std::string_view> rendering =
+        probe ? lookup_->find(word, *probe) : lookup_->find(word);
     // A word too long for any reader is listed by its first bytes, as a held
     // one is, however the text came in pieces.
     if (tally_ && !(kFollowText && glued)) {
       tally_->add(word.substr(0, held_limit() + 1), rendering.has_value());
     }
-    sink_->word(word, rendering ? &*rendering : nullptr);
+    sink_->word(word, rendering ? &*rendering : nullptr,
+                rendering ? lookup_->readable_end() : readable_end(word));
   }
   // The longest word kept whole while it runs on into the next piece.
   size_t held_limit() const { return std::max(lookup_->longest_word(), kLongestWord); }
@@ -249,6 +295,8 @@ class LineConverter {
   bool after_letter_ = false;       // the last byte given out ends a letter beyond ASCII
   bool held_after_letter_ = false;  // the held word stands right behind one
   std::string held_;                // the beginning of a word that the end of a piece cut
+  std::string_view piece_;          // the piece being converted
+  std::array<FoundWord, 32> batch_;
   bool held_out_ = false;  // that word was too long for the dictionary and went out as it stood
 };
 

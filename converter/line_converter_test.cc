@@ -67,8 +67,13 @@ TEST(LineConverterTest, ConvertsOnlyTheCountedLines) {
 // Records what a sink is given: W[word] for a word, the rest as it stands.
 class RecordingSink {
  public:
-  void other(std::string_view bytes) { seen += bytes; }
-  void word(std::string_view word, const std::string_view*) {
+  void other(std::string_view bytes, const char* readable_end) {
+    EXPECT_GE(readable_end, bytes.data() + bytes.size());
+    seen += bytes;
+  }
+  void word(std::string_view word, const std::string_view* rendering, const char* readable_end) {
+    const std::string_view written = rendering ? *rendering : word;
+    EXPECT_GE(readable_end, written.data() + written.size());
     seen += "W[" + std::string(word) + "]";
   }
   void line_end() { seen += "|"; }

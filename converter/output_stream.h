@@ -32,6 +32,14 @@ class OutputStream {
       out_.write_raw(bytes);
     }
   }
+  // The same, where memory up to readable_end may be read behind bytes.
+  void write_padded(std::string_view bytes, const char* readable_end) {
+    if (recoder_) {
+      recode(bytes);
+    } else {
+      out_.write_raw_padded(bytes, readable_end);
+    }
+  }
   void line_end() {
     flush_pending();
     out_.write_raw(crlf_ ? std::string_view("\r\n") : std::string_view("\n"));
