@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -94,6 +95,32 @@ TEST(LineStoreTest, TabStopsOfAUtf8TextCountCharacters) {
   EXPECT_EQ(piece,
             "\xef\xbb\xbf"
             "The baker\n");
+}
+
+TEST(LineStoreTest, TabbedLinesExpandAsTheirColumnsSay) {
+  // Tabs at every place of a 16-byte block, in runs, and near the end of
+  // the text, where fewer than 16 bytes are left to read; the first line
+  // begins at each column of a tab stop.
+  std::string text;
+  for (size_t i = 0; i < 60; ++i) {
+    text += std::string(i % 19, 'a') + "\t" + std::string(i % 5, 'b') + std::string(i % 3, '\t') +
+            std::string(i % 23, 'c') + "\n";
+  }
+  text += "\tend\t";
+  for (size_t column = 0; column < kTabWidth; ++column) {
+    std::string expected;
+    size_t at = column;
+    for (size_t from = 0, lf; from < text.size(); from = lf + 1) {
+      lf = std::min(text.find('\n', from), text.size());
+      expand_tabs(std::string_view(text).substr(from, lf - from), at, &expected);
+      if (lf < text.size()) expected += '\n';
+      at = 0;
+    }
+    LineReader reader(text, column, TabColumns::kBytes);
+    std::string read;
+    for (std::string_view piece; reader.next(&piece);) read.append(piece);
+    EXPECT_EQ(read, expected) << "first column " << column;
+  }
 }
 
 TEST(LineStoreTest, LinesLongerThanAReadBlock) {

@@ -175,7 +175,8 @@ class LookupTable {
     if (n > longest_word_) return {0, 0};
     uint64_t head;
     if constexpr (std::endian::native == std::endian::little) {
-      const uint64_t keep = n >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * n)) - 1;
+      // The first min(n, 8) bytes, with no branch on the length.
+      const uint64_t keep = ~uint64_t{0} >> ((64 - 8 * std::min<size_t>(n, 8)) & 63);
       head = (first8 | table_key::kFold) & keep;
     } else {
       head = table_key::head_of(word.data(), n, table_key::kFold);
