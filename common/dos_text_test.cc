@@ -43,6 +43,29 @@ TEST(DosTextTest, WriterKeepsTheOrderOfWritesOfAnySize) {
   EXPECT_TRUE(memory == expected);
 }
 
+TEST(DosTextTest, ShortPiecesCopiedPastTheirEndKeepTheOrder) {
+  // Pieces of every short length, with memory readable behind them or not,
+  // many enough to fill the buffer more than once.
+  std::string source;
+  for (int i = 0; i < 4096; ++i) source += static_cast<char>('a' + i % 26);
+  std::string expected;
+  std::string memory;
+  {
+    DosWriter out(&memory);
+    for (size_t i = 0; i < 60000; ++i) {
+      const size_t at = (i * 131) % (source.size() - 20);
+      const std::string_view piece(source.data() + at, i % 21);
+      const bool readable_behind = i % 5 != 0;
+      out.write_raw_padded(
+          piece, readable_behind ? source.data() + source.size() : piece.data() + piece.size());
+      expected += piece;
+    }
+    EXPECT_TRUE(out.flush());
+  }
+  EXPECT_EQ(memory.size(), expected.size());
+  EXPECT_TRUE(memory == expected);
+}
+
 TEST(DosTextTest, WriterReportsWriteErrors) {
   int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);

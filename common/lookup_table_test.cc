@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -107,6 +108,17 @@ TEST(LookupTableTest, ManyEntries) {
   EXPECT_EQ(lookup.find("a5000"), std::nullopt);
 }
 
+// The look-up in two steps, as the converter takes it, the word followed by
+// other bytes as in a line of text.
+std::optional<std::string_view> find_in_two_steps(const LookupTable& lookup,
+                                                  const std::string& word) {
+  const std::string line = word + "; zzzzzzzz";
+  uint64_t first8;
+  std::memcpy(&first8, line.data(), 8);
+  const std::string_view in_line(line.data(), word.size());
+  return lookup.find(in_line, lookup.prepare(in_line, first8));
+}
+
 TEST(LookupTableTest, WordsSharingTheirFirstBytesStayApart) {
   // The slot keeps a key's first 8 bytes: words of every length around that,
   // alike in those bytes, each find their own entry and no other.
@@ -122,10 +134,13 @@ TEST(LookupTableTest, WordsSharingTheirFirstBytesStayApart) {
     std::string upper = keys[i];
     for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
     EXPECT_EQ(lookup.find(upper), std::to_string(i)) << upper;
+    EXPECT_EQ(find_in_two_steps(lookup, keys[i]), std::to_string(i)) << keys[i];
+    EXPECT_EQ(find_in_two_steps(lookup, upper), std::to_string(i)) << upper;
   }
   for (const char* missing :
        {"abce", "abcdefgi", "abcdefghia", "abcdefghijklmnopz", "abcdefghijk"}) {
     EXPECT_EQ(lookup.find(missing), std::nullopt) << missing;
+    EXPECT_EQ(find_in_two_steps(lookup, missing), std::nullopt) << missing;
   }
 }
 
