@@ -1,9 +1,15 @@
 #include "converter/text_survey.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "common/dos_text.h"
 #include "common/newline_count.h"
@@ -28,7 +34,113 @@ bool has_high_byte(std::string_view block) {
   return (any & 0x8080808080808080ull) != 0;
 }
 
+// What one range of a text holds before its first Ctrl-Z.
+struct RangeSurvey {
+  enum class Utf8 { kAscii, kValid, kInvalid };
+  size_t newlines = 0;
+  size_t length = 0;                            // its bytes before its first Ctrl-Z
+  size_t first_lf = std::string_view::npos;     // the offset of its first newline
+  size_t last_not_cr = std::string_view::npos;  // the offset of its last byte that is no CR
+  // A range begins at an ASCII byte, so a UTF-8 sequence that its end cuts
+  // is cut in the text too: valid means valid up to a whole character.
+  Utf8 utf8 = Utf8::kAscii;
+};
+
+RangeSurvey survey_range(std::string_view range, bool detect_utf8) {
+  RangeSurvey r;
+  const NewlineCount count = count_newlines(range.data(), range.size());
+  r.newlines = count.newlines;
+  r.length = count.length;
+  const std::string_view text = range.substr(0, count.length);
+  if (r.newlines > 0) r.first_lf = text.find('\n');
+  r.last_not_cr = text.find_last_not_of('\r');
+  if (detect_utf8 && has_high_byte(text)) {
+    Utf8Detector detector;
+    detector.feed(text);
+    r.utf8 = detector.is_utf8() ? RangeSurvey::Utf8::kValid : RangeSurvey::Utf8::kInvalid;
+  }
+  return r;
+}
+
+// Where the ranges of text begin: near every multiple of range_bytes, at the
+// first ASCII byte from there on. A stretch without one stays in the range
+// before it.
+std::vector<size_t> range_starts(std::string_view text, size_t range_bytes) {
+  std::vector<size_t> starts = {0};
+  for (size_t at = range_bytes; at < text.size(); at += range_bytes) {
+    const size_t limit = std::min(text.size(), at + range_bytes);
+    size_t i = at;
+    while (i < limit && static_cast<unsigned char>(text[i]) >= 0x80) ++i;
+    if (i < limit) starts.push_back(i);
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+// Puts the ranges' surveys together in the text's order, up to the range
+// that holds the first Ctrl-Z.
+TextSurvey combine(std::string_view text, const std::vector<size_t>& starts,
+                   const std::vector<RangeSurvey>& ranges, bool detect_utf8) {
+  TextSurvey survey;
+  size_t newlines = 0;
+  char last = '\n';  // the last byte that is no CR
+  bool seen_line_end = false;
+  bool multibyte = false;
+  bool invalid = false;
+  for (size_t k = 0; k < ranges.size(); ++k) {
+    const RangeSurvey& r = ranges[k];
+    const size_t start = starts[k];
+    newlines += r.newlines;
+    if (!seen_line_end && r.first_lf != std::string_view::npos) {
+      seen_line_end = true;
+      const size_t lf = start + r.first_lf;
+      survey.crlf = lf > 0 && text[lf - 1] == '\r';
+    }
+    if (r.last_not_cr != std::string_view::npos) last = text[start + r.last_not_cr];
+    multibyte |= r.utf8 == RangeSurvey::Utf8::kValid;
+    invalid |= r.utf8 == RangeSurvey::Utf8::kInvalid;
+    survey.bytes = start + r.length;
+    if (r.length < starts[k + 1] - start) break;
+  }
+  survey.lines = newlines + (last != '\n');
+  survey.utf8 = detect_utf8 && multibyte && !invalid;
+  return survey;
+}
+
 }  // namespace
+
+TextSurvey survey_bytes(std::string_view text, bool detect_utf8, size_t threads, size_t range_bytes,
+                        const MappedFile* mapping) {
+  const std::vector<size_t> starts = range_starts(text, std::max<size_t>(range_bytes, 1));
+  std::vector<RangeSurvey> ranges(starts.size() - 1);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k; (k = next.fetch_add(1)) < ranges.size();) {
+      const std::string_view range = text.substr(starts[k], starts[k + 1] - starts[k]);
+      ranges[k] = survey_range(range, detect_utf8);
+      if (mapping) mapping->release(range);
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < std::min(threads, ranges.size()); ++t) helpers.emplace_back(work);
+    work();
+  }
+  return combine(text, starts, ranges, detect_utf8);
+}
+
+bool survey_file(int fd, bool detect_utf8, size_t threads, TextSurvey* survey, std::string* err) {
+  struct stat st;
+  if (threads > 1 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<size_t>(st.st_size) >= kParallelSurveyBytes) {
+    const MappedFile text(fd, static_cast<size_t>(st.st_size));
+    if (text.mapped()) {
+      *survey = survey_bytes(text.bytes(), detect_utf8, threads, kSurveyRangeBytes, &text);
+      return true;
+    }
+  }
+  return survey_text(fd, detect_utf8, survey, err);
+}
 
 bool survey_text(int fd, bool detect_utf8, TextSurvey* survey, std::string* err) {
   *survey = TextSurvey();

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "common/mapped_file.h"
 
 namespace kvt {
 
@@ -18,5 +21,25 @@ struct TextSurvey {
 // detect_utf8 asks whether the text is UTF-8, which costs a look at each
 // byte from 0x80 on. Returns false and sets *err on a read error.
 bool survey_text(int fd, bool detect_utf8, TextSurvey* survey, std::string* err);
+
+// The ranges a text is cut into when it is surveyed on several threads.
+constexpr size_t kSurveyRangeBytes = size_t{1} << 20;
+// The smallest file worth the threads: below it the survey takes less time
+// than starting them.
+constexpr size_t kParallelSurveyBytes = size_t{4} << 20;
+
+// The survey of a text in memory, the same as survey_text gives: cut into
+// ranges of about range_bytes that begin at ASCII bytes (so that no UTF-8
+// sequence crosses from one into the next), surveyed on up to threads
+// threads, and put together in the text's order. When mapping is given,
+// text lies in it, and the pages of each range are let go once it is done.
+TextSurvey survey_bytes(std::string_view text, bool detect_utf8, size_t threads,
+                        size_t range_bytes = kSurveyRangeBytes,
+                        const MappedFile* mapping = nullptr);
+
+// As survey_text for an fd at the start of its file, on up to threads
+// threads when fd is a regular file of at least kParallelSurveyBytes that
+// can be mapped.
+bool survey_file(int fd, bool detect_utf8, size_t threads, TextSurvey* survey, std::string* err);
 
 }  // namespace kvt

@@ -1,0 +1,94 @@
+#include "converter/text_survey.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/testing.h"
+
+namespace kvt {
+namespace {
+
+// Texts whose figures depend on bytes that a cut between ranges separates:
+// a CR before the first newline, a last line without its newline, CRs at
+// the end, a Ctrl-Z, UTF-8 sequences whole, cut, invalid or in a long run
+// without an ASCII byte, and Shift-JIS.
+const std::vector<std::string> kTexts = {
+    "",
+    "one line without its newline",
+    "two\nlines\n",
+    "CR LF\r\nlines\r\n",
+    "\n\r\nfirst line end bare",
+    "first line end CR LF\r\n\nthen bare\n",
+    "a line ending in CRs\r\r\r",
+    "\r\r\r",
+    "\r\n",
+    "ends at\nCtrl-Z\x1a behind\nit\n",
+    "\x1a\nnothing before Ctrl-Z\n",
+    "CR before Ctrl-Z\r\x1a\n",
+    "line\n\r\r\x1a"
+    "end",
+    "caf\xc3\xa9 r\xc3\xa9sum\xc3\xa9\n",
+    "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\xe3\x81\x82\xe3\x81\x84",
+    "a sequence cut at the end \xe3\x81",
+    "a sequence cut by Ctrl-Z \xe3\x81\x1a\x82 behind",
+    "invalid after Ctrl-Z caf\xc3\xa9\x1a\xff",
+    "valid, then far behind invalid caf\xc3\xa9 and so on and so on \xff\n",
+    "a lead byte before ASCII \xe3"
+    "abc\n",
+    "overlong \xc0\x80\n",
+    "Shift-JIS \x82\xa0\x82\xa2\n\x82\xa4",
+    std::string(40, '\x82'),
+};
+
+void expect_same(const TextSurvey& a, const TextSurvey& b, const std::string& what) {
+  EXPECT_EQ(a.lines, b.lines) << what;
+  EXPECT_EQ(a.utf8, b.utf8) << what;
+  EXPECT_EQ(a.crlf, b.crlf) << what;
+  EXPECT_EQ(a.bytes, b.bytes) << what;
+}
+
+TextSurvey serial(const std::string& text, bool detect_utf8) {
+  TempFile file(text);
+  TextSurvey survey;
+  std::string err;
+  EXPECT_TRUE(survey_text(file.fd(), detect_utf8, &survey, &err)) << err;
+  return survey;
+}
+
+TEST(TextSurveyTest, RangesOfAnySizeOnAnyThreadsGiveTheSerialSurvey) {
+  for (const std::string& text : kTexts) {
+    for (bool detect_utf8 : {false, true}) {
+      const TextSurvey expected = serial(text, detect_utf8);
+      for (size_t threads : {1, 2, 3, 8}) {
+        for (size_t range : {1, 2, 3, 5, 16, 1 << 20}) {
+          expect_same(survey_bytes(text, detect_utf8, threads, range), expected,
+                      testing::PrintToString(text) + " utf8 " + std::to_string(detect_utf8) +
+                          " threads " + std::to_string(threads) + " range " +
+                          std::to_string(range));
+        }
+      }
+    }
+  }
+}
+
+TEST(TextSurveyTest, LargeFileSurveyedOnThreadsAsSerially) {
+  // Ranges of a mapped file whose cuts fall amid UTF-8 sequences, CR LF
+  // pairs and a last line without its newline.
+  std::string text;
+  while (text.size() < kParallelSurveyBytes + kSurveyRangeBytes) {
+    text += "r\xc3\xa9sum\xc3\xa9 \xe3\x81\x82\xe3\x81\x84 line\r\n";
+  }
+  text += "last";
+  for (const std::string& tail : {std::string(), std::string("\xff"), std::string("\x1a\xff")}) {
+    TempFile file(text + tail);
+    TextSurvey survey;
+    std::string err;
+    ASSERT_TRUE(survey_file(file.fd(), true, 4, &survey, &err)) << err;
+    expect_same(survey, serial(text + tail, true), "tail " + testing::PrintToString(tail));
+  }
+}
+
+}  // namespace
+}  // namespace kvt
