@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "common/dos_text.h"
 #include "common/mapped_file.h"
@@ -19,31 +22,100 @@ namespace kvt {
 
 namespace {
 
-// One chunk converted: its bytes in the output's form and its figures.
-struct Converted {
-  std::string bytes;
-  WordTally tally{false};
+// A chunk's place in the ring of chunks in flight, with the buffers its
+// conversion fills. They are kept from chunk to chunk: fresh buffers of a
+// chunk's size would be fresh pages, each a fault, for every chunk.
+struct Slot {
+  Slot(const ChunkJob& job, bool keep_unknown)
+      : out(&bytes, job.encoding, job.out_encoding, job.crlf), tally(keep_unknown) {}
+
+  Chunk chunk;
+  std::string text;   // the chunk without its CRs, when it needs that copy
+  std::string bytes;  // its conversion in the output's form
+  OutputStream out;   // writes into bytes
+  WordTally tally;
   size_t lines = 0;
-  size_t replaced = 0;
+  size_t replaced = 0;  // out.replaced() before this chunk
+  bool done = false;
 };
 
-Converted convert_chunk(const Chunk& chunk, const ChunkJob& job, bool count, bool keep_unknown) {
-  std::string text;
-  text.reserve(chunk.raw.size() + 1);
-  append_without_cr(chunk.raw, &text);
-  if (chunk.add_line_end) text.push_back('\n');
-  Converted c;
-  c.tally = WordTally(keep_unknown);
-  OutputStream out(&c.bytes, job.encoding, job.out_encoding, job.crlf);
+// Converts slot->chunk into slot->bytes (empty) and slot->tally (clear).
+void convert_chunk(const ChunkJob& job, bool count, Slot* slot) {
+  const Chunk& chunk = slot->chunk;
+  std::string_view text = chunk.raw;
+  if (chunk.add_line_end || text.find('\r') != std::string_view::npos) {
+    slot->text.clear();
+    append_without_cr(chunk.raw, &slot->text);
+    if (chunk.add_line_end) slot->text.push_back('\n');
+    text = slot->text;
+  }
   LineReader lines(text, chunk.column, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
-  ReplaceSink sink(&out);
+  ReplaceSink sink(&slot->out);
   ProgressCount quiet(nullptr, false);
-  c.lines = convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, out,
-                          count ? &c.tally : nullptr, &quiet, job.glued, job.utf8);
-  out.flush();
-  c.replaced = out.replaced();
-  return c;
+  slot->replaced = slot->out.replaced();
+  slot->lines = convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, slot->out,
+                              count ? &slot->tally : nullptr, &quiet, job.glued, job.utf8);
+  slot->out.flush();
+  slot->replaced = slot->out.replaced() - slot->replaced;
 }
+
+// Worker threads that convert the slots handed to them, in the order they
+// are handed over. Ending it waits for the chunks handed over.
+class ChunkWorkers {
+ public:
+  ChunkWorkers(const ChunkJob& job, bool count, size_t threads) : job_(job), count_(count) {
+    for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+  }
+  ~ChunkWorkers() {
+    {
+      std::lock_guard lock(mu_);
+      closing_ = true;
+    }
+    queued_.notify_all();
+  }
+
+  void convert(Slot* slot) {
+    {
+      std::lock_guard lock(mu_);
+      slot->done = false;
+      queue_.push_back(slot);
+    }
+    queued_.notify_one();
+  }
+  void wait(Slot* slot) {
+    std::unique_lock lock(mu_);
+    converted_.wait(lock, [slot] { return slot->done; });
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      Slot* slot;
+      {
+        std::unique_lock lock(mu_);
+        queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        slot = queue_.front();
+        queue_.pop_front();
+      }
+      convert_chunk(job_, count_, slot);
+      {
+        std::lock_guard lock(mu_);
+        slot->done = true;
+      }
+      converted_.notify_all();
+    }
+  }
+
+  const ChunkJob& job_;
+  const bool count_;
+  std::mutex mu_;
+  std::condition_variable queued_;     // a slot is queued, or the workers end
+  std::condition_variable converted_;  // a slot is done
+  std::deque<Slot*> queue_;
+  bool closing_ = false;
+  std::vector<std::jthread> threads_;  // last: they end before the rest
+};
 
 // Whether a cut right behind byte c leaves the conversion in the state it
 // starts in: no word goes on, and no character waits for its trail byte (a
@@ -107,33 +179,40 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
   ChunkCutter cutter(text.bytes(), job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
                      job.chunk_bytes);
   const bool keep_unknown = tally && tally->keeps_unknown();
-  std::deque<std::pair<std::string_view, std::future<Converted>>> in_flight;
+  // One slot more than the threads keeps them all at work while the oldest
+  // chunk is written.
+  std::vector<std::unique_ptr<Slot>> ring;
+  for (size_t i = 0; i <= jobs; ++i) ring.push_back(std::make_unique<Slot>(job, keep_unknown));
+  ChunkWorkers workers(job, tally != nullptr, jobs);
+  size_t oldest = 0;  // chunks handed over and not yet written: oldest up to next
+  size_t next = 0;
   // Writes out the oldest chunk once it is converted.
   auto write_oldest = [&] {
-    const Converted c = in_flight.front().second.get();
-    text.release(in_flight.front().first);
-    in_flight.pop_front();
+    Slot& slot = *ring[oldest++ % ring.size()];
+    workers.wait(&slot);
+    text.release(slot.chunk.raw);
     if (!outcome.write_error.empty()) return;
-    if (!write_all(out_fd, c.bytes.data(), c.bytes.size())) {
+    if (!write_all(out_fd, slot.bytes.data(), slot.bytes.size())) {
       outcome.write_error = std::strerror(errno);
       return;
     }
-    if (tally) tally->merge(c.tally);
-    outcome.lines += c.lines;
-    outcome.replaced += c.replaced;
+    slot.bytes.clear();
+    if (tally) {
+      tally->merge(slot.tally);
+      slot.tally = WordTally(keep_unknown);
+    }
+    outcome.lines += slot.lines;
+    outcome.replaced += slot.replaced;
     // The count shows every 256th line, as a single pass shows it.
     progress->tick(outcome.lines & ~size_t{255});
   };
   for (Chunk chunk; outcome.write_error.empty() && cutter.next(&chunk);) {
-    // One chunk more than the threads keeps them all at work while the
-    // oldest is written.
-    if (in_flight.size() > jobs) write_oldest();
-    in_flight.emplace_back(chunk.raw,
-                           std::async(std::launch::async, [&job, tally, keep_unknown, chunk] {
-                             return convert_chunk(chunk, job, tally != nullptr, keep_unknown);
-                           }));
+    if (next - oldest == ring.size()) write_oldest();
+    Slot& slot = *ring[next++ % ring.size()];
+    slot.chunk = chunk;
+    workers.convert(&slot);
   }
-  while (!in_flight.empty()) write_oldest();
+  while (oldest < next) write_oldest();
   progress->finish(outcome.lines);
   return outcome;
 }
