@@ -27,7 +27,13 @@ namespace {
 // chunk's size would be fresh pages, each a fault, for every chunk.
 struct Slot {
   Slot(const ChunkJob& job, bool keep_unknown)
-      : out(&bytes, job.encoding, job.out_encoding, job.crlf), tally(keep_unknown) {}
+      : out(&bytes, job.encoding, job.out_encoding, job.crlf), tally(keep_unknown) {
+    // Room for a chunk's conversion from the start: a buffer that grows on a
+    // worker is mapped anew and unmapped at each step, and every unmapping
+    // stops all the other workers for a moment. Pages never written take no
+    // memory.
+    bytes.reserve(2 * job.chunk_bytes);
+  }
 
   Chunk chunk;
   std::string text;   // the chunk without its CRs, when it needs that copy
