@@ -22,6 +22,8 @@ namespace kvt {
 
 namespace {
 
+constexpr size_t kReleaseBytes = size_t{8} << 20;
+
 // A chunk's place in the ring of chunks in flight, with the buffers its
 // conversion fills. They are kept from chunk to chunk: fresh buffers of a
 // chunk's size would be fresh pages, each a fault, for every chunk.
@@ -192,11 +194,18 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
   ChunkWorkers workers(job, tally != nullptr, jobs);
   size_t oldest = 0;  // chunks handed over and not yet written: oldest up to next
   size_t next = 0;
+  // The text read and not yet let go: its pages are let go in stretches of
+  // kReleaseBytes, since each letting go stops every worker for a moment.
+  const char* kept = text.bytes().data();
   // Writes out the oldest chunk once it is converted.
   auto write_oldest = [&] {
     Slot& slot = *ring[oldest++ % ring.size()];
     workers.wait(&slot);
-    text.release(slot.chunk.raw);
+    const char* const read_end = slot.chunk.raw.data() + slot.chunk.raw.size();
+    if (static_cast<size_t>(read_end - kept) >= kReleaseBytes) {
+      text.release(std::string_view(kept, static_cast<size_t>(read_end - kept)));
+      kept = read_end;
+    }
     if (!outcome.write_error.empty()) return;
     if (!write_all(out_fd, slot.bytes.data(), slot.bytes.size())) {
       outcome.write_error = std::strerror(errno);
