@@ -227,7 +227,13 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
     slot.chunk = chunk;
     workers.convert(&slot);
   }
-  while (oldest < next) write_oldest();
+  // With nothing left to hand over, each slot's buffers go once it is
+  // written, while the workers finish the others.
+  while (oldest < next) {
+    const size_t i = oldest % ring.size();
+    write_oldest();
+    ring[i].reset();
+  }
   progress->finish(outcome.lines);
   return outcome;
 }
