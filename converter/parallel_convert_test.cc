@@ -29,12 +29,15 @@ const std::vector<std::string> kTexts = {
     "ends at Ctrl-Z apple\n\x1a the word\n",
     "",
     "\n\n\n",
+    "bare\nCR LF\r\nbare again, the apple\nand CR LF\r\n",
 };
 
 struct Result {
   std::string bytes;
   std::vector<std::pair<std::string, size_t>> unknown;
   size_t tokens = 0;
+  size_t lines = 0;
+  size_t replaced = 0;  // characters without a form in the output's encoding
 };
 
 // Converts text on one thread, as convert_lines does.
@@ -47,7 +50,10 @@ Result single_pass(const std::string& text, const ChunkJob& job, size_t w) {
     LineReader lines(in.fd(), job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
     ReplaceSink sink(&out);
     ProgressCount quiet(nullptr, false);
-    convert_lines(&lines, w, *job.lookup, &sink, out, &tally, &quiet, job.glued, job.utf8);
+    r.lines =
+        convert_lines(&lines, w, *job.lookup, &sink, out, &tally, &quiet, job.glued, job.utf8);
+    out.flush();
+    r.replaced = out.replaced();
   }
   r.unknown = tally.unknown_by_count();
   r.tokens = tally.tokens();
@@ -61,13 +67,15 @@ Result in_parallel(const std::string& text, const ChunkJob& job, size_t jobs) {
   const ParallelOutcome done =
       convert_in_parallel(in.fd(), text_length(text), out.fd(), job, jobs, &tally, &quiet);
   EXPECT_TRUE(done.read_error.empty() && done.write_error.empty());
-  return {out.contents(), tally.unknown_by_count(), tally.tokens()};
+  return {out.contents(), tally.unknown_by_count(), tally.tokens(), done.lines, done.replaced};
 }
 
 void expect_same(const Result& a, const Result& b, const std::string& what) {
   EXPECT_EQ(a.bytes, b.bytes) << what;
   EXPECT_EQ(a.unknown, b.unknown) << what;
   EXPECT_EQ(a.tokens, b.tokens) << what;
+  EXPECT_EQ(a.lines, b.lines) << what;
+  EXPECT_EQ(a.replaced, b.replaced) << what;
 }
 
 TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
@@ -79,6 +87,8 @@ TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
        false},
       {&lookup, TextEncoding::kUtf8, TextEncoding::kUtf8, false, GluedWords::kLookedUp, true},
       {&lookup, TextEncoding::kShiftJis, TextEncoding::kUtf8, false, GluedWords::kUncounted, false},
+      // Characters without a Shift-JIS form go out as '?', and are counted.
+      {&lookup, TextEncoding::kUtf8, TextEncoding::kShiftJis, true, GluedWords::kLookedUp, true},
   };
   for (size_t j = 0; j < jobs.size(); ++j) {
     for (const std::string& text : kTexts) {
