@@ -7,9 +7,13 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/dos_text.h"
@@ -45,6 +49,7 @@ struct Slot {
   size_t lines = 0;
   size_t replaced = 0;  // out.replaced() before this chunk
   bool done = false;
+  std::exception_ptr failure;  // what its conversion threw (out of memory)
 };
 
 // Converts slot->chunk into slot->bytes (empty) and slot->tally (clear).
@@ -71,8 +76,15 @@ void convert_chunk(const ChunkJob& job, bool count, Slot* slot) {
 // are handed over. Ending it waits for the chunks handed over.
 class ChunkWorkers {
  public:
+  // Starts up to threads threads: one that the system refuses (its stack
+  // is memory too) leaves the work to the others, and without any the run
+  // is out of memory.
   ChunkWorkers(const ChunkJob& job, bool count, size_t threads) : job_(job), count_(count) {
-    for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+    try {
+      for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      if (threads_.empty()) throw std::bad_alloc();
+    }
   }
   ~ChunkWorkers() {
     {
@@ -90,9 +102,11 @@ class ChunkWorkers {
     }
     queued_.notify_one();
   }
+  // Waits until slot is converted; throws what its conversion threw.
   void wait(Slot* slot) {
     std::unique_lock lock(mu_);
     converted_.wait(lock, [slot] { return slot->done; });
+    if (slot->failure) std::rethrow_exception(std::exchange(slot->failure, nullptr));
   }
 
  private:
@@ -106,7 +120,11 @@ class ChunkWorkers {
         slot = queue_.front();
         queue_.pop_front();
       }
-      convert_chunk(job_, count_, slot);
+      try {
+        convert_chunk(job_, count_, slot);
+      } catch (...) {
+        slot->failure = std::current_exception();
+      }
       {
         std::lock_guard lock(mu_);
         slot->done = true;

@@ -1,9 +1,10 @@
 // The replacement of one text on worker threads.
 //
 // The text's file is mapped and cut into chunks of about kChunkBytes, each
-// converted on a thread of its own into its own buffer; the buffers are
-// written in the text's order, with one chunk more than threads in flight,
-// so that memory stays the same for a text of any size. A chunk ends at a
+// converted by one of a fixed set of worker threads into a buffer of a ring
+// that holds one chunk more than there are threads; the buffers are written
+// in the text's order and used again for later chunks, so that memory stays
+// the same for a text of any size. A chunk ends at a
 // line end; a line longer than a chunk is cut behind a byte that ends every
 // word and every character (an ASCII byte that is no letter, digit or CR),
 // with the column of the next byte carried into the next chunk for its tabs.

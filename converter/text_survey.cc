@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -123,7 +124,11 @@ TextSurvey survey_bytes(std::string_view text, bool detect_utf8, size_t threads,
   };
   {
     std::vector<std::jthread> helpers;
-    for (size_t t = 1; t < std::min(threads, ranges.size()); ++t) helpers.emplace_back(work);
+    // A helper that the system refuses to start leaves its ranges to the others.
+    try {
+      for (size_t t = 1; t < std::min(threads, ranges.size()); ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
   }
   return combine(text, starts, ranges, detect_utf8);
