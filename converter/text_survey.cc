@@ -1,6 +1,7 @@
 #include "converter/text_survey.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,13 +36,16 @@ bool has_high_byte(std::string_view block) {
   return (any & 0x8080808080808080ull) != 0;
 }
 
-// What one range of a text holds before its first Ctrl-Z.
+// What one range of a text holds before its first Ctrl-Z: enough to put
+// the survey together without looking at the text again.
 struct RangeSurvey {
   enum class Utf8 { kAscii, kValid, kInvalid };
   size_t newlines = 0;
-  size_t length = 0;                            // its bytes before its first Ctrl-Z
-  size_t first_lf = std::string_view::npos;     // the offset of its first newline
-  size_t last_not_cr = std::string_view::npos;  // the offset of its last byte that is no CR
+  size_t length = 0;                         // its bytes before its first Ctrl-Z
+  size_t first_lf = std::string_view::npos;  // the offset of its first newline
+  bool cr_before_lf = false;                 // a CR stands before that newline in the range
+  bool ends_with_cr = false;                 // its last byte is a CR
+  int last_not_cr = -1;                      // its last byte that is no CR; -1 for none
   // A range begins at an ASCII byte, so a UTF-8 sequence that its end cuts
   // is cut in the text too: valid means valid up to a whole character.
   Utf8 utf8 = Utf8::kAscii;
@@ -54,7 +58,11 @@ RangeSurvey survey_range(std::string_view range, bool detect_utf8) {
   r.length = count.length;
   const std::string_view text = range.substr(0, count.length);
   if (r.newlines > 0) r.first_lf = text.find('\n');
-  r.last_not_cr = text.find_last_not_of('\r');
+  r.cr_before_lf =
+      r.first_lf != std::string_view::npos && r.first_lf > 0 && text[r.first_lf - 1] == '\r';
+  r.ends_with_cr = !range.empty() && range.back() == '\r';
+  const size_t last = text.find_last_not_of('\r');
+  if (last != std::string_view::npos) r.last_not_cr = static_cast<unsigned char>(text[last]);
   if (detect_utf8 && has_high_byte(text)) {
     Utf8Detector detector;
     detector.feed(text);
@@ -63,25 +71,72 @@ RangeSurvey survey_range(std::string_view range, bool detect_utf8) {
   return r;
 }
 
-// Where the ranges of text begin: near every multiple of range_bytes, at the
-// first ASCII byte from there on. A stretch without one stays in the range
-// before it.
-std::vector<size_t> range_starts(std::string_view text, size_t range_bytes) {
-  std::vector<size_t> starts = {0};
-  for (size_t at = range_bytes; at < text.size(); at += range_bytes) {
-    const size_t limit = std::min(text.size(), at + range_bytes);
-    size_t i = at;
-    while (i < limit && static_cast<unsigned char>(text[i]) >= 0x80) ++i;
-    if (i < limit) starts.push_back(i);
+// Where a text's bytes come from: memory, or a file read a range at a time
+// (mapping it would keep pages that a neighbouring range touches in view).
+class TextSource {
+ public:
+  explicit TextSource(std::string_view text) : text_(text), size_(text.size()) {}
+  TextSource(int fd, size_t size) : fd_(fd), size_(size) {}
+
+  size_t size() const { return size_; }
+  // Points *out at the n bytes from offset from, read into *buf when they
+  // are not in memory. False on a read error, with errno set.
+  bool read(size_t from, size_t n, std::string* buf, std::string_view* out) const {
+    if (fd_ < 0) {
+      *out = text_.substr(from, n);
+      return true;
+    }
+    buf->resize(n);
+    for (size_t done = 0; done < n;) {
+      const ssize_t got =
+          ::pread(fd_, buf->data() + done, n - done, static_cast<off_t>(from + done));
+      if (got < 0) return false;
+      // A file that shrank since its size was taken ends where it ends now.
+      if (got == 0) {
+        buf->resize(done);
+        break;
+      }
+      done += static_cast<size_t>(got);
+    }
+    *out = *buf;
+    return true;
   }
-  starts.push_back(text.size());
-  return starts;
+
+ private:
+  std::string_view text_;
+  int fd_ = -1;
+  size_t size_;
+};
+
+// Where the ranges of a text begin: near every multiple of range_bytes, at
+// the first ASCII byte from there on. A stretch without one stays in the
+// range before it.
+bool range_starts(const TextSource& source, size_t range_bytes, std::vector<size_t>* starts) {
+  constexpr size_t kLook = 4096;
+  *starts = {0};
+  std::string buf;
+  for (size_t at = range_bytes; at < source.size(); at += range_bytes) {
+    const size_t limit = std::min(source.size(), at + range_bytes);
+    for (size_t from = at; from < limit; from += kLook) {
+      std::string_view look;
+      if (!source.read(from, std::min(kLook, limit - from), &buf, &look)) return false;
+      const auto ascii = std::find_if(look.begin(), look.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      if (ascii != look.end()) {
+        starts->push_back(from + static_cast<size_t>(ascii - look.begin()));
+        break;
+      }
+      if (look.size() < std::min(kLook, limit - from)) break;
+    }
+  }
+  starts->push_back(source.size());
+  return true;
 }
 
 // Puts the ranges' surveys together in the text's order, up to the range
 // that holds the first Ctrl-Z.
-TextSurvey combine(std::string_view text, const std::vector<size_t>& starts,
-                   const std::vector<RangeSurvey>& ranges, bool detect_utf8) {
+TextSurvey combine(const std::vector<size_t>& starts, const std::vector<RangeSurvey>& ranges,
+                   bool detect_utf8) {
   TextSurvey survey;
   size_t newlines = 0;
   char last = '\n';  // the last byte that is no CR
@@ -90,59 +145,85 @@ TextSurvey combine(std::string_view text, const std::vector<size_t>& starts,
   bool invalid = false;
   for (size_t k = 0; k < ranges.size(); ++k) {
     const RangeSurvey& r = ranges[k];
-    const size_t start = starts[k];
     newlines += r.newlines;
     if (!seen_line_end && r.first_lf != std::string_view::npos) {
       seen_line_end = true;
-      const size_t lf = start + r.first_lf;
-      survey.crlf = lf > 0 && text[lf - 1] == '\r';
+      survey.crlf = r.first_lf > 0 ? r.cr_before_lf : k > 0 && ranges[k - 1].ends_with_cr;
     }
-    if (r.last_not_cr != std::string_view::npos) last = text[start + r.last_not_cr];
+    if (r.last_not_cr >= 0) last = static_cast<char>(r.last_not_cr);
     multibyte |= r.utf8 == RangeSurvey::Utf8::kValid;
     invalid |= r.utf8 == RangeSurvey::Utf8::kInvalid;
-    survey.bytes = start + r.length;
-    if (r.length < starts[k + 1] - start) break;
+    survey.bytes = starts[k] + r.length;
+    if (r.length < starts[k + 1] - starts[k]) break;
   }
   survey.lines = newlines + (last != '\n');
   survey.utf8 = detect_utf8 && multibyte && !invalid;
   return survey;
 }
 
-}  // namespace
-
-TextSurvey survey_bytes(std::string_view text, bool detect_utf8, size_t threads, size_t range_bytes,
-                        const MappedFile* mapping) {
-  const std::vector<size_t> starts = range_starts(text, std::max<size_t>(range_bytes, 1));
+// The survey of source on up to threads threads. False on a read error,
+// with errno set.
+bool survey_source(const TextSource& source, bool detect_utf8, size_t threads, size_t range_bytes,
+                   TextSurvey* survey) {
+  std::vector<size_t> starts;
+  if (!range_starts(source, std::max<size_t>(range_bytes, 1), &starts)) return false;
   std::vector<RangeSurvey> ranges(starts.size() - 1);
+  const size_t helpers = std::min(std::max<size_t>(threads, 1), ranges.size()) - 1;
+  // Each thread's buffer is made here: one that grows on a thread of its
+  // own is unmapped again at its end, which stops the others a moment.
+  std::vector<std::string> buffers(helpers + 1);
+  if (source.size() > 0) {
+    for (std::string& b : buffers) b.reserve(std::min(source.size(), 2 * range_bytes));
+  }
   std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t k; (k = next.fetch_add(1)) < ranges.size();) {
-      const std::string_view range = text.substr(starts[k], starts[k + 1] - starts[k]);
+  std::atomic<int> read_error{0};
+  auto work = [&](std::string* buf) {
+    for (size_t k; (k = next.fetch_add(1)) < ranges.size() && read_error == 0;) {
+      std::string_view range;
+      if (!source.read(starts[k], starts[k + 1] - starts[k], buf, &range)) {
+        read_error = errno;
+        return;
+      }
       ranges[k] = survey_range(range, detect_utf8);
-      if (mapping) mapping->release(range);
     }
   };
   {
-    std::vector<std::jthread> helpers;
+    std::vector<std::jthread> running;
     // A helper that the system refuses to start leaves its ranges to the others.
     try {
-      for (size_t t = 1; t < std::min(threads, ranges.size()); ++t) helpers.emplace_back(work);
+      for (size_t t = 1; t <= helpers; ++t) running.emplace_back(work, &buffers[t]);
     } catch (const std::system_error&) {
     }
-    work();
+    work(&buffers[0]);
   }
-  return combine(text, starts, ranges, detect_utf8);
+  if (read_error != 0) {
+    errno = read_error;
+    return false;
+  }
+  *survey = combine(starts, ranges, detect_utf8);
+  return true;
 }
 
-bool survey_file(int fd, bool detect_utf8, size_t threads, TextSurvey* survey, std::string* err) {
+}  // namespace
+
+TextSurvey survey_bytes(std::string_view text, bool detect_utf8, size_t threads,
+                        size_t range_bytes) {
+  TextSurvey survey;
+  survey_source(TextSource(text), detect_utf8, threads, range_bytes, &survey);
+  return survey;
+}
+
+bool survey_file(int fd, bool detect_utf8, size_t threads, TextSurvey* survey, std::string* err,
+                 size_t range_bytes, size_t min_bytes) {
   struct stat st;
   if (threads > 1 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<size_t>(st.st_size) >= kParallelSurveyBytes) {
-    const MappedFile text(fd, static_cast<size_t>(st.st_size));
-    if (text.mapped()) {
-      *survey = survey_bytes(text.bytes(), detect_utf8, threads, kSurveyRangeBytes, &text);
+      static_cast<size_t>(st.st_size) >= min_bytes) {
+    if (survey_source(TextSource(fd, static_cast<size_t>(st.st_size)), detect_utf8, threads,
+                      range_bytes, survey)) {
       return true;
     }
+    *err = std::strerror(errno);
+    return false;
   }
   return survey_text(fd, detect_utf8, survey, err);
 }

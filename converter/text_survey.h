@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/mapped_file.h"
-
 namespace kvt {
 
 struct TextSurvey {
@@ -31,15 +29,14 @@ constexpr size_t kParallelSurveyBytes = size_t{4} << 20;
 // The survey of a text in memory, the same as survey_text gives: cut into
 // ranges of about range_bytes that begin at ASCII bytes (so that no UTF-8
 // sequence crosses from one into the next), surveyed on up to threads
-// threads, and put together in the text's order. When mapping is given,
-// text lies in it, and the pages of each range are let go once it is done.
+// threads, and put together in the text's order.
 TextSurvey survey_bytes(std::string_view text, bool detect_utf8, size_t threads,
-                        size_t range_bytes = kSurveyRangeBytes,
-                        const MappedFile* mapping = nullptr);
+                        size_t range_bytes = kSurveyRangeBytes);
 
-// As survey_text for an fd at the start of its file, on up to threads
-// threads when fd is a regular file of at least kParallelSurveyBytes that
-// can be mapped.
-bool survey_file(int fd, bool detect_utf8, size_t threads, TextSurvey* survey, std::string* err);
+// As survey_text for an fd at the start of its file. A regular file of at
+// least min_bytes is read as survey_bytes reads a text, each thread reading
+// its ranges on its own.
+bool survey_file(int fd, bool detect_utf8, size_t threads, TextSurvey* survey, std::string* err,
+                 size_t range_bytes = kSurveyRangeBytes, size_t min_bytes = kParallelSurveyBytes);
 
 }  // namespace kvt

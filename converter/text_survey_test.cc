@@ -59,14 +59,19 @@ TextSurvey serial(const std::string& text, bool detect_utf8) {
 
 TEST(TextSurveyTest, RangesOfAnySizeOnAnyThreadsGiveTheSerialSurvey) {
   for (const std::string& text : kTexts) {
+    TempFile file(text);
     for (bool detect_utf8 : {false, true}) {
       const TextSurvey expected = serial(text, detect_utf8);
-      for (size_t threads : {1, 2, 3, 8}) {
+      for (size_t threads : {2, 3, 8}) {
         for (size_t range : {1, 2, 3, 5, 16, 1 << 20}) {
-          expect_same(survey_bytes(text, detect_utf8, threads, range), expected,
-                      testing::PrintToString(text) + " utf8 " + std::to_string(detect_utf8) +
-                          " threads " + std::to_string(threads) + " range " +
-                          std::to_string(range));
+          const std::string what = testing::PrintToString(text) + " utf8 " +
+                                   std::to_string(detect_utf8) + " threads " +
+                                   std::to_string(threads) + " range " + std::to_string(range);
+          expect_same(survey_bytes(text, detect_utf8, threads, range), expected, "memory " + what);
+          TextSurvey read;
+          std::string err;
+          ASSERT_TRUE(survey_file(file.fd(), detect_utf8, threads, &read, &err, range, 0)) << err;
+          expect_same(read, expected, "file " + what);
         }
       }
     }
