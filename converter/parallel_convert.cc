@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
@@ -27,7 +28,12 @@ namespace kvt {
 namespace {
 
 constexpr size_t kReleaseBytes = size_t{8} << 20;
+constexpr size_t kMappedBlock = size_t{2} << 20;
 
+// The start of the mapped block that holds the byte at p.
+const char* block_start(const char* p) {
+  return p - (reinterpret_cast<uintptr_t>(p) & (kMappedBlock - 1));
+}
 // A chunk's place in the ring of chunks in flight, with the buffers its
 // conversion fills. They are kept from chunk to chunk: fresh buffers of a
 // chunk's size would be fresh pages, each a fault, for every chunk.
@@ -219,10 +225,15 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
   auto write_oldest = [&] {
     Slot& slot = *ring[oldest++ % ring.size()];
     workers.wait(&slot);
+    // A fault maps what the file's cache holds around the byte read, up to
+    // the aligned block of kMappedBlock that holds it: the pages let go end
+    // below the block where the chunks still in flight begin, or a worker
+    // would map them again.
     const char* const read_end = slot.chunk.raw.data() + slot.chunk.raw.size();
-    if (static_cast<size_t>(read_end - kept) >= kReleaseBytes) {
-      text.release(std::string_view(kept, static_cast<size_t>(read_end - kept)));
-      kept = read_end;
+    const char* const unused = block_start(read_end);
+    if (unused > kept && static_cast<size_t>(unused - kept) >= kReleaseBytes) {
+      text.release(std::string_view(kept, static_cast<size_t>(unused - kept)));
+      kept = unused;
     }
     if (!outcome.write_error.empty()) return;
     if (!write_all(out_fd, slot.bytes.data(), slot.bytes.size())) {
