@@ -8,6 +8,10 @@ two runs made in turns in one session (medians, with the lowest and highest rati
 - start: a 10 KB text with a dictionary of --big-entries entries against one of --entries;
 - dictionary size: the whole text with the large dictionary against the small one (one thread).
 
+Each kvt run writes a new output file (the last run's is removed before it, untimed); two more
+lines show kvt replacing the last run's output, which adds the file system's freeing of the old
+100 MB file and, on ext4, the write-out that a rename over an existing file starts.
+
     bench/convert_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx] [--megabytes 100]
                            [--entries 20000] [--big-entries 2000000] [--runs 5] [--jobs N]
 
@@ -74,8 +78,11 @@ def write_text(path, words, megabytes, rng):
 GNU_TIME = "/usr/bin/time"  # Debian package "time"
 
 
-def timed(args, cwd, env):
-    """Wall-clock seconds of one run."""
+def timed(args, cwd, env, fresh=None):
+    """Wall-clock seconds of one run; fresh names an output removed before it (untimed), so that
+    the run writes a new file rather than replacing the last run's."""
+    if fresh and os.path.exists(fresh):
+        os.remove(fresh)
     start = time.perf_counter()
     subprocess.run(args, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
@@ -157,22 +164,30 @@ def main():
         out = os.path.join(work, "out.jap")
         one = [kvt, "-j", "1", "-o", out]
         wc = (["wc", "-w", text], work, small)
-        kvt1 = (one + [text], work, small)
+        kvt1 = (one + [text], work, small, out)
 
         print(f"text: {os.path.getsize(text) / 1e6:.1f} MB; dictionaries: {len(words):,} entries "
               f"({os.path.getsize(os.path.join(work, 'small', 'KVT.DIC')) / 1e6:.1f} MB) and "
               f"{len(big_words):,} ({os.path.getsize(os.path.join(work, 'big', 'KVT.DIC')) / 1e6:.1f} MB); "
               f"{a.jobs} jobs; ratio medians of {a.runs} pairs (lowest-highest)")
+        # Each run writes a new output; replacing a 100 MB one costs the file system's freeing of
+        # the old file on top, shown on lines of its own.
         show("kvt -j 1 / wc -w", paired(a.runs, kvt1, wc), 0.8)
-        show("kvt -j 1, CR LF text / LF text", paired(a.runs, (one + [crlf], work, small), kvt1), 1.1)
-        show("kvt -j 1, tabbed text / plain text", paired(a.runs, (one + [tabbed], work, small), kvt1),
-             1.1)
+        show("  the same, each run replacing the last run's output",
+             paired(a.runs, (one + [text], work, small), wc), 0.8)
+        show("kvt -j 1, CR LF text / LF text",
+             paired(a.runs, (one + [crlf], work, small, out), kvt1), 1.1)
+        show("kvt -j 1, tabbed text / plain text",
+             paired(a.runs, (one + [tabbed], work, small, out), kvt1), 1.1)
         many = [kvt, "-j", str(a.jobs), "-o"]
-        show(f"kvt -j {a.jobs} / wc -w", paired(a.runs, (many + [out, text], work, small), wc), 0.15)
+        show(f"kvt -j {a.jobs} / wc -w", paired(a.runs, (many + [out, text], work, small, out), wc),
+             0.15)
+        show("  the same, each run replacing the last run's output",
+             paired(a.runs, (many + [out, text], work, small), wc), 0.15)
         show("start: 10 KB text, large / small dictionary",
-             paired(a.runs * 4, (one + [tiny], work, big), (one + [tiny], work, small)), 3)
+             paired(a.runs * 4, (one + [tiny], work, big, out), (one + [tiny], work, small, out)), 3)
         show("whole text, large / small dictionary (-j 1)",
-             paired(a.runs, (one + [text], work, big), kvt1), 1.5)
+             paired(a.runs, (one + [text], work, big, out), kvt1), 1.5)
 
         same = os.path.join(work, "same.jap")
         subprocess.run(one + [text], env=small, check=True, stdout=subprocess.DEVNULL)
