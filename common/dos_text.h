@@ -42,6 +42,9 @@ class DosBlockReader {
   // Points *block at the next piece of text; returns false at the end of the
   // text or on a read error (see failed()). The view is valid until the next call.
   bool next(std::string_view* block);
+  // Memory may be read up to here behind the last block (bytes of no
+  // meaning), as a reader of many bytes at a time may read past a block's end.
+  const char* readable_end() const { return buf_.data() + buf_.size(); }
   bool failed() const { return failed_; }
   // The system's reason for the read error.
   const std::string& error() const { return error_; }

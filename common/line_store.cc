@@ -4,10 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -55,69 +51,6 @@ size_t expand(std::string_view piece, size_t column, TabColumns columns, Put put
   }
 }
 
-#if defined(__SSE2__)
-// Expands the tabs of text in byte columns as expand() does, into out, which
-// has room for every byte of text as a tab plus 16; memory up to
-// readable_end may be read behind text. Copies 16 bytes a step and finds the
-// tabs among them from a bit mask, so that a tabbed line costs about what a
-// copy of it costs. Returns the column behind text; *written is the end of
-// what went into out.
-size_t expand_bytes_in_blocks(std::string_view text, size_t column, const char* readable_end,
-                              char* out, char** written) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i spaces = _mm_set1_epi8(' ');
-  while (p < end) {
-    if (readable_end - p < 16) {
-      // The last bytes of the memory go the plain way.
-      column = expand(std::string_view(p, static_cast<size_t>(end - p)), column, TabColumns::kBytes,
-                      [&out](const char* bytes, size_t n) {
-                        std::memcpy(out, bytes, n);
-                        out += n;
-                      });
-      break;
-    }
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), block);
-    // The bytes up to the first tab of the block, or the whole block, go
-    // out, then the tab's spaces, none when there is no tab: the same steps
-    // either way, so that no branch depends on where the tabs are.
-    const unsigned limit = static_cast<unsigned>(std::min<ptrdiff_t>(end - p, 16));
-    const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, tab)));
-    const unsigned first = static_cast<unsigned>(__builtin_ctz(tabs | 1u << limit));
-    const size_t is_tab = first < limit;
-    out += first;
-    column += first;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spaces);
-    const size_t width = (kTabWidth - column % kTabWidth) & (0 - is_tab);
-    out += width;
-    column += width;
-    p += first + is_tab;
-  }
-  *written = out;
-  return column;
-}
-#endif
-
-// Expands text into out as expand() does; see expand_bytes_in_blocks().
-size_t expand_line(std::string_view text, size_t column, TabColumns columns,
-                   const char* readable_end, char* out, char** written) {
-#if defined(__SSE2__)
-  if (columns == TabColumns::kBytes) {
-    return expand_bytes_in_blocks(text, column, readable_end, out, written);
-  }
-#else
-  (void)readable_end;
-#endif
-  column = expand(text, column, columns, [&out](const char* bytes, size_t n) {
-    std::memcpy(out, bytes, n);
-    out += n;
-  });
-  *written = out;
-  return column;
-}
-
 }  // namespace
 
 size_t expand_tabs(std::string_view piece, size_t column, std::string* out, TabColumns columns) {
@@ -149,15 +82,28 @@ bool LineReader::next(std::string_view* piece) {
       if (!line_open_ || !reader_) return false;
       line_open_ = false;
       *piece = "\n";
+      readable_end_ = piece->data() + piece->size();
       return true;
     }
     block_has_tab_ = has_tab(block_);
+    block_end_ = reader_->readable_end();
   }
   size_t lf = block_.find('\n');
   const bool ends_line = lf != std::string_view::npos;
   std::string_view raw = block_.substr(0, ends_line ? lf + 1 : block_.size());
   block_.remove_prefix(raw.size());
   line_open_ = !ends_line;
+  tab_column_ = kNoTab;
+  readable_end_ = block_end_;
+  if (block_has_tab_ && tabs_ == Tabs::kLeftIn) {
+    // Any piece of a block with a tab may hold one: the caller, which looks
+    // at the bytes between the words anyway, finds them cheaper than a
+    // search of every line here.
+    tab_column_ = column_;
+    column_ = ends_line ? 0 : expand(raw, column_, columns_, [](const char*, size_t) {});
+    *piece = raw;
+    return true;
+  }
   if (!block_has_tab_ || raw.find('\t') == std::string_view::npos) {
     column_ = ends_line ? 0 : column_ + columns_of(raw, columns_);
     *piece = raw;
@@ -166,16 +112,20 @@ bool LineReader::next(std::string_view* piece) {
   // The line is expanded into a buffer that only ever grows, with plain
   // copies: a tabbed text passes through here line by line.
   const std::string_view text = ends_line ? raw.substr(0, lf) : raw;
-  const size_t longest = text.size() * kTabWidth + 1 + 16;
+  const size_t longest = text.size() * kTabWidth + 1;
   if (expanded_.size() < longest) expanded_.resize(longest);
   char* const start = expanded_.data();
   char* out = start;
-  column_ = expand_line(text, column_, columns_, block_.data() + block_.size(), start, &out);
+  column_ = expand(text, column_, columns_, [&out](const char* bytes, size_t n) {
+    std::memcpy(out, bytes, n);
+    out += n;
+  });
   if (ends_line) {
     *out++ = '\n';
     column_ = 0;
   }
   *piece = std::string_view(start, static_cast<size_t>(out - start));
+  readable_end_ = expanded_.data() + expanded_.size();
   return true;
 }
 

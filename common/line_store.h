@@ -38,23 +38,40 @@ size_t expand_tabs(std::string_view piece, size_t column, std::string* out,
 // Returns false on a read error.
 bool count_lines(int fd, size_t* count);
 
+// Who expands the tabs of the pieces a LineReader delivers: the reader, into
+// a buffer of its own, or the caller, which then learns from tab_column()
+// where each piece with a tab begins and so saves the copy of every line.
+enum class Tabs { kExpanded, kLeftIn };
+
 // Delivers the text of an open file as pieces of its lines, holding no more
 // than one read block whatever the length of a line. A piece that ends a line
 // ends with '\n'; a long line comes in several pieces. Does not own the
 // descriptor.
 class LineReader {
  public:
-  explicit LineReader(int fd, TabColumns columns = TabColumns::kBytes)
-      : reader_(std::in_place, fd), columns_(columns) {}
+  explicit LineReader(int fd, TabColumns columns = TabColumns::kBytes, Tabs tabs = Tabs::kExpanded)
+      : reader_(std::in_place, fd), columns_(columns), tabs_(tabs) {}
   // Delivers the pieces of text, text read from a file already (CRs dropped,
   // up to a Ctrl-Z) whose first byte stands at column. A text that ends
   // inside a line ends there, with no newline added: a later part goes on.
-  LineReader(std::string_view text, size_t column, TabColumns columns)
-      : columns_(columns), block_(text), block_has_tab_(has_tab(text)), column_(column) {}
+  LineReader(std::string_view text, size_t column, TabColumns columns, Tabs tabs = Tabs::kExpanded)
+      : columns_(columns),
+        tabs_(tabs),
+        block_(text),
+        block_has_tab_(has_tab(text)),
+        column_(column),
+        block_end_(text.data() + text.size()) {}
   // Points *piece at the next piece (never empty); returns false at the end
   // of the text or on a read error (see failed()). The view is valid until
   // the next call.
   bool next(std::string_view* piece);
+  // With Tabs::kLeftIn: the column of the first byte of the last piece when
+  // that piece may hold a tab, else kNoTab (it holds none).
+  static constexpr size_t kNoTab = static_cast<size_t>(-1);
+  size_t tab_column() const { return tab_column_; }
+  // Memory may be read up to here behind the last piece (bytes of no
+  // meaning beyond the piece).
+  const char* readable_end() const { return readable_end_; }
   bool failed() const { return reader_ && reader_->failed(); }
   const std::string& error() const { return reader_->error(); }
 
@@ -63,10 +80,14 @@ class LineReader {
 
   std::optional<DosBlockReader> reader_;  // none for a text in memory
   TabColumns columns_;
+  Tabs tabs_;
+  size_t tab_column_ = kNoTab;
   std::string_view block_;  // what is left of the current block
   bool block_has_tab_ = false;
-  size_t column_ = 0;       // the column of the next byte in its line
-  bool line_open_ = false;  // part of the current line has been delivered
+  size_t column_ = 0;                   // the column of the next byte in its line
+  const char* block_end_ = nullptr;     // how far the block's memory may be read
+  const char* readable_end_ = nullptr;  // of the last piece
+  bool line_open_ = false;              // part of the current line has been delivered
   std::string expanded_;
 };
 

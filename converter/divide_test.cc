@@ -67,9 +67,10 @@ std::vector<std::pair<size_t, size_t>> runs_byte_by_byte(const char* begin, cons
 }
 
 template <typename Scanner>
-std::vector<std::pair<size_t, size_t>> runs_of(const char* begin, const char* end) {
+std::vector<std::pair<size_t, size_t>> runs_of(const char* begin, const char* end,
+                                               const char* readable_end = nullptr) {
   std::vector<std::pair<size_t, size_t>> runs;
-  Scanner scanner(begin, end);
+  Scanner scanner(begin, end, readable_end);
   for (WordRun run; scanner.next(&run);) runs.emplace_back(run.start - begin, run.length);
   return runs;
 }
@@ -97,6 +98,9 @@ TEST(DivideTest, WordRunsFromMasksMatchTheByteByByteWay) {
                 expected)
           << from << ".." << to;
 #endif
+      // Word characters behind the end, read with the last block, are no part of a run.
+      ASSERT_EQ((runs_of<WordScanner>(all + from, all + to, all + text.size())), expected)
+          << from << ".." << to << " read on to the end";
     }
   }
 }

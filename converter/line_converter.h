@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/letter_index.h"
 #include "common/line_store.h"
 #include "common/lookup_table.h"
@@ -97,8 +101,13 @@ class LineConverter {
       : lookup_(lookup), sink_(sink), tally_(tally), glued_(glued), utf8_(utf8) {}
 
   // Converts the next piece of the text; a piece that ends with '\n' ends
-  // its line. Returns whether it ended a line.
-  bool convert(std::string_view piece) {
+  // its line. Returns whether it ended a line. tab_column, unless it is
+  // LineReader::kNoTab, is the column of the first byte of a piece whose
+  // tabs are left in: they go out expanded, their stops counted in bytes.
+  // readable_end, when given, is how far memory may be read behind the
+  // piece (LineReader::readable_end()).
+  bool convert(std::string_view piece, size_t tab_column = LineReader::kNoTab,
+               const char* readable_end = nullptr) {
     const char* const end = piece.data() + piece.size();
     const bool ends_line = !piece.empty() && piece.back() == '\n';
     const char* const stop = ends_line ? end - 1 : end;  // the words end at the newline
@@ -112,15 +121,18 @@ class LineConverter {
     }
     // Only the words are looked at; the bytes between them go out in one piece.
     piece_ = piece;
-    WordScanner scanner(piece.data(), stop);
-    for (size_t found; (found = next_batch(&scanner, end)) > 0;) {
+    readable_end_ = readable_end ? readable_end : end;
+    tab_column_ = tab_column;
+    tab_extra_ = 0;
+    WordScanner scanner(piece.data(), stop, readable_end_);
+    for (size_t found; (found = next_batch(&scanner)) > 0;) {
       for (const FoundWord* f = batch_.data(); f < batch_.data() + found; ++f, continues = false) {
         const std::string_view token(f->run.start, f->run.length);
         const char* const p = token.data() + token.size();
         const bool cut = !ends_line && p == end;
         if (!continues && !cut && !f->letter)
           continue;  // a number goes out with the bytes around it
-        put_other(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
+        put_gap(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
         copied = p;
         if (cut) {
           hold(token);
@@ -132,7 +144,7 @@ class LineConverter {
         }
       }
     }
-    put_other(std::string_view(copied, static_cast<size_t>(stop - copied)));
+    put_gap(std::string_view(copied, static_cast<size_t>(stop - copied)));
     if (ends_line) {
       after_lead_ = false;
       after_letter_ = false;
@@ -149,10 +161,10 @@ class LineConverter {
     bool letter;  // its first byte lower-cased is a letter a-z
     LookupTable::Probe probe;
   };
-  // Finds the next words of the piece ending at end into batch_ and starts
+  // Finds the next words of the piece into batch_ and starts
   // their look-ups, so that the table's memory is fetched for all of them at
   // once. Returns how many it found: none behind the last.
-  size_t next_batch(WordScanner* scanner, const char* end) {
+  size_t next_batch(WordScanner* scanner) {
     size_t found = 0;
     for (FoundWord* f = batch_.data(); found < batch_.size() && scanner->next(&f->run);
          ++f, ++found) {
@@ -160,7 +172,7 @@ class LineConverter {
       f->letter = letter_slot(static_cast<unsigned char>(word[0]) | 0x20) >= 0;
       if (!f->letter) continue;
       uint64_t first8;
-      if (end - word.data() >= 8) {
+      if (readable_end_ - word.data() >= 8) {
         std::memcpy(&first8, word.data(), 8);
       } else {
         first8 = table_key::head_of(word.data(), word.size(), 0);
@@ -174,7 +186,7 @@ class LineConverter {
   const char* readable_end(std::string_view bytes) const {
     const auto at = reinterpret_cast<uintptr_t>(bytes.data());
     const auto piece = reinterpret_cast<uintptr_t>(piece_.data());
-    return at - piece < piece_.size() ? piece_.data() + piece_.size() : bytes.data() + bytes.size();
+    return at - piece < piece_.size() ? readable_end_ : bytes.data() + bytes.size();
   }
   // Follows the double-byte characters of a Shift-JIS text through bytes.
   void track(std::string_view bytes) {
@@ -197,14 +209,66 @@ class LineConverter {
       ++p;
     }
   }
-  void put_other(std::string_view bytes) {
+  // Gives out bytes of the piece between its words, their tabs expanded
+  // when the piece's tabs were left in.
+  void put_gap(std::string_view bytes) {
+    if (tab_column_ == LineReader::kNoTab) return put_other(bytes);
+#if defined(__SSE2__)
+    if (put_short_gap(bytes)) return;
+#endif
+    static constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static_assert(kTabWidth <= sizeof kSpaces);
+    const char* from = bytes.data();
+    const char* const end = from + bytes.size();
+    for (const char* p = from; p < end; ++p) {
+      if (*p != '\t') continue;
+      put_other(std::string_view(from, static_cast<size_t>(p - from)));
+      const size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + tab_extra_;
+      const size_t width = kTabWidth - column % kTabWidth;
+      put_other(std::string_view(kSpaces, width), std::end(kSpaces));
+      tab_extra_ += width - 1;
+      from = p + 1;
+    }
+    put_other(std::string_view(from, static_cast<size_t>(end - from)));
+  }
+#if defined(__SSE2__)
+  // put_gap() for a gap of up to 16 bytes with at most one tab, where 33
+  // bytes may be read from its start (most gaps): the gap is expanded in a
+  // few moves, the same steps with a tab or without, so that no branch
+  // depends on the bytes. Returns false for any other gap.
+  bool put_short_gap(std::string_view bytes) {
+    const char* const p = bytes.data();
+    const size_t n = bytes.size();
+    if (n > 16 || readable_end_ - p < 33) return false;
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned tabs =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')))) &
+        ((1u << n) - 1);
+    if ((tabs & (tabs - 1)) != 0) return false;
+    const unsigned first = static_cast<unsigned>(__builtin_ctz(tabs | 1u << n));  // n: no tab
+    const size_t is_tab = first < n;
+    const size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + first + tab_extra_;
+    const size_t width = (kTabWidth - column % kTabWidth) & (0 - is_tab);
+    alignas(16) char expanded[64];
+    _mm_store_si128(reinterpret_cast<__m128i*>(expanded), block);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(expanded + first), _mm_set1_epi8(' '));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(expanded + first + width),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + first + 1)));
+    tab_extra_ += width - is_tab;
+    put_other(std::string_view(expanded, n - is_tab + width), std::end(expanded));
+    return true;
+  }
+#endif
+  // readable_end, when given, is how far memory may be read behind bytes.
+  void put_other(std::string_view bytes, const char* readable = nullptr) {
     if (bytes.empty()) return;
     track(bytes);
     if (kFollowText && utf8_) {
       const char32_t last = last_utf8_character(bytes);
       after_letter_ = last != 0 && is_word_letter_beyond_ascii(last);
     }
-    sink_->other(bytes, readable_end(bytes));
+    sink_->other(bytes, readable ? readable : readable_end(bytes));
   }
   // Whether a letter beyond ASCII stands at the text from at to end, right
   // behind a word (a character cut by the end of the piece counts as none).
@@ -292,10 +356,13 @@ class LineConverter {
   bool after_lead_ = false;  // the last byte given out is a lead byte still waiting for its trail
   bool held_glued_ = false;  // the held word begins on a trail byte
   bool utf8_;
-  bool after_letter_ = false;       // the last byte given out ends a letter beyond ASCII
-  bool held_after_letter_ = false;  // the held word stands right behind one
-  std::string held_;                // the beginning of a word that the end of a piece cut
-  std::string_view piece_;          // the piece being converted
+  bool after_letter_ = false;               // the last byte given out ends a letter beyond ASCII
+  bool held_after_letter_ = false;          // the held word stands right behind one
+  std::string held_;                        // the beginning of a word that the end of a piece cut
+  std::string_view piece_;                  // the piece being converted
+  const char* readable_end_ = nullptr;      // how far memory may be read behind it
+  size_t tab_column_ = LineReader::kNoTab;  // of the piece, when its tabs are left in
+  size_t tab_extra_ = 0;  // columns that the piece's tabs given out so far added to their bytes
   std::array<FoundWord, 32> batch_;
   bool held_out_ = false;  // that word was too long for the dictionary and went out as it stood
 };
@@ -313,7 +380,7 @@ size_t convert_lines(LineReader* lines, size_t w, const LookupTable& lookup, Sin
     bool line_start = true;
     while (l < w && out.ok() && lines->next(&piece)) {
       if (line_start) progress->tick(l);
-      line_start = converter.convert(piece);
+      line_start = converter.convert(piece, lines->tab_column(), lines->readable_end());
       if (line_start) ++l;
     }
     sink->finish();

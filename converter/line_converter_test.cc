@@ -17,9 +17,9 @@ const std::string kDictionary =
     "the:\r\nU=\r\nV=\r\nW=\r\nX=\r\nY=\r\nZ=\r\n";
 
 std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1),
-                    WordTally* tally = nullptr) {
+                    WordTally* tally = nullptr, Tabs tabs = Tabs::kExpanded) {
   TempFile input(text), output;
-  LineReader lines(input.fd());
+  LineReader lines(input.fd(), TabColumns::kBytes, tabs);
   LookupTable lookup(kDictionary, build_index(kDictionary));
   Console console(output.fd());  // not a terminal: no progress is shown
   ProgressCount progress(&console);
@@ -58,6 +58,20 @@ TEST(LineConverterTest, WordsCutByTheEndOfAReadBlock) {
        std::string(3 * kBlockSize, 'b') + " \x82\xc5\x82\xa0\x82\xe9\r\n"},
   };
   for (const auto& [text, expected] : cases) EXPECT_EQ(convert(text), expected) << text.size();
+}
+
+TEST(LineConverterTest, TabsLeftInGoOutAsTheReaderExpandsThem) {
+  // Gaps with no tab, one, two and more, shorter and longer than 16 bytes,
+  // tabs behind digits and a lead byte, at every column, near the end of a
+  // line, of a read block and of the text, in a long line's pieces.
+  std::string text;
+  for (size_t i = 0; i < 300; ++i) {
+    text += std::string(i % 5, 'x') + (i % 3 ? "\t" : "") + "book" +
+            std::string(i % 7, i % 2 ? '\t' : ' ') + "am," + std::string(i % 19, ' ') + "\t" +
+            (i % 4 ? "12\t" : "\x82\tI") + (i % 11 ? "\n" : "");
+  }
+  text += std::string(kBlockSize - text.size() % kBlockSize - 3, 'y') + "\tam\t\tbook\t";
+  EXPECT_EQ(convert(text, static_cast<size_t>(-1), nullptr, Tabs::kLeftIn), convert(text));
 }
 
 TEST(LineConverterTest, ConvertsOnlyTheCountedLines) {

@@ -68,7 +68,8 @@ void convert_chunk(const ChunkJob& job, bool count, Slot* slot) {
     if (chunk.add_line_end) slot->text.push_back('\n');
     text = slot->text;
   }
-  LineReader lines(text, chunk.column, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
+  LineReader lines(text, chunk.column, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
+                   job.utf8 ? Tabs::kExpanded : Tabs::kLeftIn);
   ReplaceSink sink(&slot->out);
   ProgressCount quiet(nullptr, false);
   slot->replaced = slot->out.replaced();

@@ -118,8 +118,11 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     const int out_fd = to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd();
     OutputStream out(out_fd, encoding, out_encoding, crlf);
     size_t replaced = 0;
-    LineReader lines(
-        input_fd, encoding == TextEncoding::kUtf8 ? TabColumns::kCharacters : TabColumns::kBytes);
+    // The conversion expands the tabs of a Shift-JIS text itself, as it gives
+    // out the bytes between the words, rather than the reader into a copy.
+    LineReader lines(input_fd,
+                     encoding == TextEncoding::kUtf8 ? TabColumns::kCharacters : TabColumns::kBytes,
+                     encoding == TextEncoding::kUtf8 ? Tabs::kExpanded : Tabs::kLeftIn);
     ProgressCount progress(console_, settings_.show_progress);
     const LookupTable& words = lookup(encoding);
     // In a Shift-JIS text the replacement takes every byte alone, as it always

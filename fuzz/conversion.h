@@ -48,7 +48,8 @@ inline std::string convert_text(std::string_view text, std::string_view dictiona
   UniqueFd console_fd = memory_file("");
   Console console(console_fd.get());
   ProgressCount progress(&console);
-  LineReader lines(in.get(), utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
+  LineReader lines(in.get(), utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
+                   utf8 ? Tabs::kExpanded : Tabs::kLeftIn);
   {
     OutputStream out(out_fd.get(), c.encoding, c.output, c.crlf);
     if (c.format == Format::kReplace) {
