@@ -33,6 +33,18 @@ bool read_file(const std::string& path, std::string* out, std::string* err);
 // Reads what the open file fd delivers, to its end, into *out.
 bool read_all(int fd, std::string* out, std::string* err);
 
+namespace internal {
+// Drop the CR bytes of the n bytes at block in place; return the new length.
+// The portable way moves the runs between the CRs, the SSE2 way moves 16
+// bytes at a time and takes a block with a CR apart byte by byte with no
+// branch on the bytes (a CR LF text has a CR in every line). Both leave the
+// same bytes.
+size_t drop_cr_portable(char* block, size_t n);
+#if defined(__SSE2__)
+size_t drop_cr_sse2(char* block, size_t n);
+#endif
+}  // namespace internal
+
 // Reads the text of an open file in large blocks, CR bytes dropped, up to the
 // first Ctrl-Z. Does not own the descriptor.
 class DosBlockReader {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/testing.h"
@@ -64,6 +65,29 @@ TEST(DosTextTest, ShortPiecesCopiedPastTheirEndKeepTheOrder) {
   }
   EXPECT_EQ(memory.size(), expected.size());
   EXPECT_TRUE(memory == expected);
+}
+
+TEST(DosTextTest, CrBytesDropTheSameEveryWay) {
+  // CRs alone, in runs, at every place of a 16-byte block, at both ends.
+  std::string text;
+  for (size_t i = 0; i < 400; ++i) {
+    text += std::string(i % 23, 'a' + static_cast<char>(i % 26)) + std::string(1 + i % 3, '\r');
+    if (i % 5 == 0) text += '\n';
+  }
+  for (size_t from : {size_t{0}, size_t{1}, size_t{7}, size_t{22}}) {
+    for (size_t to = from; to <= text.size(); to += 1 + to % 37) {
+      std::string expected = text.substr(from, to - from);
+      expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+      std::string portable = text.substr(from, to - from);
+      portable.resize(internal::drop_cr_portable(portable.data(), portable.size()));
+      ASSERT_EQ(portable, expected) << from << ".." << to;
+#if defined(__SSE2__)
+      std::string blocks = text.substr(from, to - from);
+      blocks.resize(internal::drop_cr_sse2(blocks.data(), blocks.size()));
+      ASSERT_EQ(blocks, expected) << from << ".." << to;
+#endif
+    }
+  }
 }
 
 TEST(DosTextTest, WriterReportsWriteErrors) {
