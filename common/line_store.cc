@@ -100,7 +100,7 @@ bool LineReader::next(std::string_view* piece) {
     // at the bytes between the words anyway, finds them cheaper than a
     // search of every line here.
     tab_column_ = column_;
-    column_ = ends_line ? 0 : expand(raw, column_, columns_, [](const char*, size_t) {});
+    column_ = ends_line ? 0 : expand_tabs(raw, column_, nullptr, columns_);
     *piece = raw;
     return true;
   }

@@ -216,21 +216,12 @@ class LineConverter {
 #if defined(__SSE2__)
     if (put_short_gap(bytes)) return;
 #endif
-    static constexpr char kSpaces[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    static_assert(kTabWidth <= sizeof kSpaces);
-    const char* from = bytes.data();
-    const char* const end = from + bytes.size();
-    for (const char* p = from; p < end; ++p) {
-      if (*p != '\t') continue;
-      put_other(std::string_view(from, static_cast<size_t>(p - from)));
-      const size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + tab_extra_;
-      const size_t width = kTabWidth - column % kTabWidth;
-      put_other(std::string_view(kSpaces, width), std::end(kSpaces));
-      tab_extra_ += width - 1;
-      from = p + 1;
-    }
-    put_other(std::string_view(from, static_cast<size_t>(end - from)));
+    const size_t column =
+        tab_column_ + static_cast<size_t>(bytes.data() - piece_.data()) + tab_extra_;
+    expanded_gap_.clear();
+    const size_t behind = expand_tabs(bytes, column, &expanded_gap_);
+    tab_extra_ += behind - column - bytes.size();
+    put_other(expanded_gap_);
   }
 #if defined(__SSE2__)
   // put_gap() for a gap of up to 16 bytes with at most one tab, where 33
@@ -362,7 +353,8 @@ class LineConverter {
   std::string_view piece_;                  // the piece being converted
   const char* readable_end_ = nullptr;      // how far memory may be read behind it
   size_t tab_column_ = LineReader::kNoTab;  // of the piece, when its tabs are left in
-  size_t tab_extra_ = 0;  // columns that the piece's tabs given out so far added to their bytes
+  size_t tab_extra_ = 0;      // columns that the piece's tabs given out so far added to their bytes
+  std::string expanded_gap_;  // a gap expanded the plain way
   std::array<FoundWord, 32> batch_;
   bool held_out_ = false;  // that word was too long for the dictionary and went out as it stood
 };
