@@ -18,10 +18,11 @@ namespace kvt {
 
 namespace {
 
-// The file: a Header, slot_count slots, then entries_size bytes of entries.
+// The file: a Header, slot_count slots, slot_count tails, then entries_size
+// bytes of entries.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 3;
+constexpr uint32_t kVersion = 5;
 
 struct Header {
   char magic[8];
@@ -34,7 +35,7 @@ struct Header {
   uint64_t unused;
   uint64_t checksum;  // of the bytes before it
 };
-static_assert(sizeof(Header) % 16 == 0, "the slots behind the header stay aligned");
+static_assert(sizeof(Header) % 64 == 0, "the slots behind the header stay aligned");
 
 // FNV-1a over bytes.
 uint64_t checksum(const void* data, size_t n) {
@@ -105,7 +106,9 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
 
 void LookupTable::reserve(size_t capacity) {
   built_slots_.assign(power_of_two_above(capacity + capacity / 2), Slot{});
+  built_tails_.assign(built_slots_.size(), 0);
   slots_ = built_slots_.data();
+  tails_ = built_tails_.data();
   slot_count_ = built_slots_.size();
 }
 
@@ -120,7 +123,13 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
     const char* entry = built_entries_.data() + (s.entry - 1);
     if (std::string_view(entry + 4, table_key::read_length(entry)) == word) return;
   }
-  built_slots_[i] = Slot{head, tag, static_cast<uint32_t>(built_entries_.size() + 1)};
+  built_tails_[i] = table_key::tail_of(word.data(), word.size(), 0);
+  Slot& slot = built_slots_[i];
+  slot = Slot{head, tag, static_cast<uint32_t>(built_entries_.size() + 1), {}, kNotInline};
+  if (value.size() < kInlineSpace) {
+    std::memcpy(slot.part, value.data(), value.size());
+    slot.part_length = static_cast<uint8_t>(value.size());
+  }
   append_length(&built_entries_, word.size());
   built_entries_.append(word);
   append_length(&built_entries_, value.size());
@@ -171,15 +180,16 @@ std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
   }
   // Sizes that do not add up to the file's length (a cut file) are no table.
   if (h.slot_count == 0 || (h.slot_count & (h.slot_count - 1)) != 0 ||
-      h.slot_count > (size - sizeof(Header)) / sizeof(Slot) ||
-      sizeof(Header) + h.slot_count * sizeof(Slot) + h.entries_size != size) {
+      h.slot_count > (size - sizeof(Header)) / (sizeof(Slot) + sizeof(uint64_t)) ||
+      sizeof(Header) + h.slot_count * (sizeof(Slot) + sizeof(uint64_t)) + h.entries_size != size) {
     return nullptr;
   }
   std::unique_ptr<LookupTable> table(new LookupTable());
   table->slots_ = reinterpret_cast<const Slot*>(data + sizeof(Header));
+  table->tails_ = reinterpret_cast<const uint64_t*>(table->slots_ + h.slot_count);
   table->slot_count_ = h.slot_count;
   table->entries_ =
-      std::string_view(reinterpret_cast<const char*>(table->slots_ + h.slot_count), h.entries_size);
+      std::string_view(reinterpret_cast<const char*>(table->tails_ + h.slot_count), h.entries_size);
   table->entry_count_ = h.entry_count;
   table->longest_word_ = h.longest_word;
   table->mapping_ = std::move(mapping);
@@ -207,6 +217,7 @@ Status LookupTable::save(const std::string& path, const TableSource& source) con
   if (!s.ok()) return s;
   if (!write_all(file->fd(), &h, sizeof h) ||
       !write_all(file->fd(), slots_, slot_count_ * sizeof(Slot)) ||
+      !write_all(file->fd(), tails_, slot_count_ * sizeof(uint64_t)) ||
       !write_all(file->fd(), entries_.data(), entries_.size())) {
     return Status::from_errno("cannot write", path);
   }

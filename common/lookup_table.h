@@ -111,6 +111,12 @@ inline uint32_t tag_of(const char* p, size_t n, uint64_t head, uint64_t fold) {
   return (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length;
 }
 
+// The bytes 8 to 15 of the n bytes at p as head_of() reads the first 8 (0
+// when n is 8 or less): the part of a longer key that its slot's tail holds.
+inline uint64_t tail_of(const char* p, size_t n, uint64_t fold) {
+  return n > 8 ? head_of(p + 8, std::min<size_t>(n - 8, 8), fold) : 0;
+}
+
 // Whether key equals word with bit 5 of every byte of word set.
 inline bool equal_folded(std::string_view key, std::string_view word) {
   for (size_t i = 0; i < word.size(); ++i) {
@@ -157,8 +163,8 @@ class LookupTable {
   std::optional<std::string_view> find(std::string_view word) const {
     if (word.size() > longest_word_) return std::nullopt;
     const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
-    return lookup(word,
-                  {head, table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
+    return lookup(word, {head, table_key::tail_of(word.data(), word.size(), table_key::kFold),
+                         table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
   }
 
   // The same look-up in two steps, for a caller that looks up many words at
@@ -168,11 +174,12 @@ class LookupTable {
   // first 8 bytes (all of them when it is shorter, any bytes behind).
   struct Probe {
     uint64_t head;
+    uint64_t tail;
     uint32_t tag;
   };
   Probe prepare(std::string_view word, uint64_t first8) const {
     const size_t n = word.size();
-    if (n > longest_word_) return {0, 0};
+    if (n > longest_word_) return {0, 0, 0};
     uint64_t head;
     if constexpr (std::endian::native == std::endian::little) {
       // The first min(n, 8) bytes, with no branch on the length.
@@ -182,30 +189,43 @@ class LookupTable {
       head = table_key::head_of(word.data(), n, table_key::kFold);
     }
     const uint32_t tag = table_key::tag_of(word.data(), n, head, table_key::kFold);
-    __builtin_prefetch(slots_ + ((tag >> 8) & (slot_count_ - 1)));
-    return {head, tag};
+    const size_t home = (tag >> 8) & (slot_count_ - 1);
+    __builtin_prefetch(slots_ + home);
+    // A longer word is told apart by its tail as well.
+    __builtin_prefetch(n > 8 ? static_cast<const void*>(tails_ + home) : slots_ + home);
+    return {head, table_key::tail_of(word.data(), n, table_key::kFold), tag};
   }
   std::optional<std::string_view> find(std::string_view word, const Probe& probe) const {
     if (word.size() > longest_word_) return std::nullopt;
     return lookup(word, probe);
   }
-  // Every Japanese part that find() gives lies in memory that may be read up
-  // to here, past the part's own end.
-  const char* readable_end() const { return entries_.data() + entries_.size(); }
+  // How far memory may be read behind a Japanese part that find() gave: at
+  // least 16 bytes from its start, so that a short part is copied in one move.
+  const char* readable_end(std::string_view part) const {
+    return part.data() + std::max(part.size(), kInlineSpace);
+  }
   // The length of the longest word that find() can ever find.
   size_t longest_word() const { return longest_word_; }
 
  private:
-  // One place of the open-addressing table. It holds the key's first 8
-  // bytes, so that a look-up of a word the dictionary lacks, or of a word of
-  // up to 8 bytes (most English words), compares in the slot alone and reads
-  // the entry only for its Japanese part. The tag tells most other words
-  // apart without a look at the head.
-  struct Slot {
+  // One place of the open-addressing table, half a cache line. It holds the
+  // key's first 8 bytes, so that a look-up of a word the dictionary lacks,
+  // or of a word of up to 8 bytes (most English words), compares in the slot
+  // alone; and a Japanese part of up to 15 bytes (most of them), so that
+  // such a word is answered from the one line the look-up fetched. The tag
+  // tells most other words apart without a look at the head. The key's next
+  // 8 bytes stand in the tail of the same place (tails_), which the look-up
+  // of a longer word fetches beside the slot: only a key of over 16 bytes
+  // has its entry read.
+  static constexpr size_t kInlineSpace = 16;
+  struct alignas(32) Slot {
     uint64_t head;   // the key's first 8 bytes, zeros behind
     uint32_t tag;    // hash in the upper 24 bits, min(length, 255) in the lower 8
     uint32_t entry;  // where the entry starts in entries_, plus one; 0 marks a free slot
+    char part[kInlineSpace - 1];  // the Japanese part when it is short enough
+    uint8_t part_length;          // its length, or kNotInline: the part is in the entry
   };
+  static constexpr uint8_t kNotInline = 0xFF;
   LookupTable() = default;
   std::optional<std::string_view> lookup(std::string_view word, const Probe& probe) const;
   // Lays out slots for capacity entries.
@@ -215,10 +235,12 @@ class LookupTable {
 
   // A built table holds its parts; a mapped one points into the file.
   std::vector<Slot> built_slots_;
+  std::vector<uint64_t> built_tails_;
   std::string built_entries_;  // [key length][key][value length][value], lengths as 4 bytes
   MappedFile mapping_;
   const Slot* slots_ = nullptr;
-  size_t slot_count_ = 0;  // a power of two
+  const uint64_t* tails_ = nullptr;  // one for each slot
+  size_t slot_count_ = 0;            // a power of two
   std::string_view entries_;
   size_t entry_count_ = 0;
   size_t longest_word_ = 0;
@@ -235,17 +257,18 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
        i = (i + 1) & mask, ++walked) {
     const Slot& s = slots_[i];
     if (s.entry == 0) return std::nullopt;
-    if (s.tag != tag || s.head != head) continue;
-    // Equal tags give equal lengths below 255, and equal heads the same
-    // first 8 bytes: only a longer word has its key read.
+    if (s.tag != tag || s.head != head || tails_[i] != probe.tail) continue;
+    // Equal tags give equal lengths below 255, and equal heads and tails the
+    // same first 16 bytes: only a longer word has its key read.
     const size_t at = s.entry - 1;
     const size_t value_at = at + 8 + word.size();
     if (value_at > entries_.size()) return std::nullopt;
-    if (word.size() > 8) {
+    if (word.size() > 16) {
       if (table_key::read_length(entries_.data() + at) != word.size()) continue;
       const std::string_view key(entries_.data() + at + 4, word.size());
-      if (!table_key::equal_folded(key.substr(8), word.substr(8))) continue;
+      if (!table_key::equal_folded(key.substr(16), word.substr(16))) continue;
     }
+    if (s.part_length < kInlineSpace) return std::string_view(s.part, s.part_length);
     const size_t value_length = table_key::read_length(entries_.data() + value_at - 4);
     if (value_at + value_length > entries_.size()) return std::nullopt;
     return entries_.substr(value_at, value_length);

@@ -122,9 +122,20 @@ std::optional<std::string_view> find_in_two_steps(const LookupTable& lookup,
 TEST(LookupTableTest, WordsSharingTheirFirstBytesStayApart) {
   // The slot keeps a key's first 8 bytes: words of every length around that,
   // alike in those bytes, each find their own entry and no other.
-  const std::vector<std::string> keys = {
-      "a",         "ab",       "abc",        "abcd",       "abcdefg",          "abcdefgh",
-      "abcdefghi", "abcdefgx", "abcdefghij", "abcdefghiz", "abcdefghijklmnopq"};
+  const std::vector<std::string> keys = {"a",
+                                         "ab",
+                                         "abc",
+                                         "abcd",
+                                         "abcdefg",
+                                         "abcdefgh",
+                                         "abcdefghi",
+                                         "abcdefgx",
+                                         "abcdefghij",
+                                         "abcdefghiz",
+                                         "abcdefghijklmnop",
+                                         "abcdefghijklmnox",
+                                         "abcdefghijklmnopq",
+                                         "abcdefghijklmnopr"};
   std::vector<std::string> lines;
   for (size_t i = 0; i < keys.size(); ++i) lines.push_back(keys[i] + ":" + std::to_string(i));
   const std::string dic = full_dictionary(lines);
@@ -138,9 +149,24 @@ TEST(LookupTableTest, WordsSharingTheirFirstBytesStayApart) {
     EXPECT_EQ(find_in_two_steps(lookup, upper), std::to_string(i)) << upper;
   }
   for (const char* missing :
-       {"abce", "abcdefgi", "abcdefghia", "abcdefghijklmnopz", "abcdefghijk"}) {
+       {"abce", "abcdefgi", "abcdefghia", "abcdefghijklmnoz", "abcdefghijklmnopz", "abcdefghijk"}) {
     EXPECT_EQ(lookup.find(missing), std::nullopt) << missing;
     EXPECT_EQ(find_in_two_steps(lookup, missing), std::nullopt) << missing;
+  }
+}
+
+TEST(LookupTableTest, PartsOfEveryLengthAroundWhatTheSlotHolds) {
+  std::vector<std::string> lines;
+  for (char c = 'a'; c <= 'u'; ++c)
+    lines.push_back(std::string(1, c) + ":" + std::string(c - 'a', c));
+  const std::string dic = full_dictionary(lines);
+  const LookupTable lookup(dic, build_index(dic));
+  for (char c = 'a'; c <= 'u'; ++c) {
+    const std::optional<std::string_view> part = lookup.find(std::string(1, c));
+    ASSERT_TRUE(part) << c;
+    EXPECT_EQ(*part, std::string(c - 'a', c));
+    // A short part is copied in one 16-byte move.
+    EXPECT_GE(lookup.readable_end(*part) - part->data(), 16);
   }
 }
 
@@ -182,7 +208,8 @@ class TableFileTest : public ::testing::Test {
     poke(offset, static_cast<char>(~whole.at(static_cast<size_t>(offset))));
   }
 
-  static inline const std::string kDic = full_dictionary({"apple:one", "banana:two"});
+  static inline const std::string kDic =
+      full_dictionary({"apple:one", "banana:two", "internationalization:a part of over 16 bytes"});
   ScratchDir dir_;
   std::string dic_path_ = dir_.file("KVT.DIC");
   std::string table_path_ = dir_.file("KVT.TBL");
@@ -195,8 +222,10 @@ TEST_F(TableFileTest, MappedTableAnswersAsTheBuiltOne) {
   ASSERT_NE(mapped, nullptr);
   EXPECT_EQ(mapped->find("APPLE"), "one");
   EXPECT_EQ(mapped->find("banana"), "two");
+  EXPECT_EQ(mapped->find("Internationalization"), "a part of over 16 bytes");
+  EXPECT_EQ(mapped->find("internationalizations"), std::nullopt);
   EXPECT_EQ(mapped->find("cherry"), std::nullopt);
-  EXPECT_EQ(mapped->longest_word(), 6u);
+  EXPECT_EQ(mapped->longest_word(), 20u);
 }
 
 TEST_F(TableFileTest, TableOfAnotherSourceIsNeverTrusted) {
@@ -247,7 +276,9 @@ TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
     poke(static_cast<long>(at), '\xff');
     const std::unique_ptr<LookupTable> table = open_table();
     ASSERT_NE(table, nullptr);
-    for (const char* word : {"apple", "banana", "cherry"}) table->find(word);
+    for (const char* word : {"apple", "banana", "cherry", "internationalization"}) {
+      table->find(word);
+    }
   }
 }
 

@@ -304,7 +304,7 @@ class LineConverter {
       tally_->add(word.substr(0, held_limit() + 1), rendering.has_value());
     }
     sink_->word(word, rendering ? &*rendering : nullptr,
-                rendering ? lookup_->readable_end() : readable_end(word));
+                rendering ? lookup_->readable_end(*rendering) : readable_end(word));
   }
   // The longest word kept whole while it runs on into the next piece.
   size_t held_limit() const { return std::max(lookup_->longest_word(), kLongestWord); }
