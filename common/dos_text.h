@@ -105,6 +105,14 @@ class DosWriter {
     write_raw(bytes);
   }
   static constexpr size_t kWideCopy = 16;
+  // Room for up to n bytes (no more than a block) written in place behind
+  // what is buffered, for a writer that builds its bytes there: it writes
+  // them from the pointer on and then tells commit() how many it wrote.
+  char* room(size_t n) {
+    if (n > static_cast<size_t>(limit_ - end_)) drain();
+    return end_;
+  }
+  void commit(size_t written) { end_ += written; }
   // Writes out everything buffered; returns ok().
   bool flush();
   bool ok() const { return ok_; }

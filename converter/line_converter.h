@@ -37,6 +37,9 @@ class ReplaceSink {
   void word(std::string_view word, const std::string_view* rendering, const char* readable_end) {
     out_->write_padded(rendering ? *rendering : word, readable_end);
   }
+  // Room for up to n bytes written in place, or null (OutputStream::room).
+  char* room(size_t n) { return out_->room(n); }
+  void commit(size_t written) { out_->commit(written); }
   void line_end() { out_->line_end(); }
   void finish() {}
 
@@ -52,6 +55,8 @@ class GlossSink {
   void word(std::string_view word, const std::string_view* rendering, const char*) {
     writer_->word(word, rendering);
   }
+  char* room(size_t) { return nullptr; }
+  void commit(size_t) {}
   void line_end() { writer_->line_end(); }
   void finish() { writer_->finish(); }
 
@@ -224,30 +229,48 @@ class LineConverter {
     put_other(expanded_gap_);
   }
 #if defined(__SSE2__)
-  // put_gap() for a gap of up to 16 bytes with at most one tab, where 33
-  // bytes may be read from its start (most gaps): the gap is expanded in a
-  // few moves, the same steps with a tab or without, so that no branch
-  // depends on the bytes. Returns false for any other gap.
+  // put_gap() for a gap of up to 16 bytes, where 33 bytes may be read from
+  // its start (most gaps): the gap is expanded with a 16-byte move for each
+  // run of bytes between its tabs and one for each tab's spaces. Returns
+  // false for any other gap.
   bool put_short_gap(std::string_view bytes) {
     const char* const p = bytes.data();
     const size_t n = bytes.size();
     if (n > 16 || readable_end_ - p < 33) return false;
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const unsigned tabs =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\t')))) &
+    const auto load = [](const char* at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    unsigned tabs =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), _mm_set1_epi8('\t')))) &
         ((1u << n) - 1);
-    if ((tabs & (tabs - 1)) != 0) return false;
-    const unsigned first = static_cast<unsigned>(__builtin_ctz(tabs | 1u << n));  // n: no tab
-    const size_t is_tab = first < n;
-    const size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + first + tab_extra_;
-    const size_t width = (kTabWidth - column % kTabWidth) & (0 - is_tab);
-    alignas(16) char expanded[64];
-    _mm_store_si128(reinterpret_cast<__m128i*>(expanded), block);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(expanded + first), _mm_set1_epi8(' '));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(expanded + first + width),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + first + 1)));
-    tab_extra_ += width - is_tab;
-    put_other(std::string_view(expanded, n - is_tab + width), std::end(expanded));
+    // The moves overlap: they are made where the bytes go out, as a copy of
+    // them read back at once would wait for the moves to finish.
+    alignas(16) char scratch[kTabWidth * 16 + 32];
+    char* const room = kFollowText ? nullptr : sink_->room(sizeof scratch);
+    char* const expanded = room ? room : scratch;
+    char* out = expanded;
+    const char* from = p;
+    size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + tab_extra_;
+    for (; tabs != 0; tabs &= tabs - 1) {
+      const char* const tab = p + __builtin_ctz(tabs);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load(from));
+      out += tab - from;
+      column += static_cast<size_t>(tab - from);
+      const size_t width = kTabWidth - column % kTabWidth;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(' '));
+      out += width;
+      column += width;
+      from = tab + 1;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load(from));
+    out += p + n - from;
+    const size_t expanded_size = static_cast<size_t>(out - expanded);
+    tab_extra_ += expanded_size - n;
+    if (room) {
+      sink_->commit(expanded_size);
+    } else {
+      put_other(std::string_view(scratch, expanded_size), std::end(scratch));
+    }
     return true;
   }
 #endif

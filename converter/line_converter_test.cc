@@ -90,6 +90,8 @@ class RecordingSink {
     EXPECT_GE(readable_end, written.data() + written.size());
     seen += "W[" + std::string(word) + "]";
   }
+  char* room(size_t) { return nullptr; }  // every byte comes through other()
+  void commit(size_t) {}
   void line_end() { seen += "|"; }
   void finish() {}
   std::string seen;

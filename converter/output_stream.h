@@ -40,6 +40,10 @@ class OutputStream {
       out_.write_raw_padded(bytes, readable_end);
     }
   }
+  // Room for up to n bytes that go out as they stand (see DosWriter::room),
+  // or null when the output's bytes are converted on the way.
+  char* room(size_t n) { return recoder_ ? nullptr : out_.room(n); }
+  void commit(size_t written) { out_.commit(written); }
   void line_end() {
     flush_pending();
     out_.write_raw(crlf_ ? std::string_view("\r\n") : std::string_view("\n"));
