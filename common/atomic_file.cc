@@ -71,6 +71,11 @@ AtomicFile::~AtomicFile() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
+void AtomicFile::expect(uint64_t bytes) {
+  if (bytes == 0 || bytes > static_cast<uint64_t>(INT64_MAX)) return;
+  expected_ = ::fallocate(fd_.get(), 0, 0, static_cast<off_t>(bytes)) == 0;
+}
+
 // Gives the unnamed file a hidden name beside the target.
 bool AtomicFile::name_temp() {
   const std::string dir = folder_of(target_);
@@ -87,6 +92,12 @@ bool AtomicFile::name_temp() {
 }
 
 Status AtomicFile::finish(Sync sync) {
+  if (expected_) {
+    const off_t written = ::lseek(fd_.get(), 0, SEEK_CUR);
+    if (written < 0 || ::ftruncate(fd_.get(), written) != 0) {
+      return Status::from_errno("cannot write", target_);
+    }
+  }
   if (sync == Sync::kDurable && ::fsync(fd_.get()) != 0) {
     return Status::from_errno("cannot write", target_);
   }

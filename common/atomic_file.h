@@ -6,6 +6,7 @@
 // nothing behind.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,12 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   int fd() const { return fd_.get(); }
+  // Sets room aside for about bytes of data written through fd() from its
+  // start on, which makes writing them cheaper where the file system would
+  // otherwise set each block aside as it is written (ext4). finish() cuts
+  // the file back to what was written. Where no room can be set aside,
+  // nothing changes.
+  void expect(uint64_t bytes);
   // The file that commit() replaces: the path given, a link resolved.
   const std::string& target() const { return target_; }
 
@@ -49,6 +56,7 @@ class AtomicFile {
   std::string target_;
   std::string temp_;  // the file's name until it is renamed; empty while it has none
   UniqueFd fd_;
+  bool expected_ = false;  // room was set aside: the length is cut back to the data
   bool finished_ = false;
 };
 

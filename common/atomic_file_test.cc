@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "common/testing.h"
 
@@ -37,6 +39,21 @@ TEST(AtomicFileTest, KeepsTheModeAndReplacesALinksTarget) {
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(read_bytes(target), "new");
   EXPECT_EQ(entries_in(dir.path()), 2u);
+}
+
+TEST(AtomicFileTest, RoomSetAsideIsCutBackToWhatWasWritten) {
+  ScratchDir dir;
+  const std::string target = dir.file("target");
+  // Fewer bytes than expected, more, and none.
+  for (const auto& [expected, bytes] : std::vector<std::pair<uint64_t, std::string>>{
+           {1 << 20, "short"}, {3, std::string(100000, 'x')}, {4096, ""}}) {
+    std::unique_ptr<AtomicFile> file;
+    ASSERT_TRUE(AtomicFile::create(target, &file).ok());
+    file->expect(expected);
+    ASSERT_TRUE(write_all(file->fd(), bytes.data(), bytes.size()));
+    ASSERT_TRUE(file->commit().ok());
+    EXPECT_EQ(read_bytes(target), bytes) << expected;
+  }
 }
 
 TEST(AtomicFileTest, RefusesAFolderAndLeavesNothingWithoutACommit) {

@@ -96,6 +96,8 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   } else if (!to_stdout) {
     Status s = AtomicFile::create(output, &file);
     if (!s.ok()) return fail(kNotOpen, output, s);
+    // About as many bytes go out as come in.
+    file->expect(survey.bytes);
   }
   if (!load_dictionary()) return false;
   console_->print(kConverting);
