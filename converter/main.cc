@@ -230,17 +230,17 @@ void report_text_failure(Console* console, const std::string& name, const Status
   report_error("kvt", why);
 }
 
-// Converts text i of the run into *c, surveying it on up to jobs threads;
+// Converts text i of the run into *c, surveying it on the run's threads;
 // returns false when it fails.
 bool convert_text(const ConvertOptions& o, const std::vector<std::string>& outputs, size_t i,
-                  size_t jobs, bool count_words, Console* console, ConversionRun* conversion,
-                  OutputGuard* guard, Converted* c) {
+                  bool count_words, Console* console, ConversionRun* conversion, OutputGuard* guard,
+                  Converted* c) {
   const std::string& input = o.inputs[i];
   UniqueFd fd;
   Status opened = open_input(input, &fd);
   TextSurvey survey;
   std::string why;
-  if (opened.ok() && (!survey_file(fd.get(), !o.encoding, jobs, &survey, &why) ||
+  if (opened.ok() && (!survey_file(fd.get(), !o.encoding, conversion->threads(), &survey, &why) ||
                       ::lseek(fd.get(), 0, SEEK_SET) != 0)) {
     opened = Status::error("cannot read", input, why.empty() ? std::strerror(errno) : why);
   }
@@ -345,8 +345,7 @@ int run(int argc, char** argv) {
     if (i > 0) console.clear();
     if (o.inputs.size() > 1) console.print(strprintf("(%zu/%zu)\n", i + 1, o.inputs.size()));
     Converted c{"", WordTally(count_words)};
-    if (convert_text(o, outputs, i, settings.jobs, count_words, &console, &conversion, &guard,
-                     &c)) {
+    if (convert_text(o, outputs, i, count_words, &console, &conversion, &guard, &c)) {
       done.push_back(std::move(c));
       continue;
     }

@@ -7,12 +7,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -79,35 +77,26 @@ void convert_chunk(const ChunkJob& job, bool count, Slot* slot) {
   slot->replaced = slot->out.replaced() - slot->replaced;
 }
 
-// Worker threads that convert the slots handed to them, in the order they
+// Converts the slots handed to it on a pool's threads, in the order they
 // are handed over. Ending it waits for the chunks handed over.
 class ChunkWorkers {
  public:
-  // Starts up to threads threads: one that the system refuses (its stack
-  // is memory too) leaves the work to the others, and without any the run
-  // is out of memory.
-  ChunkWorkers(const ChunkJob& job, bool count, size_t threads) : job_(job), count_(count) {
-    try {
-      for (size_t t = 0; t < threads; ++t) threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      if (threads_.empty()) throw std::bad_alloc();
-    }
-  }
-  ~ChunkWorkers() {
-    {
-      std::lock_guard lock(mu_);
-      closing_ = true;
-    }
-    queued_.notify_all();
-  }
+  ChunkWorkers(const ChunkJob& job, bool count, ThreadPool* pool)
+      : job_(job), count_(count), group_(pool) {}
 
+  // Throws std::bad_alloc when no thread can be started.
   void convert(Slot* slot) {
-    {
+    slot->done = false;
+    group_.run([this, slot] {
+      try {
+        convert_chunk(job_, count_, slot);
+      } catch (...) {
+        slot->failure = std::current_exception();
+      }
       std::lock_guard lock(mu_);
-      slot->done = false;
-      queue_.push_back(slot);
-    }
-    queued_.notify_one();
+      slot->done = true;
+      converted_.notify_all();
+    });
   }
   // Waits until slot is converted; throws what its conversion threw.
   void wait(Slot* slot) {
@@ -117,37 +106,11 @@ class ChunkWorkers {
   }
 
  private:
-  void work() {
-    for (;;) {
-      Slot* slot;
-      {
-        std::unique_lock lock(mu_);
-        queued_.wait(lock, [this] { return closing_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        slot = queue_.front();
-        queue_.pop_front();
-      }
-      try {
-        convert_chunk(job_, count_, slot);
-      } catch (...) {
-        slot->failure = std::current_exception();
-      }
-      {
-        std::lock_guard lock(mu_);
-        slot->done = true;
-      }
-      converted_.notify_all();
-    }
-  }
-
   const ChunkJob& job_;
   const bool count_;
   std::mutex mu_;
-  std::condition_variable queued_;     // a slot is queued, or the workers end
   std::condition_variable converted_;  // a slot is done
-  std::deque<Slot*> queue_;
-  bool closing_ = false;
-  std::vector<std::jthread> threads_;  // last: they end before the rest
+  TaskGroup group_;                    // last: its tasks end before the rest
 };
 
 // Whether a cut right behind byte c leaves the conversion in the state it
@@ -202,7 +165,7 @@ bool ChunkCutter::next(Chunk* chunk) {
 }
 
 ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const ChunkJob& job,
-                                    size_t jobs, WordTally* tally, ProgressCount* progress) {
+                                    ThreadPool* pool, WordTally* tally, ProgressCount* progress) {
   ParallelOutcome outcome;
   const MappedFile text(in_fd, bytes);
   if (bytes > 0 && !text.mapped()) {
@@ -215,8 +178,10 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
   // One slot more than the threads keeps them all at work while the oldest
   // chunk is written.
   std::vector<std::unique_ptr<Slot>> ring;
-  for (size_t i = 0; i <= jobs; ++i) ring.push_back(std::make_unique<Slot>(job, keep_unknown));
-  ChunkWorkers workers(job, tally != nullptr, jobs);
+  for (size_t i = 0; i <= pool->size(); ++i) {
+    ring.push_back(std::make_unique<Slot>(job, keep_unknown));
+  }
+  ChunkWorkers workers(job, tally != nullptr, pool);
   size_t oldest = 0;  // chunks handed over and not yet written: oldest up to next
   size_t next = 0;
   // The text read and not yet let go: its pages are let go in stretches of

@@ -20,6 +20,7 @@
 #include "converter/line_converter.h"
 #include "converter/progress.h"
 #include "converter/text_encoding.h"
+#include "converter/thread_pool.h"
 #include "converter/word_tally.h"
 
 namespace kvt {
@@ -47,9 +48,9 @@ struct ParallelOutcome {
 
 // Converts the text of the regular file in_fd, its first bytes bytes (those
 // before its first Ctrl-Z), into out_fd, as convert_lines with a ReplaceSink
-// does, on jobs threads. Counts the words into *tally when it is given.
+// does, on the threads of pool. Counts the words into *tally when it is given.
 ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const ChunkJob& job,
-                                    size_t jobs, WordTally* tally, ProgressCount* progress);
+                                    ThreadPool* pool, WordTally* tally, ProgressCount* progress);
 
 // The number of processors this process may run on.
 size_t available_cores();

@@ -60,12 +60,12 @@ Result single_pass(const std::string& text, const ChunkJob& job, size_t w) {
   return r;
 }
 
-Result in_parallel(const std::string& text, const ChunkJob& job, size_t jobs) {
+Result in_parallel(const std::string& text, const ChunkJob& job, ThreadPool* pool) {
   TempFile in(text), out;
   WordTally tally(true);
   ProgressCount quiet(nullptr, false);
   const ParallelOutcome done =
-      convert_in_parallel(in.fd(), text_length(text), out.fd(), job, jobs, &tally, &quiet);
+      convert_in_parallel(in.fd(), text_length(text), out.fd(), job, pool, &tally, &quiet);
   EXPECT_TRUE(done.read_error.empty() && done.write_error.empty());
   return {out.contents(), tally.unknown_by_count(), tally.tokens(), done.lines, done.replaced};
 }
@@ -90,6 +90,8 @@ TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
       // Characters without a Shift-JIS form go out as '?', and are counted.
       {&lookup, TextEncoding::kUtf8, TextEncoding::kShiftJis, true, GluedWords::kLookedUp, true},
   };
+  // One pool for every text, as a run has.
+  ThreadPool pool(3);
   for (size_t j = 0; j < jobs.size(); ++j) {
     for (const std::string& text : kTexts) {
       const size_t all = static_cast<size_t>(-1);
@@ -97,7 +99,7 @@ TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
       for (size_t chunk : {2, 5, 16, 1 << 20}) {
         ChunkJob job = jobs[j];
         job.chunk_bytes = chunk;
-        expect_same(want, in_parallel(text, job, 3),
+        expect_same(want, in_parallel(text, job, &pool),
                     "job " + std::to_string(j) + ", chunks of " + std::to_string(chunk) + ": " +
                         text.substr(0, 30));
       }

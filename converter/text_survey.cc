@@ -8,9 +8,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "common/dos_text.h"
@@ -161,14 +160,15 @@ TextSurvey combine(const std::vector<size_t>& starts, const std::vector<RangeSur
   return survey;
 }
 
-// The survey of source on up to threads threads. False on a read error,
-// with errno set.
-bool survey_source(const TextSource& source, bool detect_utf8, size_t threads, size_t range_bytes,
+// The survey of source on the caller's thread and those of pool (when
+// given). False on a read error, with errno set.
+bool survey_source(const TextSource& source, bool detect_utf8, ThreadPool* pool, size_t range_bytes,
                    TextSurvey* survey) {
   std::vector<size_t> starts;
   if (!range_starts(source, std::max<size_t>(range_bytes, 1), &starts)) return false;
   std::vector<RangeSurvey> ranges(starts.size() - 1);
-  const size_t helpers = std::min(std::max<size_t>(threads, 1), ranges.size()) - 1;
+  // The caller surveys too: one thread of the pool is left out.
+  const size_t helpers = pool ? std::min(std::max<size_t>(pool->size(), 1), ranges.size()) - 1 : 0;
   // Each thread's buffer is made here: one that grows on a thread of its
   // own is unmapped again at its end, which stops the others a moment.
   std::vector<std::string> buffers(helpers + 1);
@@ -188,11 +188,12 @@ bool survey_source(const TextSource& source, bool detect_utf8, size_t threads, s
     }
   };
   {
-    std::vector<std::jthread> running;
-    // A helper that the system refuses to start leaves its ranges to the others.
+    TaskGroup running(pool);
+    // Without a thread the caller surveys every range.
     try {
-      for (size_t t = 1; t <= helpers; ++t) running.emplace_back(work, &buffers[t]);
-    } catch (const std::system_error&) {
+      for (size_t t = 1; t <= helpers; ++t)
+        running.run([&work, &buffers, t] { work(&buffers[t]); });
+    } catch (const std::bad_alloc&) {
     }
     work(&buffers[0]);
   }
@@ -206,19 +207,19 @@ bool survey_source(const TextSource& source, bool detect_utf8, size_t threads, s
 
 }  // namespace
 
-TextSurvey survey_bytes(std::string_view text, bool detect_utf8, size_t threads,
+TextSurvey survey_bytes(std::string_view text, bool detect_utf8, ThreadPool* pool,
                         size_t range_bytes) {
   TextSurvey survey;
-  survey_source(TextSource(text), detect_utf8, threads, range_bytes, &survey);
+  survey_source(TextSource(text), detect_utf8, pool, range_bytes, &survey);
   return survey;
 }
 
-bool survey_file(int fd, bool detect_utf8, size_t threads, TextSurvey* survey, std::string* err,
+bool survey_file(int fd, bool detect_utf8, ThreadPool* pool, TextSurvey* survey, std::string* err,
                  size_t range_bytes, size_t min_bytes) {
   struct stat st;
-  if (threads > 1 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+  if (pool && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<size_t>(st.st_size) >= min_bytes) {
-    if (survey_source(TextSource(fd, static_cast<size_t>(st.st_size)), detect_utf8, threads,
+    if (survey_source(TextSource(fd, static_cast<size_t>(st.st_size)), detect_utf8, pool,
                       range_bytes, survey)) {
       return true;
     }

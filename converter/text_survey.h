@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "converter/thread_pool.h"
+
 namespace kvt {
 
 struct TextSurvey {
@@ -28,15 +30,16 @@ constexpr size_t kParallelSurveyBytes = size_t{4} << 20;
 
 // The survey of a text in memory, the same as survey_text gives: cut into
 // ranges of about range_bytes that begin at ASCII bytes (so that no UTF-8
-// sequence crosses from one into the next), surveyed on up to threads
-// threads, and put together in the text's order.
-TextSurvey survey_bytes(std::string_view text, bool detect_utf8, size_t threads,
+// sequence crosses from one into the next), surveyed on the caller's thread
+// and up to all but one of pool's (none when pool is null), and put together
+// in the text's order.
+TextSurvey survey_bytes(std::string_view text, bool detect_utf8, ThreadPool* pool,
                         size_t range_bytes = kSurveyRangeBytes);
 
-// As survey_text for an fd at the start of its file. A regular file of at
-// least min_bytes is read as survey_bytes reads a text, each thread reading
-// its ranges on its own.
-bool survey_file(int fd, bool detect_utf8, size_t threads, TextSurvey* survey, std::string* err,
+// As survey_text for an fd at the start of its file. With a pool, a regular
+// file of at least min_bytes is read as survey_bytes reads a text, each
+// thread reading its ranges on its own.
+bool survey_file(int fd, bool detect_utf8, ThreadPool* pool, TextSurvey* survey, std::string* err,
                  size_t range_bytes = kSurveyRangeBytes, size_t min_bytes = kParallelSurveyBytes);
 
 }  // namespace kvt

@@ -63,14 +63,15 @@ TEST(TextSurveyTest, RangesOfAnySizeOnAnyThreadsGiveTheSerialSurvey) {
     for (bool detect_utf8 : {false, true}) {
       const TextSurvey expected = serial(text, detect_utf8);
       for (size_t threads : {2, 3, 8}) {
+        ThreadPool pool(threads);
         for (size_t range : {1, 2, 3, 5, 16, 1 << 20}) {
           const std::string what = testing::PrintToString(text) + " utf8 " +
                                    std::to_string(detect_utf8) + " threads " +
                                    std::to_string(threads) + " range " + std::to_string(range);
-          expect_same(survey_bytes(text, detect_utf8, threads, range), expected, "memory " + what);
+          expect_same(survey_bytes(text, detect_utf8, &pool, range), expected, "memory " + what);
           TextSurvey read;
           std::string err;
-          ASSERT_TRUE(survey_file(file.fd(), detect_utf8, threads, &read, &err, range, 0)) << err;
+          ASSERT_TRUE(survey_file(file.fd(), detect_utf8, &pool, &read, &err, range, 0)) << err;
           expect_same(read, expected, "file " + what);
         }
       }
@@ -90,7 +91,8 @@ TEST(TextSurveyTest, LargeFileSurveyedOnThreadsAsSerially) {
     TempFile file(text + tail);
     TextSurvey survey;
     std::string err;
-    ASSERT_TRUE(survey_file(file.fd(), true, 4, &survey, &err)) << err;
+    ThreadPool pool(4);
+    ASSERT_TRUE(survey_file(file.fd(), true, &pool, &survey, &err)) << err;
     expect_same(survey, serial(text + tail, true), "tail " + testing::PrintToString(tail));
   }
 }

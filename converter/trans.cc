@@ -19,7 +19,9 @@
 namespace kvt {
 
 ConversionRun::ConversionRun(Console* console, const RunSettings& settings)
-    : console_(console), settings_(settings) {}
+    : console_(console), settings_(settings) {
+  if (settings.jobs > 1) threads_ = std::make_unique<ThreadPool>(settings.jobs);
+}
 
 TextEncoding ConversionRun::text_encoding(const TextSurvey& survey) const {
   if (settings_.encoding) return *settings_.encoding;
@@ -131,10 +133,10 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
     // did; the figures, and the other formats, go by characters.
     const bool sjis = encoding == TextEncoding::kShiftJis;
     const GluedWords glued = sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp;
-    if (settings_.format == Format::kReplace && settings_.jobs > 1) {
+    if (settings_.format == Format::kReplace && threads_) {
       const ChunkJob job{&words, encoding, out_encoding, crlf, glued, !sjis};
       const ParallelOutcome done = convert_in_parallel(input_fd, survey.bytes, out_fd, job,
-                                                       settings_.jobs, tally, &progress);
+                                                       threads_.get(), tally, &progress);
       if (!done.read_error.empty()) {
         return fail(kWriteError, shown_name, Status::error("cannot read", input, done.read_error));
       }

@@ -14,6 +14,7 @@
 #include "converter/formats/gloss_writer.h"
 #include "converter/text_encoding.h"
 #include "converter/text_survey.h"
+#include "converter/thread_pool.h"
 #include "converter/word_tally.h"
 
 namespace kvt {
@@ -48,6 +49,9 @@ class ConversionRun {
   bool convert(const std::string& input, int input_fd, const TextSurvey& survey,
                const std::string& output, WordTally* tally);
   bool fatal() const { return fatal_; }
+  // The threads that the run's texts are surveyed and replaced on, shared
+  // by all of them; null when the run has one job.
+  ThreadPool* threads() { return threads_.get(); }
 
   // The encoding a text of this survey is read in.
   TextEncoding text_encoding(const TextSurvey& survey) const;
@@ -64,6 +68,7 @@ class ConversionRun {
   LetterIndex index_{};
   std::unique_ptr<LookupTable> sjis_lookup_;
   std::unique_ptr<LookupTable> utf8_lookup_;
+  std::unique_ptr<ThreadPool> threads_;
   // The encoding and the line ends of standard output, once a text went there.
   std::optional<std::pair<TextEncoding, bool>> stdout_form_;
 };

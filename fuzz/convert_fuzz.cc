@@ -47,8 +47,9 @@ std::string convert_in_chunks(std::string_view text, std::string_view dictionary
                true,   GluedWords::kLookedUp,   false};
   job.chunk_bytes = chunk_bytes;
   ProgressCount quiet(nullptr, false);
+  ThreadPool pool(2);
   const ParallelOutcome done =
-      convert_in_parallel(in.get(), text_length(text), out.get(), job, 2, nullptr, &quiet);
+      convert_in_parallel(in.get(), text_length(text), out.get(), job, &pool, nullptr, &quiet);
   FUZZ_CHECK(done.read_error.empty() && done.write_error.empty(),
              "a conversion on worker threads failed on files in memory");
   return contents(out.get());
