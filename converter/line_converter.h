@@ -240,6 +240,9 @@ class LineConverter {
     const auto load = [](const char* at) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     };
+    const auto store = [](char* at, __m128i v) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
+    };
     unsigned tabs =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), _mm_set1_epi8('\t')))) &
         ((1u << n) - 1);
@@ -251,18 +254,28 @@ class LineConverter {
     char* out = expanded;
     const char* from = p;
     size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + tab_extra_;
-    for (; tabs != 0; tabs &= tabs - 1) {
-      const char* const tab = p + __builtin_ctz(tabs);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load(from));
+    // Gives out the run from `from` up to byte at of the gap and, when is_tab
+    // is 1, the spaces of the tab there.
+    const auto step = [&](unsigned at, size_t is_tab) {
+      const char* const tab = p + at;
+      store(out, load(from));
       out += tab - from;
       column += static_cast<size_t>(tab - from);
-      const size_t width = kTabWidth - column % kTabWidth;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_set1_epi8(' '));
+      const size_t width = (kTabWidth - column % kTabWidth) & (0 - is_tab);
+      store(out, _mm_set1_epi8(' '));
       out += width;
       column += width;
-      from = tab + 1;
+      from = tab + is_tab;
+    };
+    // The first two tabs (or the gap's end) take the same steps whether they
+    // are there or not, so that no branch depends on how many a gap holds;
+    // a third and more are rare.
+    for (int i = 0; i < 2; ++i, tabs &= tabs - 1) {
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(tabs | 1u << n));
+      step(at, at < n);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), load(from));
+    for (; tabs != 0; tabs &= tabs - 1) step(static_cast<unsigned>(__builtin_ctz(tabs)), 1);
+    store(out, load(from));
     out += p + n - from;
     const size_t expanded_size = static_cast<size_t>(out - expanded);
     tab_extra_ += expanded_size - n;
