@@ -1,6 +1,7 @@
 #include "converter/parallel_convert.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "common/dos_text.h"
-#include "common/mapped_file.h"
 #include "common/unique_fd.h"
 #include "converter/divide.h"
 #include "converter/output_stream.h"
@@ -25,13 +25,9 @@ namespace kvt {
 
 namespace {
 
-constexpr size_t kReleaseBytes = size_t{8} << 20;
-constexpr size_t kMappedBlock = size_t{2} << 20;
+// The bytes read at a time around a cut.
+constexpr size_t kLook = 4096;
 
-// The start of the mapped block that holds the byte at p.
-const char* block_start(const char* p) {
-  return p - (reinterpret_cast<uintptr_t>(p) & (kMappedBlock - 1));
-}
 // A chunk's place in the ring of chunks in flight, with the buffers its
 // conversion fills. They are kept from chunk to chunk: fresh buffers of a
 // chunk's size would be fresh pages, each a fault, for every chunk.
@@ -46,6 +42,7 @@ struct Slot {
   }
 
   Chunk chunk;
+  std::string read;   // the chunk as the file holds it, when it is read from a file
   std::string text;   // the chunk without its CRs, when it needs that copy
   std::string bytes;  // its conversion in the output's form
   OutputStream out;   // writes into bytes
@@ -53,16 +50,21 @@ struct Slot {
   size_t lines = 0;
   size_t replaced = 0;  // out.replaced() before this chunk
   bool done = false;
+  int read_error = 0;          // errno's value when the chunk could not be read
   std::exception_ptr failure;  // what its conversion threw (out of memory)
 };
 
-// Converts slot->chunk into slot->bytes (empty) and slot->tally (clear).
-void convert_chunk(const ChunkJob& job, bool count, Slot* slot) {
+// Converts slot->chunk of source into slot->bytes (empty) and slot->tally (clear).
+void convert_chunk(const TextSource& source, const ChunkJob& job, bool count, Slot* slot) {
   const Chunk& chunk = slot->chunk;
-  std::string_view text = chunk.raw;
+  std::string_view text;
+  if (!source.read(chunk.offset, chunk.length, &slot->read, &text)) {
+    slot->read_error = errno;
+    return;
+  }
   if (chunk.add_line_end || text.find('\r') != std::string_view::npos) {
     slot->text.clear();
-    append_without_cr(chunk.raw, &slot->text);
+    append_without_cr(text, &slot->text);
     if (chunk.add_line_end) slot->text.push_back('\n');
     text = slot->text;
   }
@@ -81,15 +83,15 @@ void convert_chunk(const ChunkJob& job, bool count, Slot* slot) {
 // are handed over. Ending it waits for the chunks handed over.
 class ChunkWorkers {
  public:
-  ChunkWorkers(const ChunkJob& job, bool count, ThreadPool* pool)
-      : job_(job), count_(count), group_(pool) {}
+  ChunkWorkers(const TextSource& source, const ChunkJob& job, bool count, ThreadPool* pool)
+      : source_(source), job_(job), count_(count), group_(pool) {}
 
   // Throws std::bad_alloc when no thread can be started.
   void convert(Slot* slot) {
     slot->done = false;
     group_.run([this, slot] {
       try {
-        convert_chunk(job_, count_, slot);
+        convert_chunk(source_, job_, count_, slot);
       } catch (...) {
         slot->failure = std::current_exception();
       }
@@ -106,6 +108,7 @@ class ChunkWorkers {
   }
 
  private:
+  const TextSource& source_;
   const ChunkJob& job_;
   const bool count_;
   std::mutex mu_;
@@ -120,59 +123,106 @@ bool starts_afresh_behind(unsigned char c) { return c < 0x80 && !is_word_char(c)
 
 }  // namespace
 
-ChunkCutter::ChunkCutter(std::string_view raw, TabColumns columns, size_t target)
-    : rest_(raw), columns_(columns), target_(std::max<size_t>(target, 1)) {
+ChunkCutter::ChunkCutter(const TextSource& text, size_t bytes, TabColumns columns, size_t target)
+    : text_(text), end_(bytes), columns_(columns), target_(std::max<size_t>(target, 1)) {
   // A last line without a newline gets one, as a single pass gives it.
-  const size_t last = raw.find_last_not_of('\r');
-  add_line_end_ = last != std::string_view::npos && raw[last] != '\n';
+  for (size_t to = end_; to > 0;) {
+    const size_t from = to - std::min(to, kLook);
+    std::string_view look;
+    if (!read(from, to, &look)) return;
+    const size_t last = look.find_last_not_of('\r');
+    if (last != std::string_view::npos) {
+      add_line_end_ = look[last] != '\n';
+      break;
+    }
+    to = from;
+  }
 }
 
-size_t ChunkCutter::cut_point() const {
-  if (rest_.size() <= target_) return rest_.size();
-  const size_t lf = rest_.find('\n', target_ - 1);
-  const size_t window = std::min(rest_.size(), 2 * target_);
-  if (lf < window) return lf + 1;
-  if (rest_.size() == window) return rest_.size();
+bool ChunkCutter::read(size_t from, size_t to, std::string_view* out) {
+  if (!text_.read(from, to - from, &buf_, out)) {
+    read_error_ = errno;
+    return false;
+  }
+  // A file that shrank since its length was taken ends where it ends now.
+  if (out->size() < to - from) end_ = std::min(end_, from + out->size());
+  return true;
+}
+
+template <typename IsCut>
+size_t ChunkCutter::cut_behind_first(size_t at, size_t end, IsCut is_cut) {
+  for (std::string_view look; at < end; at += look.size()) {
+    if (!read(at, std::min(end, at + kLook), &look) || look.empty()) return kNone;
+    const auto found = std::find_if(look.begin(), look.end(),
+                                    [&](char c) { return is_cut(static_cast<unsigned char>(c)); });
+    if (found != look.end()) return at + static_cast<size_t>(found - look.begin()) + 1;
+  }
+  return kNone;
+}
+
+size_t ChunkCutter::cut_point() {
+  const size_t rest = end_ - at_;
+  if (rest <= target_) return end_;
+  const size_t window = at_ + std::min(rest, 2 * target_);
+  const size_t lf =
+      cut_behind_first(at_ + target_ - 1, window, [](unsigned char c) { return c == '\n'; });
+  if (lf != kNone) return lf;
+  if (window >= end_ || read_error_ != 0) return std::min(window, end_);
   // A line longer than a chunk: behind the last fit byte of the window, or
   // the first one behind it.
-  for (size_t i = window; i > 0; --i) {
-    if (starts_afresh_behind(static_cast<unsigned char>(rest_[i - 1]))) return i;
+  std::string_view whole;
+  if (!read(at_, window, &whole)) return window;
+  for (size_t i = whole.size(); i > 0; --i) {
+    if (starts_afresh_behind(static_cast<unsigned char>(whole[i - 1]))) return at_ + i;
   }
-  const size_t line_end = std::min(lf, rest_.size() - 1);
-  for (size_t i = window; i < line_end; ++i) {
-    if (starts_afresh_behind(static_cast<unsigned char>(rest_[i]))) return i + 1;
+  const size_t fit = cut_behind_first(window, end_, starts_afresh_behind);
+  return fit != kNone ? fit : end_;
+}
+
+size_t ChunkCutter::column_behind(size_t from, size_t to, size_t column) {
+  // Where the chunk's last line begins: behind its last newline, looked for
+  // from its end back.
+  size_t line = from;
+  for (size_t end = to; end > from;) {
+    const size_t start = end - std::min(end - from, kLook);
+    std::string_view look;
+    if (!read(start, end, &look)) return 0;
+    const size_t lf = look.rfind('\n');
+    if (lf != std::string_view::npos) {
+      line = start + lf + 1;
+      column = 0;
+      break;
+    }
+    end = start;
   }
-  return line_end + 1;
+  std::string_view bytes;
+  if (!read(line, to, &bytes)) return 0;
+  std::string without_cr;
+  append_without_cr(bytes, &without_cr);
+  return expand_tabs(without_cr, column, nullptr, columns_);
 }
 
 bool ChunkCutter::next(Chunk* chunk) {
-  if (rest_.empty()) return false;
+  if (at_ >= end_ || read_error_ != 0) return false;
   const size_t cut = cut_point();
-  chunk->raw = rest_.substr(0, cut);
-  chunk->column = column_;
-  rest_.remove_prefix(cut);
-  chunk->add_line_end = rest_.empty() && add_line_end_;
+  if (read_error_ != 0 || cut <= at_) return false;
+  *chunk = Chunk{at_, cut - at_, column_, cut == end_ && add_line_end_};
   // The column behind the chunk, for a line that goes on.
-  const size_t lf = chunk->raw.rfind('\n');
-  if (lf + 1 == chunk->raw.size()) {
-    column_ = 0;
-  } else {
-    std::string line;
-    append_without_cr(lf == std::string_view::npos ? chunk->raw : chunk->raw.substr(lf + 1), &line);
-    column_ = expand_tabs(line, lf == std::string_view::npos ? column_ : 0, nullptr, columns_);
-  }
-  return true;
+  column_ = column_behind(at_, cut, column_);
+  at_ = cut;
+  return read_error_ == 0;
 }
 
 ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const ChunkJob& job,
                                     ThreadPool* pool, WordTally* tally, ProgressCount* progress) {
   ParallelOutcome outcome;
-  const MappedFile text(in_fd, bytes);
-  if (bytes > 0 && !text.mapped()) {
-    outcome.read_error = std::strerror(errno);
-    return outcome;
+  // A file cut short since its survey is read as far as it goes now.
+  struct stat st;
+  if (::fstat(in_fd, &st) == 0 && static_cast<uint64_t>(st.st_size) < bytes) {
+    bytes = static_cast<size_t>(st.st_size);
   }
-  ChunkCutter cutter(text.bytes(), job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
+  const TextSource text(in_fd, bytes);
+  ChunkCutter cutter(text, bytes, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
                      job.chunk_bytes);
   const bool keep_unknown = tally && tally->keeps_unknown();
   // One slot more than the threads keeps them all at work while the oldest
@@ -181,26 +231,17 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
   for (size_t i = 0; i <= pool->size(); ++i) {
     ring.push_back(std::make_unique<Slot>(job, keep_unknown));
   }
-  ChunkWorkers workers(job, tally != nullptr, pool);
+  ChunkWorkers workers(text, job, tally != nullptr, pool);
   size_t oldest = 0;  // chunks handed over and not yet written: oldest up to next
   size_t next = 0;
-  // The text read and not yet let go: its pages are let go in stretches of
-  // kReleaseBytes, since each letting go stops every worker for a moment.
-  const char* kept = text.bytes().data();
   // Writes out the oldest chunk once it is converted.
   auto write_oldest = [&] {
     Slot& slot = *ring[oldest++ % ring.size()];
     workers.wait(&slot);
-    // A fault maps what the file's cache holds around the byte read, up to
-    // the aligned block of kMappedBlock that holds it: the pages let go end
-    // below the block where the chunks still in flight begin, or a worker
-    // would map them again.
-    const char* const read_end = slot.chunk.raw.data() + slot.chunk.raw.size();
-    const char* const unused = block_start(read_end);
-    if (unused > kept && static_cast<size_t>(unused - kept) >= kReleaseBytes) {
-      text.release(std::string_view(kept, static_cast<size_t>(unused - kept)));
-      kept = unused;
+    if (slot.read_error != 0 && outcome.read_error.empty()) {
+      outcome.read_error = std::strerror(slot.read_error);
     }
+    if (!outcome.read_error.empty()) return;
     if (!outcome.write_error.empty()) return;
     if (!write_all(out_fd, slot.bytes.data(), slot.bytes.size())) {
       outcome.write_error = std::strerror(errno);
@@ -216,7 +257,8 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
     // The count shows every 256th line, as a single pass shows it.
     progress->tick(outcome.lines & ~size_t{255});
   };
-  for (Chunk chunk; outcome.write_error.empty() && cutter.next(&chunk);) {
+  for (Chunk chunk;
+       outcome.write_error.empty() && outcome.read_error.empty() && cutter.next(&chunk);) {
     if (next - oldest == ring.size()) write_oldest();
     Slot& slot = *ring[next++ % ring.size()];
     slot.chunk = chunk;
@@ -228,6 +270,9 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
     const size_t i = oldest % ring.size();
     write_oldest();
     ring[i].reset();
+  }
+  if (cutter.read_error() != 0 && outcome.read_error.empty()) {
+    outcome.read_error = std::strerror(cutter.read_error());
   }
   progress->finish(outcome.lines);
   return outcome;

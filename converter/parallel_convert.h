@@ -1,7 +1,7 @@
 // The replacement of one text on worker threads.
 //
-// The text's file is mapped and cut into chunks of about kChunkBytes, each
-// converted by one of a fixed set of worker threads into a buffer of a ring
+// The text is cut into chunks of about kChunkBytes, each read (with pread)
+// and converted by one of a fixed set of worker threads into a buffer of a ring
 // that holds one chunk more than there are threads; the buffers are written
 // in the text's order and used again for later chunks, so that memory stays
 // the same for a text of any size. A chunk ends at a
@@ -20,6 +20,7 @@
 #include "converter/line_converter.h"
 #include "converter/progress.h"
 #include "converter/text_encoding.h"
+#include "converter/text_source.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"
 
@@ -57,27 +58,45 @@ size_t available_cores();
 
 // A piece of a text's bytes, to be converted on its own.
 struct Chunk {
-  std::string_view raw;       // as the file holds them, CRs in
+  size_t offset = 0;          // of its first byte in the text
+  size_t length = 0;          // of its bytes as the file holds them, CRs in
   size_t column = 0;          // the column of its first byte in its line
   bool add_line_end = false;  // the last chunk of a text whose last line lacks its line end
 };
-// Cuts the bytes of a text (up to its first Ctrl-Z) into chunks of about
-// target bytes.
+// Cuts the first bytes bytes of a text (those before its first Ctrl-Z) into
+// chunks of about target bytes. It reads only the bytes around each cut,
+// except in a line longer than a chunk.
 class ChunkCutter {
  public:
-  ChunkCutter(std::string_view raw, TabColumns columns, size_t target = kChunkBytes);
-  // The next chunk; false behind the last.
+  ChunkCutter(const TextSource& text, size_t bytes, TabColumns columns,
+              size_t target = kChunkBytes);
+  // The next chunk; false behind the last, and on a read error (then
+  // read_error() is errno's value).
   bool next(Chunk* chunk);
+  int read_error() const { return read_error_; }
 
  private:
-  // The length of the next chunk.
-  size_t cut_point() const;
+  // The bytes from..to of the text, read into buf_; false on a read error.
+  bool read(size_t from, size_t to, std::string_view* out);
+  // The offset behind the first byte of at..end that satisfies is_cut, or
+  // kNone when none does (or on a read error).
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  template <typename IsCut>
+  size_t cut_behind_first(size_t at, size_t end, IsCut is_cut);
+  // The offset of the next chunk's end.
+  size_t cut_point();
+  // The column behind the chunk from..to, whose first byte stands at column.
+  size_t column_behind(size_t from, size_t to, size_t column);
 
-  std::string_view rest_;
+  const TextSource& text_;
+  size_t at_ = 0;  // where the next chunk begins
+  size_t end_;
   TabColumns columns_;
   size_t target_;
-  size_t column_ = 0;  // the column of rest_'s first byte
-  bool add_line_end_;
+  size_t column_ = 0;  // the column of the byte at at_
+  bool add_line_end_ = false;
+  int read_error_ = 0;
+  std::string buf_;
 };
 
 }  // namespace kvt

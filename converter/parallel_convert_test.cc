@@ -107,6 +107,25 @@ TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
   }
 }
 
+TEST(ParallelConvertTest, ATextCutShortWhileItIsReadEndsWhereItEnds) {
+  // The text's length was taken before another process cut the file: the
+  // conversion goes as far as the bytes that are there.
+  const LookupTable lookup(kDictionary, build_index(kDictionary));
+  ChunkJob job{&lookup, TextEncoding::kShiftJis, TextEncoding::kShiftJis,
+               true,    GluedWords::kLookedUp,   false};
+  job.chunk_bytes = 16;
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "the apple word\n";
+  TempFile in(text), out;
+  ThreadPool pool(3);
+  WordTally tally(false);
+  ProgressCount quiet(nullptr, false);
+  const ParallelOutcome done =
+      convert_in_parallel(in.fd(), 10 * text.size(), out.fd(), job, &pool, &tally, &quiet);
+  EXPECT_TRUE(done.read_error.empty() && done.write_error.empty());
+  EXPECT_EQ(out.contents(), single_pass(text, job, static_cast<size_t>(-1)).bytes);
+}
+
 TEST(ChunkCutterTest, CutsAtLineEndsOrBehindAByteThatEndsEveryWord) {
   struct Case {
     std::string text;
@@ -125,10 +144,21 @@ TEST(ChunkCutterTest, CutsAtLineEndsOrBehindAByteThatEndsEveryWord) {
       {"x\x82@yyy", 2, {{"x\x82@", 0}, {"yyy", 3}}},
   };
   for (const Case& c : cases) {
-    ChunkCutter cutter(c.text, TabColumns::kBytes, c.target);
-    std::vector<std::pair<std::string, size_t>> got;
-    for (Chunk chunk; cutter.next(&chunk);) got.emplace_back(chunk.raw, chunk.column);
-    EXPECT_EQ(got, c.chunks) << c.text;
+    // From memory, read from a file, and from a text that ends before the
+    // length given (a file cut short while it is read).
+    TempFile file(c.text);
+    for (const auto& [source, bytes] : std::vector<std::pair<TextSource, size_t>>{
+             {TextSource(c.text), c.text.size()},
+             {TextSource(file.fd(), c.text.size()), c.text.size()},
+             {TextSource(c.text), c.text.size() + 5000}}) {
+      ChunkCutter cutter(source, bytes, TabColumns::kBytes, c.target);
+      std::vector<std::pair<std::string, size_t>> got;
+      for (Chunk chunk; cutter.next(&chunk);) {
+        got.emplace_back(c.text.substr(chunk.offset, chunk.length), chunk.column);
+      }
+      EXPECT_EQ(got, c.chunks) << c.text;
+      EXPECT_EQ(cutter.read_error(), 0);
+    }
   }
 }
 

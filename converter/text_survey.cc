@@ -16,6 +16,7 @@
 #include "common/newline_count.h"
 #include "common/unique_fd.h"
 #include "converter/text_encoding.h"
+#include "converter/text_source.h"
 
 namespace kvt {
 
@@ -69,43 +70,6 @@ RangeSurvey survey_range(std::string_view range, bool detect_utf8) {
   }
   return r;
 }
-
-// Where a text's bytes come from: memory, or a file read a range at a time
-// (mapping it would keep pages that a neighbouring range touches in view).
-class TextSource {
- public:
-  explicit TextSource(std::string_view text) : text_(text), size_(text.size()) {}
-  TextSource(int fd, size_t size) : fd_(fd), size_(size) {}
-
-  size_t size() const { return size_; }
-  // Points *out at the n bytes from offset from, read into *buf when they
-  // are not in memory. False on a read error, with errno set.
-  bool read(size_t from, size_t n, std::string* buf, std::string_view* out) const {
-    if (fd_ < 0) {
-      *out = text_.substr(from, n);
-      return true;
-    }
-    buf->resize(n);
-    for (size_t done = 0; done < n;) {
-      const ssize_t got =
-          ::pread(fd_, buf->data() + done, n - done, static_cast<off_t>(from + done));
-      if (got < 0) return false;
-      // A file that shrank since its size was taken ends where it ends now.
-      if (got == 0) {
-        buf->resize(done);
-        break;
-      }
-      done += static_cast<size_t>(got);
-    }
-    *out = *buf;
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  int fd_ = -1;
-  size_t size_;
-};
 
 // Where the ranges of a text begin: near every multiple of range_bytes, at
 // the first ASCII byte from there on. A stretch without one stays in the
