@@ -100,7 +100,11 @@ def peak_memory_kb(args, cwd, env):
 
 
 def paired(runs, measured, peer):
-    """Runs measured and peer in turns; returns the ratios measured / peer of the pairs."""
+    """Runs measured and peer in turns; returns the ratios measured / peer of the pairs. Each is
+    run once untimed first: a file just written is slower to read the first time, and the first
+    run of the pair would pay for it alone."""
+    timed(*measured)
+    timed(*peer)
     ratios = []
     for _ in range(runs):
         m, p = timed(*measured), timed(*peer)
@@ -108,10 +112,11 @@ def paired(runs, measured, peer):
     return ratios
 
 
-def show(label, ratios, target):
-    verdict = "ok" if statistics.median(ratios) <= target else "MISSED"
-    print(f"{label:<52} {statistics.median(ratios):5.2f}  ({min(ratios):.2f}-{max(ratios):.2f})"
-          f"  target <= {target:g}  {verdict}")
+def show(label, ratios, target=None):
+    line = f"{label:<52} {statistics.median(ratios):5.2f}  ({min(ratios):.2f}-{max(ratios):.2f})"
+    if target is not None:
+        line += f"  target <= {target:g}  {'ok' if statistics.median(ratios) <= target else 'MISSED'}"
+    print(line)
 
 
 def make_dictionary(folder, words, rng, kvtidx):
@@ -154,6 +159,10 @@ def main():
         crlf, tabbed, double = (os.path.join(work, n) for n in ("crlf.txt", "tabs.txt", "2x.txt"))
         transformed(text, crlf, lambda b: b.replace(b"\n", b"\r\n"))
         transformed(text, tabbed, lambda b: b.replace(b", ", b",\t").replace(b". ", b".\t\t"))
+        # The tabbed text with its tabs expanded (stops of 4): the same output, with no tab to expand.
+        spaced = os.path.join(work, "spaced.txt")
+        with open(tabbed, "rb") as f, open(spaced, "wb") as g:
+            g.writelines(line.expandtabs(4) for line in f)
         with open(double, "wb") as g:
             for _ in range(2):
                 with open(text, "rb") as f:
@@ -179,6 +188,8 @@ def main():
              paired(a.runs, (one + [crlf], work, small, out), kvt1), 1.1)
         show("kvt -j 1, tabbed text / plain text",
              paired(a.runs, (one + [tabbed], work, small, out), kvt1), 1.1)
+        show("  its output, from a text without tabs / plain text",
+             paired(a.runs, (one + [spaced], work, small, out), kvt1))
         many = [kvt, "-j", str(a.jobs), "-o"]
         show(f"kvt -j {a.jobs} / wc -w", paired(a.runs, (many + [out, text], work, small, out), wc),
              0.15)
