@@ -2,7 +2,8 @@
 """Converter benchmark: kvt against `LC_ALL=C wc -w` on the same text, every figure a ratio of
 two runs made in turns in one session (medians, with the lowest and highest ratio of a pair):
 
-- one thread (kvt -j 1) on the text, and on the same text with CR LF line ends and with tabs;
+- one thread (kvt -j 1) on the text, and on the same text with CR LF line ends and with tabs,
+  each against wc -w on that text and against kvt on the plain text;
 - all cores (kvt -j N, N the machine's cores unless --jobs) on the text, its output compared with
   the one-thread output byte by byte, and its peak memory on the text and on a text twice as large;
 - start: a 10 KB text with a dictionary of --big-entries entries against one of --entries;
@@ -184,10 +185,14 @@ def main():
         show("kvt -j 1 / wc -w", paired(a.runs, kvt1, wc), 0.8)
         show("  the same, each run replacing the last run's output",
              paired(a.runs, (one + [text], work, small), wc), 0.8)
-        show("kvt -j 1, CR LF text / LF text",
-             paired(a.runs, (one + [crlf], work, small, out), kvt1), 1.1)
-        show("kvt -j 1, tabbed text / plain text",
-             paired(a.runs, (one + [tabbed], work, small, out), kvt1), 1.1)
+        # CR LF and tabbed texts, against wc -w on the same text (within 10% of the 0.8 above),
+        # and against the plain text.
+        for name, variant in (("CR LF", crlf), ("tabbed", tabbed)):
+            show(f"kvt -j 1 / wc -w, {name} text",
+                 paired(a.runs, (one + [variant], work, small, out), (["wc", "-w", variant], work, small)),
+                 0.88)
+            show(f"  kvt -j 1, {name} text / plain text",
+                 paired(a.runs, (one + [variant], work, small, out), kvt1), 1.1)
         show("  its output, from a text without tabs / plain text",
              paired(a.runs, (one + [spaced], work, small, out), kvt1))
         many = [kvt, "-j", str(a.jobs), "-o"]
