@@ -251,34 +251,32 @@ class LineConverter {
     alignas(16) char scratch[kTabWidth * 16 + 32];
     char* const room = kFollowText ? nullptr : sink_->room(sizeof scratch);
     char* const expanded = room ? room : scratch;
-    char* out = expanded;
-    const char* from = p;
-    size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + tab_extra_;
+    // Where each run goes follows from how many columns the tabs before it
+    // added, not from the moves before it: only that count is carried from
+    // tab to tab.
+    const size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + tab_extra_;
+    size_t extra = 0;  // columns that the gap's tabs so far added beyond their own bytes
+    size_t from = 0;   // the gap's first byte not yet given out
     // Gives out the run from `from` up to byte at of the gap and, when is_tab
     // is 1, the spaces of the tab there.
-    const auto step = [&](unsigned at, size_t is_tab) {
-      const char* const tab = p + at;
-      store(out, load(from));
-      out += tab - from;
-      column += static_cast<size_t>(tab - from);
-      const size_t width = (kTabWidth - column % kTabWidth) & (0 - is_tab);
-      store(out, _mm_set1_epi8(' '));
-      out += width;
-      column += width;
-      from = tab + is_tab;
+    const auto step = [&](size_t at, size_t is_tab) {
+      store(expanded + from + extra, load(p + from));
+      const size_t width = (kTabWidth - (column + at + extra) % kTabWidth) & (0 - is_tab);
+      store(expanded + at + extra, _mm_set1_epi8(' '));
+      extra += width - is_tab;
+      from = at + is_tab;
     };
     // The first two tabs (or the gap's end) take the same steps whether they
     // are there or not, so that no branch depends on how many a gap holds;
     // a third and more are rare.
     for (int i = 0; i < 2; ++i, tabs &= tabs - 1) {
-      const unsigned at = static_cast<unsigned>(__builtin_ctz(tabs | 1u << n));
+      const size_t at = static_cast<size_t>(__builtin_ctz(tabs | 1u << n));
       step(at, at < n);
     }
-    for (; tabs != 0; tabs &= tabs - 1) step(static_cast<unsigned>(__builtin_ctz(tabs)), 1);
-    store(out, load(from));
-    out += p + n - from;
-    const size_t expanded_size = static_cast<size_t>(out - expanded);
-    tab_extra_ += expanded_size - n;
+    for (; tabs != 0; tabs &= tabs - 1) step(static_cast<size_t>(__builtin_ctz(tabs)), 1);
+    store(expanded + from + extra, load(p + from));
+    const size_t expanded_size = n + extra;
+    tab_extra_ += extra;
     if (room) {
       sink_->commit(expanded_size);
     } else {
