@@ -160,12 +160,14 @@ size_t ChunkCutter::cut_behind_first(size_t at, size_t end, IsCut is_cut) {
   return kNone;
 }
 
-size_t ChunkCutter::cut_point() {
+size_t ChunkCutter::cut_point(bool* at_line_end) {
+  *at_line_end = false;
   const size_t rest = end_ - at_;
   if (rest <= target_) return end_;
   const size_t window = at_ + std::min(rest, 2 * target_);
   const size_t lf =
       cut_behind_first(at_ + target_ - 1, window, [](unsigned char c) { return c == '\n'; });
+  *at_line_end = lf != kNone;
   if (lf != kNone) return lf;
   if (window >= end_ || read_error_ != 0) return std::min(window, end_);
   // A line longer than a chunk: behind the last fit byte of the window, or
@@ -204,11 +206,13 @@ size_t ChunkCutter::column_behind(size_t from, size_t to, size_t column) {
 
 bool ChunkCutter::next(Chunk* chunk) {
   if (at_ >= end_ || read_error_ != 0) return false;
-  const size_t cut = cut_point();
+  bool at_line_end;
+  const size_t cut = cut_point(&at_line_end);
   if (read_error_ != 0 || cut <= at_) return false;
   *chunk = Chunk{at_, cut - at_, column_, cut == end_ && add_line_end_};
-  // The column behind the chunk, for a line that goes on.
-  column_ = column_behind(at_, cut, column_);
+  // The column behind the chunk, for a line that goes on; behind a newline,
+  // or behind the last chunk, there is none to look for.
+  column_ = at_line_end || cut == end_ ? 0 : column_behind(at_, cut, column_);
   at_ = cut;
   return read_error_ == 0;
 }

@@ -83,8 +83,9 @@ class ChunkCutter {
   static constexpr size_t kNone = static_cast<size_t>(-1);
   template <typename IsCut>
   size_t cut_behind_first(size_t at, size_t end, IsCut is_cut);
-  // The offset of the next chunk's end.
-  size_t cut_point();
+  // The offset of the next chunk's end; *at_line_end tells whether a
+  // newline stands right before it.
+  size_t cut_point(bool* at_line_end);
   // The column behind the chunk from..to, whose first byte stands at column.
   size_t column_behind(size_t from, size_t to, size_t column);
 
