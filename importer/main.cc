@@ -410,7 +410,12 @@ bool read_edict(std::string* utf8, std::string* note, std::string* err) {
     *err = path + ": " + *err;
     return false;
   }
-  *utf8 = Recoder("EUC-JP", "UTF-8").convert(euc, "?");
+  const Recoder from_euc("EUC-JP", "UTF-8");
+  if (!from_euc.ok()) {
+    *err = Status::error("cannot read", path, from_euc.status().cause()).message();
+    return false;
+  }
+  *utf8 = from_euc.convert(euc, "?");
   return true;
 }
 
@@ -645,6 +650,11 @@ int Importer::run(int argc, char** argv) {
   const std::unordered_map<std::string, GapFill>& fills = sources.fills;
   const EnglishLexicon& lexicon = sources.lexicon;
   EntryBuilder builder;
+  if (!builder.status().ok()) {
+    return fail(
+        Status::error("cannot make the entries of", dictionary_path(), builder.status().cause()),
+        "nothing was changed\n");
+  }
   builder.set_hints(&sources.frequency, &fills, &sources.hints.adjective_endings);
   for (const DictdDatabase& db : databases) {
     builder.add_database(
@@ -718,6 +728,7 @@ int Importer::run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  if (!kvt::terminal_converts("kvtimport")) return 1;
   try {
     return kvt::Importer().run(argc, argv);
   } catch (const std::bad_alloc&) {
