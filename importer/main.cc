@@ -42,6 +42,11 @@ constexpr std::string_view kDefaultDatabase = "/usr/share/dictd/freedict-eng-jpn
 // Read with the default import, when installed: how common Japanese words
 // are (JMdict's tags), and EDICT, inverted to fill the gaps of the data.
 constexpr std::string_view kFrequencyDatabase = "/usr/share/dictd/freedict-jpn-eng.dict.dz";
+// Beside a warning that the folder of the new files could not be synced.
+constexpr std::string_view kNotDurable =
+    "the dictionary, its index and the record were replaced, but are not yet known to be on "
+    "disk: a crash of the machine now could lose them\n";
+
 constexpr std::string_view kEdict = "/usr/share/edict/edict";
 // Words known to exist, beside WordNet's lemmas (Debian package wamerican).
 constexpr std::string_view kWordList = "/usr/share/dict/american-english";
@@ -449,6 +454,24 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
   return true;
 }
 
+// What stands at the targets of a set whose old files could not all be put
+// back, and how to get the old set again.
+std::string mixed_files(const std::vector<Replacement>& files, const ReplaceReport& report) {
+  std::string out = "the old files could not all be put back:\n";
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i].path;
+    if (!report.replaced[i]) {
+      out += "old: " + path + "\n";
+    } else if (report.kept[i].empty()) {
+      out += "new: " + path + " (it did not exist before: remove it to have the old set)\n";
+    } else {
+      out += "new: " + path + " (its old file is kept as " + report.kept[i] + ": rename that to " +
+             path + " to have the old set)\n";
+    }
+  }
+  return out;
+}
+
 class Importer {
  public:
   Importer() : out_(1), err_(2) {}
@@ -696,18 +719,22 @@ int Importer::run(int argc, char** argv) {
   }
   const std::string index_text = format_index(build_index(merged.dictionary));
   const std::string record_text = format_record(merged.written);
-  size_t renamed = 0;
-  Status status = replace_together(
-      {{dic, merged.dictionary}, {idx, index_text}, {record, record_text}}, &renamed);
+  const std::vector<Replacement> files = {
+      {dic, merged.dictionary}, {idx, index_text}, {record, record_text}};
+  ReplaceReport report;
+  Status status = replace_together(files, &report);
+  const bool all_new =
+      std::find(report.replaced.begin(), report.replaced.end(), false) == report.replaced.end();
+  if (!status.ok() && !all_new) {
+    const bool none_new =
+        std::find(report.replaced.begin(), report.replaced.end(), true) == report.replaced.end();
+    return fail(status, hint + (none_new ? "nothing was changed\n" : mixed_files(files, report)));
+  }
   if (!status.ok()) {
-    static constexpr std::string_view kWhatChanged[] = {
-        "nothing was changed\n",
-        "the dictionary was replaced, but not its index (run kvtidx) nor the record of the "
-        "import:\nthe next import keeps the lines of this one as yours\n",
-        "the dictionary and its index were replaced, but not the record of the import:\n"
-        "the next import keeps the lines of this one as yours\n",
-    };
-    return fail(status, hint + std::string(kWhatChanged[std::min<size_t>(renamed, 2)]));
+    err_.print("kvtimport: warning: ");
+    err_.print_name(status.message());
+    err_.print("\n");
+    err_.print(kNotDurable);
   }
   refresh_table_file();  // kvt's word table of the new pair (kvt builds it when this cannot)
   out_.print("wrote ");
