@@ -290,6 +290,13 @@ Status read_old(const std::string& dic, const std::string& idx, const std::strin
   std::string bytes;
   status = read_whole(fd.get(), record, &bytes);
   if (!status.ok()) return status;
+  const std::string damage = record_damage(bytes);
+  if (!damage.empty()) {
+    return Status::error("", "",
+                         "the record of the last import, " + record + ", is damaged (" + damage +
+                             "): remove it to count every line of the dictionary as yours, or "
+                             "restore it from a backup");
+  }
   old->record = ImportRecord(bytes);
   old->has_record = true;
   return {};

@@ -422,6 +422,10 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
            "there\nit is left as it was\n"},
       {"unreadable record", [&] { std::filesystem::create_directory(record_path()); },
        with_sources(), "kvtimport: cannot read " + record_path() + ": Is a directory\n"},
+      {"cut record", [&] { write_bytes(record_path(), "# comment\r\nant:AR"); }, with_sources(),
+       "kvtimport: the record of the last import, " + record_path() +
+           ", is damaged (its last line is cut): remove it to count every line of the dictionary "
+           "as yours, or restore it from a backup\nnothing was changed\n"},
       {"unknown option", [] {}, "--frobnicate", "kvtimport: unknown option --frobnicate\n"},
       {"missing list", [] {}, "--list none.tsv " + with_sources(),
        "kvtimport: cannot open none.tsv: No such file or directory\n"},
