@@ -1,6 +1,8 @@
 #include "common/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,7 @@ Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* 
     return Status::from_errno("cannot replace", path);
   }
   const std::string dir = folder_of(target);
+  remove_dead_temps(dir);
   // An unnamed file leaves nothing behind, however the program ends; where
   // the file system has none, a hidden name (short, so that any target name
   // that fits fits here too) stands in.
@@ -76,19 +79,50 @@ void AtomicFile::expect(uint64_t bytes) {
   expected_ = ::fallocate(fd_.get(), 0, 0, static_cast<off_t>(bytes)) == 0;
 }
 
-// Gives the unnamed file a hidden name beside the target.
-bool AtomicFile::name_temp() {
-  const std::string dir = folder_of(target_);
-  std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+std::string link_hidden(const std::string& from, const std::string& folder, std::string_view kind,
+                        FileNames* names) {
+  const std::string prefix =
+      folder + kTempPrefix + std::string(kind) + std::to_string(::getpid()) + "-";
   for (unsigned attempt = 0;; ++attempt) {
-    std::string temp =
-        dir + kTempPrefix + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      temp_ = temp;
-      return true;
-    }
-    if (errno != EEXIST) return false;
+    std::string hidden = prefix + std::to_string(attempt);
+    if (names->link(from, hidden)) return hidden;
+    if (errno != EEXIST) return "";
   }
+}
+
+// The pid in a hidden name .kvt-<pid>-<n>, or 0 when name is no such name.
+static pid_t pid_of_temp(std::string_view name) {
+  if (!name.starts_with(kTempPrefix)) return 0;
+  name.remove_prefix(std::strlen(kTempPrefix));
+  const size_t dash = name.find('-');
+  const auto digits = [](std::string_view s) {
+    return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == s.npos;
+  };
+  if (dash == name.npos || !digits(name.substr(0, dash)) || !digits(name.substr(dash + 1))) {
+    return 0;
+  }
+  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+void remove_dead_temps(const std::string& folder) {
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t pid = pid_of_temp(entry->d_name);
+    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
+// Gives the unnamed file a hidden name beside the target.
+bool AtomicFile::name_temp(FileNames* names) {
+  temp_ = link_hidden("/proc/self/fd/" + std::to_string(fd_.get()), folder_of(target_), "", names);
+  return !temp_.empty();
 }
 
 Status AtomicFile::finish(Sync sync) {
@@ -101,25 +135,40 @@ Status AtomicFile::finish(Sync sync) {
   if (sync == Sync::kDurable && ::fsync(fd_.get()) != 0) {
     return Status::from_errno("cannot write", target_);
   }
-  if (temp_.empty() && !name_temp()) return Status::from_errno("cannot write", target_);
-  if (fd_.reset() != 0) return Status::from_errno("cannot write", target_);
   finished_ = true;
   return Status();
 }
 
-Status AtomicFile::rename(Sync sync) {
+Status AtomicFile::rename(Sync sync, FileNames* names) {
   if (!finished_) return Status::error("cannot replace", target_, "the new file is not finished");
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    return Status::from_errno("cannot replace", target_);
-  }
+  SystemFileNames system;
+  if (!names) names = &system;
+  if (temp_.empty() && !name_temp(names)) return Status::from_errno("cannot write", target_);
+  if (fd_.valid() && fd_.reset() != 0) return Status::from_errno("cannot write", target_);
+  if (!names->rename(temp_, target_)) return Status::from_errno("cannot replace", target_);
   temp_.clear();
-  return sync == Sync::kDurable ? sync_folder_of(target_) : Status();
+  if (sync == Sync::kDurable && !names->sync_folder(target_)) {
+    return Status::from_errno("cannot sync the folder of", target_);
+  }
+  return Status();
 }
 
 Status AtomicFile::commit(Sync sync) {
   Status s = finish(sync);
   return s.ok() ? rename(sync) : s;
 }
+
+bool SystemFileNames::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool SystemFileNames::link(const std::string& from, const std::string& to) {
+  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool SystemFileNames::unlink(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool SystemFileNames::sync_folder(const std::string& path) { return sync_folder_of(path).ok(); }
 
 Status sync_folder_of(const std::string& path) {
   const std::string dir = folder_of(path);

@@ -1,19 +1,57 @@
 // A file that replaces its target only as a whole.
 //
-// The data goes to an unnamed file in the target's folder; commit() names it
-// and renames it over the target. Until then the target is untouched, and an
-// AtomicFile that ends without a commit, or a program that is killed, leaves
-// nothing behind.
+// The data goes to an unnamed file in the target's folder; rename() names it
+// (a hidden .kvt-<pid>-<n> beside the target) right before it renames it
+// over the target. Until then the target is untouched, and an AtomicFile
+// that ends without a rename, or a program that is killed before one, leaves
+// nothing behind; a program killed in the moment between the two leaves the
+// hidden name, which the next AtomicFile made in that folder removes.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/status.h"
 #include "common/unique_fd.h"
 
 namespace kvt {
+
+// The changes of names that replacing files makes; the real one works on the
+// file system, tests fail a chosen call.
+class FileNames {
+ public:
+  virtual ~FileNames() = default;
+  // Each returns false with errno set on failure.
+  virtual bool rename(const std::string& from, const std::string& to) = 0;
+  // Gives the file at from (a link followed, so that /proc/self/fd/N names an
+  // open file) the new name to, which must not exist.
+  virtual bool link(const std::string& from, const std::string& to) = 0;
+  virtual bool unlink(const std::string& path) = 0;
+  // Syncs the folder that holds path, so that a rename in it is on disk.
+  virtual bool sync_folder(const std::string& path) = 0;
+};
+class SystemFileNames : public FileNames {
+ public:
+  bool rename(const std::string& from, const std::string& to) override;
+  bool link(const std::string& from, const std::string& to) override;
+  bool unlink(const std::string& path) override;
+  bool sync_folder(const std::string& path) override;
+};
+
+// Gives the file at from a hidden name .kvt-<kind><pid>-<n> in folder
+// (ending with '/', or empty for the current one), the first n that is free;
+// returns that name, or "" with errno set. kind is "" for a new file, whose
+// name remove_dead_temps() takes back, and "old-" for an old file kept while
+// its replacement goes in, which a dead process leaves for the user.
+std::string link_hidden(const std::string& from, const std::string& folder, std::string_view kind,
+                        FileNames* names);
+
+// Removes, in folder (ending with '/', or empty for the current one), the
+// hidden .kvt-<pid>-<n> files that this user owns and whose process no
+// longer runs: what a killed program left. Nothing else is touched.
+void remove_dead_temps(const std::string& folder);
 
 class AtomicFile {
  public:
@@ -40,18 +78,21 @@ class AtomicFile {
   // and until the rename is on disk before commit() returns, so that a crash
   // of the machine leaves either the old file or the whole new one.
   enum class Sync { kDurable, kNone };
-  // The first half of commit(): syncs (kDurable) and closes the data. After
-  // it only rename() is left, which replaces the target.
+  // The first half of commit(): cuts the file to its data and syncs it
+  // (kDurable); the file stays unnamed and open. After it only rename() is
+  // left, which replaces the target.
   Status finish(Sync sync);
-  // The second half: renames the finished file over the target, and syncs
-  // the folder (kDurable).
-  Status rename(Sync sync);
+  // The second half: names the finished file, closes it and renames it over
+  // the target through names (the file system's when null), and syncs the
+  // folder (kDurable). On failure the target is as it was and the new file
+  // is removed when the AtomicFile ends.
+  Status rename(Sync sync, FileNames* names = nullptr);
   // finish() and rename(). On failure the target is as it was.
   Status commit(Sync sync = Sync::kDurable);
 
  private:
   AtomicFile(std::string target, std::string temp, UniqueFd fd);
-  bool name_temp();
+  bool name_temp(FileNames* names);
 
   std::string target_;
   std::string temp_;  // the file's name until it is renamed; empty while it has none

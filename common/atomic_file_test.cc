@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,6 +68,45 @@ TEST(AtomicFileTest, RefusesAFolderAndLeavesNothingWithoutACommit) {
     ASSERT_TRUE(write_all(file->fd(), "x", 1));
   }
   EXPECT_EQ(entries_in(dir.path()), 0u);
+}
+
+TEST(AtomicFileTest, TheNewFileHasANameOnlyFromItsRenameOn) {
+  ScratchDir dir;
+  std::unique_ptr<AtomicFile> file;
+  ASSERT_TRUE(AtomicFile::create(dir.file("target"), &file).ok());
+  ASSERT_TRUE(write_all(file->fd(), "new", 3));
+  ASSERT_TRUE(file->finish(AtomicFile::Sync::kDurable).ok());
+  // A program killed here leaves nothing.
+  EXPECT_EQ(entries_in(dir.path()), 0u);
+  ASSERT_TRUE(file->rename(AtomicFile::Sync::kDurable).ok());
+  EXPECT_EQ(read_bytes(dir.file("target")), "new");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(AtomicFileTest, RemovesOnlyTheHiddenFilesOfDeadProcesses) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string dead = std::to_string(child), live = std::to_string(::getpid());
+  ScratchDir dir;
+  const struct {
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {".kvt-" + dead + "-0", false}, {".kvt-" + dead + "-17", false},
+      {".kvt-" + live + "-0", true},  {".kvt-old-" + dead + "-0", true},
+      {".kvt-" + dead + "-x", true},  {".kvt-" + dead, true},
+      {"kvt-" + dead + "-0", true},   {"KVT.DIC", true},
+  };
+  for (const auto& c : cases) write_bytes(dir.file(c.name), "x");
+  ASSERT_EQ(::mkdir(dir.file(".kvt-" + dead + "-1").c_str(), 0755), 0);  // no file: kept
+  std::unique_ptr<AtomicFile> file;
+  ASSERT_TRUE(AtomicFile::create(dir.file("target"), &file).ok());
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::filesystem::exists(dir.file(c.name)), c.kept) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file(".kvt-" + dead + "-1")));
 }
 
 }  // namespace

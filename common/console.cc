@@ -44,7 +44,17 @@ void Console::write_all(std::string_view bytes) {
   (void)kvt::write_all(fd_, bytes.data(), bytes.size());
 }
 
-void Console::print(std::string_view sjis) { write_all(to_terminal_.convert(sjis, "?")); }
+void Console::print(std::string_view sjis) {
+  if (to_terminal_.ok()) {
+    write_all(to_terminal_.convert(sjis, "?"));
+    return;
+  }
+  std::string ascii(sjis);
+  for (char& c : ascii) {
+    if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  }
+  write_all(ascii);
+}
 
 void Console::print_name(std::string_view os_text) {
   if (!terminal_) {
@@ -106,6 +116,19 @@ void report_error(std::string_view program, const Status& status, std::string_vi
   Console err(2);
   err.print_name(line);
   err.print("\n");
+}
+
+bool terminal_converts(std::string_view program) {
+  const std::string encoding = terminal_encoding();
+  if (encoding.empty()) return true;
+  for (const Recoder& way : {Recoder("CP932", encoding), Recoder(encoding, "CP932")}) {
+    if (!way.ok()) {
+      report_error(program, Status::error("cannot write to the terminal in", encoding,
+                                          way.status().cause()));
+      return false;
+    }
+  }
+  return true;
 }
 
 void report_dictionary_error(std::string_view program, const Status& status) {

@@ -27,6 +27,9 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   bool is_terminal() const { return terminal_; }
+  // Whether messages can be converted to the locale's encoding; when they
+  // cannot, print() writes their ASCII bytes and '?' for every other byte.
+  const Status& status() const { return to_terminal_.status(); }
 
   // Writes a Shift-JIS message, converted to the locale's encoding.
   void print(std::string_view sjis);
@@ -56,6 +59,11 @@ class Console {
 // are left out when it is empty; names in the line are shown as
 // Console::print_name shows them.
 void report_error(std::string_view program, const Status& status, std::string_view hint = {});
+// Whether the programs' Shift-JIS text converts to and from the locale's
+// encoding (setlocale must have run). When it does not, writes one line that
+// names the encoding and why to standard error, and returns false: the
+// program then ends with status 1.
+bool terminal_converts(std::string_view program);
 // report_error for a dictionary or index file under KVT: the hint says how KVT
 // is put in front of the names when that may be why the file is missing.
 void report_dictionary_error(std::string_view program, const Status& status);

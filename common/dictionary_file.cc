@@ -110,8 +110,79 @@ Status open_locked(const std::string& path, int flags, LockMode mode, LockedDict
   return read_whole(out->fd.get(), path, &out->bytes);
 }
 
-Status replace_together(const std::vector<Replacement>& files, size_t* renamed) {
-  *renamed = 0;
+namespace {
+
+// The folder part of a path, with its '/'.
+std::string folder_part(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// The targets of a replacement whose new files go in one by one, each old
+// one kept under a hidden link until all are in.
+class SetOfRenames {
+ public:
+  SetOfRenames(std::vector<std::unique_ptr<AtomicFile>>* made, FileNames* names,
+               ReplaceReport* report)
+      : made_(*made), names_(names), report_(report), old_(made->size()) {}
+  // Drops the old files that are no longer needed.
+  ~SetOfRenames() {
+    for (const std::string& old : old_) {
+      if (!old.empty()) names_->unlink(old);
+    }
+  }
+  SetOfRenames(const SetOfRenames&) = delete;
+  SetOfRenames& operator=(const SetOfRenames&) = delete;
+
+  Status keep_old() {
+    for (size_t i = 0; i < made_.size(); ++i) {
+      const std::string& target = made_[i]->target();
+      old_[i] = link_hidden(target, folder_part(target), "old-", names_);
+      if (old_[i].empty() && errno != ENOENT)
+        return Status::from_errno("cannot keep the old", target);
+    }
+    return Status();
+  }
+
+  Status rename_new() {
+    for (size_t i = 0; i < made_.size(); ++i) {
+      Status s = made_[i]->rename(AtomicFile::Sync::kNone, names_);
+      if (!s.ok()) {
+        put_back(i);
+        return s;
+      }
+      report_->replaced[i] = true;
+    }
+    return Status();
+  }
+
+ private:
+  // Gives the first count targets their old files back, the last first.
+  void put_back(size_t count) {
+    const int saved = errno;
+    for (size_t i = count; i-- > 0;) {
+      const std::string& target = made_[i]->target();
+      const bool back = old_[i].empty() ? names_->unlink(target) : names_->rename(old_[i], target);
+      if (back) {
+        report_->replaced[i] = false;
+      } else {
+        report_->kept[i] = old_[i];
+      }
+      old_[i].clear();  // put back, or kept for the user
+    }
+    errno = saved;
+  }
+
+  std::vector<std::unique_ptr<AtomicFile>>& made_;
+  FileNames* names_;
+  ReplaceReport* report_;
+  std::vector<std::string> old_;  // the hidden name of each old file, "" when none
+};
+
+}  // namespace
+
+Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
+                        FileNames* names) {
+  *report = ReplaceReport{std::vector<bool>(files.size()), std::vector<std::string>(files.size())};
+  SystemFileNames system;
+  if (!names) names = &system;
   std::vector<std::unique_ptr<AtomicFile>> made(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     Status s = AtomicFile::create(files[i].path, &made[i]);
@@ -122,21 +193,22 @@ Status replace_together(const std::vector<Replacement>& files, size_t* renamed) 
     s = made[i]->finish(AtomicFile::Sync::kDurable);
     if (!s.ok()) return s;
   }
-  for (auto& file : made) {
-    Status s = file->rename(AtomicFile::Sync::kNone);
+  {
+    SignalHold hold;
+    SetOfRenames set(&made, names, report);
+    Status s = set.keep_old();
+    if (s.ok()) s = set.rename_new();
     if (!s.ok()) return s;
-    ++*renamed;
   }
   // Files in one folder need one sync of it.
   std::string synced;
   for (const auto& file : made) {
     const std::string& target = file->target();
-    const std::string folder = target.substr(0, target.rfind('/') + 1);
-    if (folder == synced) continue;
-    Status s = sync_folder_of(target);
-    if (!s.ok()) return s;
-    synced = folder;
+    if (folder_part(target) == synced) continue;
+    if (!names->sync_folder(target)) return Status::from_errno("cannot sync the folder of", target);
+    synced = folder_part(target);
   }
+  report->durable = true;
   return Status();
 }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/letter_index.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
@@ -71,13 +72,30 @@ struct Replacement {
   std::string path;
   std::string_view bytes;
 };
+// What replace_together left at the targets.
+struct ReplaceReport {
+  // For each file in order: whether its target holds the new bytes.
+  std::vector<bool> replaced;
+  // For each file whose old one could not be put back: the hidden name that
+  // keeps it beside its target ("" for the others).
+  std::vector<std::string> kept;
+  // Whether the new names are known to be on disk: the folders were synced.
+  bool durable = false;
+};
 // Writes each file's bytes into a new file beside its target (a link is
 // followed; the target's permissions are kept) and syncs it; only when all
-// are complete are they renamed into place in the given order, and their
-// folders synced. *renamed tells how many were renamed (so a caller can say
-// what is in place when a later rename fails); before the first rename a
-// failure changes nothing.
-Status replace_together(const std::vector<Replacement>& files, size_t* renamed);
+// are complete are they renamed into place in the given order, with the
+// signals that end a program held off, and their folders synced. Every old
+// target is kept under a hidden link (.kvt-old-<pid>-<n>) until all are in,
+// so that when a rename fails the targets already replaced get their old
+// files back (one that did not exist is removed again): the targets are the
+// old set or the new set. Only when putting back fails too are they mixed,
+// and *report says which are new and where the old ones are kept. When all
+// are in but a folder cannot be synced, the failure is returned with every
+// file replaced and durable false. names makes the changes of names (the
+// file system's when null).
+Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
+                        FileNames* names = nullptr);
 
 // How the viewer's change of one entry is written: a pure plan made from the
 // dictionary's bytes, applied through a FileSeam.

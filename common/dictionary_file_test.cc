@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <set>
 
 #include "common/dictionary.h"
 #include "common/letter_index.h"
@@ -230,19 +233,138 @@ TEST(ReplaceTogetherTest, ReplacesAllOrNothing) {
   ScratchDir dir;
   const std::string dic = dir.file("KVT.DIC"), idx = dir.file("KVT.IDX");
   write_bytes(dic, "old");
-  size_t renamed = 0;
-  ASSERT_TRUE(replace_together({{dic, "dic"}, {idx, "idx"}}, &renamed).ok());
-  EXPECT_EQ(renamed, 2u);
+  ReplaceReport report;
+  ASSERT_TRUE(replace_together({{dic, "dic"}, {idx, "idx"}}, &report).ok());
+  EXPECT_EQ(report.replaced, std::vector<bool>({true, true}));
   EXPECT_EQ(read_bytes(dic), "dic");
   EXPECT_EQ(read_bytes(idx), "idx");
   // A folder in the index's place: nothing is renamed, the dictionary stays.
   ASSERT_EQ(std::remove(idx.c_str()), 0);
   ASSERT_EQ(::mkdir(idx.c_str(), 0755), 0);
-  const Status s = replace_together({{dic, "new"}, {idx, "new"}}, &renamed);
+  const Status s = replace_together({{dic, "new"}, {idx, "new"}}, &report);
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.message().find(idx), std::string::npos);
-  EXPECT_EQ(renamed, 0u);
+  EXPECT_EQ(report.replaced, std::vector<bool>({false, false}));
   EXPECT_EQ(read_bytes(dic), "dic");
+}
+
+// The file system's changes of names, but the calls of a kind counted in
+// its set (from 1) fail.
+class FailingNames : public SystemFileNames {
+ public:
+  std::set<size_t> fail_rename, fail_link, fail_unlink, fail_sync;
+  bool rename(const std::string& from, const std::string& to) override {
+    return pass(&renames_, fail_rename) && SystemFileNames::rename(from, to);
+  }
+  bool link(const std::string& from, const std::string& to) override {
+    return pass(&links_, fail_link) && SystemFileNames::link(from, to);
+  }
+  bool unlink(const std::string& path) override {
+    return pass(&unlinks_, fail_unlink) && SystemFileNames::unlink(path);
+  }
+  bool sync_folder(const std::string& path) override {
+    return pass(&syncs_, fail_sync) && SystemFileNames::sync_folder(path);
+  }
+
+ private:
+  static bool pass(size_t* calls, const std::set<size_t>& fail) {
+    if (!fail.contains(++*calls)) return true;
+    errno = EIO;
+    return false;
+  }
+  size_t renames_ = 0, links_ = 0, unlinks_ = 0, syncs_ = 0;
+};
+
+TEST(ReplaceTogetherTest, EveryFailedRenameLeavesTheOldSetOrSaysWhatIsNew) {
+  using Contents = std::optional<std::string>;  // none: no file
+  struct Case {
+    std::string name;
+    FailingNames names;
+    bool ok;
+    std::vector<Contents> after;  // of a, b (new in this set) and c
+    std::vector<bool> replaced;
+    size_t kept;  // the file whose old one is kept hidden, or 3
+  };
+  const Contents a_old = "old a", c_old = "old c", none;
+  auto failing = [](std::set<size_t> rename, std::set<size_t> link, std::set<size_t> unlink,
+                    std::set<size_t> sync) {
+    FailingNames n;
+    n.fail_rename = rename, n.fail_link = link, n.fail_unlink = unlink, n.fail_sync = sync;
+    return n;
+  };
+  // The renames go a, b, c; putting back after a failure goes b (removed, as
+  // it did not exist), then a.
+  std::vector<Case> cases = {
+      {"all renamed", failing({}, {}, {}, {}), true, {"a", "b", "c"}, {true, true, true}, 3},
+      {"keeping the first old file fails",
+       failing({}, {1}, {}, {}),
+       false,
+       {a_old, none, c_old},
+       {false, false, false},
+       3},
+      {"first rename",
+       failing({1}, {}, {}, {}),
+       false,
+       {a_old, none, c_old},
+       {false, false, false},
+       3},
+      {"second rename",
+       failing({2}, {}, {}, {}),
+       false,
+       {a_old, none, c_old},
+       {false, false, false},
+       3},
+      {"third rename",
+       failing({3}, {}, {}, {}),
+       false,
+       {a_old, none, c_old},
+       {false, false, false},
+       3},
+      {"third rename, then removing the new b",
+       failing({3}, {}, {1}, {}),
+       false,
+       {a_old, "b", c_old},
+       {false, true, false},
+       3},
+      {"third rename, then putting back a",
+       failing({3, 4}, {}, {}, {}),
+       false,
+       {"a", none, c_old},
+       {true, false, false},
+       0},
+      {"the folder's sync",
+       failing({}, {}, {}, {1}),
+       false,
+       {"a", "b", "c"},
+       {true, true, true},
+       3},
+  };
+  for (Case& c : cases) {
+    ScratchDir dir;
+    const std::string a = dir.file("a"), b = dir.file("b"), cc = dir.file("c");
+    write_bytes(a, *a_old);
+    write_bytes(cc, *c_old);
+    ReplaceReport report;
+    const Status s = replace_together({{a, "a"}, {b, "b"}, {cc, "c"}}, &report, &c.names);
+    EXPECT_EQ(s.ok(), c.ok) << c.name << ": " << s.message();
+    EXPECT_EQ(report.replaced, c.replaced) << c.name;
+    EXPECT_EQ(report.durable, c.ok) << c.name;
+    const std::string paths[] = {a, b, cc};
+    for (size_t i = 0; i < 3; ++i) {
+      const Contents now =
+          std::filesystem::exists(paths[i]) ? Contents(read_bytes(paths[i])) : Contents();
+      EXPECT_EQ(now, c.after[i]) << c.name << ": " << paths[i];
+      EXPECT_EQ(report.kept[i].empty(), i != c.kept) << c.name << ": " << paths[i];
+    }
+    size_t left = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      left += entry.path().filename().string().starts_with(".kvt-");
+    }
+    EXPECT_EQ(left, c.kept < 3 ? 1u : 0u) << c.name;
+    if (c.kept < 3) {
+      EXPECT_EQ(read_bytes(report.kept[c.kept]), *a_old) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ void SjisToUtf8::convert(std::string_view in, std::string* out) const {
 }
 
 Recoder::Recoder(const std::string& from, const std::string& to)
-    : cd_(reinterpret_cast<iconv_t>(-1)),
+    : cd_(kNoConverter),
       from_sjis_(is_shift_jis_name(from)),
       from_utf8_(upper(from) == "UTF-8" || upper(from) == "UTF8") {
   if (to.empty() || upper(from) == upper(to) ||
@@ -123,6 +123,11 @@ Recoder::Recoder(const std::string& from, const std::string& to)
     return;
   }
   cd_ = iconv_open(to.c_str(), from.c_str());
+  if (cd_ == kNoConverter) {
+    status_ = Status::error("", "",
+                            "no converter from " + from + " to " + to + " can be loaded (" +
+                                std::strerror(errno) + ")");
+  }
 }
 
 size_t Recoder::char_length(unsigned char lead) const {
@@ -132,13 +137,13 @@ size_t Recoder::char_length(unsigned char lead) const {
 }
 
 Recoder::~Recoder() {
-  if (!passes_through()) iconv_close(cd_);
+  if (cd_ != kNoConverter) iconv_close(cd_);
 }
 
 std::string Recoder::convert(std::string_view in, std::string_view replacement, bool* exact,
                              size_t* replaced) const {
-  if (exact) *exact = true;
-  if (passes_through()) return std::string(in);
+  if (exact) *exact = ok();
+  if (cd_ == kNoConverter) return std::string(in);
   iconv(cd_, nullptr, nullptr, nullptr, nullptr);
   std::string out;
   out.resize(in.size() * 3 + 16);

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
+
 namespace kvt {
 
 // First byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
@@ -31,14 +33,26 @@ size_t first_non_sjis(std::string_view text);
 class Recoder {
  public:
   // from and to are iconv encoding names. When they name the same thing, or
-  // to is empty, convert() returns its input unchanged.
+  // to is empty, no conversion is needed and convert() returns its input
+  // unchanged. Otherwise iconv's converter is loaded, which can fail (an
+  // encoding iconv does not know, a gconv module that cannot be loaded):
+  // then ok() is false and status() says so; every caller checks it.
   Recoder(const std::string& from, const std::string& to);
   ~Recoder();
   Recoder(const Recoder&) = delete;
   Recoder& operator=(const Recoder&) = delete;
 
-  bool passes_through() const { return cd_ == reinterpret_cast<iconv_t>(-1); }
-  // Converts in. Each byte sequence that cannot be converted becomes
+  // Whether convert() converts: the converter was loaded, or none is needed.
+  bool ok() const { return status_.ok(); }
+  // Why the converter could not be loaded, as a cause without action or
+  // path ("no converter from EUC-JP to UTF-8 can be loaded (Invalid
+  // argument)"), for the caller to name what it was reading or writing.
+  const Status& status() const { return status_; }
+  // No conversion is needed: the bytes stand as they are. False when the
+  // converter could not be loaded.
+  bool passes_through() const { return status_.ok() && cd_ == kNoConverter; }
+  // Converts in. Only for a Recoder that is ok(): one that is not returns in
+  // unchanged, as inexact. Each byte sequence that cannot be converted becomes
   // replacement (and *exact is set false when given, *replaced counts it).
   std::string convert(std::string_view in, std::string_view replacement, bool* exact = nullptr,
                       size_t* replaced = nullptr) const;
@@ -47,7 +61,9 @@ class Recoder {
   // How many bytes the character that starts with lead takes in the source encoding.
   size_t char_length(unsigned char lead) const;
 
+  static inline const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
   iconv_t cd_;
+  Status status_;
   bool from_sjis_;
   bool from_utf8_;
 };

@@ -39,6 +39,31 @@ TEST(SjisTest, SameEncodingPassesThrough) {
   EXPECT_TRUE(Recoder("CP932", "").passes_through());
 }
 
+TEST(SjisTest, TellsAConverterThatCannotBeLoadedFromNoneNeeded) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool ok;
+    bool passes_through;
+    std::string cause;
+  } cases[] = {
+      {"CP932", "SHIFT_JIS", true, true, ""},
+      {"CP932", "", true, true, ""},
+      {"CP932", "UTF-8", true, false, ""},
+      {"NO-SUCH-ENCODING", "UTF-8", false, false,
+       "no converter from NO-SUCH-ENCODING to UTF-8 can be loaded (Invalid argument)"},
+  };
+  for (const auto& c : cases) {
+    const Recoder recode(c.from, c.to);
+    EXPECT_EQ(recode.ok(), c.ok) << c.from << " " << c.to;
+    EXPECT_EQ(recode.passes_through(), c.passes_through) << c.from << " " << c.to;
+    EXPECT_EQ(recode.status().cause(), c.cause) << c.from << " " << c.to;
+  }
+  bool exact = true;
+  EXPECT_EQ(Recoder("NO-SUCH-ENCODING", "UTF-8").convert("ab", "?", &exact), "ab");
+  EXPECT_FALSE(exact);
+}
+
 TEST(SjisTest, FirstNonSjisByte) {
   const struct {
     std::string text;

@@ -364,6 +364,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  if (!kvt::terminal_converts("kvt")) return 1;
   try {
     return kvt::run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -48,6 +48,7 @@ OutputStream::OutputStream(std::string* memory, TextEncoding from, TextEncoding 
 OutputStream::~OutputStream() { flush(); }
 
 void OutputStream::recode(std::string_view bytes) {
+  if (!converts()) return;
   pending_.append(bytes);
   if (pending_.size() < kRecodeBlock) return;
   const size_t whole = whole_characters(pending_, from_);
@@ -81,6 +82,7 @@ void OutputStream::flush_pending() {
 }
 
 bool OutputStream::flush() {
+  if (!converts()) return false;
   flush_pending();
   return out_.flush();
 }

@@ -16,7 +16,9 @@ namespace kvt {
 class OutputStream {
  public:
   // Writes to fd (not owned). Bytes come in the text's encoding (from) and go
-  // out in to; line_end() writes crlf ? CR LF : LF.
+  // out in to; line_end() writes crlf ? CR LF : LF. When the converter from
+  // one to the other cannot be loaded, ok() is false from the start and
+  // error() says so: nothing may be written then.
   OutputStream(int fd, TextEncoding from, TextEncoding to, bool crlf);
   // Writes into *memory instead.
   OutputStream(std::string* memory, TextEncoding from, TextEncoding to, bool crlf);
@@ -50,8 +52,10 @@ class OutputStream {
   }
   // Writes out everything buffered; returns ok().
   bool flush();
-  bool ok() const { return out_.ok(); }
-  const std::string& error() const { return out_.error(); }
+  bool ok() const { return converts() && out_.ok(); }
+  const std::string& error() const {
+    return converts() ? out_.error() : recoder_->status().cause();
+  }
   TextEncoding encoding() const { return to_; }
   // How many characters had no form in the output's encoding and went out as '?'.
   size_t replaced() const { return replaced_; }
@@ -61,6 +65,8 @@ class OutputStream {
   // Converts and writes bytes that end with a whole character.
   void convert(std::string_view whole);
   void flush_pending();
+  // The converter, when one is needed, was loaded.
+  bool converts() const { return !recoder_ || recoder_->ok(); }
 
   DosWriter out_;
   TextEncoding from_;

@@ -75,11 +75,19 @@ bool ConversionRun::load_dictionary() {
   return true;
 }
 
-const LookupTable& ConversionRun::lookup(TextEncoding encoding) {
-  if (encoding != TextEncoding::kUtf8) return *sjis_lookup_;
+const LookupTable* ConversionRun::lookup(TextEncoding encoding, Status* status) {
+  if (encoding != TextEncoding::kUtf8) return sjis_lookup_.get();
   // The renderings are converted once, into the text's encoding.
-  if (!utf8_lookup_) utf8_lookup_ = sjis_lookup_->recoded(Recoder("CP932", "UTF-8"));
-  return *utf8_lookup_;
+  if (!utf8_lookup_) {
+    const Recoder to_utf8("CP932", "UTF-8");
+    if (!to_utf8.ok()) {
+      *status =
+          Status::error("cannot convert the renderings of", table_path(), to_utf8.status().cause());
+      return nullptr;
+    }
+    utf8_lookup_ = sjis_lookup_->recoded(to_utf8);
+  }
+  return utf8_lookup_.get();
 }
 
 bool ConversionRun::convert(const std::string& input, int input_fd, const TextSurvey& survey,
@@ -121,6 +129,13 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   {
     const int out_fd = to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd();
     OutputStream out(out_fd, encoding, out_encoding, crlf);
+    if (!out.ok()) {
+      return fail(kWriteError, shown_name, Status::error("cannot write", shown_name, out.error()));
+    }
+    Status unconverted;
+    const LookupTable* table = lookup(encoding, &unconverted);
+    if (!table) return fail(kWriteError, shown_name, unconverted);
+    const LookupTable& words = *table;
     size_t replaced = 0;
     // The conversion expands the tabs of a Shift-JIS text itself, as it gives
     // out the bytes between the words, rather than the reader into a copy.
@@ -128,7 +143,6 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
                      encoding == TextEncoding::kUtf8 ? TabColumns::kCharacters : TabColumns::kBytes,
                      encoding == TextEncoding::kUtf8 ? Tabs::kExpanded : Tabs::kLeftIn);
     ProgressCount progress(console_, settings_.show_progress);
-    const LookupTable& words = lookup(encoding);
     // In a Shift-JIS text the replacement takes every byte alone, as it always
     // did; the figures, and the other formats, go by characters.
     const bool sjis = encoding == TextEncoding::kShiftJis;

@@ -58,7 +58,9 @@ class ConversionRun {
 
  private:
   bool load_dictionary();
-  const LookupTable& lookup(TextEncoding encoding);
+  // The word table with its renderings in the text's encoding; null, with
+  // *status saying why, when they cannot be converted into it.
+  const LookupTable* lookup(TextEncoding encoding, Status* status);
   bool fail(std::string_view message, std::string_view name, const Status& why);
 
   Console* console_;

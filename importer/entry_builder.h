@@ -52,6 +52,9 @@ class EntryBuilder {
   using Progress = std::function<void(size_t done, size_t total)>;
 
   EntryBuilder();
+  // Whether its converters between UTF-8 and Shift-JIS were loaded: when
+  // not, the cause, and no entry may be built.
+  const Status& status() const { return to_sjis_.ok() ? from_sjis_.status() : to_sjis_.status(); }
   // What helps to choose among a headword's renderings: how common the
   // Japanese words are, and the rendering that inverted EDICT gives the
   // word, and the endings that Japanese words take as adjectives (an

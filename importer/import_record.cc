@@ -18,6 +18,23 @@ std::string record_path(std::string_view dictionary_path) {
   return std::string(dictionary_path) + ".imported";
 }
 
+std::string record_damage(std::string_view raw) {
+  DictScanner scanner(raw);
+  DictLine line;
+  size_t number = 0;
+  while (scanner.next(&line)) {
+    ++number;
+    if (!line.has_line_end) return "its last line is cut";
+    if (!line.is_live_entry() && !line.text.starts_with('#')) {
+      return "line " + std::to_string(number) + " is no entry line";
+    }
+    if (line.end == raw.size()) return "";
+  }
+  // The scanner stops at a Ctrl-Z.
+  return number == 0 && raw.empty() ? ""
+                                    : "line " + std::to_string(number + 1) + " is no entry line";
+}
+
 ImportRecord::ImportRecord(std::string_view raw) {
   DictScanner scanner(raw);
   DictLine line;

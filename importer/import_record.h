@@ -21,6 +21,12 @@ namespace kvt {
 // The record file that belongs to the dictionary at dictionary_path.
 std::string record_path(std::string_view dictionary_path);
 
+// What makes a record file's bytes unfit to use, "" when they are whole: a
+// record holds comment lines ('#' first) and the entry lines of an import,
+// each with its line end; a last line that lacks its line end was cut, and
+// any other line (or a Ctrl-Z) is no part of a record.
+std::string record_damage(std::string_view raw);
+
 class ImportRecord {
  public:
   // No record: every line is the user's.

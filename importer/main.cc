@@ -42,6 +42,11 @@ constexpr std::string_view kDefaultDatabase = "/usr/share/dictd/freedict-eng-jpn
 // Read with the default import, when installed: how common Japanese words
 // are (JMdict's tags), and EDICT, inverted to fill the gaps of the data.
 constexpr std::string_view kFrequencyDatabase = "/usr/share/dictd/freedict-jpn-eng.dict.dz";
+// Beside a warning that the folder of the new files could not be synced.
+constexpr std::string_view kNotDurable =
+    "the dictionary, its index and the record were replaced, but are not yet known to be on "
+    "disk: a crash of the machine now could lose them\n";
+
 constexpr std::string_view kEdict = "/usr/share/edict/edict";
 // Words known to exist, beside WordNet's lemmas (Debian package wamerican).
 constexpr std::string_view kWordList = "/usr/share/dict/american-english";
@@ -285,6 +290,13 @@ Status read_old(const std::string& dic, const std::string& idx, const std::strin
   std::string bytes;
   status = read_whole(fd.get(), record, &bytes);
   if (!status.ok()) return status;
+  const std::string damage = record_damage(bytes);
+  if (!damage.empty()) {
+    return Status::error("", "",
+                         "the record of the last import, " + record + ", is damaged (" + damage +
+                             "): remove it to count every line of the dictionary as yours, or "
+                             "restore it from a backup");
+  }
   old->record = ImportRecord(bytes);
   old->has_record = true;
   return {};
@@ -410,7 +422,12 @@ bool read_edict(std::string* utf8, std::string* note, std::string* err) {
     *err = path + ": " + *err;
     return false;
   }
-  *utf8 = Recoder("EUC-JP", "UTF-8").convert(euc, "?");
+  const Recoder from_euc("EUC-JP", "UTF-8");
+  if (!from_euc.ok()) {
+    *err = Status::error("cannot read", path, from_euc.status().cause()).message();
+    return false;
+  }
+  *utf8 = from_euc.convert(euc, "?");
   return true;
 }
 
@@ -442,6 +459,24 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
     sources->fills = invert_edict(text, sources->frequency, sources->lexicon, &sources->hints);
   }
   return true;
+}
+
+// What stands at the targets of a set whose old files could not all be put
+// back, and how to get the old set again.
+std::string mixed_files(const std::vector<Replacement>& files, const ReplaceReport& report) {
+  std::string out = "the old files could not all be put back:\n";
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i].path;
+    if (!report.replaced[i]) {
+      out += "old: " + path + "\n";
+    } else if (report.kept[i].empty()) {
+      out += "new: " + path + " (it did not exist before: remove it to have the old set)\n";
+    } else {
+      out += "new: " + path + " (its old file is kept as " + report.kept[i] + ": rename that to " +
+             path + " to have the old set)\n";
+    }
+  }
+  return out;
 }
 
 class Importer {
@@ -645,6 +680,11 @@ int Importer::run(int argc, char** argv) {
   const std::unordered_map<std::string, GapFill>& fills = sources.fills;
   const EnglishLexicon& lexicon = sources.lexicon;
   EntryBuilder builder;
+  if (!builder.status().ok()) {
+    return fail(
+        Status::error("cannot make the entries of", dictionary_path(), builder.status().cause()),
+        "nothing was changed\n");
+  }
   builder.set_hints(&sources.frequency, &fills, &sources.hints.adjective_endings);
   for (const DictdDatabase& db : databases) {
     builder.add_database(
@@ -686,18 +726,22 @@ int Importer::run(int argc, char** argv) {
   }
   const std::string index_text = format_index(build_index(merged.dictionary));
   const std::string record_text = format_record(merged.written);
-  size_t renamed = 0;
-  Status status = replace_together(
-      {{dic, merged.dictionary}, {idx, index_text}, {record, record_text}}, &renamed);
+  const std::vector<Replacement> files = {
+      {dic, merged.dictionary}, {idx, index_text}, {record, record_text}};
+  ReplaceReport report;
+  Status status = replace_together(files, &report);
+  const bool all_new =
+      std::find(report.replaced.begin(), report.replaced.end(), false) == report.replaced.end();
+  if (!status.ok() && !all_new) {
+    const bool none_new =
+        std::find(report.replaced.begin(), report.replaced.end(), true) == report.replaced.end();
+    return fail(status, hint + (none_new ? "nothing was changed\n" : mixed_files(files, report)));
+  }
   if (!status.ok()) {
-    static constexpr std::string_view kWhatChanged[] = {
-        "nothing was changed\n",
-        "the dictionary was replaced, but not its index (run kvtidx) nor the record of the "
-        "import:\nthe next import keeps the lines of this one as yours\n",
-        "the dictionary and its index were replaced, but not the record of the import:\n"
-        "the next import keeps the lines of this one as yours\n",
-    };
-    return fail(status, hint + std::string(kWhatChanged[std::min<size_t>(renamed, 2)]));
+    err_.print("kvtimport: warning: ");
+    err_.print_name(status.message());
+    err_.print("\n");
+    err_.print(kNotDurable);
   }
   refresh_table_file();  // kvt's word table of the new pair (kvt builds it when this cannot)
   out_.print("wrote ");
@@ -718,6 +762,7 @@ int Importer::run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  if (!kvt::terminal_converts("kvtimport")) return 1;
   try {
     return kvt::Importer().run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -847,6 +847,10 @@ Status read_stardict_list(const std::string& path, ListEncoding encoding, UserLi
 
 Status read_user_list_file(const std::string& path, ListFormat format, ListEncoding encoding,
                            UserList* list) {
+  // Every list is read through both converters of ListReader.
+  for (const Recoder& way : {Recoder("UTF-8", "CP932"), Recoder("CP932", "UTF-8")}) {
+    if (!way.ok()) return Status::error("cannot read", path, way.status().cause());
+  }
   if (format == ListFormat::kDetect) {
     if (!stardict_stem(path).empty()) format = ListFormat::kStarDict;
     if (path.ends_with(".index")) format = ListFormat::kDictd;

@@ -132,11 +132,21 @@ int build(Console& console) {
     // An editor that saves by renaming takes no lock: an index of the file
     // it replaced would be stale at once.
     if (s.ok() && !is_file_at(locked.fd.get(), dic) && attempt < kAttempts) continue;
-    if (s.ok()) s = file->commit();
+    if (s.ok()) s = file->finish(AtomicFile::Sync::kDurable);
+    if (s.ok()) s = file->rename(AtomicFile::Sync::kNone);
     if (!s.ok()) {
       console.print(kWriteError);
       report_error("kvtidx", s);
       return kWriteFailed;
+    }
+    // The new index is in place: a folder that cannot be synced leaves it
+    // there, not yet known to be on disk, which is a warning, not a failure.
+    const Status synced = sync_folder_of(file->target());
+    if (!synced.ok()) {
+      report_error(
+          "kvtidx",
+          Status::error("warning: cannot sync the folder of", synced.path(), synced.cause()),
+          "the index was replaced, but is not yet known to be on disk");
     }
     // The converter's table of this dictionary and index, so that kvt maps
     // it at its next start; kvt builds it itself where this cannot.
@@ -200,6 +210,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  if (!kvt::terminal_converts("kvtidx")) return 1;
   try {
     return kvt::run(argc, argv);
   } catch (const std::bad_alloc&) {

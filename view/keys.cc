@@ -123,8 +123,10 @@ KeyDecoder::KeyDecoder(const std::string& input_encoding, std::vector<KeySequenc
   if (input_encoding.empty()) return;
   auto split = std::make_unique<CharacterSplitter>(input_encoding);
   auto to_sjis = std::make_unique<Recoder>(input_encoding, "CP932");
-  // An encoding that iconv does not know is taken byte by byte.
-  if (!split->ok() || to_sjis->passes_through()) return;
+  // An encoding that iconv cannot convert is taken byte by byte (kvtview
+  // refuses to start on a terminal whose encoding does not convert, so this
+  // is left to programs that feed keys of their own).
+  if (!split->ok() || !to_sjis->ok() || to_sjis->passes_through()) return;
   split_ = std::move(split);
   to_sjis_ = std::move(to_sjis);
 }

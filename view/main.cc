@@ -228,6 +228,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  if (!kvt::terminal_converts("kvtview")) return 1;
   // A write beyond the file size limit fails like any write error instead of
   // ending the viewer with the dictionary half written.
   ::signal(SIGXFSZ, SIG_IGN);

@@ -422,6 +422,10 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
            "there\nit is left as it was\n"},
       {"unreadable record", [&] { std::filesystem::create_directory(record_path()); },
        with_sources(), "kvtimport: cannot read " + record_path() + ": Is a directory\n"},
+      {"cut record", [&] { write_bytes(record_path(), "# comment\r\nant:AR"); }, with_sources(),
+       "kvtimport: the record of the last import, " + record_path() +
+           ", is damaged (its last line is cut): remove it to count every line of the dictionary "
+           "as yours, or restore it from a backup\nnothing was changed\n"},
       {"unknown option", [] {}, "--frobnicate", "kvtimport: unknown option --frobnicate\n"},
       {"missing list", [] {}, "--list none.tsv " + with_sources(),
        "kvtimport: cannot open none.tsv: No such file or directory\n"},
@@ -453,6 +457,61 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_.file("kvt"))) {
     EXPECT_EQ(entry.path().filename().string(), "KVT.IDX") << "file left behind";
   }
+}
+
+TEST_F(KvtimportTest, StopsWhenAConverterCannotBeLoaded) {
+  const std::string old_dic = "A=\r\nant:ARI\r\n";
+  const std::string refusing = "LD_PRELOAD='" REFUSE_ICONV_PATH
+                               "' ASAN_OPTIONS=verify_asan_link_order=0 LC_ALL=C "
+                               "KVT_REFUSED_ENCODING=";
+  struct Case {
+    std::string encoding;  // and the locale, when the terminal's is not ASCII
+    std::string args;
+    std::string message;
+    std::string needs;  // a source that must be installed, or ""
+  };
+  const Case cases[] = {
+      {"CP932", with_sources(),
+       "kvtimport: cannot make the entries of " + dic_path() +
+           ": no converter from UTF-8 to CP932 can be loaded (Invalid argument)\nnothing was "
+           "changed\n",
+       ""},
+      {"CP932", "--list list.tsv",
+       "kvtimport: cannot read list.tsv: no converter from UTF-8 to CP932 can be loaded "
+       "(Invalid argument)\n",
+       ""},
+      {"CP932 LC_ALL=C.UTF-8", "--list list.tsv",
+       "kvtimport: cannot write to the terminal in UTF-8: no converter from CP932 to UTF-8 can "
+       "be loaded (Invalid argument)\n",
+       ""},
+      // The default import, which reads EDICT beside the Debian database.
+      {"EUC-JP", "",
+       "kvtimport: cannot read /usr/share/edict/edict: no converter from EUC-JP to UTF-8 can be "
+       "loaded (Invalid argument)\n",
+       "/usr/share/edict/edict"},
+  };
+  for (const Case& c : cases) {
+    if (!c.needs.empty() && !std::filesystem::exists(c.needs)) continue;
+    write_bytes(dic_path(), old_dic);
+    write_bytes(dir_.file("list.tsv"), "book\t本\n");
+    RunResult r = run(c.args, refusing + c.encoding + " WNSEARCHDIR=/usr/share/wordnet");
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.errors, c.message) << c.args;
+    EXPECT_EQ(dic(), old_dic) << c.args;
+    EXPECT_FALSE(std::filesystem::exists(record_path())) << c.args;
+  }
+  // kvt cannot give a UTF-8 text its renderings without the table's converter.
+  ASSERT_EQ(run(with_sources()).status, 0);
+  write_bytes(dir_.file("text.txt"), "a book \xe2\x80\x94 read\n");
+  ASSERT_EQ(std::system(("cd '" + dir_.path() + "' && KVT='" + dir_.file("kvt") + "/' " + refusing +
+                         "CP932 '" KVT_PATH "' text.txt >out 2>err")
+                            .c_str()),
+            1 << 8);
+  EXPECT_TRUE(has(read_bytes(dir_.file("err")),
+                  "kvt: cannot convert the renderings of " + dir_.file("kvt") +
+                      "/KVT.TBL: no converter from CP932 to UTF-8 can be loaded (Invalid "
+                      "argument)\n"))
+      << read_bytes(dir_.file("err"));
 }
 
 TEST_F(KvtimportTest, TakesTheRegularFormsOnlyWhenWordNetIsNotInstalled) {
