@@ -77,10 +77,24 @@ Status follow_links(const std::string& path, std::string_view action, std::strin
 
 Status open_following(const std::string& path, int flags, mode_t mode, std::string_view action,
                       UniqueFd* fd) {
+  *fd = UniqueFd();
   std::string end;
   Status s = follow_links(path, action, &end);
   if (!s.ok()) return s;
   *fd = UniqueFd(::open(end.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+  return fd->valid() ? Status() : Status::from_errno(std::string(action), path);
+}
+
+Status open_if_stream(const std::string& path, std::string_view action, UniqueFd* fd) {
+  *fd = UniqueFd();
+  std::string end;
+  Status s = follow_links(path, action, &end);
+  if (!s.ok()) return s;
+  struct stat st;
+  if (::lstat(end.c_str(), &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    return Status();
+  }
+  *fd = UniqueFd(::open(end.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
   return fd->valid() ? Status() : Status::from_errno(std::string(action), path);
 }
 

@@ -30,8 +30,15 @@ Status follow_links(const std::string& path, std::string_view action, std::strin
 
 // open(2) of path, its links followed only as follow_links() allows, with
 // O_CLOEXEC. The file reached is opened with O_NOFOLLOW, so that a link put
-// in its place since the check is not followed. Failures name path.
+// in its place since the check is not followed. Failures name path and
+// leave *fd invalid.
 Status open_following(const std::string& path, int flags, mode_t mode, std::string_view action,
                       UniqueFd* fd);
+
+// Opens path for writing as it is when it is a character device or a pipe
+// (-o /dev/stdout), its links followed only as follow_links() allows; leaves
+// *fd invalid when path is anything else (a file, or nothing), which is
+// replaced whole instead, and on failure. Failures name path.
+Status open_if_stream(const std::string& path, std::string_view action, UniqueFd* fd);
 
 }  // namespace kvt

@@ -167,6 +167,34 @@ TEST(LinkRuleTest, FollowsALinkOnlyWhereNoOtherUserCouldHavePlantedIt) {
     GTEST_SKIP() << "the cases of another user's links need root, to plant them as 65534";
 }
 
+TEST(LinkRuleTest, ADeviceIsOpenedOnlyThroughAnAllowedLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root, to plant it as 65534";
+  ScratchDir scratch;
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 01777), 0);
+  const struct {
+    const char* name;
+    const char* named;  // nullptr: no link, the name is the file
+    uid_t owner;
+    bool ok, opened;
+  } cases[] = {
+      {"own", "/dev/null", kMe, true, true},  {"foreign", "/dev/null", kNobody, false, false},
+      {"file", nullptr, kMe, true, false},    {"foreign-to-file", "file", kNobody, false, false},
+      {"nothing", nullptr, kMe, true, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = scratch.file(c.name);
+    if (c.named) {
+      ASSERT_TRUE(plant(c.named, path, c.owner)) << c.name;
+    } else if (std::string_view(c.name) == "file") {
+      write_bytes(path, "x");
+    }
+    UniqueFd fd(::open("/dev/null", O_RDONLY));
+    const Status s = open_if_stream(path, "cannot open", &fd);
+    EXPECT_EQ(s.ok(), c.ok) << c.name << ": " << s.message();
+    EXPECT_EQ(fd.valid(), c.opened) << c.name;
+  }
+}
+
 TEST(LinkRuleTest, ALoopOfLinksFails) {
   ScratchDir dir;
   const std::string a = dir.file("a"), b = dir.file("b");
