@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,19 +18,8 @@ namespace {
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kMe = static_cast<uid_t>(-1);  // the caller, whoever runs the test
 
-// A link planted at link by user (kMe: the caller). Another user's link is
-// made by a child that becomes that user.
 bool plant(const std::string& named, const std::string& link, uid_t user) {
-  if (user == kMe) return ::symlink(named.c_str(), link.c_str()) == 0;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool made =
-        ::setgid(user) == 0 && ::setuid(user) == 0 && ::symlink(named.c_str(), link.c_str()) == 0;
-    ::_exit(made ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  return plant_link(named, link, user == kMe ? ::geteuid() : user);
 }
 
 // A folder made for the case: its mode and owner (kMe: the caller).
