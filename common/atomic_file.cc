@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "common/link_rule.h"
 
 namespace kvt {
 
@@ -26,15 +29,25 @@ static std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
+// path with its folder resolved to the real one, its last component as it
+// is: the rename replaces that entry, whatever is put there meanwhile.
+static std::string in_real_folder(const std::string& path) {
+  const std::string dir = folder_of(path);
+  char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+  if (!real) return path;
+  std::string resolved =
+      std::string(real) + (std::string_view(real) == "/" ? "" : "/") + path.substr(dir.size());
+  ::free(real);
+  return resolved;
+}
+
 Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* out) {
-  // A link is followed, as opening it for writing would: the file it names is replaced.
-  std::string target = path;
-  if (char* real = ::realpath(path.c_str(), nullptr)) {
-    target = real;
-    ::free(real);
-  }
+  std::string target;
+  Status followed = follow_links(path, "cannot replace", &target);
+  if (!followed.ok()) return followed;
   struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  if (exists) target = in_real_folder(target);
   if (exists && !S_ISREG(st.st_mode)) {
     return Status::error("cannot replace", path,
                          S_ISDIR(st.st_mode) ? "it is a folder" : "it is no regular file");

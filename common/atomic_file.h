@@ -55,10 +55,11 @@ void remove_dead_temps(const std::string& folder);
 
 class AtomicFile {
  public:
-  // Creates the temporary file for path (a link is followed to the file it
-  // names). Fails when the target exists but is no regular file or is not
-  // writable, or when the new file cannot be made with the target's
-  // permissions.
+  // Creates the temporary file for path. A link is followed to the file it
+  // names, or that it would create, when follow_links() allows it; the
+  // target is refused otherwise. Fails when the target exists but is no
+  // regular file or is not writable, or when the new file cannot be made
+  // with the target's permissions.
   static Status create(const std::string& path, std::unique_ptr<AtomicFile>* out);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;

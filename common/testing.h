@@ -1,8 +1,10 @@
 // Helpers shared by the unit tests: a scratch folder, whole-file reads and
-// writes, and a builder of dictionaries in their DOS form.
+// writes, links planted by another user, and a builder of dictionaries in
+// their DOS form.
 #pragma once
 
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +74,22 @@ class TempFile {
  private:
   int fd_ = -1;
 };
+
+// A symbolic link at link that names named, made by user: the caller when
+// user is the effective user, else a child that becomes user (which needs
+// root). Whether the link was made.
+inline bool plant_link(const std::string& named, const std::string& link, uid_t user) {
+  if (user == ::geteuid()) return ::symlink(named.c_str(), link.c_str()) == 0;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool made =
+        ::setgid(user) == 0 && ::setuid(user) == 0 && ::symlink(named.c_str(), link.c_str()) == 0;
+    ::_exit(made ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
 
 inline void write_bytes(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary)

@@ -18,6 +18,7 @@
 #include "common/atomic_file.h"
 #include "common/console.h"
 #include "common/line_store.h"
+#include "common/link_rule.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
@@ -183,10 +184,11 @@ Status write_unknown(const std::string& path, const WordTally& tally) {
     }
     return Status();
   }
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
-    UniqueFd device(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!device.valid() || !write_all(device.get(), list.data(), list.size())) {
+  UniqueFd device;
+  const Status opened = open_if_stream(path, "cannot write", &device);
+  if (!opened.ok()) return opened;
+  if (device.valid()) {
+    if (!write_all(device.get(), list.data(), list.size())) {
       return Status::from_errno("cannot write", path);
     }
     return Status();

@@ -1,7 +1,6 @@
 #include "converter/trans.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/atomic_file.h"
@@ -9,6 +8,7 @@
 #include "common/dictionary_file.h"
 #include "common/dos_text.h"
 #include "common/line_store.h"
+#include "common/link_rule.h"
 #include "common/unique_fd.h"
 #include "converter/line_converter.h"
 #include "converter/messages.h"
@@ -95,15 +95,14 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   const bool to_stdout = output == kStandardOutput;
   // A device or a pipe (-o /dev/stdout) is written as it is; a file is
   // replaced only once its new bytes are complete.
-  struct stat st;
-  const bool stream = !to_stdout && ::stat(output.c_str(), &st) == 0 &&
-                      (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
   std::unique_ptr<AtomicFile> file;
   UniqueFd device;
-  if (stream) {
-    device = UniqueFd(::open(output.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!device.valid()) return fail(kNotOpen, output, Status::from_errno("cannot open", output));
-  } else if (!to_stdout) {
+  if (!to_stdout) {
+    const Status s = open_if_stream(output, "cannot open", &device);
+    if (!s.ok()) return fail(kNotOpen, output, s);
+  }
+  const bool stream = device.valid();
+  if (!stream && !to_stdout) {
     Status s = AtomicFile::create(output, &file);
     if (!s.ok()) return fail(kNotOpen, output, s);
     // About as many bytes go out as come in.

@@ -7,6 +7,7 @@
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
 #include "common/letter_index.h"
+#include "common/link_rule.h"
 #include "common/sjis.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
@@ -186,10 +187,17 @@ LetterIndex read_letter_index() {
 
 UniqueFd open_dictionary(int flags) {
   const std::string dic_path = dictionary_path();
-  UniqueFd dic(::open(dic_path.c_str(), flags | O_CLOEXEC));
-  if (!dic.valid())
-    throw ViewerFailure(std::string(kDictNotOpen),
-                        not_opened(Status::from_errno("cannot open", dic_path)));
+  UniqueFd dic;
+  Status opened;
+  if ((flags & O_ACCMODE) == O_RDONLY) {
+    dic = UniqueFd(::open(dic_path.c_str(), flags | O_CLOEXEC));
+    if (!dic.valid()) opened = Status::from_errno("cannot open", dic_path);
+  } else {
+    // A dictionary written in place is reached only through links that
+    // another user cannot have planted.
+    opened = open_following(dic_path, flags, 0, "cannot open", &dic);
+  }
+  if (!opened.ok()) throw ViewerFailure(std::string(kDictNotOpen), not_opened(opened));
   return dic;
 }
 

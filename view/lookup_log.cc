@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "common/dictionary.h"
+#include "common/link_rule.h"
 #include "common/unique_fd.h"
 
 namespace kvt {
@@ -16,8 +17,8 @@ void append(std::string_view what, std::string_view word,
             std::optional<std::string_view> japanese) {
   if (!logging_on()) return;
   const std::string path = log_path();
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
-  if (!fd.valid()) return;
+  UniqueFd fd;
+  if (!open_following(path, O_WRONLY | O_APPEND | O_CREAT, 0644, "cannot write", &fd).ok()) return;
   // One write per line: lines of viewers that share the log never mix.
   const std::string line =
       log_line(static_cast<long long>(std::time(nullptr)), what, word, japanese) + "\r\n";

@@ -378,6 +378,30 @@ TEST_F(LookupTest, AWriteProtectedDictionaryIsNotOpened) {
   EXPECT_EQ(std::string(e.diagnosis()), "cannot open " + dic() + ": Permission denied");
 }
 
+TEST_F(LookupTest, AnotherUsersLinksInASharedKvtFolderAreNotWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's link needs root, to plant it as 65534";
+  constexpr uid_t kNobody = 65534;
+  ASSERT_EQ(::chmod(dir_.path().c_str(), 01777), 0);
+  ScratchDir victim;
+  const std::string raw = full_dictionary({"apple:old"});
+  write_bytes(victim.file("KVT.DIC"), raw);
+  write_bytes(idx(), format_index(build_index(raw)));
+  ASSERT_TRUE(plant_link(victim.file("KVT.DIC"), dic(), kNobody));
+  const ViewerFailure e = failure("ant", kF5 + "x\r");
+  EXPECT_EQ(e.message(), kDictNotOpen);
+  EXPECT_EQ(std::string(e.diagnosis()), "cannot open " + dic() +
+                                            ": it is a link of another user in a shared folder; "
+                                            "remove it or name another file");
+  EXPECT_EQ(read_bytes(victim.file("KVT.DIC")), raw);
+  // The log's line is not written through such a link either.
+  ASSERT_EQ(std::remove(dic().c_str()), 0);
+  dictionary(raw);
+  std::remove(dir_.file("KVT.LOG").c_str());
+  ASSERT_TRUE(plant_link(victim.file("KVT.LOG"), dir_.file("KVT.LOG"), kNobody));
+  look_up("apple", kF6);
+  EXPECT_FALSE(std::filesystem::exists(victim.file("KVT.LOG")));
+}
+
 TEST_F(LookupTest, AFolderWithoutItsSlashIsPointedOut) {
   ::setenv("KVT", dir_.path().c_str(), 1);
   const ViewerFailure e = failure("ant");

@@ -250,6 +250,36 @@ class ConverterTest(Workspace):
         self.assertEqual(self.run_prog([KVT, "empty"]).returncode, 0)
         self.assertEqual(self.read(os.path.join(self.work, "empty.jap")), b"")
 
+    def test_another_users_link_in_a_shared_folder_is_not_followed(self):
+        if os.geteuid() != 0:
+            self.skipTest("planting another user's link needs root, to plant it as 65534")
+        os.chmod(self.root, 0o755)
+        os.chmod(self.work, 0o1777)
+        self.write(os.path.join(self.work, "story.txt"), b"I am\n")
+        victim = os.path.join(self.root, "important.conf")
+        cases = [  # what, arguments, the planted link, what it names, whether the victim exists
+            ("output over a file", [KVT, "story.txt"], "story.jap", victim, True),
+            ("output over a device", [KVT, "story.txt"], "story.jap", "/dev/null", False),
+            ("output creating a file", [KVT, "story.txt"], "story.jap", victim, False),
+            ("unknown list creating a file", [KVT, "--unknown=list.tsv", "-o", "out.jap", "story.txt"],
+             "list.tsv", victim, False),
+        ]
+        for what, args, link, named, exists in cases:
+            with self.subTest(what):
+                if os.path.exists(victim):
+                    os.remove(victim)
+                if exists:
+                    self.write(victim, b"precious")
+                link_path = os.path.join(self.work, link)
+                subprocess.run(["ln", "-s", named, link_path], user=65534, group=65534, check=True)
+                r = self.run_prog(args)
+                os.remove(link_path)
+                self.assertEqual(r.returncode, 1, r.stdout)
+                self.assert_one_error_line(r, "kvt: ", link, "link of another user")
+                self.assertEqual(os.path.exists(victim), exists)
+                if exists:
+                    self.assertEqual(self.read(victim), b"precious")
+
 
 class RunTest(Workspace):
     """Many texts, standard input and output, UTF-8 texts and the word figures."""
