@@ -79,7 +79,11 @@ void check_index(std::string_view raw, const IndexState& state, std::vector<Find
     return;
   }
   if (state.read == IndexRead::kMalformed) {
-    out->push_back({Finding::kIndex, 0, "the index does not hold 27 numbers: run kvtidx"});
+    // A file too long to be an index is refused unread: its size is told.
+    out->push_back({Finding::kIndex, 0,
+                    state.why.empty() || state.why == kNot27Numbers
+                        ? "the index does not hold 27 numbers: run kvtidx"
+                        : "the index cannot be used: " + state.why});
     return;
   }
   if (state.index[kLetters] > raw.size()) {

@@ -7,6 +7,7 @@
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
 #include "common/letter_index.h"
+#include "common/regular_file.h"
 #include "common/sjis.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
@@ -186,10 +187,9 @@ LetterIndex read_letter_index() {
 
 UniqueFd open_dictionary(int flags) {
   const std::string dic_path = dictionary_path();
-  UniqueFd dic(::open(dic_path.c_str(), flags | O_CLOEXEC));
-  if (!dic.valid())
-    throw ViewerFailure(std::string(kDictNotOpen),
-                        not_opened(Status::from_errno("cannot open", dic_path)));
+  UniqueFd dic;
+  const Status opened = open_regular(dic_path, flags, &dic);
+  if (!opened.ok()) throw ViewerFailure(std::string(kDictNotOpen), not_opened(opened));
   return dic;
 }
 

@@ -421,7 +421,7 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
            ": line 2, \"A=\", reads as the header of A=, which is repeated or out of order "
            "there\nit is left as it was\n"},
       {"unreadable record", [&] { std::filesystem::create_directory(record_path()); },
-       with_sources(), "kvtimport: cannot read " + record_path() + ": Is a directory\n"},
+       with_sources(), "kvtimport: cannot open " + record_path() + ": it is a folder\n"},
       {"unknown option", [] {}, "--frobnicate", "kvtimport: unknown option --frobnicate\n"},
       {"missing list", [] {}, "--list none.tsv " + with_sources(),
        "kvtimport: cannot open none.tsv: No such file or directory\n"},
