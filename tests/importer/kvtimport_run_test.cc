@@ -5,10 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "common/console.h"
 #include "common/dictionary.h"
@@ -495,7 +493,7 @@ TEST_F(KvtimportTest, WaitsForTheDictionarysLock) {
     ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(wait_for_lock_waiter(dic_path(), pid)) << "kvtimport did not wait for the lock";
   int status = 0;
   EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "kvtimport did not wait for the lock";
   EXPECT_EQ(dic(), old_dic);
