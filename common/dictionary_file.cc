@@ -13,6 +13,7 @@
 #include "common/atomic_file.h"
 #include "common/dictionary.h"
 #include "common/dos_text.h"
+#include "common/regular_file.h"
 
 namespace kvt {
 namespace {
@@ -85,22 +86,28 @@ bool is_file_at(int fd, const std::string& path) {
 }
 
 Status read_whole(int fd, const std::string& path, std::string* raw) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !pread_all(fd, raw, static_cast<uint64_t>(st.st_size), 0)) {
-    return Status::from_errno("cannot read", path);
-  }
+  uint64_t size = 0;
+  const Status fits = dictionary_size(fd, path, &size);
+  if (!fits.ok()) return fits;
+  if (!pread_all(fd, raw, size, 0)) return Status::from_errno("cannot read", path);
   return Status();
+}
+
+Status dictionary_size(int fd, const std::string& path, uint64_t* size) {
+  return size_within(fd, path, kMaxIndexValue, "the index's numbers can record (4294967295)", size);
 }
 
 Status lock_at(const std::string& path, int flags, LockMode mode, LockedDictionary* out) {
   for (;;) {
     out->lock.unlock();
-    out->fd = UniqueFd(::open(path.c_str(), flags | O_CLOEXEC));
-    if (!out->fd.valid()) return Status::from_errno("cannot open", path);
+    const Status opened = open_regular(path, flags, &out->fd);
+    if (!opened.ok()) return opened;
     if (!out->lock.lock(out->fd.get(), mode)) return Status::from_errno("cannot lock", path);
     // Whoever replaced the file while this waited held the old one's lock
     // until the new one stood at the path: take the new one.
-    if (is_file_at(out->fd.get(), path)) return Status();
+    if (!is_file_at(out->fd.get(), path)) continue;
+    uint64_t size = 0;
+    return dictionary_size(out->fd.get(), path, &size);
   }
 }
 

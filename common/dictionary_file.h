@@ -51,7 +51,11 @@ class DictionaryLock {
 bool is_file_at(int fd, const std::string& path);
 
 // Reads the whole open file fd from its start. path names it in the error.
+// A file longer than the index can describe (kMaxIndexValue) or no regular
+// file is refused before anything is read.
 Status read_whole(int fd, const std::string& path, std::string* raw);
+// The size of the open dictionary fd, refused as read_whole refuses it.
+Status dictionary_size(int fd, const std::string& path, uint64_t* size);
 
 // The dictionary opened and locked, its bytes read under the lock.
 struct LockedDictionary {
@@ -59,12 +63,14 @@ struct LockedDictionary {
   DictionaryLock lock;  // declared after fd: released before fd is closed
   std::string bytes;
 };
-// Opens the file at path (flags as for open(2), O_CLOEXEC added), waits for
-// the lock and reads the file. When the file was replaced while this waited,
+// Opens the file at path (flags as for open(2), O_CLOEXEC added; anything
+// but a regular file is refused without waiting), waits for the lock and
+// reads the file. When the file was replaced while this waited,
 // the new one is opened and locked instead, so the result is always the file
 // at path.
 Status open_locked(const std::string& path, int flags, LockMode mode, LockedDictionary* out);
-// The same without reading the bytes: *out holds the file and its lock.
+// The same without reading the bytes: *out holds the file and its lock. A
+// file that read_whole would refuse for its size is refused here.
 Status lock_at(const std::string& path, int flags, LockMode mode, LockedDictionary* out);
 
 // A file to be replaced as a whole by new bytes.

@@ -207,13 +207,16 @@ TEST(OpenLockedTest, WaitsForTheLockAndTakesTheFileThatReplacedTheOld) {
   write_bytes(dic, "old\r\n");
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
+  const pid_t reader = ::getpid();
   const pid_t child = ::fork();
   if (child == 0) {
-    // A writer that replaces the file under the old one's lock.
+    // A writer that replaces the file under the old one's lock, once the
+    // reader waits for that lock; it ends without replacing when the reader
+    // is never seen waiting.
     UniqueFd old(::open(dic.c_str(), O_RDONLY));
     ::flock(old.get(), LOCK_EX);
     (void)!::write(ready[1], "x", 1);
-    ::usleep(200 * 1000);
+    if (!wait_for_lock_waiter(dic, reader)) ::_exit(3);
     write_bytes(dic + ".new", "new\r\n");
     std::rename((dic + ".new").c_str(), dic.c_str());
     ::_exit(0);
@@ -225,6 +228,7 @@ TEST(OpenLockedTest, WaitsForTheLockAndTakesTheFileThatReplacedTheOld) {
   EXPECT_EQ(locked.bytes, "new\r\n");
   int status;
   ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the reader was not seen waiting";
   ::close(ready[0]);
   ::close(ready[1]);
 }

@@ -1,9 +1,12 @@
 #include "common/letter_index.h"
 
+#include <fcntl.h>
+
 #include <charconv>
 
 #include "common/dictionary.h"
 #include "common/dos_text.h"
+#include "common/regular_file.h"
 
 namespace kvt {
 
@@ -57,13 +60,27 @@ bool parse_index(std::string_view raw, LetterIndex* index) {
 }
 
 IndexRead read_index(const std::string& path, LetterIndex* index, std::string* err) {
+  UniqueFd fd;
+  const Status opened = open_regular(path, O_RDONLY, &fd);
+  if (!opened.ok()) {
+    if (err) *err = opened.cause();
+    return IndexRead::kMissing;
+  }
+  uint64_t size = 0;
+  const Status fits =
+      size_within(fd.get(), path, kMaxIndexFile,
+                  "an index of 27 numbers needs (" + std::to_string(kMaxIndexFile) + ")", &size);
+  if (!fits.ok()) {
+    if (err) *err = fits.cause() + "; run kvtidx";
+    return IndexRead::kMalformed;
+  }
   std::string text, reason;
-  if (!read_file(path, &text, &reason)) {
+  if (!read_all(fd.get(), &text, &reason)) {
     if (err) *err = reason;
     return IndexRead::kMissing;
   }
   if (parse_index(text, index)) return IndexRead::kOk;
-  if (err) *err = "it does not hold 27 numbers (0 to 4294967295); run kvtidx";
+  if (err) *err = kNot27Numbers;
   return IndexRead::kMalformed;
 }
 

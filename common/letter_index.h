@@ -50,9 +50,20 @@ constexpr std::string_view kIndexError =
     "\x8d\xf5\x88\xf8"
     "File error!!\n";
 
+// The longest index file that is read: 27 numbers with their blanks take at
+// most 297 bytes, and no index file the system writes or a user edits comes
+// near this.
+constexpr uint64_t kMaxIndexFile = 65536;
+
 enum class IndexRead { kOk, kMissing, kMalformed };
+// What read_index says of an index file whose text is not the 27 numbers.
+constexpr std::string_view kNot27Numbers =
+    "it does not hold 27 numbers (0 to 4294967295); run kvtidx";
 // Reads and parses the index file at path; *err (when given) gets the
-// system's reason for a missing file, or what is wrong with its text.
+// system's reason for a missing file (or that something other than a regular
+// file stands there: a FIFO is refused without waiting for a writer), or
+// what is wrong with its text (a file over kMaxIndexFile bytes is refused
+// before it is read).
 IndexRead read_index(const std::string& path, LetterIndex* index, std::string* err = nullptr);
 
 }  // namespace kvt

@@ -157,7 +157,8 @@ std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
 
 std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
                                                const TableSource& expected) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // A FIFO in the table's place opens without waiting and is no table.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat st;
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<size_t>(st.st_size) < sizeof(Header)) {

@@ -1,17 +1,21 @@
 // Helpers shared by the unit tests: a scratch folder, whole-file reads and
-// writes, links planted by another user, and a builder of dictionaries in
-// their DOS form.
+// writes, links planted by another user, a builder of dictionaries in their
+// DOS form, and a look at the system's table of file locks.
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace kvt {
@@ -99,6 +103,61 @@ inline void write_bytes(const std::string& path, std::string_view bytes) {
 inline std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether process is root or one that root started (a program run through
+// a shell), as /proc tells.
+inline bool descends_from(pid_t process, pid_t root) {
+  for (int depth = 0; process > 1 && depth < 16; ++depth) {
+    if (process == root) return true;
+    const std::string stat = read_bytes("/proc/" + std::to_string(process) + "/stat");
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const size_t close = stat.rfind(')');
+    int parent = 0;
+    if (close == std::string::npos ||
+        std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) != 1) {
+      return false;
+    }
+    process = parent;
+  }
+  return process == root;
+}
+
+// Whether /proc/locks shows a process waiting for a lock on the file at path
+// ("1: -> FLOCK  ADVISORY  WRITE pid maj:min:inode 0 EOF", matched by the
+// inode), the waiter being pid or a process it started.
+inline bool lock_waiter_seen(const std::string& path, pid_t pid) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  // The device is left out: some file systems tell stat(2) another number
+  // than the one this table shows.
+  const std::string inode = ":" + std::to_string(st.st_ino);
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    const size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    char kind[16], advice[16], mode[16], id[64];
+    int waiter = 0;
+    if (std::sscanf(line.c_str() + arrow + 4, "%15s %15s %15s %d %63s", kind, advice, mode, &waiter,
+                    id) == 5 &&
+        std::string_view(id).ends_with(inode) && descends_from(waiter, pid)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Polls /proc/locks until it shows pid (or a process it started) waiting
+// for a lock on the file at path; false when that does not happen within
+// 20 seconds, a bound only a broken program reaches.
+inline bool wait_for_lock_waiter(const std::string& path, pid_t pid) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!lock_waiter_seen(path, pid)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 // The bytes of a dictionary: every line given gets CR LF. dos_dictionary({"A=",

@@ -14,10 +14,11 @@ struct GzCloser {
   void operator()(gzFile_s* file) const { gzclose_r(file); }
 };
 
-}  // namespace
-
-bool read_maybe_gzip_blocks(const std::string& path,
-                            const std::function<void(std::string_view)>& take, std::string* err) {
+// Hands take the bytes a block at a time until it returns false; the rest
+// of the file is then left unread, and a gzip stream cut short in it is not
+// noticed.
+bool read_blocks_while(const std::string& path, const std::function<bool(std::string_view)>& take,
+                       std::string* err) {
   std::unique_ptr<gzFile_s, GzCloser> file(gzopen(path.c_str(), "rb"));
   if (!file) {
     *err = path + ": " + std::strerror(errno ? errno : ENOMEM);
@@ -37,7 +38,7 @@ bool read_maybe_gzip_blocks(const std::string& path,
       return false;
     }
     if (n == 0) break;
-    take(std::string_view(block.data(), static_cast<size_t>(n)));
+    if (!take(std::string_view(block.data(), static_cast<size_t>(n)))) break;
   }
   // A name that says gzip (dictzip's .dz) is held to it: other bytes there
   // are a broken download, not a dictionary to read raw.
@@ -55,10 +56,35 @@ bool read_maybe_gzip_blocks(const std::string& path,
   return true;
 }
 
+}  // namespace
+
+bool read_maybe_gzip_blocks(const std::string& path,
+                            const std::function<void(std::string_view)>& take, std::string* err) {
+  return read_blocks_while(
+      path,
+      [&take](std::string_view block) {
+        take(block);
+        return true;
+      },
+      err);
+}
+
 bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err) {
   out->clear();
   return read_maybe_gzip_blocks(
       path, [out](std::string_view block) { out->append(block); }, err);
+}
+
+bool read_maybe_gzip_prefix(const std::string& path, uint64_t limit, std::string* out,
+                            std::string* err) {
+  out->clear();
+  return read_blocks_while(
+      path,
+      [out, limit](std::string_view block) {
+        out->append(block.substr(0, static_cast<size_t>(limit - out->size())));
+        return out->size() < limit;
+      },
+      err);
 }
 
 }  // namespace kvt

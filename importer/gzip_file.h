@@ -2,6 +2,7 @@
 // (dictzip writes plain gzip members that any gzip reader inflates).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,5 +17,11 @@ bool read_maybe_gzip(const std::string& path, std::string* out, std::string* err
 // The same, handing the bytes to take a block at a time.
 bool read_maybe_gzip_blocks(const std::string& path,
                             const std::function<void(std::string_view)>& take, std::string* err);
+// The file's first limit bytes as read_maybe_gzip reads them (all of them
+// when it holds fewer): inflating stops there, so a small file that unpacks
+// to gigabytes costs no more than limit bytes. What lies behind them is
+// neither read nor checked.
+bool read_maybe_gzip_prefix(const std::string& path, uint64_t limit, std::string* out,
+                            std::string* err);
 
 }  // namespace kvt

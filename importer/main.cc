@@ -23,6 +23,7 @@
 #include "common/dos_text.h"
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
+#include "common/regular_file.h"
 #include "common/sjis.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
@@ -282,10 +283,11 @@ Status read_old(const std::string& dic, const std::string& idx, const std::strin
   if (!status.ok()) return status;
   LetterIndex index;
   if (read_index(idx, &index) == IndexRead::kOk) old->indexed_end = index[kLetters];
-  UniqueFd fd(::open(record.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) {
+  UniqueFd fd;
+  status = open_regular(record, O_RDONLY, &fd);
+  if (!status.ok()) {
     if (errno == ENOENT) return {};  // no record: every line is the user's
-    return Status::from_errno("cannot open", record);
+    return status;
   }
   std::string bytes;
   status = read_whole(fd.get(), record, &bytes);

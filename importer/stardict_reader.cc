@@ -125,6 +125,32 @@ std::string first_text(std::string_view data, std::string_view types) {
   return "";
 }
 
+// An entry of the .idx: the word, and where its data lies in the .dict.
+struct IdxEntry {
+  std::string_view word;
+  uint64_t offset;
+  uint64_t size;
+};
+
+// The entries of the .idx file's bytes idx, read from idx_path.
+Status read_idx(std::string_view idx, const std::string& idx_path, const Settings& settings,
+                std::vector<IdxEntry>* entries) {
+  const size_t offset_bytes = settings.offset_bits / 8;
+  // No more words than the .idx has room for, whatever the .ifo says.
+  entries->reserve(std::min<uint64_t>(*settings.wordcount, idx.size() / (offset_bytes + 5)));
+  for (size_t at = 0; at < idx.size();) {
+    const size_t nul = idx.find('\0', at);
+    if (nul == std::string::npos || idx.size() - nul - 1 < offset_bytes + 4) {
+      return Status::error("cannot read", idx_path,
+                           "entry " + std::to_string(entries->size() + 1) + " is cut short");
+    }
+    entries->push_back({idx.substr(at, nul - at), big_endian(idx.substr(nul + 1, offset_bytes)),
+                        big_endian(idx.substr(nul + 1 + offset_bytes, 4))});
+    at = nul + 1 + offset_bytes + 4;
+  }
+  return {};
+}
+
 std::string lower_ascii_copy(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
@@ -207,33 +233,33 @@ Status read_stardict(const std::string& stem, std::vector<StarDictWord>* words) 
   if (!is_file(dict_path)) dict_path = stem + ".dict";
   std::string idx, dict, err;
   if (!read_maybe_gzip(idx_path, &idx, &err)) return read_error(idx_path, err);
-  if (!read_maybe_gzip(dict_path, &dict, &err)) return read_error(dict_path, err);
   if (settings.idxfilesize && *settings.idxfilesize != idx.size()) {
     return Status::error("cannot read", idx_path,
                          "it holds " + std::to_string(idx.size()) + " bytes, " + ifo + " says " +
                              std::to_string(*settings.idxfilesize));
   }
-  const size_t offset_bytes = settings.offset_bits / 8;
+  std::vector<IdxEntry> entries;
+  status = read_idx(idx, idx_path, settings, &entries);
+  if (!status.ok()) return status;
+  // Only the data that some word names is unpacked: a .dict.dz may unpack to
+  // far more than its words need.
+  uint64_t needed = 0;
+  for (const IdxEntry& e : entries) {
+    // An offset near 2^64 names more than any file holds, and fails below.
+    needed = std::max(needed, e.offset > UINT64_MAX - e.size ? UINT64_MAX : e.offset + e.size);
+  }
+  if (!read_maybe_gzip_prefix(dict_path, needed, &dict, &err)) return read_error(dict_path, err);
   words->clear();
-  // No more words than the .idx has room for, whatever the .ifo says.
-  words->reserve(std::min<uint64_t>(*settings.wordcount, idx.size() / (offset_bytes + 5)));
-  for (size_t at = 0; at < idx.size();) {
-    const size_t nul = idx.find('\0', at);
-    if (nul == std::string::npos || idx.size() - nul - 1 < offset_bytes + 4) {
-      return Status::error("cannot read", idx_path,
-                           "entry " + std::to_string(words->size() + 1) + " is cut short");
-    }
-    const std::string_view word(idx.data() + at, nul - at);
-    const uint64_t offset = big_endian(std::string_view(idx).substr(nul + 1, offset_bytes));
-    const uint64_t size = big_endian(std::string_view(idx).substr(nul + 1 + offset_bytes, 4));
-    at = nul + 1 + offset_bytes + 4;
-    if (offset > dict.size() || size > dict.size() - offset) {
+  words->reserve(entries.size());
+  for (const IdxEntry& e : entries) {
+    if (e.offset > dict.size() || e.size > dict.size() - e.offset) {
       return Status::error("cannot read", idx_path,
                            "entry " + std::to_string(words->size() + 1) + " (\"" +
-                               std::string(word) + "\") lies beyond the end of " + dict_path);
+                               std::string(e.word) + "\") lies beyond the end of " + dict_path);
     }
-    words->push_back({std::string(word), first_text(std::string_view(dict).substr(offset, size),
-                                                    settings.sametypesequence)});
+    words->push_back(
+        {std::string(e.word),
+         first_text(std::string_view(dict).substr(e.offset, e.size), settings.sametypesequence)});
   }
   if (words->size() != *settings.wordcount) {
     return Status::error("cannot read", idx_path,

@@ -1,6 +1,9 @@
 #include "importer/stardict_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -100,6 +103,37 @@ TEST(StarDict, NamesTheFileThatIsWrong) {
     std::vector<StarDictWord> words;
     EXPECT_EQ(read_stardict(stem, &words).message(), c.message) << c.name;
   }
+}
+
+TEST(StarDict, UnpacksNoMoreThanItsWordsName) {
+  ScratchDir dir;
+  write_stardict(dir.file("d"), {{{"book", "本"}, {"cat", "猫"}}, "m", 32, true});
+  // A second gzip member of 256 MB of zeros behind the articles: a file of
+  // a few hundred KB that no word names.
+  constexpr size_t kBomb = 256u << 20;
+  gzFile file = gzopen(dir.file("d.dict.dz").c_str(), "ab1");
+  const std::string zeros(1 << 20, '\0');
+  for (size_t written = 0; written < kBomb; written += zeros.size()) {
+    gzwrite(file, zeros.data(), static_cast<unsigned>(zeros.size()));
+  }
+  gzclose(file);
+  // The peak of a child's memory, against what it held before the read.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    struct rusage before, after;
+    ::getrusage(RUSAGE_SELF, &before);
+    std::vector<StarDictWord> words;
+    const bool read = read_stardict(dir.file("d"), &words).ok() && words.size() == 2;
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grown_kb = after.ru_maxrss - before.ru_maxrss;
+    ::_exit(!read ? 2 : grown_kb > 64 * 1024 ? 3 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the dictionary was not read";
+  EXPECT_NE(WEXITSTATUS(status), 3) << "the read took more than 64 MB";
 }
 
 TEST(StarDict, KnowsItsFilesByTheirEndings) {

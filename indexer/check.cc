@@ -79,7 +79,11 @@ void check_index(std::string_view raw, const IndexState& state, std::vector<Find
     return;
   }
   if (state.read == IndexRead::kMalformed) {
-    out->push_back({Finding::kIndex, 0, "the index does not hold 27 numbers: run kvtidx"});
+    // A file too long to be an index is refused unread: its size is told.
+    out->push_back({Finding::kIndex, 0,
+                    state.why.empty() || state.why == kNot27Numbers
+                        ? "the index does not hold 27 numbers: run kvtidx"
+                        : "the index cannot be used: " + state.why});
     return;
   }
   if (state.index[kLetters] > raw.size()) {
@@ -91,7 +95,8 @@ void check_index(std::string_view raw, const IndexState& state, std::vector<Find
   }
   // What lies behind the recorded end is the tail, which the index never
   // covers: it is compared with an index of the part it was built from.
-  const LetterIndex fresh = build_index(raw.substr(0, state.index[kLetters]));
+  const uint64_t end = state.index[kLetters];
+  const LetterIndex fresh = build_index(raw.substr(0, end));
   for (int letter = 0; letter < kLetters; ++letter) {
     if (state.index[letter] != fresh[letter]) {
       out->push_back({Finding::kIndex, 0,
@@ -101,6 +106,22 @@ void check_index(std::string_view raw, const IndexState& state, std::vector<Find
                           "; words are missed until you run kvtidx"});
       return;
     }
+  }
+  // The tail holds what the viewer appended, entries only: a header there
+  // means the index was built from a shorter file than this (27 zeros are
+  // the index of an empty one), and its section is never reached.
+  size_t number = 0;
+  DictScanner scanner(raw);
+  DictLine line;
+  while (scanner.next(&line)) {
+    ++number;
+    if (line.header < 0 || line.end <= end) continue;
+    out->push_back({Finding::kIndex, 0,
+                    "the index is wrong for this dictionary: the header " +
+                        header_name(line.header) + " on line " + std::to_string(number) +
+                        " stands behind the end it records (offset " + std::to_string(end) +
+                        "); words are missed until you run kvtidx"});
+    return;
   }
 }
 

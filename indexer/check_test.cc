@@ -58,6 +58,10 @@ TEST(CheckTest, TheIndexAgainstTheDictionary) {
   stale.index[1] -= 2;
   IndexState too_long = fresh(raw);
   too_long.index[kLetters] += 1;
+  IndexState a_off_by_one = fresh(raw);
+  a_off_by_one.index[0] += 1;
+  IndexState end_off_by_one = fresh(raw);
+  end_off_by_one.index[kLetters] -= 1;
   const struct {
     const char* name;
     IndexState index;
@@ -65,12 +69,19 @@ TEST(CheckTest, TheIndexAgainstTheDictionary) {
   } cases[] = {
       {"missing", {IndexRead::kMissing, {}, "No such file or directory"}, "(No such file"},
       {"malformed", {IndexRead::kMalformed, {}, ""}, "27 numbers"},
+      {"too long to read", {IndexRead::kMalformed, {}, "70000 bytes, more than"}, "70000 bytes"},
       {"a section moved", stale, "section of B="},
       {"the recorded end behind the end", too_long, "bytes"},
+      {"27 zeros", {IndexRead::kOk, {}, ""}, "the header A= on line 1 stands behind"},
+      {"slot of A= off by one", a_off_by_one, "section of A="},
+      {"recorded end off by one", end_off_by_one, "section of Z="},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(has(check_dictionary(raw, c.index), Finding::kIndex, 0, c.words)) << c.name;
   }
+  EXPECT_FALSE(has(check_dictionary(raw, fresh(raw)), Finding::kIndex, 0)) << "a right one";
+  // Zeros are the index of an empty dictionary, which the viewer appended to.
+  EXPECT_FALSE(has(check_dictionary("ant:x\r\n", {IndexRead::kOk, {}, ""}), Finding::kIndex, 0));
   // The index of a dictionary without Z=, with an entry appended: not stale.
   std::string no_z = full_dictionary({});
   no_z.erase(no_z.find("Z=\r\n"));

@@ -8,6 +8,7 @@
 #include "common/dictionary_file.h"
 #include "common/letter_index.h"
 #include "common/link_rule.h"
+#include "common/regular_file.h"
 #include "common/sjis.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
@@ -190,12 +191,15 @@ UniqueFd open_dictionary(int flags) {
   UniqueFd dic;
   Status opened;
   if ((flags & O_ACCMODE) == O_RDONLY) {
-    dic = UniqueFd(::open(dic_path.c_str(), flags | O_CLOEXEC));
-    if (!dic.valid()) opened = Status::from_errno("cannot open", dic_path);
+    opened = open_regular(dic_path, flags, &dic);
   } else {
     // A dictionary written in place is reached only through links that
     // another user cannot have planted.
-    opened = open_following(dic_path, flags, 0, "cannot open", &dic);
+    std::string end;
+    opened = follow_links(dic_path, "cannot open", &end);
+    if (opened.ok()) opened = open_regular(end, flags | O_NOFOLLOW, &dic);
+    // The message names the dictionary as the user knows it.
+    if (!opened.ok()) opened = Status::error(opened.action(), dic_path, opened.cause());
   }
   if (!opened.ok()) throw ViewerFailure(std::string(kDictNotOpen), not_opened(opened));
   return dic;

@@ -352,11 +352,46 @@ TEST_F(LookupTest, FailuresEndTheViewerNamingTheFileAndTheCause) {
          std::remove(t->dic().c_str());
          ::mkdir(t->dic().c_str(), 0755);
        },
-       "", std::string(kDictNotOpen), "cannot open " + dic_path + ": Is a directory"},
+       "", std::string(kDictNotOpen), "cannot open " + dic_path + ": it is a folder"},
+      {"a FIFO in the dictionary's place",
+       [](LookupTest* t) {
+         std::remove(t->dic().c_str());
+         ::mkfifo(t->dic().c_str(), 0644);
+       },
+       "", std::string(kDictNotOpen), "cannot open " + dic_path + ": it is a FIFO"},
+      {"a device in the dictionary's place",
+       [](LookupTest* t) {
+         std::remove(t->dic().c_str());
+         ::symlink("/dev/null", t->dic().c_str());
+       },
+       "", std::string(kDictNotOpen), "cannot open " + dic_path + ": it is a device"},
+      {"a FIFO in the index's place",
+       [](LookupTest* t) {
+         std::remove(t->dic().c_str());
+         t->dictionary(full_dictionary({}));
+         std::remove(t->idx().c_str());
+         ::mkfifo(t->idx().c_str(), 0644);
+       },
+       "", std::string(kIndexNotOpen), "cannot open " + idx_path + ": it is a FIFO"},
+      {"a dictionary longer than the index can describe",
+       [](LookupTest* t) {
+         std::remove(t->idx().c_str());
+         t->dictionary(full_dictionary({}));
+         std::filesystem::resize_file(t->dic(), 5ull << 30);
+       },
+       "",
+       "\x8e\xab\x8f\x91"
+       "File read error!! ",
+       "cannot read " + dic_path + ": 5368709120 bytes, more than the index's numbers"},
   };
+  // A FIFO that blocked an open would hang the test: the alarm ends it.
+  ::alarm(20);
   // A failure leaves the dictionary's bytes (if it is a file) as they were.
   const auto bytes_now = [this] {
-    return std::filesystem::is_regular_file(dic()) ? read_bytes(dic()) : std::string();
+    if (!std::filesystem::is_regular_file(dic())) return std::string();
+    // A sparse file of gigabytes is compared by its size.
+    const uintmax_t size = std::filesystem::file_size(dic());
+    return size > (1u << 20) ? std::to_string(size) : read_bytes(dic());
   };
   for (const auto& c : cases) {
     c.prepare(this);
@@ -367,6 +402,7 @@ TEST_F(LookupTest, FailuresEndTheViewerNamingTheFileAndTheCause) {
     EXPECT_EQ(std::string(e.diagnosis()).substr(0, c.diagnosis.size()), c.diagnosis) << c.name;
     EXPECT_EQ(bytes_now(), before) << c.name;
   }
+  ::alarm(0);
 }
 
 TEST_F(LookupTest, AWriteProtectedDictionaryIsNotOpened) {

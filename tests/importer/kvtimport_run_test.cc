@@ -5,10 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "common/console.h"
 #include "common/dictionary.h"
@@ -421,7 +419,7 @@ TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {
            ": line 2, \"A=\", reads as the header of A=, which is repeated or out of order "
            "there\nit is left as it was\n"},
       {"unreadable record", [&] { std::filesystem::create_directory(record_path()); },
-       with_sources(), "kvtimport: cannot read " + record_path() + ": Is a directory\n"},
+       with_sources(), "kvtimport: cannot open " + record_path() + ": it is a folder\n"},
       {"cut record", [&] { write_bytes(record_path(), "# comment\r\nant:AR"); }, with_sources(),
        "kvtimport: the record of the last import, " + record_path() +
            ", is damaged (its last line is cut): remove it to count every line of the dictionary "
@@ -554,7 +552,7 @@ TEST_F(KvtimportTest, WaitsForTheDictionarysLock) {
     ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(wait_for_lock_waiter(dic_path(), pid)) << "kvtimport did not wait for the lock";
   int status = 0;
   EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "kvtimport did not wait for the lock";
   EXPECT_EQ(dic(), old_dic);

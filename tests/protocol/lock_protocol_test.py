@@ -10,11 +10,11 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from dictd_fixture import write_dictd  # noqa: E402
+from proc_locks import wait_for_waiter  # noqa: E402
 
 KVTIDX = KVTIMPORT = None
 
@@ -50,7 +50,7 @@ class LockProtocolTest(unittest.TestCase):
         with open(self.dic, "rb") as old:
             fcntl.flock(old, fcntl.LOCK_EX)
             run = subprocess.Popen([KVTIDX], env=self.env, stdout=subprocess.DEVNULL)
-            time.sleep(0.5)
+            self.assertTrue(wait_for_waiter(self.dic, run.pid), "kvtidx did not wait for the lock")
             self.assertIsNone(run.poll(), "kvtidx did not wait for the lock")
             self.assertFalse(os.path.exists(self.idx))
             # The writer puts its new file in place while it holds the old one's lock.
