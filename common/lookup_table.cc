@@ -18,11 +18,14 @@ namespace kvt {
 
 namespace {
 
-// The file: a Header, slot_count slots, slot_count tails, then entries_size
-// bytes of entries.
+// The file: a Header, slot_count slots, slot_count tails, entries_size bytes
+// of entries, then padding_for(entries_size) zeros.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 5;
+constexpr uint32_t kVersion = 6;
+// The file's length is a multiple of this, as the header's and the slots'
+// are (16 slots at least, of 40 bytes with their tails).
+constexpr size_t kFileUnit = 64;
 
 struct Header {
   char magic[8];
@@ -45,6 +48,12 @@ uint64_t checksum(const void* data, size_t n) {
     h = (h ^ *p) * 0x100000001B3ull;
   }
   return h;
+}
+
+// The padding behind entries_size bytes of entries.
+size_t padding_for(size_t entries_size) {
+  return LookupTable::kPadding +
+         (kFileUnit - (entries_size + LookupTable::kPadding) % kFileUnit) % kFileUnit;
 }
 
 void append_length(std::string* out, size_t n) {
@@ -123,6 +132,7 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
     const char* entry = built_entries_.data() + (s.entry - 1);
     if (std::string_view(entry + 4, table_key::read_length(entry)) == word) return;
   }
+  built_entries_.resize(entries_.size());  // the padding goes behind the new entry
   built_tails_[i] = table_key::tail_of(word.data(), word.size(), 0);
   Slot& slot = built_slots_[i];
   slot = Slot{head, tag, static_cast<uint32_t>(built_entries_.size() + 1), {}, kNotInline};
@@ -134,7 +144,8 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
   built_entries_.append(word);
   append_length(&built_entries_, value.size());
   built_entries_.append(value);
-  entries_ = built_entries_;
+  built_entries_.append(kPadding, '\0');
+  entries_ = std::string_view(built_entries_.data(), built_entries_.size() - kPadding);
   ++entry_count_;
   longest_word_ = std::max(longest_word_, word.size());
 }
@@ -155,6 +166,22 @@ std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
   return table;
 }
 
+void LookupTable::check_handed_out(std::string_view part) const {
+  const auto at = reinterpret_cast<uintptr_t>(part.data());
+  const auto slots = reinterpret_cast<uintptr_t>(slots_);
+  if (at - slots < slot_count_ * sizeof(Slot)) {
+    if ((at - slots) % sizeof(Slot) != offsetof(Slot, part) || part.size() >= kInlineSpace) {
+      padding_broken("a table's part that is no slot's part");
+    }
+    return;
+  }
+  const auto entries = reinterpret_cast<uintptr_t>(entries_.data());
+  if (at < entries || at - entries > entries_.size() ||
+      at - entries + part.size() > entries_.size()) {
+    padding_broken("a table's part outside its entries");
+  }
+}
+
 std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
                                                const TableSource& expected) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -165,8 +192,18 @@ std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
   }
   MappedFile mapping(fd.get(), static_cast<size_t>(st.st_size));
   if (!mapping.mapped()) return nullptr;
-  const char* data = mapping.bytes().data();
-  const size_t size = mapping.bytes().size();
+  std::unique_ptr<LookupTable> table = view_of(mapping.bytes(), expected);
+  if (table) table->mapping_ = std::move(mapping);
+  return table;
+}
+
+std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
+                                                  const TableSource& expected) {
+  const char* data = file.data();
+  const size_t size = file.size();
+  if (size < sizeof(Header) || reinterpret_cast<uintptr_t>(data) % alignof(Slot) != 0) {
+    return nullptr;
+  }
   Header h;
   std::memcpy(&h, data, sizeof h);
   const TableSource recorded{h.device, h.inode, h.size, h.mtime_ns, h.ctime_ns, {}};
@@ -180,8 +217,11 @@ std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
   }
   // Sizes that do not add up to the file's length (a cut file) are no table.
   if (h.slot_count == 0 || (h.slot_count & (h.slot_count - 1)) != 0 ||
-      h.slot_count > (size - sizeof(Header)) / (sizeof(Slot) + sizeof(uint64_t)) ||
-      sizeof(Header) + h.slot_count * (sizeof(Slot) + sizeof(uint64_t)) + h.entries_size != size) {
+      h.slot_count > (size - sizeof(Header)) / (sizeof(Slot) + sizeof(uint64_t))) {
+    return nullptr;
+  }
+  const size_t body = size - sizeof(Header) - h.slot_count * (sizeof(Slot) + sizeof(uint64_t));
+  if (h.entries_size > body || body - h.entries_size != padding_for(h.entries_size)) {
     return nullptr;
   }
   std::unique_ptr<LookupTable> table(new LookupTable());
@@ -192,7 +232,6 @@ std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
       std::string_view(reinterpret_cast<const char*>(table->tails_ + h.slot_count), h.entries_size);
   table->entry_count_ = h.entry_count;
   table->longest_word_ = h.longest_word;
-  table->mapping_ = std::move(mapping);
   return table;
 }
 
@@ -218,7 +257,9 @@ Status LookupTable::save(const std::string& path, const TableSource& source) con
   if (!write_all(file->fd(), &h, sizeof h) ||
       !write_all(file->fd(), slots_, slot_count_ * sizeof(Slot)) ||
       !write_all(file->fd(), tails_, slot_count_ * sizeof(uint64_t)) ||
-      !write_all(file->fd(), entries_.data(), entries_.size())) {
+      !write_all(file->fd(), entries_.data(), entries_.size()) ||
+      !write_all(file->fd(), std::string(padding_for(entries_.size()), '\0').data(),
+                 padding_for(entries_.size()))) {
     return Status::from_errno("cannot write", path);
   }
   return file->commit(AtomicFile::Sync::kNone);

@@ -21,6 +21,10 @@
 //   damaged body can give a wrong word but never read outside the mapping.
 //   The file is written whole (common/atomic_file), so it is damaged only
 //   when someone edits it.
+// - The entries are followed by padding (at least kPadding bytes, up to a
+//   length of the file that is a multiple of 64), so that a part that
+//   find() gives from them lets 16 bytes be read from its start inside the
+//   mapping, as one in a slot does inside its slot.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +40,7 @@
 
 #include "common/letter_index.h"
 #include "common/mapped_file.h"
+#include "common/padded_view.h"
 #include "common/sjis.h"
 #include "common/status.h"
 
@@ -152,6 +157,10 @@ class LookupTable {
   // Maps the table file at path when it was built from expected and is
   // whole; null otherwise (a missing file included).
   static std::unique_ptr<LookupTable> open(const std::string& path, const TableSource& expected);
+  // The table in file, the bytes of a table file that the caller holds for
+  // as long as the table lives, under the rules of open(); null as well when
+  // the bytes do not start on a slot's alignment (a mapping's start does).
+  static std::unique_ptr<LookupTable> view_of(std::string_view file, const TableSource& expected);
   // The same table with every Japanese part converted by recode.
   std::unique_ptr<LookupTable> recoded(const Recoder& recode) const;
   // Writes the table as built from source to path, replacing the file whole.
@@ -199,11 +208,16 @@ class LookupTable {
     if (word.size() > longest_word_) return std::nullopt;
     return lookup(word, probe);
   }
-  // How far memory may be read behind a Japanese part that find() gave: at
-  // least 16 bytes from its start, so that a short part is copied in one move.
-  const char* readable_end(std::string_view part) const {
-    return part.data() + std::max(part.size(), kInlineSpace);
+  // A Japanese part that find() gave, with at least 16 bytes from its start
+  // readable, so that a short part is copied in one move: a part in a slot
+  // is followed by its length, the slot's last byte; a part in the entries
+  // by other entries or the padding behind them (kPadding).
+  PaddedView padded(std::string_view part) const {
+    if constexpr (kCheckPadding) check_handed_out(part);
+    return PaddedView(part, part.data() + std::max(part.size(), kInlineSpace));
   }
+  // The bytes that follow the entries in memory and in the file, at least.
+  static constexpr size_t kPadding = 16;
   // The length of the longest word that find() can ever find.
   size_t longest_word() const { return longest_word_; }
 
@@ -228,6 +242,9 @@ class LookupTable {
   static constexpr uint8_t kNotInline = 0xFF;
   LookupTable() = default;
   std::optional<std::string_view> lookup(std::string_view word, const Probe& probe) const;
+  // Ends the program unless part is one that find() can give with 16 bytes
+  // readable from its start: a slot's part or one inside the entries.
+  void check_handed_out(std::string_view part) const;
   // Lays out slots for capacity entries.
   void reserve(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
@@ -236,12 +253,13 @@ class LookupTable {
   // A built table holds its parts; a mapped one points into the file.
   std::vector<Slot> built_slots_;
   std::vector<uint64_t> built_tails_;
-  std::string built_entries_;  // [key length][key][value length][value], lengths as 4 bytes
+  // [key length][key][value length][value], lengths as 4 bytes, then kPadding zeros
+  std::string built_entries_;
   MappedFile mapping_;
   const Slot* slots_ = nullptr;
   const uint64_t* tails_ = nullptr;  // one for each slot
   size_t slot_count_ = 0;            // a power of two
-  std::string_view entries_;
+  std::string_view entries_;         // kPadding bytes behind it may be read
   size_t entry_count_ = 0;
   size_t longest_word_ = 0;
 };

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/dos_text.h"
+#include "common/table_testing.h"
 #include "common/testing.h"
 #include "common/unique_fd.h"
 
@@ -166,7 +168,7 @@ TEST(LookupTableTest, PartsOfEveryLengthAroundWhatTheSlotHolds) {
     ASSERT_TRUE(part) << c;
     EXPECT_EQ(*part, std::string(c - 'a', c));
     // A short part is copied in one 16-byte move.
-    EXPECT_GE(lookup.readable_end(*part) - part->data(), 16);
+    EXPECT_TRUE(lookup.padded(*part).readable(part->data(), 16));
   }
 }
 
@@ -280,6 +282,44 @@ TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
       table->find(word);
     }
   }
+}
+
+TEST(GuardedTableTest, DamagedBodyReadsNothingBehindTheFile) {
+  // The last entry's part is short: a slot whose length byte is damaged
+  // sends the look-up to it, and its 16-byte move to the file's end.
+  const TableFileBytes file = table_file_of(full_dictionary(
+      {"apple:one", "banana:two", "internationalization:a part of over 16 bytes", "zoo:z"}));
+  ASSERT_FALSE(file.bytes.empty());
+  size_t opened = 0;
+  for (size_t at = 0; at < file.bytes.size(); ++at) {
+    const GuardedBytes guarded(with_byte_set(file.bytes, at));
+    ASSERT_FALSE(guarded.bytes().empty());
+    const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
+    if (!table) continue;  // a damaged header
+    ++opened;
+    std::string memory;
+    DosWriter out(&memory);
+    for (const char* word : {"apple", "banana", "internationalization", "zoo", "cherry"}) {
+      const std::optional<std::string_view> part = table->find(word);
+      if (part) out.write_raw_padded(table->padded(*part));
+    }
+    EXPECT_TRUE(out.flush()) << at;
+  }
+  EXPECT_GT(opened, file.bytes.size() / 2);
+}
+
+TEST(GuardedTableTest, WholeTableEndsWithItsPadding) {
+  const TableFileBytes file = table_file_of(full_dictionary({"apple:one", "zoo:z"}));
+  const GuardedBytes guarded(file.bytes);
+  const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(file.bytes.size() % 64, 0u);
+  EXPECT_EQ(table->find("Zoo"), "z");
+  // Bytes off a slot's alignment are no table; nor are cut ones.
+  const std::string shifted = " " + file.bytes;
+  EXPECT_EQ(LookupTable::view_of(std::string_view(shifted).substr(1), file.source), nullptr);
+  EXPECT_EQ(LookupTable::view_of(guarded.bytes().substr(0, file.bytes.size() - 16), file.source),
+            nullptr);
 }
 
 TEST(LoadTableTest, StaleOrMissingTableIsBuiltAgainFromTheDictionary) {
