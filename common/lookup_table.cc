@@ -5,8 +5,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <thread>
+#include <vector>
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 #include "common/atomic_file.h"
 #include "common/dictionary.h"
@@ -22,7 +28,7 @@ namespace {
 // of entries, then padding_for(entries_size) zeros.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 6;
+constexpr uint32_t kVersion = 7;
 // The file's length is a multiple of this, as the header's and the slots'
 // are (16 slots at least, of 40 bytes with their tails).
 constexpr size_t kFileUnit = 64;
@@ -35,8 +41,8 @@ struct Header {
   int64_t mtime_ns, ctime_ns;
   uint64_t index[kIndexSlots];
   uint64_t slot_count, entry_count, entries_size, longest_word;
-  uint64_t unused;
-  uint64_t checksum;  // of the bytes before it
+  uint64_t body_checksum;  // body_checksum() of everything behind the header
+  uint64_t checksum;       // of the bytes before it
 };
 static_assert(sizeof(Header) % 64 == 0, "the slots behind the header stay aligned");
 
@@ -54,6 +60,55 @@ uint64_t checksum(const void* data, size_t n) {
 size_t padding_for(size_t entries_size) {
   return LookupTable::kPadding +
          (kFileUnit - (entries_size + LookupTable::kPadding) % kFileUnit) % kFileUnit;
+}
+
+// The body is hashed in blocks of this size, so that a large one is hashed
+// on many threads; the checksum is the hash of the blocks' hashes, however
+// many threads made them.
+constexpr size_t kHashBlock = size_t{1} << 20;
+// A body this large is hashed on threads: below it, starting them costs more
+// than they save.
+constexpr size_t kHashOnThreadsFrom = 16 * kHashBlock;
+
+uint64_t body_checksum(std::string_view body) {
+  const size_t blocks = body.empty() ? 1 : (body.size() + kHashBlock - 1) / kHashBlock;
+  std::vector<XXH64_hash_t> hashes(blocks);
+  const auto hash_every = [&](size_t first, size_t step) {
+    for (size_t b = first; b < blocks; b += step) {
+      const std::string_view block = body.substr(std::min(b * kHashBlock, body.size()), kHashBlock);
+      hashes[b] = XXH3_64bits(block.data(), block.size());
+    }
+  };
+  const size_t threads =
+      body.size() < kHashOnThreadsFrom
+          ? 1
+          : std::min<size_t>(blocks / 4, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 1) {
+    hash_every(0, 1);
+  } else {
+    // Block b goes to thread b % threads: each walks the whole body, so that
+    // the pages the threads fault in lie close together.
+    std::vector<std::jthread> helpers;
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(hash_every, t, threads);
+    hash_every(0, threads);
+  }
+  return XXH3_64bits(hashes.data(), hashes.size() * sizeof(XXH64_hash_t));
+}
+
+// Fills in what the header of a table built from source with body records
+// besides the table's sizes, which it holds already.
+void seal(Header* h, const TableSource& source, std::string_view body) {
+  std::memcpy(h->magic, kMagic, sizeof kMagic);
+  h->version = kVersion;
+  h->slot_size = LookupTable::kSlotSize;
+  h->device = source.device;
+  h->inode = source.inode;
+  h->size = source.size;
+  h->mtime_ns = source.mtime_ns;
+  h->ctime_ns = source.ctime_ns;
+  std::copy(source.index.begin(), source.index.end(), std::begin(h->index));
+  h->body_checksum = body_checksum(body);
+  h->checksum = checksum(h, offsetof(Header, checksum));
 }
 
 void append_length(std::string* out, size_t n) {
@@ -182,50 +237,88 @@ void LookupTable::check_handed_out(std::string_view part) const {
   }
 }
 
+namespace {
+
+// What the bytes of a table file are to expected, their header into *h.
+// The body is hashed last, and only for a file that would be used.
+TableFileState examine(std::string_view file, const TableSource& expected, Header* h) {
+  const size_t size = file.size();
+  if (size < sizeof(Header) || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) {
+    return TableFileState::kDamaged;
+  }
+  std::memcpy(h, file.data(), sizeof *h);
+  // Another version's file, or another layout's, is out of date, not damaged.
+  if (h->version != kVersion || h->slot_size != LookupTable::kSlotSize) {
+    return TableFileState::kStale;
+  }
+  if (h->checksum != checksum(h, offsetof(Header, checksum))) return TableFileState::kDamaged;
+  // Sizes that do not add up to the file's length (a cut file) are no table.
+  constexpr size_t kPerSlot = LookupTable::kSlotSize + sizeof(uint64_t);
+  if (h->slot_count == 0 || (h->slot_count & (h->slot_count - 1)) != 0 ||
+      h->slot_count > (size - sizeof(Header)) / kPerSlot) {
+    return TableFileState::kDamaged;
+  }
+  const size_t body = size - sizeof(Header) - h->slot_count * kPerSlot;
+  if (h->entries_size > body || body - h->entries_size != padding_for(h->entries_size)) {
+    return TableFileState::kDamaged;
+  }
+  const TableSource recorded{h->device, h->inode, h->size, h->mtime_ns, h->ctime_ns, {}};
+  TableSource wanted = expected;
+  wanted.index = {};
+  if (!(recorded == wanted) ||
+      !std::equal(expected.index.begin(), expected.index.end(), std::begin(h->index))) {
+    return TableFileState::kStale;
+  }
+  if (h->body_checksum != body_checksum(file.substr(sizeof(Header)))) {
+    return TableFileState::kDamaged;
+  }
+  return TableFileState::kCurrent;
+}
+
+// Maps the table file at path into *mapping; the state of a file that cannot be.
+std::optional<TableFileState> map_table_file(const std::string& path, MappedFile* mapping) {
+  // A FIFO or a device there must not hang the caller: it is refused unread.
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.valid()) return errno == ENOENT ? TableFileState::kMissing : TableFileState::kDamaged;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<size_t>(st.st_size) < sizeof(Header)) {
+    return TableFileState::kDamaged;
+  }
+  *mapping = MappedFile(fd.get(), static_cast<size_t>(st.st_size));
+  if (!mapping->mapped()) return TableFileState::kDamaged;
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
                                                const TableSource& expected) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  struct stat st;
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<size_t>(st.st_size) < sizeof(Header)) {
-    return nullptr;
-  }
-  MappedFile mapping(fd.get(), static_cast<size_t>(st.st_size));
-  if (!mapping.mapped()) return nullptr;
+  MappedFile mapping;
+  if (map_table_file(path, &mapping)) return nullptr;
   std::unique_ptr<LookupTable> table = view_of(mapping.bytes(), expected);
   if (table) table->mapping_ = std::move(mapping);
   return table;
 }
 
-std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
-                                                  const TableSource& expected) {
-  const char* data = file.data();
-  const size_t size = file.size();
-  if (size < sizeof(Header) || reinterpret_cast<uintptr_t>(data) % alignof(Slot) != 0) {
-    return nullptr;
+TableFileState table_file_state(const std::string& path, const TableSource& expected) {
+  MappedFile mapping;
+  if (const std::optional<TableFileState> unmapped = map_table_file(path, &mapping)) {
+    return *unmapped;
   }
   Header h;
-  std::memcpy(&h, data, sizeof h);
-  const TableSource recorded{h.device, h.inode, h.size, h.mtime_ns, h.ctime_ns, {}};
-  TableSource wanted = expected;
-  wanted.index = {};
-  if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kVersion ||
-      h.slot_size != sizeof(Slot) || h.checksum != checksum(&h, offsetof(Header, checksum)) ||
-      !(recorded == wanted) ||
-      !std::equal(expected.index.begin(), expected.index.end(), std::begin(h.index))) {
-    return nullptr;
-  }
-  // Sizes that do not add up to the file's length (a cut file) are no table.
-  if (h.slot_count == 0 || (h.slot_count & (h.slot_count - 1)) != 0 ||
-      h.slot_count > (size - sizeof(Header)) / (sizeof(Slot) + sizeof(uint64_t))) {
-    return nullptr;
-  }
-  const size_t body = size - sizeof(Header) - h.slot_count * (sizeof(Slot) + sizeof(uint64_t));
-  if (h.entries_size > body || body - h.entries_size != padding_for(h.entries_size)) {
+  return examine(mapping.bytes(), expected, &h);
+}
+
+std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
+                                                  const TableSource& expected) {
+  Header h;
+  if (reinterpret_cast<uintptr_t>(file.data()) % alignof(Slot) != 0 ||
+      examine(file, expected, &h) != TableFileState::kCurrent) {
     return nullptr;
   }
   std::unique_ptr<LookupTable> table(new LookupTable());
-  table->slots_ = reinterpret_cast<const Slot*>(data + sizeof(Header));
+  table->slots_ = reinterpret_cast<const Slot*>(file.data() + sizeof(Header));
   table->tails_ = reinterpret_cast<const uint64_t*>(table->slots_ + h.slot_count);
   table->slot_count_ = h.slot_count;
   table->entries_ =
@@ -237,32 +330,34 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
 
 Status LookupTable::save(const std::string& path, const TableSource& source) const {
   Header h{};
-  std::memcpy(h.magic, kMagic, sizeof kMagic);
-  h.version = kVersion;
-  h.slot_size = sizeof(Slot);
-  h.device = source.device;
-  h.inode = source.inode;
-  h.size = source.size;
-  h.mtime_ns = source.mtime_ns;
-  h.ctime_ns = source.ctime_ns;
-  std::copy(source.index.begin(), source.index.end(), std::begin(h.index));
   h.slot_count = slot_count_;
   h.entry_count = entry_count_;
   h.entries_size = entries_.size();
   h.longest_word = longest_word_;
-  h.checksum = checksum(&h, offsetof(Header, checksum));
+  std::string body;
+  body.reserve(slot_count_ * (sizeof(Slot) + sizeof(uint64_t)) + entries_.size() +
+               padding_for(entries_.size()));
+  body.append(reinterpret_cast<const char*>(slots_), slot_count_ * sizeof(Slot));
+  body.append(reinterpret_cast<const char*>(tails_), slot_count_ * sizeof(uint64_t));
+  body.append(entries_);
+  body.append(padding_for(entries_.size()), '\0');
+  seal(&h, source, body);
   std::unique_ptr<AtomicFile> file;
   Status s = AtomicFile::create(path, &file);
   if (!s.ok()) return s;
-  if (!write_all(file->fd(), &h, sizeof h) ||
-      !write_all(file->fd(), slots_, slot_count_ * sizeof(Slot)) ||
-      !write_all(file->fd(), tails_, slot_count_ * sizeof(uint64_t)) ||
-      !write_all(file->fd(), entries_.data(), entries_.size()) ||
-      !write_all(file->fd(), std::string(padding_for(entries_.size()), '\0').data(),
-                 padding_for(entries_.size()))) {
+  if (!write_all(file->fd(), &h, sizeof h) || !write_all(file->fd(), body.data(), body.size())) {
     return Status::from_errno("cannot write", path);
   }
   return file->commit(AtomicFile::Sync::kNone);
+}
+
+std::string sealed_table_file(std::string file, const TableSource& source) {
+  if (file.size() < sizeof(Header)) return file;
+  Header h;
+  std::memcpy(&h, file.data(), sizeof h);
+  seal(&h, source, std::string_view(file).substr(sizeof h));
+  std::memcpy(file.data(), &h, sizeof h);
+  return file;
 }
 
 Status load_table(int fd, const std::string& path, const LetterIndex& index,

@@ -11,16 +11,18 @@
 // - The file records what it was built from (TableSource): the dictionary's
 //   device, inode, size and change times in nanoseconds, and the 27 numbers
 //   of the index. open() trusts it only when all of these equal the files'
-//   now, and when its header is whole: magic, version, sizes that add up to
-//   the file's length, and the header's checksum. Anything else, it is
-//   ignored and the caller builds the table anew.
+//   now, and when it is whole: magic, version, sizes that add up to the
+//   file's length, the header's checksum and the checksum (XXH3) of the
+//   body behind it. Anything else, it is ignored and the caller builds the
+//   table anew (and writes it).
 // - A dictionary changed within kSettleNanos before it was read could be
 //   changed again within the same tick of the file system's clock without
 //   its times moving: a table built then is never written.
-// - Every look-up into a mapped file stays inside the file, so even a
-//   damaged body can give a wrong word but never read outside the mapping.
-//   The file is written whole (common/atomic_file), so it is damaged only
-//   when someone edits it.
+// - The file is written whole (common/atomic_file), so it is damaged only
+//   when someone edits it or the disk fails; the body's checksum finds that.
+//   Every look-up into a body stays inside it even so (a test or a fuzz
+//   target seals a damaged one: sealed_table_file()), so a damaged body
+//   could give a wrong word but never read outside the mapping.
 // - The entries are followed by padding (at least kPadding bytes, up to a
 //   length of the file that is a multiple of 64), so that a part that
 //   find() gives from them lets 16 bytes be read from its start inside the
@@ -218,6 +220,8 @@ class LookupTable {
   }
   // The bytes that follow the entries in memory and in the file, at least.
   static constexpr size_t kPadding = 16;
+  // The size of a slot, which a file records so that another layout is never read.
+  static constexpr uint32_t kSlotSize = 32;
   // The length of the longest word that find() can ever find.
   size_t longest_word() const { return longest_word_; }
 
@@ -239,6 +243,7 @@ class LookupTable {
     char part[kInlineSpace - 1];  // the Japanese part when it is short enough
     uint8_t part_length;          // its length, or kNotInline: the part is in the entry
   };
+  static_assert(sizeof(Slot) == kSlotSize);
   static constexpr uint8_t kNotInline = 0xFF;
   LookupTable() = default;
   std::optional<std::string_view> lookup(std::string_view word, const Probe& probe) const;
@@ -293,6 +298,22 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
   }
   return std::nullopt;
 }
+
+// What a table file is to the dictionary and the index it is asked for.
+enum class TableFileState {
+  kCurrent,  // open() takes it
+  kMissing,
+  kStale,    // built from another dictionary or index, or by another version
+  kDamaged,  // anything else: cut, changed, not a regular file
+};
+// The state of the table file at path for expected, as open() judges it.
+TableFileState table_file_state(const std::string& path, const TableSource& expected);
+
+// The bytes of a table file with every field of its header that open()
+// checks but the table's sizes made as save() makes them for source: its
+// magic, version, source and checksums. Lets a test or a fuzz target give
+// open() a body damaged at will. Bytes shorter than a header stay as they are.
+std::string sealed_table_file(std::string file, const TableSource& source);
 
 // The table of the dictionary open (and locked) as fd, read from path, with
 // its index: the table file at table mapped when it was built from these,

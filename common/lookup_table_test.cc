@@ -212,6 +212,7 @@ class TableFileTest : public ::testing::Test {
 
   static inline const std::string kDic =
       full_dictionary({"apple:one", "banana:two", "internationalization:a part of over 16 bytes"});
+  static constexpr size_t kHeaderSize = 320;
   ScratchDir dir_;
   std::string dic_path_ = dir_.file("KVT.DIC");
   std::string table_path_ = dir_.file("KVT.TBL");
@@ -268,14 +269,23 @@ TEST_F(TableFileTest, DamagedFileIsNeverTrusted) {
   }
 }
 
-TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
-  // Every byte of the slots and entries overwritten in turn: each look-up
-  // may miss, but none reads outside the mapping (the sanitizer build
-  // watches) or walks for ever.
+TEST_F(TableFileTest, DamagedBodyIsNeverTrusted) {
+  // Every byte behind the header (slots, tails, entries, padding) changed in turn.
   const std::string whole = read_bytes(table_path_);
-  for (size_t at = 320; at < whole.size(); at += 3) {
+  for (size_t at = kHeaderSize; at < whole.size(); ++at) {
     write_bytes(table_path_, whole);
-    poke(static_cast<long>(at), '\xff');
+    flip(static_cast<long>(at));
+    EXPECT_EQ(open_table(), nullptr) << at;
+  }
+}
+
+TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
+  // Every byte of the slots and entries overwritten in turn, the checksums
+  // made to fit: each look-up may miss, but none reads outside the mapping
+  // (the sanitizer build watches) or walks for ever.
+  const std::string whole = read_bytes(table_path_);
+  for (size_t at = kHeaderSize; at < whole.size(); at += 3) {
+    write_bytes(table_path_, with_byte_set(whole, at, source_));
     const std::unique_ptr<LookupTable> table = open_table();
     ASSERT_NE(table, nullptr);
     for (const char* word : {"apple", "banana", "cherry", "internationalization"}) {
@@ -292,7 +302,7 @@ TEST(GuardedTableTest, DamagedBodyReadsNothingBehindTheFile) {
   ASSERT_FALSE(file.bytes.empty());
   size_t opened = 0;
   for (size_t at = 0; at < file.bytes.size(); ++at) {
-    const GuardedBytes guarded(with_byte_set(file.bytes, at));
+    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source));
     ASSERT_FALSE(guarded.bytes().empty());
     const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
     if (!table) continue;  // a damaged header

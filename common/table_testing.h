@@ -32,10 +32,11 @@ inline TableFileBytes table_file_of(const std::string& dictionary) {
   return out;
 }
 
-// The table file with its byte at set to 0xFF.
-inline std::string with_byte_set(std::string file, size_t at) {
+// The table file with its byte at set to 0xFF, sealed again for source: a
+// damaged body that open() takes.
+inline std::string with_byte_set(std::string file, size_t at, const TableSource& source) {
   file.at(at) = '\xff';
-  return file;
+  return sealed_table_file(std::move(file), source);
 }
 
 }  // namespace kvt

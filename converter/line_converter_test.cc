@@ -88,7 +88,7 @@ TEST(LineConverterTest, ALineThroughADamagedTableReadsNothingBehindIt) {
   ASSERT_FALSE(file.bytes.empty());
   const std::string text = "I am the book in the zoo, BOOK Zoo am\n";
   for (size_t at = 0; at < file.bytes.size(); ++at) {
-    const GuardedBytes guarded(with_byte_set(file.bytes, at));
+    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source));
     const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
     if (table) convert_with(*table, text);
   }

@@ -1,5 +1,6 @@
 // The word table file: a table of any dictionary, saved as kvt saves it,
-// then damaged anywhere, opened through the file's own path and used for a
+// then damaged anywhere and sealed again (so that the checksums let the
+// damage through), opened through the file's own path and used for a
 // conversion. A table that opens may give wrong words, but every look-up
 // stays inside the file and every part it hands out keeps its promise of
 // readable bytes (the build checks it); a table left whole converts as the
@@ -36,7 +37,7 @@ void check(const uint8_t* data, size_t size) {
   const TableFileBytes file = table_file_of(std::string(dictionary));
   FUZZ_CHECK(!file.bytes.empty(), "a table cannot be saved in a scratch folder");
   const LookupTable built(dictionary, build_index(dictionary));
-  UniqueFd table_fd = memory_file(damaged(file.bytes, damage));
+  UniqueFd table_fd = memory_file(sealed_table_file(damaged(file.bytes, damage), file.source));
   const std::unique_ptr<LookupTable> table =
       LookupTable::open(path_of(table_fd.get()), file.source);
   if (damage.size() < 3) FUZZ_CHECK(table != nullptr, "a whole table file is not opened");
