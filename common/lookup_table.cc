@@ -28,7 +28,7 @@ namespace {
 // of entries, then padding_for(entries_size) zeros.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 7;
+constexpr uint32_t kVersion = 8;
 // The file's length is a multiple of this, as the header's and the slots'
 // are (16 slots at least, of 40 bytes with their tails).
 constexpr size_t kFileUnit = 64;
@@ -42,9 +42,12 @@ struct Header {
   uint64_t index[kIndexSlots];
   uint64_t slot_count, entry_count, entries_size, longest_word;
   uint64_t body_checksum;  // body_checksum() of everything behind the header
-  uint64_t checksum;       // of the bytes before it
+  int64_t read_ns;         // TableSource's
+  uint64_t content_hash;
+  char align[48];     // zeros, so that the header ends on the slots' alignment
+  uint64_t checksum;  // of the bytes before it
 };
-static_assert(sizeof(Header) % 64 == 0, "the slots behind the header stay aligned");
+static_assert(sizeof(Header) % kFileUnit == 0, "the slots behind the header stay aligned");
 
 // FNV-1a over bytes.
 uint64_t checksum(const void* data, size_t n) {
@@ -107,6 +110,8 @@ void seal(Header* h, const TableSource& source, std::string_view body) {
   h->mtime_ns = source.mtime_ns;
   h->ctime_ns = source.ctime_ns;
   std::copy(source.index.begin(), source.index.end(), std::begin(h->index));
+  h->read_ns = source.read_ns;
+  h->content_hash = source.content_hash;
   h->body_checksum = body_checksum(body);
   h->checksum = checksum(h, offsetof(Header, checksum));
 }
@@ -130,21 +135,43 @@ size_t power_of_two_above(size_t n) {
 
 std::string table_path() { return kvt_prefix() + std::string(kTableName); }
 
-bool source_of(int fd, const LetterIndex& index, TableSource* source, bool* settled) {
+bool source_of(int fd, const LetterIndex& index, TableSource* source) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return false;
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
   *source = TableSource{static_cast<uint64_t>(st.st_dev),
                         static_cast<uint64_t>(st.st_ino),
                         static_cast<uint64_t>(st.st_size),
                         nanos(st.st_mtim),
                         nanos(st.st_ctim),
-                        index};
-  if (settled) {
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    *settled = std::max(source->mtime_ns, source->ctime_ns) + kSettleNanos <= nanos(now);
-  }
+                        index,
+                        nanos(now),
+                        0};
   return true;
+}
+
+uint64_t content_hash(std::string_view dictionary) {
+  return XXH3_64bits(dictionary.data(), dictionary.size());
+}
+
+// The kernel stamps a write with its coarse clock, which trails the
+// CLOCK_REALTIME that read_ns was taken from by up to one tick, and the file
+// system keeps that stamp cut to its own granularity g. A write after read_ns
+// is stamped no earlier than read_ns - tick, cut: it leaves a recorded time T
+// as it stands only when read_ns - tick < T + g. So the times are racily
+// clean while read_ns < T + g + tick. g is taken from the recorded times
+// themselves: times in whole seconds (ext2 with small inodes, ext3, FAT,
+// many network file systems) may come from a clock of 1 or 2 seconds (FAT's
+// write times), so g is 2 s there; finer times have g below the tick. The
+// tick counts twice, for a clock that ticks just behind the reading.
+bool racily_clean(const TableSource& source, int64_t read_ns) {
+  constexpr int64_t kSecond = 1'000'000'000;
+  struct timespec tick;
+  if (::clock_getres(CLOCK_REALTIME_COARSE, &tick) != 0) tick = {0, 10'000'000};
+  const bool whole_seconds = source.mtime_ns % kSecond == 0 && source.ctime_ns % kSecond == 0;
+  const int64_t window = (whole_seconds ? 2 * kSecond : 0) + 2 * nanos(tick);
+  return read_ns < std::max(source.mtime_ns, source.ctime_ns) + window;
 }
 
 LookupTable::~LookupTable() = default;
@@ -241,7 +268,8 @@ namespace {
 
 // What the bytes of a table file are to expected, their header into *h.
 // The body is hashed last, and only for a file that would be used.
-TableFileState examine(std::string_view file, const TableSource& expected, Header* h) {
+TableFileState examine(std::string_view file, const TableSource& expected, int dictionary_fd,
+                       Header* h) {
   const size_t size = file.size();
   if (size < sizeof(Header) || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) {
     return TableFileState::kDamaged;
@@ -262,12 +290,18 @@ TableFileState examine(std::string_view file, const TableSource& expected, Heade
   if (h->entries_size > body || body - h->entries_size != padding_for(h->entries_size)) {
     return TableFileState::kDamaged;
   }
-  const TableSource recorded{h->device, h->inode, h->size, h->mtime_ns, h->ctime_ns, {}};
-  TableSource wanted = expected;
-  wanted.index = {};
-  if (!(recorded == wanted) ||
+  if (h->device != expected.device || h->inode != expected.inode || h->size != expected.size ||
+      h->mtime_ns != expected.mtime_ns || h->ctime_ns != expected.ctime_ns ||
       !std::equal(expected.index.begin(), expected.index.end(), std::begin(h->index))) {
     return TableFileState::kStale;
+  }
+  // The dictionary's times alone cannot tell: its bytes do.
+  if (racily_clean(expected, h->read_ns)) {
+    std::string bytes;
+    if (dictionary_fd < 0 || !read_whole(dictionary_fd, "", &bytes).ok() ||
+        content_hash(bytes) != h->content_hash) {
+      return TableFileState::kStale;
+    }
   }
   if (h->body_checksum != body_checksum(file.substr(sizeof(Header)))) {
     return TableFileState::kDamaged;
@@ -292,29 +326,30 @@ std::optional<TableFileState> map_table_file(const std::string& path, MappedFile
 
 }  // namespace
 
-std::unique_ptr<LookupTable> LookupTable::open(const std::string& path,
-                                               const TableSource& expected) {
+std::unique_ptr<LookupTable> LookupTable::open(const std::string& path, const TableSource& expected,
+                                               int dictionary_fd) {
   MappedFile mapping;
   if (map_table_file(path, &mapping)) return nullptr;
-  std::unique_ptr<LookupTable> table = view_of(mapping.bytes(), expected);
+  std::unique_ptr<LookupTable> table = view_of(mapping.bytes(), expected, dictionary_fd);
   if (table) table->mapping_ = std::move(mapping);
   return table;
 }
 
-TableFileState table_file_state(const std::string& path, const TableSource& expected) {
+TableFileState table_file_state(const std::string& path, const TableSource& expected,
+                                int dictionary_fd) {
   MappedFile mapping;
   if (const std::optional<TableFileState> unmapped = map_table_file(path, &mapping)) {
     return *unmapped;
   }
   Header h;
-  return examine(mapping.bytes(), expected, &h);
+  return examine(mapping.bytes(), expected, dictionary_fd, &h);
 }
 
 std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
-                                                  const TableSource& expected) {
+                                                  const TableSource& expected, int dictionary_fd) {
   Header h;
   if (reinterpret_cast<uintptr_t>(file.data()) % alignof(Slot) != 0 ||
-      examine(file, expected, &h) != TableFileState::kCurrent) {
+      examine(file, expected, dictionary_fd, &h) != TableFileState::kCurrent) {
     return nullptr;
   }
   std::unique_ptr<LookupTable> table(new LookupTable());
@@ -325,6 +360,9 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
       std::string_view(reinterpret_cast<const char*>(table->tails_ + h.slot_count), h.entries_size);
   table->entry_count_ = h.entry_count;
   table->longest_word_ = h.longest_word;
+  table->built_from_ = expected;
+  table->built_from_.read_ns = h.read_ns;
+  table->built_from_.content_hash = h.content_hash;
   return table;
 }
 
@@ -363,15 +401,25 @@ std::string sealed_table_file(std::string file, const TableSource& source) {
 Status load_table(int fd, const std::string& path, const LetterIndex& index,
                   const std::string& table, std::unique_ptr<LookupTable>* out) {
   TableSource source;
-  bool settled = false;
-  const bool known = source_of(fd, index, &source, &settled);
-  if (known) *out = LookupTable::open(table, source);
-  if (*out) return Status();
+  const bool known = source_of(fd, index, &source);
+  if (known) *out = LookupTable::open(table, source, fd);
+  if (*out) {
+    // A table that was taken on its dictionary's bytes is written again once
+    // its times lie clearly in the past, so that later starts need not read
+    // the dictionary: open() read it after source.read_ns.
+    const TableSource& built = (*out)->built_from();
+    if (racily_clean(built, built.read_ns) && !racily_clean(source, source.read_ns)) {
+      source.content_hash = built.content_hash;
+      (*out)->save(table, source);
+    }
+    return Status();
+  }
   std::string bytes;
   const Status read = read_whole(fd, path, &bytes);
   if (!read.ok()) return read;
   *out = std::make_unique<LookupTable>(bytes, index);
-  if (known && settled) (*out)->save(table, source);
+  source.content_hash = content_hash(bytes);
+  if (known) (*out)->save(table, source);
   return Status();
 }
 

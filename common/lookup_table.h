@@ -15,9 +15,12 @@
 //   file's length, the header's checksum and the checksum (XXH3) of the
 //   body behind it. Anything else, it is ignored and the caller builds the
 //   table anew (and writes it).
-// - A dictionary changed within kSettleNanos before it was read could be
-//   changed again within the same tick of the file system's clock without
-//   its times moving: a table built then is never written.
+// - A dictionary changed in the same tick of the file system's clock as it
+//   was read for a table could be changed again without its times moving
+//   (racily clean, see racily_clean()). Such a table records the hash
+//   (XXH3) of the bytes it was built from, and open() uses it only when the
+//   dictionary's bytes still have that hash; a table so checked is written
+//   again once the dictionary's times lie clearly in the past.
 // - The file is written whole (common/atomic_file), so it is damaged only
 //   when someone edits it or the disk fails; the body's checksum finds that.
 //   Every look-up into a body stays inside it even so (a test or a fuzz
@@ -52,9 +55,6 @@ constexpr std::string_view kTableName = "KVT.TBL";
 // KVT's value followed directly by the table's name, as for the dictionary.
 std::string table_path();
 
-// Time a dictionary must have stood unchanged before a table of it is written.
-constexpr int64_t kSettleNanos = 100'000'000;
-
 // What a table was built from.
 struct TableSource {
   uint64_t device = 0;
@@ -63,13 +63,23 @@ struct TableSource {
   int64_t mtime_ns = 0;
   int64_t ctime_ns = 0;
   LetterIndex index{};
-  bool operator==(const TableSource&) const = default;
+  // The real-time clock (CLOCK_REALTIME) before the dictionary's bytes were
+  // read, and the hash of those bytes (content_hash(); 0 until they are read).
+  int64_t read_ns = 0;
+  uint64_t content_hash = 0;
 };
 
-// The source of the dictionary open as fd with its index. *settled (when
-// given) tells whether its times lie at least kSettleNanos in the past.
-// Returns false when fd cannot be looked at.
-bool source_of(int fd, const LetterIndex& index, TableSource* source, bool* settled = nullptr);
+// The source of the dictionary open as fd with its index, about to be read:
+// its read_ns is now. Returns false when fd cannot be looked at.
+bool source_of(int fd, const LetterIndex& index, TableSource* source);
+
+// The hash of a dictionary's bytes that a table records.
+uint64_t content_hash(std::string_view dictionary);
+
+// Whether the dictionary of source could have been written after read_ns
+// without its recorded times moving: they do not lie clearly before read_ns
+// for the file system's clock.
+bool racily_clean(const TableSource& source, int64_t read_ns);
 
 // How the table keys its slots; the look-up below is inline, as the
 // converter asks it for every word.
@@ -156,13 +166,19 @@ class LookupTable {
   LookupTable(const LookupTable&) = delete;
   LookupTable& operator=(const LookupTable&) = delete;
 
-  // Maps the table file at path when it was built from expected and is
-  // whole; null otherwise (a missing file included).
-  static std::unique_ptr<LookupTable> open(const std::string& path, const TableSource& expected);
+  // Maps the table file at path when it was built from expected (its read_ns
+  // and content_hash aside) and is whole; null otherwise (a missing file
+  // included). The dictionary open as dictionary_fd is read for a racily
+  // clean table; without it (-1) such a table is not used.
+  static std::unique_ptr<LookupTable> open(const std::string& path, const TableSource& expected,
+                                           int dictionary_fd = -1);
   // The table in file, the bytes of a table file that the caller holds for
   // as long as the table lives, under the rules of open(); null as well when
   // the bytes do not start on a slot's alignment (a mapping's start does).
-  static std::unique_ptr<LookupTable> view_of(std::string_view file, const TableSource& expected);
+  static std::unique_ptr<LookupTable> view_of(std::string_view file, const TableSource& expected,
+                                              int dictionary_fd = -1);
+  // What a mapped table's file records it was built from.
+  const TableSource& built_from() const { return built_from_; }
   // The same table with every Japanese part converted by recode.
   std::unique_ptr<LookupTable> recoded(const Recoder& recode) const;
   // Writes the table as built from source to path, replacing the file whole.
@@ -261,6 +277,7 @@ class LookupTable {
   // [key length][key][value length][value], lengths as 4 bytes, then kPadding zeros
   std::string built_entries_;
   MappedFile mapping_;
+  TableSource built_from_;
   const Slot* slots_ = nullptr;
   const uint64_t* tails_ = nullptr;  // one for each slot
   size_t slot_count_ = 0;            // a power of two
@@ -307,7 +324,8 @@ enum class TableFileState {
   kDamaged,  // anything else: cut, changed, not a regular file
 };
 // The state of the table file at path for expected, as open() judges it.
-TableFileState table_file_state(const std::string& path, const TableSource& expected);
+TableFileState table_file_state(const std::string& path, const TableSource& expected,
+                                int dictionary_fd = -1);
 
 // The bytes of a table file with every field of its header that open()
 // checks but the table's sizes made as save() makes them for source: its

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "common/letter_index.h"
@@ -27,6 +28,10 @@ inline TableFileBytes table_file_of(const std::string& dictionary) {
   UniqueFd fd(::open(dir.file("KVT.DIC").c_str(), O_RDONLY));
   const LetterIndex index = build_index(dictionary);
   if (!source_of(fd.get(), index, &out.source)) return out;
+  // Recorded as read a minute after it was written, so that no open() of
+  // the bytes reads the dictionary, which goes with the scratch folder.
+  out.source.read_ns = std::max(out.source.mtime_ns, out.source.ctime_ns) + 60'000'000'000;
+  out.source.content_hash = content_hash(dictionary);
   if (!LookupTable(dictionary, index).save(dir.file("KVT.TBL"), out.source).ok()) return out;
   out.bytes = read_bytes(dir.file("KVT.TBL"));
   return out;

@@ -7,7 +7,7 @@ namespace kvt {
 std::string table_check_line(int fd, const LetterIndex& index, const std::string& table) {
   TableSource source;
   if (!source_of(fd, index, &source)) return "the word table was not checked";
-  switch (table_file_state(table, source)) {
+  switch (table_file_state(table, source, fd)) {
     case TableFileState::kCurrent:
       return "the word table is current and whole";
     case TableFileState::kMissing:
