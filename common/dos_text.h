@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/padded_view.h"
 #include "common/unique_fd.h"
 
 namespace kvt {
@@ -90,19 +91,18 @@ class DosWriter {
     std::memcpy(end_, bytes.data(), bytes.size());
     end_ += bytes.size();
   }
-  // Writes bytes as write_raw() does, where memory up to readable_end may be
-  // read behind them: a short piece goes in as one move of kWideCopy bytes,
-  // whose bytes behind the piece the next write overwrites, so that the copy
-  // costs no branch on the piece's length.
-  void write_raw_padded(std::string_view bytes, const char* readable_end) {
-    if (bytes.size() <= kWideCopy &&
-        static_cast<size_t>(readable_end - bytes.data()) >= kWideCopy &&
+  // Writes bytes as write_raw() does: a short piece that lets kWideCopy bytes
+  // be read goes in as one move of them, whose bytes behind the piece the
+  // next write overwrites, so that the copy costs no branch on the piece's
+  // length.
+  void write_raw_padded(PaddedView bytes) {
+    if (bytes.size() <= kWideCopy && bytes.readable(bytes.data(), kWideCopy) &&
         static_cast<size_t>(limit_ - end_) >= kWideCopy) {
       std::memcpy(end_, bytes.data(), kWideCopy);
       end_ += bytes.size();
       return;
     }
-    write_raw(bytes);
+    write_raw(bytes.bytes());
   }
   static constexpr size_t kWideCopy = 16;
   // Room for up to n bytes (no more than a block) written in place behind

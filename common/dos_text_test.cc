@@ -57,8 +57,8 @@ TEST(DosTextTest, ShortPiecesCopiedPastTheirEndKeepTheOrder) {
       const size_t at = (i * 131) % (source.size() - 20);
       const std::string_view piece(source.data() + at, i % 21);
       const bool readable_behind = i % 5 != 0;
-      out.write_raw_padded(
-          piece, readable_behind ? source.data() + source.size() : piece.data() + piece.size());
+      out.write_raw_padded(readable_behind ? PaddedView(piece, source.data() + source.size())
+                                           : PaddedView::exact(piece));
       expected += piece;
     }
     EXPECT_TRUE(out.flush());

@@ -75,7 +75,7 @@ bool count_lines(int fd, size_t* count) {
   return !reader.failed();
 }
 
-bool LineReader::next(std::string_view* piece) {
+bool LineReader::cut(std::string_view* piece) {
   if (block_.empty()) {
     if (!reader_ || !reader_->next(&block_)) {
       // A last line without a newline gets one.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/dos_text.h"
+#include "common/padded_view.h"
 
 namespace kvt {
 
@@ -64,18 +65,24 @@ class LineReader {
   // Points *piece at the next piece (never empty); returns false at the end
   // of the text or on a read error (see failed()). The view is valid until
   // the next call.
-  bool next(std::string_view* piece);
+  bool next(std::string_view* piece) {
+    if (!cut(piece)) return false;
+    piece_ = *piece;
+    return true;
+  }
   // With Tabs::kLeftIn: the column of the first byte of the last piece when
   // that piece may hold a tab, else kNoTab (it holds none).
   static constexpr size_t kNoTab = static_cast<size_t>(-1);
   size_t tab_column() const { return tab_column_; }
-  // Memory may be read up to here behind the last piece (bytes of no
+  // The last piece, with how far memory may be read behind it (bytes of no
   // meaning beyond the piece).
-  const char* readable_end() const { return readable_end_; }
+  PaddedView padded_piece() const { return PaddedView(piece_, readable_end_); }
   bool failed() const { return reader_ && reader_->failed(); }
   const std::string& error() const { return reader_->error(); }
 
  private:
+  // next() but for keeping the piece.
+  bool cut(std::string_view* piece);
   static bool has_tab(std::string_view block) { return block.find('\t') != std::string_view::npos; }
 
   std::optional<DosBlockReader> reader_;  // none for a text in memory
@@ -86,6 +93,7 @@ class LineReader {
   bool block_has_tab_ = false;
   size_t column_ = 0;                   // the column of the next byte in its line
   const char* block_end_ = nullptr;     // how far the block's memory may be read
+  std::string_view piece_;              // the last piece
   const char* readable_end_ = nullptr;  // of the last piece
   bool line_open_ = false;              // part of the current line has been delivered
   std::string expanded_;

@@ -11,16 +11,25 @@
 // - The file records what it was built from (TableSource): the dictionary's
 //   device, inode, size and change times in nanoseconds, and the 27 numbers
 //   of the index. open() trusts it only when all of these equal the files'
-//   now, and when its header is whole: magic, version, sizes that add up to
-//   the file's length, and the header's checksum. Anything else, it is
-//   ignored and the caller builds the table anew.
-// - A dictionary changed within kSettleNanos before it was read could be
-//   changed again within the same tick of the file system's clock without
-//   its times moving: a table built then is never written.
-// - Every look-up into a mapped file stays inside the file, so even a
-//   damaged body can give a wrong word but never read outside the mapping.
-//   The file is written whole (common/atomic_file), so it is damaged only
-//   when someone edits it.
+//   now, and when it is whole: magic, version, sizes that add up to the
+//   file's length, the header's checksum and the checksum (XXH3) of the
+//   body behind it. Anything else, it is ignored and the caller builds the
+//   table anew (and writes it).
+// - A dictionary changed in the same tick of the file system's clock as it
+//   was read for a table could be changed again without its times moving
+//   (racily clean, see racily_clean()). Such a table records the hash
+//   (XXH3) of the bytes it was built from, and open() uses it only when the
+//   dictionary's bytes still have that hash; a table so checked is written
+//   again once the dictionary's times lie clearly in the past.
+// - The file is written whole (common/atomic_file), so it is damaged only
+//   when someone edits it or the disk fails; the body's checksum finds that.
+//   Every look-up into a body stays inside it even so (a test or a fuzz
+//   target seals a damaged one: sealed_table_file()), so a damaged body
+//   could give a wrong word but never read outside the mapping.
+// - The entries are followed by padding (at least kPadding bytes, up to a
+//   length of the file that is a multiple of 64), so that a part that
+//   find() gives from them lets 16 bytes be read from its start inside the
+//   mapping, as one in a slot does inside its slot.
 #pragma once
 
 #include <algorithm>
@@ -36,6 +45,7 @@
 
 #include "common/letter_index.h"
 #include "common/mapped_file.h"
+#include "common/padded_view.h"
 #include "common/sjis.h"
 #include "common/status.h"
 
@@ -45,9 +55,6 @@ constexpr std::string_view kTableName = "KVT.TBL";
 // KVT's value followed directly by the table's name, as for the dictionary.
 std::string table_path();
 
-// Time a dictionary must have stood unchanged before a table of it is written.
-constexpr int64_t kSettleNanos = 100'000'000;
-
 // What a table was built from.
 struct TableSource {
   uint64_t device = 0;
@@ -56,13 +63,23 @@ struct TableSource {
   int64_t mtime_ns = 0;
   int64_t ctime_ns = 0;
   LetterIndex index{};
-  bool operator==(const TableSource&) const = default;
+  // The real-time clock (CLOCK_REALTIME) before the dictionary's bytes were
+  // read, and the hash of those bytes (content_hash(); 0 until they are read).
+  int64_t read_ns = 0;
+  uint64_t content_hash = 0;
 };
 
-// The source of the dictionary open as fd with its index. *settled (when
-// given) tells whether its times lie at least kSettleNanos in the past.
-// Returns false when fd cannot be looked at.
-bool source_of(int fd, const LetterIndex& index, TableSource* source, bool* settled = nullptr);
+// The source of the dictionary open as fd with its index, about to be read:
+// its read_ns is now. Returns false when fd cannot be looked at.
+bool source_of(int fd, const LetterIndex& index, TableSource* source);
+
+// The hash of a dictionary's bytes that a table records.
+uint64_t content_hash(std::string_view dictionary);
+
+// Whether the dictionary of source could have been written after read_ns
+// without its recorded times moving: they do not lie clearly before read_ns
+// for the file system's clock.
+bool racily_clean(const TableSource& source, int64_t read_ns);
 
 // How the table keys its slots; the look-up below is inline, as the
 // converter asks it for every word.
@@ -149,9 +166,19 @@ class LookupTable {
   LookupTable(const LookupTable&) = delete;
   LookupTable& operator=(const LookupTable&) = delete;
 
-  // Maps the table file at path when it was built from expected and is
-  // whole; null otherwise (a missing file included).
-  static std::unique_ptr<LookupTable> open(const std::string& path, const TableSource& expected);
+  // Maps the table file at path when it was built from expected (its read_ns
+  // and content_hash aside) and is whole; null otherwise (a missing file
+  // included). The dictionary open as dictionary_fd is read for a racily
+  // clean table; without it (-1) such a table is not used.
+  static std::unique_ptr<LookupTable> open(const std::string& path, const TableSource& expected,
+                                           int dictionary_fd = -1);
+  // The table in file, the bytes of a table file that the caller holds for
+  // as long as the table lives, under the rules of open(); null as well when
+  // the bytes do not start on a slot's alignment (a mapping's start does).
+  static std::unique_ptr<LookupTable> view_of(std::string_view file, const TableSource& expected,
+                                              int dictionary_fd = -1);
+  // What a mapped table's file records it was built from.
+  const TableSource& built_from() const { return built_from_; }
   // The same table with every Japanese part converted by recode.
   std::unique_ptr<LookupTable> recoded(const Recoder& recode) const;
   // Writes the table as built from source to path, replacing the file whole.
@@ -199,11 +226,18 @@ class LookupTable {
     if (word.size() > longest_word_) return std::nullopt;
     return lookup(word, probe);
   }
-  // How far memory may be read behind a Japanese part that find() gave: at
-  // least 16 bytes from its start, so that a short part is copied in one move.
-  const char* readable_end(std::string_view part) const {
-    return part.data() + std::max(part.size(), kInlineSpace);
+  // A Japanese part that find() gave, with at least 16 bytes from its start
+  // readable, so that a short part is copied in one move: a part in a slot
+  // is followed by its length, the slot's last byte; a part in the entries
+  // by other entries or the padding behind them (kPadding).
+  PaddedView padded(std::string_view part) const {
+    if constexpr (kCheckPadding) check_handed_out(part);
+    return PaddedView(part, part.data() + std::max(part.size(), kInlineSpace));
   }
+  // The bytes that follow the entries in memory and in the file, at least.
+  static constexpr size_t kPadding = 16;
+  // The size of a slot, which a file records so that another layout is never read.
+  static constexpr uint32_t kSlotSize = 32;
   // The length of the longest word that find() can ever find.
   size_t longest_word() const { return longest_word_; }
 
@@ -225,9 +259,13 @@ class LookupTable {
     char part[kInlineSpace - 1];  // the Japanese part when it is short enough
     uint8_t part_length;          // its length, or kNotInline: the part is in the entry
   };
+  static_assert(sizeof(Slot) == kSlotSize);
   static constexpr uint8_t kNotInline = 0xFF;
   LookupTable() = default;
   std::optional<std::string_view> lookup(std::string_view word, const Probe& probe) const;
+  // Ends the program unless part is one that find() can give with 16 bytes
+  // readable from its start: a slot's part or one inside the entries.
+  void check_handed_out(std::string_view part) const;
   // Lays out slots for capacity entries.
   void reserve(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
@@ -236,12 +274,14 @@ class LookupTable {
   // A built table holds its parts; a mapped one points into the file.
   std::vector<Slot> built_slots_;
   std::vector<uint64_t> built_tails_;
-  std::string built_entries_;  // [key length][key][value length][value], lengths as 4 bytes
+  // [key length][key][value length][value], lengths as 4 bytes, then kPadding zeros
+  std::string built_entries_;
   MappedFile mapping_;
+  TableSource built_from_;
   const Slot* slots_ = nullptr;
   const uint64_t* tails_ = nullptr;  // one for each slot
   size_t slot_count_ = 0;            // a power of two
-  std::string_view entries_;
+  std::string_view entries_;         // kPadding bytes behind it may be read
   size_t entry_count_ = 0;
   size_t longest_word_ = 0;
 };
@@ -275,6 +315,23 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
   }
   return std::nullopt;
 }
+
+// What a table file is to the dictionary and the index it is asked for.
+enum class TableFileState {
+  kCurrent,  // open() takes it
+  kMissing,
+  kStale,    // built from another dictionary or index, or by another version
+  kDamaged,  // anything else: cut, changed, not a regular file
+};
+// The state of the table file at path for expected, as open() judges it.
+TableFileState table_file_state(const std::string& path, const TableSource& expected,
+                                int dictionary_fd = -1);
+
+// The bytes of a table file with every field of its header that open()
+// checks but the table's sizes made as save() makes them for source: its
+// magic, version, source and checksums. Lets a test or a fuzz target give
+// open() a body damaged at will. Bytes shorter than a header stay as they are.
+std::string sealed_table_file(std::string file, const TableSource& source);
 
 // The table of the dictionary open (and locked) as fd, read from path, with
 // its index: the table file at table mapped when it was built from these,

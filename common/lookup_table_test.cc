@@ -2,15 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/dos_text.h"
+#include "common/table_testing.h"
 #include "common/testing.h"
 #include "common/unique_fd.h"
 
@@ -166,7 +170,7 @@ TEST(LookupTableTest, PartsOfEveryLengthAroundWhatTheSlotHolds) {
     ASSERT_TRUE(part) << c;
     EXPECT_EQ(*part, std::string(c - 'a', c));
     // A short part is copied in one 16-byte move.
-    EXPECT_GE(lookup.readable_end(*part) - part->data(), 16);
+    EXPECT_TRUE(lookup.padded(*part).readable(part->data(), 16));
   }
 }
 
@@ -188,12 +192,14 @@ class TableFileTest : public ::testing::Test {
   void SetUp() override {
     write_bytes(dic_path_, kDic);
     index_ = build_index(kDic);
-    UniqueFd fd(::open(dic_path_.c_str(), O_RDONLY));
-    ASSERT_TRUE(source_of(fd.get(), index_, &source_));
+    dic_fd_ = UniqueFd(::open(dic_path_.c_str(), O_RDONLY));
+    ASSERT_TRUE(source_of(dic_fd_.get(), index_, &source_));
+    source_.content_hash = content_hash(kDic);
     ASSERT_TRUE(LookupTable(kDic, index_).save(table_path_, source_).ok());
   }
+  // The dictionary was written just now: open() compares its bytes.
   std::unique_ptr<LookupTable> open_table() const {
-    return LookupTable::open(table_path_, source_);
+    return LookupTable::open(table_path_, source_, dic_fd_.get());
   }
   // Overwrites the table file's byte at offset (from the end when negative).
   void poke(long offset, char byte) {
@@ -210,10 +216,12 @@ class TableFileTest : public ::testing::Test {
 
   static inline const std::string kDic =
       full_dictionary({"apple:one", "banana:two", "internationalization:a part of over 16 bytes"});
+  static constexpr size_t kHeaderSize = 384;
   ScratchDir dir_;
   std::string dic_path_ = dir_.file("KVT.DIC");
   std::string table_path_ = dir_.file("KVT.TBL");
   LetterIndex index_{};
+  UniqueFd dic_fd_;
   TableSource source_;
 };
 
@@ -256,7 +264,7 @@ TEST_F(TableFileTest, DamagedFileIsNeverTrusted) {
       {"magic", [&] { poke(0, 'X'); }},
       {"version", [&] { poke(8, 99); }},
       {"a recorded number", [&] { flip(24); }},  // the checksum no longer fits
-      {"checksum", [&] { flip(312); }},
+      {"checksum", [&] { flip(376); }},
   };
   for (const auto& [what, damage] : cases) {
     write_bytes(table_path_, whole);
@@ -266,14 +274,23 @@ TEST_F(TableFileTest, DamagedFileIsNeverTrusted) {
   }
 }
 
-TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
-  // Every byte of the slots and entries overwritten in turn: each look-up
-  // may miss, but none reads outside the mapping (the sanitizer build
-  // watches) or walks for ever.
+TEST_F(TableFileTest, DamagedBodyIsNeverTrusted) {
+  // Every byte behind the header (slots, tails, entries, padding) changed in turn.
   const std::string whole = read_bytes(table_path_);
-  for (size_t at = 320; at < whole.size(); at += 3) {
+  for (size_t at = kHeaderSize; at < whole.size(); ++at) {
     write_bytes(table_path_, whole);
-    poke(static_cast<long>(at), '\xff');
+    flip(static_cast<long>(at));
+    EXPECT_EQ(open_table(), nullptr) << at;
+  }
+}
+
+TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
+  // Every byte of the slots and entries overwritten in turn, the checksums
+  // made to fit: each look-up may miss, but none reads outside the mapping
+  // (the sanitizer build watches) or walks for ever.
+  const std::string whole = read_bytes(table_path_);
+  for (size_t at = kHeaderSize; at < whole.size(); at += 3) {
+    write_bytes(table_path_, with_byte_set(whole, at, source_));
     const std::unique_ptr<LookupTable> table = open_table();
     ASSERT_NE(table, nullptr);
     for (const char* word : {"apple", "banana", "cherry", "internationalization"}) {
@@ -282,38 +299,167 @@ TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
   }
 }
 
+TEST(GuardedTableTest, DamagedBodyReadsNothingBehindTheFile) {
+  // The last entry's part is short: a slot whose length byte is damaged
+  // sends the look-up to it, and its 16-byte move to the file's end.
+  const TableFileBytes file = table_file_of(full_dictionary(
+      {"apple:one", "banana:two", "internationalization:a part of over 16 bytes", "zoo:z"}));
+  ASSERT_FALSE(file.bytes.empty());
+  size_t opened = 0;
+  for (size_t at = 0; at < file.bytes.size(); ++at) {
+    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source));
+    ASSERT_FALSE(guarded.bytes().empty());
+    const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
+    if (!table) continue;  // a damaged header
+    ++opened;
+    std::string memory;
+    DosWriter out(&memory);
+    for (const char* word : {"apple", "banana", "internationalization", "zoo", "cherry"}) {
+      const std::optional<std::string_view> part = table->find(word);
+      if (part) out.write_raw_padded(table->padded(*part));
+    }
+    EXPECT_TRUE(out.flush()) << at;
+  }
+  EXPECT_GT(opened, file.bytes.size() / 2);
+}
+
+TEST(GuardedTableTest, WholeTableEndsWithItsPadding) {
+  const TableFileBytes file = table_file_of(full_dictionary({"apple:one", "zoo:z"}));
+  const GuardedBytes guarded(file.bytes);
+  const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(file.bytes.size() % 64, 0u);
+  EXPECT_EQ(table->find("Zoo"), "z");
+  // Bytes off a slot's alignment are no table; nor are cut ones.
+  const std::string shifted = " " + file.bytes;
+  EXPECT_EQ(LookupTable::view_of(std::string_view(shifted).substr(1), file.source), nullptr);
+  EXPECT_EQ(LookupTable::view_of(guarded.bytes().substr(0, file.bytes.size() - 16), file.source),
+            nullptr);
+}
+
+TEST_F(TableFileTest, RacilyCleanTableIsTakenOnlyOnTheBytesItWasBuiltFrom) {
+  // The dictionary was written just now, as the table was built.
+  ASSERT_TRUE(racily_clean(source_, source_.read_ns));
+  EXPECT_NE(open_table(), nullptr);
+  EXPECT_EQ(LookupTable::open(table_path_, source_), nullptr);  // no dictionary to compare
+  std::string other = kDic;
+  other[other.find("one")] = 'O';
+  TempFile changed(other);
+  EXPECT_EQ(LookupTable::open(table_path_, source_, changed.fd()), nullptr);
+  EXPECT_EQ(table_file_state(table_path_, source_, changed.fd()), TableFileState::kStale);
+  EXPECT_EQ(table_file_state(table_path_, source_, dic_fd_.get()), TableFileState::kCurrent);
+}
+
+TEST_F(TableFileTest, TableFileThatIsNoRegularFileIsRefusedUnread) {
+  ::unlink(table_path_.c_str());
+  ASSERT_EQ(::mkfifo(table_path_.c_str(), 0600), 0);  // opened without O_NONBLOCK, it would hang
+  EXPECT_EQ(open_table(), nullptr);
+  EXPECT_EQ(table_file_state(table_path_, source_), TableFileState::kDamaged);
+}
+
+TEST(RacilyCleanTest, TimesThatDoNotLieClearlyBeforeTheReading) {
+  constexpr int64_t kSecond = 1'000'000'000, kMilli = 1'000'000;
+  struct Case {
+    const char* what;
+    int64_t mtime_ns, ctime_ns, read_ns;
+    bool racy;
+  };
+  const int64_t t = 1'700'000'000 * kSecond;
+  const Case cases[] = {
+      {"whole seconds, read in the same second", t, t, t + 900 * kMilli, true},
+      {"whole seconds, read in the next", t, t, t + 1500 * kMilli, true},  // a 2-second clock
+      {"whole seconds, read 3 s later", t, t, t + 3 * kSecond, false},
+      {"whole seconds, the later time counts", t - 10 * kSecond, t, t + kSecond, true},
+      {"nanoseconds, read at once", t + 1, t + 1, t + 1, true},
+      {"nanoseconds, read a second later", t + 1, t + 1, t + kSecond, false},
+      {"nanoseconds, read before them", t + 1, t + 1, t - kSecond, true},
+  };
+  for (const Case& c : cases) {
+    TableSource source;
+    source.mtime_ns = c.mtime_ns;
+    source.ctime_ns = c.ctime_ns;
+    EXPECT_EQ(racily_clean(source, c.read_ns), c.racy) << c.what;
+  }
+}
+
+std::unique_ptr<LookupTable> load(const std::string& dic, const std::string& table) {
+  UniqueFd fd(::open(dic.c_str(), O_RDONLY));
+  std::unique_ptr<LookupTable> out;
+  EXPECT_TRUE(load_table(fd.get(), dic, build_index(read_bytes(dic)), table, &out).ok());
+  return out;
+}
+
 TEST(LoadTableTest, StaleOrMissingTableIsBuiltAgainFromTheDictionary) {
   ScratchDir dir;
   const std::string dic = dir.file("KVT.DIC"), table = dir.file("KVT.TBL");
-  auto load = [&](std::string_view bytes) {
-    write_bytes(dic, bytes);
-    // A dictionary changed just now is converted but no table of it is kept.
-    std::this_thread::sleep_for(std::chrono::nanoseconds(kSettleNanos + 20'000'000));
-    UniqueFd fd(::open(dic.c_str(), O_RDONLY));
-    std::unique_ptr<LookupTable> out;
-    EXPECT_TRUE(load_table(fd.get(), dic, build_index(bytes), table, &out).ok());
-    return out;
-  };
-  EXPECT_EQ(load(full_dictionary({"apple:one"}))->find("apple"), "one");
+  write_bytes(dic, full_dictionary({"apple:one"}));
+  EXPECT_EQ(load(dic, table)->find("apple"), "one");
   const std::string first = read_bytes(table);
   EXPECT_FALSE(first.empty());
   // The same size, another answer: the times tell.
-  EXPECT_EQ(load(full_dictionary({"apple:two"}))->find("apple"), "two");
+  write_bytes(dic, full_dictionary({"apple:two"}));
+  EXPECT_EQ(load(dic, table)->find("apple"), "two");
   EXPECT_NE(read_bytes(table), first);
   ::unlink(table.c_str());
-  EXPECT_EQ(load(full_dictionary({"apple:two"}))->find("apple"), "two");
+  EXPECT_EQ(load(dic, table)->find("apple"), "two");
+  EXPECT_FALSE(read_bytes(table).empty());
 }
 
-TEST(LoadTableTest, UnsettledDictionaryLeavesNoTable) {
+TEST(LoadTableTest, TableOfADictionaryChangedJustNowIsKeptAndWrittenAgainLater) {
   ScratchDir dir;
   const std::string dic = dir.file("KVT.DIC"), table = dir.file("KVT.TBL");
-  const std::string bytes = full_dictionary({"apple:one"});
-  write_bytes(dic, bytes);
-  UniqueFd fd(::open(dic.c_str(), O_RDONLY));
-  std::unique_ptr<LookupTable> out;
-  ASSERT_TRUE(load_table(fd.get(), dic, build_index(bytes), table, &out).ok());
-  EXPECT_EQ(out->find("apple"), "one");
-  EXPECT_EQ(::access(table.c_str(), F_OK), -1);
+  write_bytes(dic, full_dictionary({"apple:one"}));
+  EXPECT_EQ(load(dic, table)->find("apple"), "one");  // built and written
+  const std::unique_ptr<LookupTable> mapped = load(dic, table);
+  ASSERT_TRUE(racily_clean(mapped->built_from(), mapped->built_from().read_ns));
+  EXPECT_EQ(mapped->find("apple"), "one");
+  // Once the dictionary's times lie clearly in the past, the table is
+  // written again as one that needs no look at the dictionary.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  load(dic, table);
+  const std::unique_ptr<LookupTable> later = load(dic, table);
+  EXPECT_FALSE(racily_clean(later->built_from(), later->built_from().read_ns));
+  EXPECT_EQ(later->find("apple"), "one");
+}
+
+// A file system of whole-second times, loop-mounted from an image in a
+// scratch folder; unmounted whatever happens. Only root can make one.
+class WholeSecondFileSystem {
+ public:
+  WholeSecondFileSystem() {
+    const std::string image = dir_.file("ext2.img");
+    if (::geteuid() != 0 || ::mkdir(mount_.c_str(), 0700) != 0) return;
+    const std::string make = "truncate -s 8M " + image + " && mkfs.ext2 -q -I 128 -F " + image +
+                             " >/dev/null 2>&1 && mount -o loop " + image + " " + mount_ +
+                             " 2>/dev/null";
+    mounted_ = std::system(make.c_str()) == 0;
+  }
+  ~WholeSecondFileSystem() {
+    if (mounted_) std::system(("umount " + mount_).c_str());
+  }
+  bool mounted() const { return mounted_; }
+  std::string file(std::string_view name) const { return mount_ + "/" + std::string(name); }
+
+ private:
+  ScratchDir dir_;
+  std::string mount_ = dir_.file("mnt");
+  bool mounted_ = false;
+};
+
+TEST(LoadTableTest, SameSizeEditInTheSecondTheTableWasBuiltIsSeen) {
+  const WholeSecondFileSystem fs;
+  if (!fs.mounted()) GTEST_SKIP() << "needs root and a loop-mounted ext2 image (mkfs.ext2 -I 128)";
+  const std::string dic = fs.file("KVT.DIC"), table = fs.file("KVT.TBL");
+  // Everything happens within one second, from a little after its start.
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::this_thread::sleep_for(std::chrono::seconds(1) - (now % std::chrono::seconds(1)) +
+                              std::chrono::milliseconds(20));
+  write_bytes(dic, full_dictionary({"apple:one"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // as old as the settle rule asked
+  EXPECT_EQ(load(dic, table)->find("apple"), "one");
+  ASSERT_FALSE(read_bytes(table).empty());
+  write_bytes(dic, full_dictionary({"apple:two"}));  // in place: the same inode
+  EXPECT_EQ(load(dic, table)->find("apple"), "two");
 }
 
 }  // namespace

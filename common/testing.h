@@ -1,15 +1,18 @@
 // Helpers shared by the unit tests: a scratch folder, whole-file reads and
-// writes, links planted by another user, a builder of dictionaries in their
-// DOS form, and a look at the system's table of file locks.
+// writes, links planted by another user, memory with a guard page behind it,
+// a builder of dictionaries in their DOS form, and a look at the system's
+// table of file locks.
 #pragma once
 
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +97,38 @@ inline bool plant_link(const std::string& named, const std::string& link, uid_t 
   return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
          WEXITSTATUS(status) == 0;
 }
+
+// A copy of bytes at the end of a mapping of its own, with a page that may
+// not be read right behind it: a read beyond the bytes ends the program.
+// Bytes of a multiple of 64 start on a 64-byte boundary.
+class GuardedBytes {
+ public:
+  explicit GuardedBytes(std::string_view bytes) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t pages = (bytes.size() + page - 1) / page;
+    size_ = (pages + 1) * page;
+    void* base = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return;
+    base_ = static_cast<char*>(base);
+    ::mprotect(base_ + pages * page, page, PROT_NONE);
+    char* const start = base_ + pages * page - bytes.size();
+    std::memcpy(start, bytes.data(), bytes.size());
+    bytes_ = std::string_view(start, bytes.size());
+  }
+  ~GuardedBytes() {
+    if (base_) ::munmap(base_, size_);
+  }
+  GuardedBytes(const GuardedBytes&) = delete;
+  GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+  // Empty when no mapping could be made.
+  std::string_view bytes() const { return bytes_; }
+
+ private:
+  char* base_ = nullptr;
+  size_t size_ = 0;
+  std::string_view bytes_;
+};
 
 inline void write_bytes(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary)

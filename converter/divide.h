@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/padded_view.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -66,17 +68,17 @@ struct WordRun {
   size_t length;
 };
 
-// Finds the runs of word characters in [begin, end), in order, from the bit
-// masks of 64 bytes at a time: a run starts at a set bit behind a clear one
-// and ends at the next clear bit, so that finding a word costs no branch on
-// the bytes themselves. A last, shorter block is classified where it stands
-// when 64 bytes may be read there (readable_end), else from a copy padded
-// with bytes that are no word characters.
+// Finds the runs of word characters in a text, in order, from the bit masks
+// of 64 bytes at a time: a run starts at a set bit behind a clear one and
+// ends at the next clear bit, so that finding a word costs no branch on the
+// bytes themselves. A last, shorter block is classified where it stands when
+// the view lets 64 bytes be read there, else from a copy padded with bytes
+// that are no word characters.
 template <uint64_t (*kMask)(const char*) = internal::word_mask64>
 class BasicWordScanner {
  public:
-  BasicWordScanner(const char* begin, const char* end, const char* readable_end = nullptr)
-      : next_(begin), end_(end), readable_end_(readable_end ? readable_end : end) {}
+  explicit BasicWordScanner(PaddedView text)
+      : next_(text.data()), end_(text.data() + text.size()), text_(text) {}
   BasicWordScanner(const BasicWordScanner&) = delete;
   BasicWordScanner& operator=(const BasicWordScanner&) = delete;
 
@@ -112,7 +114,7 @@ class BasicWordScanner {
     const size_t left = static_cast<size_t>(end_ - next_);
     if (left >= 64) {
       word_ = kMask(next_);
-    } else if (readable_end_ - next_ >= 64) {
+    } else if (text_.readable(next_, 64)) {
       word_ = kMask(next_) & ((uint64_t{1} << left) - 1);
     } else {
       char padded[64] = {};
@@ -127,7 +129,7 @@ class BasicWordScanner {
 
   const char* next_;  // the start of the block behind the current one
   const char* end_;
-  const char* readable_end_;
+  PaddedView text_;
   const char* block_ = nullptr;
   uint64_t word_ = 0;        // bit i: block_[i] is a word character
   uint64_t starts_ = 0;      // the starts of the runs in the block not yet given

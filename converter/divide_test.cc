@@ -70,7 +70,8 @@ template <typename Scanner>
 std::vector<std::pair<size_t, size_t>> runs_of(const char* begin, const char* end,
                                                const char* readable_end = nullptr) {
   std::vector<std::pair<size_t, size_t>> runs;
-  Scanner scanner(begin, end, readable_end);
+  const std::string_view text(begin, static_cast<size_t>(end - begin));
+  Scanner scanner(readable_end ? PaddedView(text, readable_end) : PaddedView::exact(text));
   for (WordRun run; scanner.next(&run);) runs.emplace_back(run.start - begin, run.length);
   return runs;
 }

@@ -16,6 +16,7 @@
 #include "common/letter_index.h"
 #include "common/line_store.h"
 #include "common/lookup_table.h"
+#include "common/padded_view.h"
 #include "common/sjis.h"
 #include "converter/divide.h"
 #include "converter/formats/gloss_writer.h"
@@ -30,12 +31,10 @@ namespace kvt {
 class ReplaceSink {
  public:
   explicit ReplaceSink(OutputStream* out) : out_(out) {}
-  // readable_end: memory may be read up to there behind what is written.
-  void other(std::string_view bytes, const char* readable_end) {
-    out_->write_padded(bytes, readable_end);
-  }
-  void word(std::string_view word, const std::string_view* rendering, const char* readable_end) {
-    out_->write_padded(rendering ? *rendering : word, readable_end);
+  void other(PaddedView bytes) { out_->write_padded(bytes); }
+  // written is the rendering when there is one, else the word.
+  void word(std::string_view, const std::string_view*, PaddedView written) {
+    out_->write_padded(written);
   }
   // Room for up to n bytes written in place, or null (OutputStream::room).
   char* room(size_t n) { return out_->room(n); }
@@ -51,8 +50,8 @@ class ReplaceSink {
 class GlossSink {
  public:
   explicit GlossSink(GlossWriter* writer) : writer_(writer) {}
-  void other(std::string_view bytes, const char*) { writer_->other(bytes); }
-  void word(std::string_view word, const std::string_view* rendering, const char*) {
+  void other(PaddedView bytes) { writer_->other(bytes.bytes()); }
+  void word(std::string_view word, const std::string_view* rendering, PaddedView) {
     writer_->word(word, rendering);
   }
   char* room(size_t) { return nullptr; }
@@ -109,10 +108,13 @@ class LineConverter {
   // its line. Returns whether it ended a line. tab_column, unless it is
   // LineReader::kNoTab, is the column of the first byte of a piece whose
   // tabs are left in: they go out expanded, their stops counted in bytes.
-  // readable_end, when given, is how far memory may be read behind the
-  // piece (LineReader::readable_end()).
-  bool convert(std::string_view piece, size_t tab_column = LineReader::kNoTab,
-               const char* readable_end = nullptr) {
+  // The view tells how far memory may be read behind the piece
+  // (LineReader::padded_piece()).
+  bool convert(std::string_view piece, size_t tab_column = LineReader::kNoTab) {
+    return convert(PaddedView::exact(piece), tab_column);
+  }
+  bool convert(PaddedView padded, size_t tab_column) {
+    const std::string_view piece = padded.bytes();
     const char* const end = piece.data() + piece.size();
     const bool ends_line = !piece.empty() && piece.back() == '\n';
     const char* const stop = ends_line ? end - 1 : end;  // the words end at the newline
@@ -125,11 +127,10 @@ class LineConverter {
       continues = false;
     }
     // Only the words are looked at; the bytes between them go out in one piece.
-    piece_ = piece;
-    readable_end_ = readable_end ? readable_end : end;
+    piece_ = padded;
     tab_column_ = tab_column;
     tab_extra_ = 0;
-    WordScanner scanner(piece.data(), stop, readable_end_);
+    WordScanner scanner(padded.part(piece.substr(0, static_cast<size_t>(stop - piece.data()))));
     for (size_t found; (found = next_batch(&scanner)) > 0;) {
       for (const FoundWord* f = batch_.data(); f < batch_.data() + found; ++f, continues = false) {
         const std::string_view token(f->run.start, f->run.length);
@@ -155,7 +156,7 @@ class LineConverter {
       after_letter_ = false;
       sink_->line_end();
     }
-    piece_ = {};
+    piece_ = PaddedView::exact({});
     return ends_line;
   }
 
@@ -177,7 +178,7 @@ class LineConverter {
       f->letter = letter_slot(static_cast<unsigned char>(word[0]) | 0x20) >= 0;
       if (!f->letter) continue;
       uint64_t first8;
-      if (readable_end_ - word.data() >= 8) {
+      if (piece_.readable(word.data(), 8)) {
         std::memcpy(&first8, word.data(), 8);
       } else {
         first8 = table_key::head_of(word.data(), word.size(), 0);
@@ -186,12 +187,13 @@ class LineConverter {
     }
     return found;
   }
-  // How far memory may be read behind bytes: for bytes of the piece being
-  // converted its end, for any others (a held word) their own end.
-  const char* readable_end(std::string_view bytes) const {
+  // bytes with how far memory may be read behind them: for bytes of the
+  // piece being converted as far as behind the piece, for any others (a held
+  // word) none.
+  PaddedView padded(std::string_view bytes) const {
     const auto at = reinterpret_cast<uintptr_t>(bytes.data());
     const auto piece = reinterpret_cast<uintptr_t>(piece_.data());
-    return at - piece < piece_.size() ? readable_end_ : bytes.data() + bytes.size();
+    return at - piece < piece_.size() ? piece_.part(bytes) : PaddedView::exact(bytes);
   }
   // Follows the double-byte characters of a Shift-JIS text through bytes.
   void track(std::string_view bytes) {
@@ -236,7 +238,7 @@ class LineConverter {
   bool put_short_gap(std::string_view bytes) {
     const char* const p = bytes.data();
     const size_t n = bytes.size();
-    if (n > 16 || readable_end_ - p < 33) return false;
+    if (n > 16 || !piece_.readable(p, 33)) return false;
     const auto load = [](const char* at) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     };
@@ -280,20 +282,22 @@ class LineConverter {
     if (room) {
       sink_->commit(expanded_size);
     } else {
-      put_other(std::string_view(scratch, expanded_size), std::end(scratch));
+      put_other(PaddedView(std::string_view(scratch, expanded_size), std::end(scratch)));
     }
     return true;
   }
 #endif
-  // readable_end, when given, is how far memory may be read behind bytes.
-  void put_other(std::string_view bytes, const char* readable = nullptr) {
-    if (bytes.empty()) return;
-    track(bytes);
+  void put_other(std::string_view bytes) {
+    if (!bytes.empty()) put_other(padded(bytes));
+  }
+  void put_other(PaddedView bytes) {
+    if (bytes.size() == 0) return;
+    track(bytes.bytes());
     if (kFollowText && utf8_) {
-      const char32_t last = last_utf8_character(bytes);
+      const char32_t last = last_utf8_character(bytes.bytes());
       after_letter_ = last != 0 && is_word_letter_beyond_ascii(last);
     }
-    sink_->other(bytes, readable ? readable : readable_end(bytes));
+    sink_->other(bytes);
   }
   // Whether a letter beyond ASCII stands at the text from at to end, right
   // behind a word (a character cut by the end of the piece counts as none).
@@ -338,7 +342,7 @@ class LineConverter {
       tally_->add(word.substr(0, held_limit() + 1), rendering.has_value());
     }
     sink_->word(word, rendering ? &*rendering : nullptr,
-                rendering ? lookup_->readable_end(*rendering) : readable_end(word));
+                rendering ? lookup_->padded(*rendering) : padded(word));
   }
   // The longest word kept whole while it runs on into the next piece.
   size_t held_limit() const { return std::max(lookup_->longest_word(), kLongestWord); }
@@ -381,12 +385,11 @@ class LineConverter {
   bool after_lead_ = false;  // the last byte given out is a lead byte still waiting for its trail
   bool held_glued_ = false;  // the held word begins on a trail byte
   bool utf8_;
-  bool after_letter_ = false;               // the last byte given out ends a letter beyond ASCII
-  bool held_after_letter_ = false;          // the held word stands right behind one
-  std::string held_;                        // the beginning of a word that the end of a piece cut
-  std::string_view piece_;                  // the piece being converted
-  const char* readable_end_ = nullptr;      // how far memory may be read behind it
-  size_t tab_column_ = LineReader::kNoTab;  // of the piece, when its tabs are left in
+  bool after_letter_ = false;                 // the last byte given out ends a letter beyond ASCII
+  bool held_after_letter_ = false;            // the held word stands right behind one
+  std::string held_;                          // the beginning of a word that the end of a piece cut
+  PaddedView piece_ = PaddedView::exact({});  // the piece being converted
+  size_t tab_column_ = LineReader::kNoTab;    // of the piece, when its tabs are left in
   size_t tab_extra_ = 0;      // columns that the piece's tabs given out so far added to their bytes
   std::string expanded_gap_;  // a gap expanded the plain way
   std::array<FoundWord, 32> batch_;
@@ -406,7 +409,7 @@ size_t convert_lines(LineReader* lines, size_t w, const LookupTable& lookup, Sin
     bool line_start = true;
     while (l < w && out.ok() && lines->next(&piece)) {
       if (line_start) progress->tick(l);
-      line_start = converter.convert(piece, lines->tab_column(), lines->readable_end());
+      line_start = converter.convert(lines->padded_piece(), lines->tab_column());
       if (line_start) ++l;
     }
     sink->finish();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/table_testing.h"
 #include "common/testing.h"
 
 namespace kvt {
@@ -16,11 +17,11 @@ const std::string kDictionary =
     "I=\r\ni:\x8e\x84\r\nJ=\r\nK=\r\nL=\r\nM=\r\nN=\r\nO=\r\nP=\r\nQ=\r\nR=\r\nS=\r\nT=\r\n"
     "the:\r\nU=\r\nV=\r\nW=\r\nX=\r\nY=\r\nZ=\r\n";
 
-std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1),
-                    WordTally* tally = nullptr, Tabs tabs = Tabs::kExpanded) {
+std::string convert_with(const LookupTable& lookup, const std::string& text,
+                         size_t w = static_cast<size_t>(-1), WordTally* tally = nullptr,
+                         Tabs tabs = Tabs::kExpanded) {
   TempFile input(text), output;
   LineReader lines(input.fd(), TabColumns::kBytes, tabs);
-  LookupTable lookup(kDictionary, build_index(kDictionary));
   Console console(output.fd());  // not a terminal: no progress is shown
   ProgressCount progress(&console);
   {
@@ -29,6 +30,11 @@ std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1),
     convert_lines(&lines, w, lookup, &sink, out, tally, &progress);
   }
   return output.contents();
+}
+
+std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1),
+                    WordTally* tally = nullptr, Tabs tabs = Tabs::kExpanded) {
+  return convert_with(LookupTable(kDictionary, build_index(kDictionary)), text, w, tally, tabs);
 }
 
 TEST(LineConverterTest, ReplacesKnownWordsAndKeepsEverythingElse) {
@@ -74,6 +80,26 @@ TEST(LineConverterTest, TabsLeftInGoOutAsTheReaderExpandsThem) {
   EXPECT_EQ(convert(text, static_cast<size_t>(-1), nullptr, Tabs::kLeftIn), convert(text));
 }
 
+TEST(LineConverterTest, ALineThroughADamagedTableReadsNothingBehindIt) {
+  // Each byte of a mapped table file damaged in turn, the file ending where
+  // memory that may not be read begins: the conversion may go wrong, but
+  // reads nothing behind the file.
+  const TableFileBytes file = table_file_of(kDictionary + "zoo:\x93\xae\r\n");
+  ASSERT_FALSE(file.bytes.empty());
+  const std::string text = "I am the book in the zoo, BOOK Zoo am\n";
+  for (size_t at = 0; at < file.bytes.size(); ++at) {
+    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source));
+    const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
+    if (table) convert_with(*table, text);
+  }
+  const GuardedBytes whole(file.bytes);
+  const std::unique_ptr<LookupTable> table = LookupTable::view_of(whole.bytes(), file.source);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(convert_with(*table, text),
+            "\x8e\x84 \x82\xc5\x82\xa0\x82\xe9  \x96\x7b in  \x93\xae, \x96\x7b \x93\xae "
+            "\x82\xc5\x82\xa0\x82\xe9\r\n");
+}
+
 TEST(LineConverterTest, ConvertsOnlyTheCountedLines) {
   EXPECT_EQ(convert("am\nam\nam\n", 2), convert("am\nam\n"));
 }
@@ -81,13 +107,12 @@ TEST(LineConverterTest, ConvertsOnlyTheCountedLines) {
 // Records what a sink is given: W[word] for a word, the rest as it stands.
 class RecordingSink {
  public:
-  void other(std::string_view bytes, const char* readable_end) {
-    EXPECT_GE(readable_end, bytes.data() + bytes.size());
-    seen += bytes;
+  void other(PaddedView bytes) {
+    EXPECT_GE(bytes.readable_end(), bytes.data() + bytes.size());
+    seen += bytes.bytes();
   }
-  void word(std::string_view word, const std::string_view* rendering, const char* readable_end) {
-    const std::string_view written = rendering ? *rendering : word;
-    EXPECT_GE(readable_end, written.data() + written.size());
+  void word(std::string_view word, const std::string_view* rendering, PaddedView written) {
+    EXPECT_EQ(written.bytes(), rendering ? *rendering : word);
     seen += "W[" + std::string(word) + "]";
   }
   char* room(size_t) { return nullptr; }  // every byte comes through other()

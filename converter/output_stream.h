@@ -34,12 +34,12 @@ class OutputStream {
       out_.write_raw(bytes);
     }
   }
-  // The same, where memory up to readable_end may be read behind bytes.
-  void write_padded(std::string_view bytes, const char* readable_end) {
+  // The same, for bytes that may let memory behind them be read.
+  void write_padded(PaddedView bytes) {
     if (recoder_) {
-      recode(bytes);
+      recode(bytes.bytes());
     } else {
-      out_.write_raw_padded(bytes, readable_end);
+      out_.write_raw_padded(bytes);
     }
   }
   // Room for up to n bytes that go out as they stand (see DosWriter::room),

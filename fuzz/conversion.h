@@ -36,13 +36,11 @@ inline LetterIndex index_for(std::string_view dictionary, std::string_view index
   return index;
 }
 
-// Converts text as kvt does and returns the output's bytes.
-inline std::string convert_text(std::string_view text, std::string_view dictionary,
-                                const LetterIndex& index, const Conversion& c) {
+// Converts text as kvt does with the table words (its parts in the text's
+// encoding) and returns the output's bytes.
+inline std::string convert_with(const LookupTable& words, std::string_view text,
+                                const Conversion& c) {
   const bool utf8 = c.encoding == TextEncoding::kUtf8;
-  std::unique_ptr<Recoder> recode;
-  if (utf8) recode = std::make_unique<Recoder>("CP932", "UTF-8");
-  const LookupTable words(dictionary, index, recode.get());
   UniqueFd in = memory_file(text);
   UniqueFd out_fd = memory_file("");
   UniqueFd console_fd = memory_file("");
@@ -68,6 +66,14 @@ inline std::string convert_text(std::string_view text, std::string_view dictiona
     FUZZ_CHECK(out.flush(), "the output failed on a file in memory");
   }
   return contents(out_fd.get());
+}
+
+// Converts text as kvt does with the table of dictionary and index.
+inline std::string convert_text(std::string_view text, std::string_view dictionary,
+                                const LetterIndex& index, const Conversion& c) {
+  std::unique_ptr<Recoder> recode;
+  if (c.encoding == TextEncoding::kUtf8) recode = std::make_unique<Recoder>("CP932", "UTF-8");
+  return convert_with(LookupTable(dictionary, index, recode.get()), text, c);
 }
 
 // The control bytes (below 0x20, and DEL) that bytes holds, as a bit set.

@@ -14,6 +14,7 @@
 #include "common/lookup_table.h"
 #include "common/version.h"
 #include "indexer/check.h"
+#include "indexer/table_check.h"
 
 namespace kvt {
 namespace {
@@ -164,6 +165,10 @@ int check(Console& console) {
   index.read = read_index(idx, &index.index, &index.why);
   const CheckReport report = check_dictionary(locked.bytes, index);
   for (const Finding& f : report.findings) show(console, f.kind == Finding::kIndex ? idx : dic, f);
+  if (index.read == IndexRead::kOk) {
+    console.print_name(table_path());
+    console.print(": " + table_check_line(locked.fd.get(), index.index, table_path()) + "\n");
+  }
   auto counted = [](size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };

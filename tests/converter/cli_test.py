@@ -428,6 +428,32 @@ class RunTest(Workspace):
             finally:
                 os.chmod(self.dic, 0o755)
 
+    def test_check_tells_the_word_table(self):
+        self.write(self.dic + "KVT.DIC", dictionary([("i", "私"), ("am", "です")]))
+        time.sleep(0.2)
+        self.index()
+        table = self.dic + "KVT.TBL"
+
+        def told():
+            r = self.run_prog([KVTIDX, "--check"])
+            self.assertEqual(r.returncode, 0, r.stdout)  # the table is a cache: no problem
+            lines = [l for l in r.stdout.decode("cp932").splitlines() if l.startswith(table)]
+            self.assertEqual(len(lines), 1, r.stdout)
+            return lines[0][len(table):]
+
+        self.assertEqual(told(), ": the word table is current and whole")
+        with open(table, "r+b") as f:  # a byte of the body
+            f.seek(-20, os.SEEK_END)
+            f.write(b"\x01")
+        self.assertEqual(told(), ": the word table is damaged: kvt builds it again")
+        os.remove(table)
+        self.assertEqual(told(), ": no word table: kvt builds it at its next start")
+        self.write(self.dic + "KVT.DIC", dictionary([("i", "私"), ("am", "でし")]))
+        time.sleep(0.2)
+        self.index()
+        self.write(self.dic + "KVT.DIC", dictionary([("i", "私"), ("am", "です")]))
+        self.assertIn("of another dictionary", told())
+
     def test_bad_options(self):
         for args in (["--format=poem", "t.txt"], ["--encoding=latin1", "t.txt"], ["-o"],
                      ["-j", "0", "t.txt"], ["--jobs=x", "t.txt"], ["-j2x", "t.txt"], ["-j"]):
