@@ -12,6 +12,7 @@
 #include "common/dictionary.h"
 #include "common/sjis.h"
 #include "common/unique_fd.h"
+#include "common/utf8.h"
 #include "importer/dictd_reader.h"
 #include "importer/entry_word.h"
 #include "importer/first_rendering.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-// U+FFFD, which Shift-JIS lacks: what stands for a broken UTF-16 unit.
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // The byte that ends the text of a DOS text file: nothing behind it is read.
 constexpr char kCtrlZ = '\x1a';
 // The size of the blocks a list file is read in.
@@ -54,102 +53,6 @@ ListEncoding bom_encoding(std::string_view bytes, size_t* length) {
   }
   *length = 0;
   return ListEncoding::kDetect;
-}
-
-// The length of the well-formed UTF-8 sequence at s[i] (no overlong forms,
-// no surrogates, nothing beyond U+10FFFF), 0 when none starts there.
-size_t utf8_length(std::string_view s, size_t i) {
-  auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  size_t n = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (size_t k = 2; k < n; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return n;
-}
-
-bool is_utf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = utf8_length(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-// The code point of the well-formed sequence seq.
-char32_t utf8_code_point(std::string_view seq) {
-  const auto lead = static_cast<unsigned char>(seq[0]);
-  if (seq.size() == 1) return lead;
-  char32_t cp = lead & (0x7F >> seq.size());
-  for (char c : seq.substr(1)) cp = (cp << 6) | (static_cast<unsigned char>(c) & 0x3F);
-  return cp;
-}
-
-void append_utf8(char32_t cp, std::string* out) {
-  auto put = [out](char32_t bits) { out->push_back(static_cast<char>(bits)); };
-  if (cp < 0x80) {
-    put(cp);
-  } else if (cp < 0x800) {
-    put(0xC0 | (cp >> 6));
-    put(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    put(0xE0 | (cp >> 12));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  } else {
-    put(0xF0 | (cp >> 18));
-    put(0x80 | ((cp >> 12) & 0x3F));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-16 text as UTF-8. An unpaired surrogate, and an odd last byte, become U+FFFD.
-std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
-  auto unit = [&](size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return big_endian ? (char32_t{a} << 8) | b : (char32_t{b} << 8) | a;
-  };
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2);
-  size_t i = 0;
-  while (i + 1 < bytes.size()) {
-    const char32_t u = unit(i);
-    i += 2;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < bytes.size()) {
-      const char32_t v = unit(i);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        i += 2;
-        append_utf8(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00), &out);
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) {
-      out += kReplacement;
-    } else {
-      append_utf8(u, &out);
-    }
-  }
-  if (i < bytes.size()) out += kReplacement;
-  return out;
 }
 
 std::string_view trim(std::string_view s) {
@@ -190,7 +93,9 @@ std::string shown_text(std::string_view text, bool utf8, const Recoder& to_sjis)
   size_t keep = 0;
   while (keep < text.size()) {
     const auto c = static_cast<unsigned char>(text[keep]);
-    const size_t n = utf8 ? std::max<size_t>(utf8_length(text, keep), 1) : is_sjis_lead(c) ? 2 : 1;
+    const size_t n = utf8              ? std::max<size_t>(utf8_length_at(text, keep), 1)
+                     : is_sjis_lead(c) ? 2
+                                       : 1;
     if (keep + n > kShownBytes) break;
     keep += n;
   }
@@ -221,14 +126,11 @@ std::string shown_text(std::string_view text, bool utf8, const Recoder& to_sjis)
 // Why Japanese (valid UTF-8) has no exact Shift-JIS form: its first character without one.
 std::string missing_sjis(std::string_view japanese, const Recoder& to_sjis) {
   for (size_t i = 0; i < japanese.size();) {
-    const size_t n = std::max<size_t>(utf8_length(japanese, i), 1);
+    const size_t at = i;
+    const char32_t code = next_code_point(japanese, &i);
     bool exact = true;
-    to_sjis.convert(japanese.substr(i, n), "?", &exact);
-    if (!exact) {
-      return strprintf("no Shift-JIS form for U+%04X",
-                       static_cast<unsigned>(utf8_code_point(japanese.substr(i, n))));
-    }
-    i += n;
+    to_sjis.convert(japanese.substr(at, i - at), "?", &exact);
+    if (!exact) return strprintf("no Shift-JIS form for U+%04X", static_cast<unsigned>(code));
   }
   return "no Shift-JIS form";
 }
@@ -443,19 +345,14 @@ size_t sjis_length(std::string_view s, size_t i) {
 
 size_t sjis_wanted(unsigned char lead) { return is_sjis_lead(lead) ? 2 : 1; }
 
-size_t utf8_wanted(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  return lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
-}
-
 // Whether a text that comes in pieces is valid in one encoding throughout,
 // and where it first is not: a character cut by the end of a piece is
 // checked once its rest has come.
 class EncodingCheck {
  public:
   // length(s, i) is the length of the well-formed character at s[i], 0 when
-  // none starts there; wanted(lead) how many bytes one that begins with lead needs.
+  // none starts there; wanted(lead) how many bytes one that begins with lead
+  // needs (0 or 1 for a byte that begins none: it is checked at once).
   using Length = size_t (*)(std::string_view, size_t);
   using Wanted = size_t (*)(unsigned char);
   EncodingCheck(Length length, Wanted wanted) : length_(length), wanted_(wanted) {}
@@ -629,7 +526,7 @@ Status read_pieces(const std::string& path, const Pieces& pieces, ListFormat for
   bool ended = false;  // a Ctrl-Z has ended the text
   size_t mark_length = 0;
   size_t lines = 1;
-  EncodingCheck utf8(utf8_length, utf8_wanted);
+  EncodingCheck utf8(utf8_length_at, utf8_valid_lead_length);
   EncodingCheck sjis(sjis_length, sjis_wanted);
   const bool named = encoding != ListEncoding::kDetect;
   // Counts the lines of bytes behind the mark and, unless the encoding is
