@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/utf8.h"
+
 namespace kvt {
 
 static std::string upper(std::string s) {
@@ -132,7 +134,7 @@ Recoder::Recoder(const std::string& from, const std::string& to)
 
 size_t Recoder::char_length(unsigned char lead) const {
   if (from_sjis_) return is_sjis_lead(lead) ? 2 : 1;
-  if (from_utf8_) return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (from_utf8_) return utf8_sequence_length(lead);
   return 1;
 }
 

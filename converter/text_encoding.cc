@@ -26,16 +26,7 @@ void Utf8Detector::feed(std::string_view piece) {
   if (!valid_) return;
   for (unsigned char c : piece) {
     if (pending_ > 0) {
-      // The second byte of some leads has a narrower range: no overlong
-      // forms, no surrogates, nothing above U+10FFFF.
-      unsigned lo = 0x80, hi = 0xBF;
-      if (seen_ == 0) {
-        if (first_ == 0xE0) lo = 0xA0;
-        if (first_ == 0xED) hi = 0x9F;
-        if (first_ == 0xF0) lo = 0x90;
-        if (first_ == 0xF4) hi = 0x8F;
-      }
-      if (c < lo || c > hi) {
+      if (!utf8_continues(static_cast<unsigned char>(first_), static_cast<size_t>(seen_) + 1, c)) {
         valid_ = false;
         return;
       }
@@ -47,50 +38,13 @@ void Utf8Detector::feed(std::string_view piece) {
     multibyte_ = true;
     first_ = c;
     seen_ = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      pending_ = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      pending_ = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      pending_ = 3;
-    } else {
+    const size_t length = utf8_valid_lead_length(c);
+    if (length == 0) {
       valid_ = false;
       return;
     }
+    pending_ = static_cast<int>(length) - 1;
   }
-}
-
-char32_t next_code_point(std::string_view text, size_t* i, bool* whole) {
-  const auto c = static_cast<unsigned char>(text[*i]);
-  const size_t length = utf8_sequence_length(c);
-  const bool valid_lead = c < 0x80 || length > 1;
-  if (whole) *whole = valid_lead;
-  if (length == 1 || *i + length > text.size()) {
-    if (whole && length > 1) *whole = false;
-    ++*i;
-    return c;
-  }
-  char32_t cp = c & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[*i + k]);
-    if (!is_utf8_continuation(next)) {
-      if (whole) *whole = false;
-      ++*i;
-      return c;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  // The detector's rule: no overlong form, no surrogate, nothing above
-  // U+10FFFF (no lead byte above 0xF4); such bytes are no character, and the lead byte stands
-  // alone.
-  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c > 0xF4 || cp < kLeast[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
-    if (whole) *whole = false;
-    ++*i;
-    return c;
-  }
-  *i += length;
-  return cp;
 }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "common/utf8.h"
+
 namespace kvt {
 
 // Shift-JIS covers ASCII: a text without bytes from 0x80 on is both.
@@ -34,17 +36,6 @@ class Utf8Detector {
   unsigned first_ = 0;  // the lead byte of the sequence in progress, for its range checks
   int seen_ = 0;        // continuation bytes of it seen so far
 };
-
-// A byte that goes on a UTF-8 sequence rather than beginning one.
-inline bool is_utf8_continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-// The bytes of the UTF-8 sequence that lead begins, as its high bits say.
-inline size_t utf8_sequence_length(unsigned char lead) {
-  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
-// The code point of the UTF-8 sequence at text[*i], moving *i behind it. A
-// byte that begins no whole sequence is taken alone: *i moves by one, the
-// byte is returned, and *whole (when given) is set false.
-char32_t next_code_point(std::string_view text, size_t* i, bool* whole = nullptr);
 
 // The columns a piece of text takes on a terminal or in an editor with a
 // fixed-width font: in Shift-JIS a double-byte character two, every other

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/utf8.h"
+
 namespace kvt {
 namespace {
 
@@ -24,10 +26,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> kAnnotat
 constexpr std::string_view kSeparators[] = {"、", "，", ",", ";", "；", "/",  "／",
                                             "＝", "=",  "◆", "■", "\\", "\n", "\r"};
 constexpr std::string_view kBlanks[] = {" ", "\t", "　"};
-
-size_t sequence_length(unsigned char lead) {
-  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-}
 
 bool is_brace(std::string_view opening) { return opening == "{" || opening == "｛"; }
 
@@ -62,7 +60,7 @@ std::string first_rendering(std::string_view definition) {
   std::string piece;
   std::vector<std::string_view> open;  // the closing brackets awaited, innermost last
   for (size_t i = 0; i < definition.size();) {
-    const size_t n = sequence_length(static_cast<unsigned char>(definition[i]));
+    const size_t n = utf8_sequence_length(static_cast<unsigned char>(definition[i]));
     const std::string_view c = definition.substr(i, n);
     i += n;
     if (!open.empty() && c == open.back()) {

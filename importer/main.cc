@@ -498,6 +498,33 @@ class Importer {
   int fail(const Status& status, std::string_view hint = {}) {
     return fail(status.message(), hint);
   }
+  // As fail, for the steps that say whether the import goes on: false.
+  template <typename Failure>
+  bool failed(const Failure& failure, std::string_view hint = {}) {
+    fail(failure, hint);
+    return false;
+  }
+  using Clock = std::chrono::steady_clock;
+  // What an import reads before it builds its entries.
+  struct Sources {
+    std::vector<UserList> lists;
+    std::vector<const ImportEntry*> listed;  // the entries of lists, in order
+    std::vector<DictdDatabase> databases;
+    bool forms = false;  // forms are generated: by default, from databases
+    std::vector<IrregularForm> irregular;
+    DebianSources debian;
+    std::string note;  // the summary's notes on what was read, and later on the old dictionary
+  };
+  // Reads the lists, the databases, WordNet's exception lists and the Debian
+  // sources that options name; false when one cannot be read, which was told.
+  bool load_sources(const Options& options, Sources* sources);
+  // Builds the entries of sources in *builder; false when it cannot, which was told.
+  bool build_entries(const Options& options, const Sources& sources, EntryBuilder* builder);
+  // Merges the entries built (or, without a database, the earlier import's)
+  // and the listed ones into the dictionary, writes it with its index and
+  // record, and prints the summary; returns the exit code.
+  int merge_and_commit(const Options& options, const EntryBuilder& builder, Sources* sources,
+                       Clock::time_point started);
   bool load_exceptions(const Options& options, std::vector<IrregularForm>* forms, std::string* note,
                        std::string* err);
   // c holds the counts of the databases read, none when only lists were named.
@@ -627,85 +654,71 @@ void Importer::print_refusals(const std::string& name, const UserList& list) {
   }
 }
 
-int Importer::run(int argc, char** argv) {
-  auto started = std::chrono::steady_clock::now();
-  Options options;
-  std::string err;
-  if (!parse_options(argc, argv, &options, &err)) {
-    fail(err);
-    err_.print(kUsage);
-    return 1;
-  }
-  if (options.help) {
-    out_.print(kUsage);
-    return 0;
-  }
-  if (options.version) {
-    out_.print("kvtimport " + std::string(kVersion) + "\n");
-    return 0;
-  }
-
-  std::vector<UserList> lists(options.lists.size());
-  std::vector<const ImportEntry*> listed;
-  for (size_t i = 0; i < lists.size(); ++i) {
+bool Importer::load_sources(const Options& options, Sources* sources) {
+  sources->lists.resize(options.lists.size());
+  for (size_t i = 0; i < sources->lists.size(); ++i) {
     Status status = read_user_list_file(options.lists[i], options.list_format,
-                                        options.list_encoding, &lists[i]);
-    if (!status.ok()) return fail(status);
-    for (const ImportEntry& entry : lists[i].entries) listed.push_back(&entry);
+                                        options.list_encoding, &sources->lists[i]);
+    if (!status.ok()) return failed(status);
+    for (const ImportEntry& entry : sources->lists[i].entries) sources->listed.push_back(&entry);
   }
-
-  const bool from_databases = !options.databases.empty();
-  std::vector<DictdDatabase> databases(options.databases.size());
-  for (size_t i = 0; i < databases.size(); ++i) {
+  std::string err;
+  sources->databases.resize(options.databases.size());
+  for (size_t i = 0; i < sources->databases.size(); ++i) {
     const std::string& path = options.databases[i];
     if (!exists(path)) {
-      return fail(Status::error("cannot open", path, "No such file or directory"),
-                  path == kDefaultDatabase
-                      ? "install it with: apt-get install dict-freedict-eng-jpn\n"
-                      : "");
+      return failed(Status::error("cannot open", path, "No such file or directory"),
+                    path == kDefaultDatabase
+                        ? "install it with: apt-get install dict-freedict-eng-jpn\n"
+                        : "");
     }
-    if (!databases[i].open(path, &err)) return fail(err);
+    if (!sources->databases[i].open(path, &err)) return failed(err);
   }
-  std::vector<IrregularForm> irregular;
-  std::string note;
-  const bool forms = options.forms && from_databases;
-  if (forms && !load_exceptions(options, &irregular, &note, &err)) {
-    return fail(err, options.wordnet == kDefaultWordNet
-                         ? "install them with: apt-get install wordnet-base\n"
-                         : "");
+  sources->forms = options.forms && !options.databases.empty();
+  if (sources->forms && !load_exceptions(options, &sources->irregular, &sources->note, &err)) {
+    return failed(err, options.wordnet == kDefaultWordNet
+                           ? "install them with: apt-get install wordnet-base\n"
+                           : "");
   }
+  if (options.default_import &&
+      !load_debian_sources(options.wordnet, &sources->debian, &sources->note, &err)) {
+    return failed(err);
+  }
+  return true;
+}
 
-  DebianSources sources;
-  if (options.default_import && !load_debian_sources(options.wordnet, &sources, &note, &err)) {
-    return fail(err);
-  }
-  const std::unordered_map<std::string, GapFill>& fills = sources.fills;
-  const EnglishLexicon& lexicon = sources.lexicon;
-  EntryBuilder builder;
-  if (!builder.status().ok()) {
-    return fail(
-        Status::error("cannot make the entries of", dictionary_path(), builder.status().cause()),
+bool Importer::build_entries(const Options& options, const Sources& sources,
+                             EntryBuilder* builder) {
+  if (!builder->status().ok()) {
+    return failed(
+        Status::error("cannot make the entries of", dictionary_path(), builder->status().cause()),
         "nothing was changed\n");
   }
-  builder.set_hints(&sources.frequency, &fills, &sources.hints.adjective_endings);
-  for (const DictdDatabase& db : databases) {
-    builder.add_database(
+  const DebianSources& debian = sources.debian;
+  builder->set_hints(&debian.frequency, &debian.fills, &debian.hints.adjective_endings);
+  for (const DictdDatabase& db : sources.databases) {
+    builder->add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });
   }
-  builder.add_gap_fills(fills);
-  builder.add_action_verbs(lexicon, sources.hints.action_verbs);
-  builder.add_lexicon_classes(lexicon);
-  if (from_databases) builder.add_function_words();
-  if (options.default_import) builder.add_own_words();
-  if (forms) builder.add_forms(irregular);
-  builder.add_derivations(lexicon);
+  builder->add_gap_fills(debian.fills);
+  builder->add_action_verbs(debian.lexicon, debian.hints.action_verbs);
+  builder->add_lexicon_classes(debian.lexicon);
+  if (!sources.databases.empty()) builder->add_function_words();
+  if (options.default_import) builder->add_own_words();
+  if (sources.forms) builder->add_forms(sources.irregular);
+  builder->add_derivations(debian.lexicon);
   progress_.clear();
+  return true;
+}
 
+int Importer::merge_and_commit(const Options& options, const EntryBuilder& builder,
+                               Sources* sources, Clock::time_point started) {
   const std::string dic = dictionary_path();
   const std::string idx = index_path();
   const std::string record = record_path(dic);
   std::string hint = prefix_hint();
   if (!hint.empty()) hint += "\n";
+  std::string& note = sources->note;
   OldDictionary old;
   if (exists(dic)) {
     Status status = read_old(dic, idx, record, &old);
@@ -719,11 +732,13 @@ int Importer::run(int argc, char** argv) {
   }
 
   // Without a database, the entries of the earlier import are written again as they stand.
+  const bool from_databases = !options.databases.empty();
   const std::vector<ImportEntry> entries =
       from_databases ? builder.entries() : standing_entries(old.locked.bytes, old.record);
   MergeResult merged;
-  if (!merge_dictionary(old.locked.bytes, old.indexed_end, old.record, listed, entries, &merged,
-                        &err)) {
+  std::string err;
+  if (!merge_dictionary(old.locked.bytes, old.indexed_end, old.record, sources->listed, entries,
+                        &merged, &err)) {
     return fail(Status::error("cannot import into", dic, err), "it is left as it was\n");
   }
   const std::string index_text = format_index(build_index(merged.dictionary));
@@ -753,10 +768,34 @@ int Importer::run(int argc, char** argv) {
   out_.print(" and ");
   out_.print_name(record);
   out_.print("\n");
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  summary(from_databases ? &builder.counts() : nullptr, merged, options, lists, note, seconds);
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  summary(from_databases ? &builder.counts() : nullptr, merged, options, sources->lists, note,
+          seconds);
   return 0;
+}
+
+int Importer::run(int argc, char** argv) {
+  const Clock::time_point started = Clock::now();
+  Options options;
+  std::string err;
+  if (!parse_options(argc, argv, &options, &err)) {
+    fail(err);
+    err_.print(kUsage);
+    return 1;
+  }
+  if (options.help) {
+    out_.print(kUsage);
+    return 0;
+  }
+  if (options.version) {
+    out_.print("kvtimport " + std::string(kVersion) + "\n");
+    return 0;
+  }
+  Sources sources;
+  if (!load_sources(options, &sources)) return 1;
+  EntryBuilder builder;
+  if (!build_entries(options, sources, &builder)) return 1;
+  return merge_and_commit(options, builder, &sources, started);
 }
 
 }  // namespace

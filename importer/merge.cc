@@ -1,8 +1,5 @@
 #include "importer/merge.h"
 
-#include <deque>
-#include <unordered_set>
-
 #include "common/dictionary.h"
 #include "common/dos_text.h"
 
@@ -17,17 +14,13 @@ size_t MergeCounts::moved() const {
   return n;
 }
 
-bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed_end,
-                      const ImportRecord& earlier, const std::vector<const ImportEntry*>& listed,
-                      const std::vector<ImportEntry>& imported, MergeResult* out,
-                      std::string* err) {
-  MergeCounts& counts = out->counts;
-  counts = MergeCounts();
-  out->written.clear();
-  out->listed_written.clear();
+bool classify_lines(std::string_view existing, std::optional<uint64_t> indexed_end,
+                    const ImportRecord& earlier, ClassifiedLines* lines, MergeCounts* counts,
+                    std::string* err) {
+  lines->size = existing.size();
   // The Ctrl-Z that may end the text is no byte dropped; only those behind it are.
   const size_t text_end = text_length(existing);
-  counts.bytes_dropped = text_end < existing.size() ? existing.size() - text_end - 1 : 0;
+  counts->bytes_dropped = text_end < existing.size() ? existing.size() - text_end - 1 : 0;
   // Behind the first Ctrl-Z no program reads; lines the user wrote there are
   // not dropped without a word, and the import is refused.
   const std::string_view behind = existing.substr(text_end);
@@ -37,26 +30,11 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
            ", where no program reads them; remove the Ctrl-Z (or the bytes behind it)";
     return false;
   }
-
-  // Slot 0 holds the lines before the first header, slot 1 + k the section of letter k.
-  // Lines and words are views into existing where they stand there whole; a
-  // piece the scanner had to copy (a CR stood in it) is kept in owned.
-  std::deque<std::string> owned;
-  auto keep = [&existing, &owned](std::string_view piece) -> std::string_view {
+  auto keep = [&existing, lines](std::string_view piece) -> std::string_view {
     const bool inside =
         piece.data() >= existing.data() && piece.data() < existing.data() + existing.size();
-    return inside ? piece : owned.emplace_back(piece);
+    return inside ? piece : lines->owned.emplace_back(piece);
   };
-  std::array<std::vector<std::string_view>, kLetters + 1> staying;
-  // The entries moved into each section: those the viewer appended (the
-  // tail) come first, as they are the newest, then those filed elsewhere.
-  std::array<std::vector<std::string_view>, kLetters> moved, moved_tail;
-  // Each section opens with its header line as the user wrote it: the index
-  // builder takes any line that ends in a capital and '=' for one.
-  std::array<std::string, kLetters> headers;
-  std::array<bool, kLetters> had_header{};
-  // The words of the user's live entries: all of them stand in their sections now.
-  std::unordered_set<std::string_view> user_words;
   int section = 0;
   size_t line_number = 0;
   size_t section_line = 0;  // the line of the header that opened the current section
@@ -73,7 +51,7 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
                "=, which is repeated or out of order there";
         // The header that put it out of order may be a line that is no plain
         // header, which is what the user has to change.
-        const std::string& opened = headers[section - 1];
+        const std::string& opened = lines->headers[section - 1];
         if (opened.size() != 2) {
           *err += " (line " + std::to_string(section_line) + ", \"" + opened +
                   "\", reads as the header of " + char('A' + section - 1) + "=)";
@@ -81,45 +59,52 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
         return false;
       }
       section_line = line_number;
-      headers[header] = line.text;
-      had_header[header] = true;
+      // The index builder takes any line that ends in a capital and '=' for a header.
+      lines->headers[header] = line.text;
+      lines->had_header[header] = true;
       section = header + 1;
       continue;
     }
     if (earlier.holds(line.text)) {
-      ++counts.earlier_import;
+      ++counts->earlier_import;
       continue;
     }
-    ++counts.user_lines;
+    ++counts->user_lines;
     const int letter =
         line.is_live_entry() ? letter_slot(static_cast<unsigned char>(line.english[0])) : -1;
-    if (letter >= 0) user_words.emplace(keep(line.english));
+    if (letter >= 0) lines->user_words.emplace(keep(line.english));
     if (letter < 0 || letter + 1 == section) {
-      staying[section].push_back(keep(line.text));
+      lines->staying[section].push_back(keep(line.text));
       continue;
     }
+    // Those the viewer appended (the tail) come first, as they are the newest.
     if (indexed_end && line.start >= *indexed_end) {
-      ++counts.moved_from_tail[letter];
-      moved_tail[letter].push_back(keep(line.text));
+      ++counts->moved_from_tail[letter];
+      lines->moved_tail[letter].push_back(keep(line.text));
       continue;
     }
     if (section == 0) {
-      ++counts.moved_from_before_headers[letter];
+      ++counts->moved_from_before_headers[letter];
     } else {
-      ++counts.moved_from_other_section[letter];
+      ++counts->moved_from_other_section[letter];
     }
-    moved[letter].push_back(keep(line.text));
+    lines->moved[letter].push_back(keep(line.text));
   }
   if (line_number > 0) {
     for (int letter = 0; letter < kLetters; ++letter) {
-      if (!had_header[letter]) counts.headers_added += char('A' + letter);
+      if (!lines->had_header[letter]) counts->headers_added += char('A' + letter);
     }
   }
+  return true;
+}
 
+void assemble(ClassifiedLines* lines, const std::vector<const ImportEntry*>& listed,
+              const std::vector<ImportEntry>& imported, MergeResult* out) {
+  MergeCounts& counts = out->counts;
   std::array<std::vector<const ImportEntry*>, kLetters> from_lists;
   for (const ImportEntry* entry : listed) {
     const int letter = letter_slot(static_cast<unsigned char>(entry->english[0]));
-    const bool taken = letter >= 0 && user_words.insert(entry->english).second;
+    const bool taken = letter >= 0 && lines->user_words.insert(entry->english).second;
     out->listed_written.push_back(taken);
     if (taken) from_lists[letter].push_back(entry);
   }
@@ -127,7 +112,7 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
   for (const ImportEntry& entry : imported) {
     const int letter = letter_slot(static_cast<unsigned char>(entry.english[0]));
     if (letter < 0) continue;
-    if (user_words.count(entry.english) != 0) {
+    if (lines->user_words.count(entry.english) != 0) {
       ++counts.user_has_word;
     } else {
       incoming[letter].push_back(&entry);
@@ -138,7 +123,7 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
   dic.clear();
   // Made to measure: a dictionary of millions of entries would otherwise
   // pass through copies of twice its size as it grows.
-  size_t size = existing.size() + 4 * kLetters;
+  size_t size = lines->size + 4 * kLetters;
   auto measure = [&size](const std::array<std::vector<const ImportEntry*>, kLetters>& entries) {
     for (const auto& letter : entries) {
       for (const ImportEntry* e : letter) size += e->english.size() + e->japanese.size() + 3;
@@ -156,12 +141,12 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
     dic.push_back(':');
     put(entry.japanese);
   };
-  for (std::string_view text : staying[0]) put(text);
+  for (std::string_view text : lines->staying[0]) put(text);
   for (int letter = 0; letter < kLetters; ++letter) {
-    put(had_header[letter] ? headers[letter] : std::string{char('A' + letter), '='});
-    for (std::string_view text : staying[letter + 1]) put(text);
-    for (std::string_view text : moved_tail[letter]) put(text);
-    for (std::string_view text : moved[letter]) put(text);
+    put(lines->had_header[letter] ? lines->headers[letter] : std::string{char('A' + letter), '='});
+    for (std::string_view text : lines->staying[letter + 1]) put(text);
+    for (std::string_view text : lines->moved_tail[letter]) put(text);
+    for (std::string_view text : lines->moved[letter]) put(text);
     for (const ImportEntry* entry : from_lists[letter]) put_entry(*entry);
     for (const ImportEntry* entry : incoming[letter]) {
       put_entry(*entry);
@@ -169,6 +154,18 @@ bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed
     }
   }
   counts.added = out->written.size();
+}
+
+bool merge_dictionary(std::string_view existing, std::optional<uint64_t> indexed_end,
+                      const ImportRecord& earlier, const std::vector<const ImportEntry*>& listed,
+                      const std::vector<ImportEntry>& imported, MergeResult* out,
+                      std::string* err) {
+  out->counts = MergeCounts();
+  out->written.clear();
+  out->listed_written.clear();
+  ClassifiedLines lines;
+  if (!classify_lines(existing, indexed_end, earlier, &lines, &out->counts, err)) return false;
+  assemble(&lines, listed, imported, out);
   return true;
 }
 

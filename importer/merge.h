@@ -17,9 +17,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "common/letter_index.h"
@@ -54,6 +56,45 @@ struct MergeResult {
   std::vector<bool> listed_written;
   MergeCounts counts;
 };
+
+// The lines of an old dictionary, sorted by where the merge puts them.
+// Lines and words are views into the dictionary's bytes where they stand
+// there whole; a piece the scanner had to copy (a CR stood in it) is held in owned.
+struct ClassifiedLines {
+  size_t size = 0;  // the old dictionary's bytes
+  std::deque<std::string> owned;
+  // Slot 0 holds the lines that stay before the first header, slot 1 + k
+  // those that stay in the section of letter k, in file order.
+  std::array<std::vector<std::string_view>, kLetters + 1> staying;
+  // The live entries moved into each letter's section: those of the tail,
+  // and those filed elsewhere (under another header or before the first).
+  std::array<std::vector<std::string_view>, kLetters> moved_tail, moved;
+  // Each section's header line as the user wrote it, where it had one.
+  std::array<std::string, kLetters> headers;
+  std::array<bool, kLetters> had_header{};
+  // The words of the user's live entries.
+  std::unordered_set<std::string_view> user_words;
+};
+
+// Sorts the lines of the old dictionary existing (as merge_dictionary takes
+// it) into *lines, and counts into *counts the user's lines kept, the lines
+// of the earlier import dropped, the entries moved, the headers missing and
+// the bytes behind the Ctrl-Z; the other counts stay as they are. *lines
+// must be empty and views into existing. Returns false and sets *err when
+// existing holds a line behind its Ctrl-Z, a header twice or its headers out
+// of order.
+bool classify_lines(std::string_view existing, std::optional<uint64_t> indexed_end,
+                    const ImportRecord& earlier, ClassifiedLines* lines, MergeCounts* counts,
+                    std::string* err);
+
+// Writes into out->dictionary the old lines of lines, each section opened by
+// its header (made when it was missing) and followed by the listed and the
+// imported entries whose words the user has no entry for, as merge_dictionary
+// says; fills out->written and out->listed_written and counts out->counts.added
+// and user_has_word. The words of the listed entries written join
+// lines->user_words.
+void assemble(ClassifiedLines* lines, const std::vector<const ImportEntry*>& listed,
+              const std::vector<ImportEntry>& imported, MergeResult* out);
 
 // Merges imported into the old dictionary existing (its bytes, empty when
 // there is none; its text ends at the first Ctrl-Z). indexed_end is slot 26

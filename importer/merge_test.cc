@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "common/dictionary.h"
 #include "common/letter_index.h"
 
@@ -290,6 +292,40 @@ TEST(ImportRecord, HoldsOnlyTheEntryLinesOfItsFile) {
   EXPECT_FALSE(ImportRecord("#ook:X\r\n").holds("#ook:X"));
   EXPECT_FALSE(record.holds("book:" + kBook + " "));
   EXPECT_EQ(record_path("/d/KVT.DIC"), "/d/KVT.DIC.imported");
+}
+
+TEST(ClassifyLines, SortsEachLineByWhereItGoes) {
+  using Views = std::vector<std::string_view>;
+  const struct {
+    const char* name;
+    std::string text;
+    std::optional<uint64_t> indexed_end;
+    Views before_headers, staying_b, moved_b, moved_tail_b;
+  } cases[] = {
+      {"in its section", "B=\nbook:x\n", std::nullopt, {}, {"book:x"}, {}, {}},
+      {"before the headers", "book:x\nnote\nB=\n", std::nullopt, {"note"}, {}, {"book:x"}, {}},
+      {"under another header",
+       "A=\nbook:x\nB=\nbee:y\n",
+       std::nullopt,
+       {},
+       {"bee:y"},
+       {"book:x"},
+       {}},
+      {"in the tail", "B=\nZ=\nbook:x\n", 6, {}, {}, {}, {"book:x"}},
+      {"a retired entry stays", "A=\n-book:x\n", std::nullopt, {}, {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    ClassifiedLines lines;
+    MergeCounts counts;
+    std::string err;
+    ASSERT_TRUE(classify_lines(c.text, c.indexed_end, ImportRecord(), &lines, &counts, &err))
+        << c.name << ": " << err;
+    EXPECT_EQ(lines.staying[0], c.before_headers) << c.name;
+    EXPECT_EQ(lines.staying[2], c.staying_b) << c.name;
+    EXPECT_EQ(lines.moved[1], c.moved_b) << c.name;
+    EXPECT_EQ(lines.moved_tail[1], c.moved_tail_b) << c.name;
+    EXPECT_EQ(counts.moved(), c.moved_b.size() + c.moved_tail_b.size()) << c.name;
+  }
 }
 
 }  // namespace

@@ -12,20 +12,18 @@
 #include "common/dictionary.h"
 #include "common/sjis.h"
 #include "common/unique_fd.h"
+#include "common/utf8.h"
 #include "importer/dictd_reader.h"
 #include "importer/entry_word.h"
 #include "importer/first_rendering.h"
+#include "importer/list_encoding.h"
+#include "importer/list_formats.h"
 #include "importer/stardict_reader.h"
 #include "importer/text_lines.h"
 
 namespace kvt {
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
-// U+FFFD, which Shift-JIS lacks: what stands for a broken UTF-16 unit.
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // The byte that ends the text of a DOS text file: nothing behind it is read.
 constexpr char kCtrlZ = '\x1a';
 // The size of the blocks a list file is read in.
@@ -41,156 +39,15 @@ std::string lower(std::string_view name) {
   return s;
 }
 
-// The encoding that the byte-order mark at the start of bytes names, and its
-// length; kDetect when there is none.
-ListEncoding bom_encoding(std::string_view bytes, size_t* length) {
-  for (auto [bom, encoding] :
-       {std::pair{kUtf8Bom, ListEncoding::kUtf8}, std::pair{kUtf16LeBom, ListEncoding::kUtf16Le},
-        std::pair{kUtf16BeBom, ListEncoding::kUtf16Be}}) {
-    if (bytes.starts_with(bom)) {
-      *length = bom.size();
-      return encoding;
-    }
-  }
-  *length = 0;
-  return ListEncoding::kDetect;
-}
-
-// The length of the well-formed UTF-8 sequence at s[i] (no overlong forms,
-// no surrogates, nothing beyond U+10FFFF), 0 when none starts there.
-size_t utf8_length(std::string_view s, size_t i) {
-  auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
-  size_t n = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    if (c == 0xE0) low = 0xA0;
-    if (c == 0xED) high = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    if (c == 0xF0) low = 0x90;
-    if (c == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
-  for (size_t k = 2; k < n; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return n;
-}
-
-bool is_utf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = utf8_length(s, i);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-// The code point of the well-formed sequence seq.
-char32_t utf8_code_point(std::string_view seq) {
-  const auto lead = static_cast<unsigned char>(seq[0]);
-  if (seq.size() == 1) return lead;
-  char32_t cp = lead & (0x7F >> seq.size());
-  for (char c : seq.substr(1)) cp = (cp << 6) | (static_cast<unsigned char>(c) & 0x3F);
-  return cp;
-}
-
-void append_utf8(char32_t cp, std::string* out) {
-  auto put = [out](char32_t bits) { out->push_back(static_cast<char>(bits)); };
-  if (cp < 0x80) {
-    put(cp);
-  } else if (cp < 0x800) {
-    put(0xC0 | (cp >> 6));
-    put(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    put(0xE0 | (cp >> 12));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  } else {
-    put(0xF0 | (cp >> 18));
-    put(0x80 | ((cp >> 12) & 0x3F));
-    put(0x80 | ((cp >> 6) & 0x3F));
-    put(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-16 text as UTF-8. An unpaired surrogate, and an odd last byte, become U+FFFD.
-std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
-  auto unit = [&](size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(bytes[i]);
-    const auto b = static_cast<unsigned char>(bytes[i + 1]);
-    return big_endian ? (char32_t{a} << 8) | b : (char32_t{b} << 8) | a;
-  };
-  std::string out;
-  out.reserve(bytes.size() * 3 / 2);
-  size_t i = 0;
-  while (i + 1 < bytes.size()) {
-    const char32_t u = unit(i);
-    i += 2;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < bytes.size()) {
-      const char32_t v = unit(i);
-      if (v >= 0xDC00 && v <= 0xDFFF) {
-        i += 2;
-        append_utf8(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00), &out);
-        continue;
-      }
-    }
-    if (u >= 0xD800 && u <= 0xDFFF) {
-      out += kReplacement;
-    } else {
-      append_utf8(u, &out);
-    }
-  }
-  if (i < bytes.size()) out += kReplacement;
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  const size_t first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-// The first two fields of a comma-separated line, a field's quotes taken
-// off. *separated tells whether a comma follows the first field. Returns
-// false when a quote is left open.
-bool split_comma(std::string_view line, std::string* first, std::string* second, bool* separated) {
-  std::string* fields[2] = {first, second};
-  first->clear();
-  second->clear();
-  size_t field = 0;
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      if (field < 2) fields[field]->push_back('"');
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      ++field;
-    } else if (field < 2) {
-      fields[field]->push_back(c);
-    }
-  }
-  *separated = field > 0;
-  return !quoted;
-}
-
 // A shortened form of text (in the list's encoding) to show in the summary,
 // in Shift-JIS: control bytes and what Shift-JIS lacks become '?'.
 std::string shown_text(std::string_view text, bool utf8, const Recoder& to_sjis) {
   size_t keep = 0;
   while (keep < text.size()) {
     const auto c = static_cast<unsigned char>(text[keep]);
-    const size_t n = utf8 ? std::max<size_t>(utf8_length(text, keep), 1) : is_sjis_lead(c) ? 2 : 1;
+    const size_t n = utf8              ? std::max<size_t>(utf8_length_at(text, keep), 1)
+                     : is_sjis_lead(c) ? 2
+                                       : 1;
     if (keep + n > kShownBytes) break;
     keep += n;
   }
@@ -221,14 +78,11 @@ std::string shown_text(std::string_view text, bool utf8, const Recoder& to_sjis)
 // Why Japanese (valid UTF-8) has no exact Shift-JIS form: its first character without one.
 std::string missing_sjis(std::string_view japanese, const Recoder& to_sjis) {
   for (size_t i = 0; i < japanese.size();) {
-    const size_t n = std::max<size_t>(utf8_length(japanese, i), 1);
+    const size_t at = i;
+    const char32_t code = next_code_point(japanese, &i);
     bool exact = true;
-    to_sjis.convert(japanese.substr(i, n), "?", &exact);
-    if (!exact) {
-      return strprintf("no Shift-JIS form for U+%04X",
-                       static_cast<unsigned>(utf8_code_point(japanese.substr(i, n))));
-    }
-    i += n;
+    to_sjis.convert(japanese.substr(at, i - at), "?", &exact);
+    if (!exact) return strprintf("no Shift-JIS form for U+%04X", static_cast<unsigned>(code));
   }
   return "no Shift-JIS form";
 }
@@ -236,44 +90,7 @@ std::string missing_sjis(std::string_view japanese, const Recoder& to_sjis) {
 // Takes the CR off the end of *line; false for a comment or a blank line.
 bool holds_content(std::string_view* line) {
   if (line->ends_with('\r')) line->remove_suffix(1);
-  return !line->starts_with('#') && !trim(*line).empty();
-}
-
-// The bullet that opens every line of the bullet format, in UTF-8 and in Shift-JIS.
-constexpr std::string_view kBulletUtf8 = "\xE2\x96\xA0";
-constexpr std::string_view kBulletSjis = "\x81\xA1";
-constexpr std::string_view kSlashes = "///";
-constexpr std::string_view kBulletColon = " : ";
-
-// word minus the part-of-speech marks in braces that the bullet and slashes
-// formats put behind it.
-std::string without_marks(std::string_view word) {
-  std::string out;
-  int depth = 0;
-  for (char c : word) {
-    if (c == '{') {
-      ++depth;
-    } else if (c == '}' && depth > 0) {
-      --depth;
-    } else if (depth == 0) {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-// Why a line of the format holds no entry when its separator is missing.
-std::string no_separator(ListFormat format) {
-  switch (format) {
-    case ListFormat::kComma:
-      return "no comma after the word";
-    case ListFormat::kSlashes:
-      return "no /// after the word";
-    case ListFormat::kBullet:
-      return "no \" : \" after the word";
-    default:
-      return "no tab after the word";
-  }
+  return !line->starts_with('#') && !trim_field(*line).empty();
 }
 
 class ListReader {
@@ -287,36 +104,13 @@ class ListReader {
 
   void read_line(size_t number, std::string_view line) {
     if (!holds_content(&line)) return;
-    std::string word, japanese;
-    bool separated = false;
-    const bool definition = format_ == ListFormat::kSlashes || format_ == ListFormat::kBullet;
-    if (format_ == ListFormat::kTab) {
-      const size_t tab = line.find('\t');
-      separated = tab != std::string_view::npos;
-      word = line.substr(0, tab);
-      if (separated) japanese = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
-    } else if (format_ == ListFormat::kComma) {
-      if (!split_comma(line, &word, &japanese, &separated)) {
-        return refuse(number, trim(line), "a quote is not closed");
-      }
-    } else if (format_ == ListFormat::kSlashes) {
-      const size_t slashes = line.find(kSlashes);
-      separated = slashes != std::string_view::npos;
-      word = without_marks(line.substr(0, slashes));
-      if (separated) japanese = line.substr(slashes + kSlashes.size());
-    } else {
-      const std::string_view bullet = utf8_ ? kBulletUtf8 : kBulletSjis;
-      if (!line.starts_with(bullet)) {
-        return refuse(number, trim(line), "no " + std::string(kBulletSjis) + " before the word");
-      }
-      line.remove_prefix(bullet.size());
-      const size_t colon = line.find(kBulletColon);
-      separated = colon != std::string_view::npos;
-      word = without_marks(line.substr(0, colon));
-      if (separated) japanese = line.substr(colon + kBulletColon.size());
+    const LineFormat& format = line_format(format_);
+    const LineFields fields = format.split(line, utf8_);
+    if (!fields.broken.empty()) return refuse(number, trim_field(line), fields.broken);
+    if (!fields.separated) {
+      return refuse(number, trim_field(fields.word), std::string(format.no_separator));
     }
-    if (!separated) return refuse(number, trim(word), no_separator(format_));
-    take(number, trim(word), japanese, definition);
+    take(number, trim_field(fields.word), fields.japanese, format.definition);
   }
 
   // Makes an entry of word and its Japanese, or counts or refuses it; a
@@ -336,7 +130,7 @@ class ListReader {
       ++list_->later_senses;
       return;
     }
-    std::string_view meaning = trim(japanese);
+    std::string_view meaning = trim_field(japanese);
     if (meaning.empty()) {
       ++list_->not_filled_in;
       return;
@@ -417,101 +211,6 @@ class ListReader {
   Recoder to_utf8_;
 };
 
-// The format of a list whose first line with a word is line.
-ListFormat format_of(std::string_view line) {
-  if (line.starts_with(kBulletUtf8) || line.starts_with(kBulletSjis)) return ListFormat::kBullet;
-  if (line.find('\t') != std::string_view::npos) return ListFormat::kTab;
-  if (line.find(kSlashes) != std::string_view::npos) return ListFormat::kSlashes;
-  return line.find(',') != std::string_view::npos ? ListFormat::kComma : ListFormat::kTab;
-}
-
-// Where a byte breaks an encoding: its line and its place in the line, from 1.
-struct BadByte {
-  size_t line = 0;
-  size_t column = 0;
-  unsigned char value = 0;
-};
-
-// The length of the Shift-JIS character at s[i], 0 when none starts there.
-size_t sjis_length(std::string_view s, size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) return 1;
-  const bool pair =
-      is_sjis_lead(c) && i + 1 < s.size() && is_sjis_trail(static_cast<unsigned char>(s[i + 1]));
-  return pair ? 2 : 0;
-}
-
-size_t sjis_wanted(unsigned char lead) { return is_sjis_lead(lead) ? 2 : 1; }
-
-size_t utf8_wanted(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  return lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
-}
-
-// Whether a text that comes in pieces is valid in one encoding throughout,
-// and where it first is not: a character cut by the end of a piece is
-// checked once its rest has come.
-class EncodingCheck {
- public:
-  // length(s, i) is the length of the well-formed character at s[i], 0 when
-  // none starts there; wanted(lead) how many bytes one that begins with lead needs.
-  using Length = size_t (*)(std::string_view, size_t);
-  using Wanted = size_t (*)(unsigned char);
-  EncodingCheck(Length length, Wanted wanted) : length_(length), wanted_(wanted) {}
-
-  void feed(std::string_view s) {
-    if (bad_) return;
-    std::string joined;
-    if (!held_.empty()) {
-      joined = held_ + std::string(s);
-      held_.clear();
-      s = joined;
-    }
-    for (size_t i = 0; i < s.size();) {
-      const auto c = static_cast<unsigned char>(s[i]);
-      if (c < 0x80) {
-        column_ = c == '\n' ? 0 : column_ + 1;
-        line_ += c == '\n' ? 1 : 0;
-        ++i;
-        continue;
-      }
-      non_ascii_ = true;
-      if (i + wanted_(c) > s.size()) {
-        held_.assign(s.substr(i));
-        return;
-      }
-      const size_t n = length_(s, i);
-      if (n == 0) {
-        bad_ = BadByte{line_, column_ + 1, c};
-        return;
-      }
-      i += n;
-      column_ += n;
-    }
-  }
-  // A character still held at the end is cut short.
-  void finish() {
-    if (!bad_ && !held_.empty())
-      bad_ = BadByte{line_, column_ + 1, static_cast<unsigned char>(held_[0])};
-  }
-  const std::optional<BadByte>& bad() const { return bad_; }
-  bool non_ascii() const { return non_ascii_; }
-
- private:
-  Length length_;
-  Wanted wanted_;
-  std::string held_;
-  size_t line_ = 1;
-  size_t column_ = 0;
-  bool non_ascii_ = false;
-  std::optional<BadByte> bad_;
-};
-
-std::string described(const BadByte& b) {
-  return strprintf("line %zu, byte %zu: 0x%02X", b.line, b.column, static_cast<unsigned>(b.value));
-}
-
 // Cuts the bytes of a list, which come in pieces, into lines (UTF-16 decoded
 // to UTF-8 first, and a Ctrl-Z ending the text as in every DOS text file) and hands them to a
 // ListReader, the format decided at the first line with a word unless named.
@@ -580,7 +279,7 @@ class LineFeed {
     if (format_ == ListFormat::kDetect) {
       std::string_view content = text;
       if (!holds_content(&content)) return;
-      format_ = format_of(content);
+      format_ = detect_line_format(content);
       start();
     }
     reader_->read_line(number_, text);
@@ -626,71 +325,16 @@ Status read_stream(int fd, const std::string& path, std::string* bytes) {
 Status read_pieces(const std::string& path, const Pieces& pieces, ListFormat format,
                    ListEncoding encoding, UserList* list) {
   *list = UserList();
-  bool ended = false;  // a Ctrl-Z has ended the text
-  size_t mark_length = 0;
-  size_t lines = 1;
-  EncodingCheck utf8(utf8_length, utf8_wanted);
-  EncodingCheck sjis(sjis_length, sjis_wanted);
-  const bool named = encoding != ListEncoding::kDetect;
-  // Counts the lines of bytes behind the mark and, unless the encoding is
-  // known, checks them.
-  auto check = [&](std::string_view bytes) {
-    if (ended) return;
-    if (encoding != ListEncoding::kDetect) {
-      lines += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-      return;
-    }
-    const size_t end = bytes.find(kCtrlZ);
-    if (end != std::string_view::npos) {
-      bytes = bytes.substr(0, end);
-      ended = true;
-    }
-    lines += static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    utf8.feed(bytes);
-    sjis.feed(bytes);
-  };
-  // The first bytes, gathered from as many pieces as it takes to tell the
-  // mark (the longest, UTF-8's, is three bytes).
-  std::string head;
-  bool marked = false;
-  auto take_mark = [&] {
-    marked = true;
-    const ListEncoding by_mark = bom_encoding(head, &mark_length);
-    // A named encoding skips a mark of its own only.
-    if (named && encoding != by_mark) mark_length = 0;
-    if (!named) encoding = by_mark;
-    check(std::string_view(head).substr(mark_length));
-  };
-  Status status = pieces([&](std::string_view piece) {
-    if (!marked) {
-      const size_t take = std::min(kUtf8Bom.size() - head.size(), piece.size());
-      head.append(piece.substr(0, take));
-      piece.remove_prefix(take);
-      if (head.size() < kUtf8Bom.size()) return;
-      take_mark();
-    }
-    check(piece);
-  });
-  if (!marked) take_mark();
+  EncodingSniffer sniffer(encoding);
+  Status status = pieces([&sniffer](std::string_view piece) { sniffer.feed(piece); });
   if (!status.ok()) return status;
-  bool decided = !named && mark_length > 0;
-  if (encoding == ListEncoding::kDetect) {
-    utf8.finish();
-    sjis.finish();
-    if (utf8.bad() && sjis.bad()) {
-      return Status::error("cannot read", path,
-                           "neither UTF-8 (" + described(*utf8.bad()) + ") nor Shift-JIS (" +
-                               described(*sjis.bad()) +
-                               "); name its encoding with --list-encoding");
-    }
-    encoding = utf8.bad() ? ListEncoding::kShiftJis : ListEncoding::kUtf8;
-    decided = utf8.non_ascii();
-  }
-  list->encoding = encoding;
-  list->decided = decided;
-  list->entries.reserve(lines);
-  LineFeed feed(format, encoding, list);
-  size_t skip = mark_length;
+  status = sniffer.finish(path);
+  if (!status.ok()) return status;
+  list->encoding = sniffer.encoding();
+  list->decided = sniffer.decided();
+  list->entries.reserve(sniffer.lines());
+  LineFeed feed(format, sniffer.encoding(), list);
+  size_t skip = sniffer.mark_length();
   status = pieces([&](std::string_view piece) {
     const size_t skipped = std::min(skip, piece.size());
     skip -= skipped;
@@ -705,10 +349,7 @@ Status read_pieces(const std::string& path, const Pieces& pieces, ListFormat for
 
 std::optional<ListFormat> list_format_named(std::string_view name) {
   const std::string n = lower(name);
-  if (n == "tsv") return ListFormat::kTab;
-  if (n == "csv") return ListFormat::kComma;
-  if (n == "slashes") return ListFormat::kSlashes;
-  if (n == "bullet") return ListFormat::kBullet;
+  if (const LineFormat* line = line_format_named(n)) return line->format;
   if (n == "stardict") return ListFormat::kStarDict;
   if (n == "dictd") return ListFormat::kDictd;
   return std::nullopt;
@@ -795,7 +436,7 @@ Status read_words(const std::string& path, const Words& words, Word word, Defini
   list->entries.reserve(words.size());
   ListReader reader(list->format, encoding == ListEncoding::kUtf8, list);
   size_t number = 0;
-  for (const auto& w : words) reader.take(++number, trim(word(w)), definition(w), true);
+  for (const auto& w : words) reader.take(++number, trim_field(word(w)), definition(w), true);
   return {};
 }
 
@@ -806,14 +447,14 @@ std::string_view dictd_definition(std::string_view body, std::string_view headwo
   bool first = true;
   while (take_line(&body, &line)) {
     if (line.ends_with('\r')) line.remove_suffix(1);
-    const std::string_view text = trim(line);
+    const std::string_view text = trim_field(line);
     const bool own = first && lower(text.substr(0, headword.size())) == lower(headword) &&
                      (text.size() == headword.size() || text[headword.size()] == ' ');
     first = false;
     if (own || text.empty()) continue;
     const size_t digits = text.find_first_not_of("0123456789");
     if (digits > 0 && digits != std::string_view::npos && text.substr(digits).starts_with(". ")) {
-      return trim(text.substr(digits + 2));
+      return trim_field(text.substr(digits + 2));
     }
     return text;
   }

@@ -50,11 +50,10 @@
 
 #include "common/status.h"
 #include "importer/entry_builder.h"
+#include "importer/list_encoding.h"
+#include "importer/list_formats.h"
 
 namespace kvt {
-
-enum class ListFormat { kDetect, kTab, kComma, kSlashes, kBullet, kStarDict, kDictd };
-enum class ListEncoding { kDetect, kUtf8, kUtf16Le, kUtf16Be, kShiftJis };
 
 // The formats by their names on the command line: "tsv", "csv", "slashes",
 // "bullet", "stardict", "dictd", any case.

@@ -1,6 +1,7 @@
 #include "view/text.h"
 
 #include "common/sjis.h"
+#include "common/utf8.h"
 
 namespace kvt {
 namespace {
@@ -8,62 +9,16 @@ namespace {
 constexpr size_t kSniffBytes = 64 * 1024;
 constexpr std::string_view kWideReplacement = "\x81\xac";  // "〓"
 constexpr uint32_t kByteOrderMark = 0xFEFF;
-constexpr uint32_t kBroken = 0xFFFFFFFF;
-
-// Decodes the UTF-8 character at the front of s into *code; returns its
-// length, or 1 with *code kBroken when it does not decode (a cut character at
-// the end of s included).
-size_t decode_utf8(std::string_view s, uint32_t* code) {
-  const auto c = static_cast<unsigned char>(s[0]);
-  size_t n = 0;
-  uint32_t v = 0;
-  if (c < 0x80) {
-    *code = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    v = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    v = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    v = c & 0x07;
-  } else {
-    *code = kBroken;
-    return 1;
-  }
-  if (s.size() < n) {
-    *code = kBroken;
-    return 1;
-  }
-  for (size_t i = 1; i < n; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) {
-      *code = kBroken;
-      return 1;
-    }
-    v = v << 6 | (b & 0x3F);
-  }
-  const bool overlong = (n == 3 && v < 0x800) || (n == 4 && v < 0x10000);
-  if (overlong || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
-    *code = kBroken;
-    return 1;
-  }
-  *code = v;
-  return n;
-}
 
 // Whether the sample is UTF-8 with at least one character beyond ASCII; a
 // character cut by the sample's end counts as decoding.
 bool looks_utf8(std::string_view sample) {
   bool beyond_ascii = false;
   for (size_t at = 0; at < sample.size();) {
-    uint32_t code = 0;
-    const size_t n = decode_utf8(sample.substr(at), &code);
-    if (code == kBroken) return sample.size() - at < 4 && beyond_ascii;
-    beyond_ascii = beyond_ascii || code >= 0x80;
-    at += n;
+    const Utf8Char c = decode_utf8(sample, at);
+    if (c.length == 0) return sample.size() - at < 4 && beyond_ascii;
+    beyond_ascii = beyond_ascii || c.code >= 0x80;
+    at += c.length;
   }
   return beyond_ascii;
 }
@@ -105,21 +60,10 @@ Text::~Text() = default;
 const std::string& Text::character(uint32_t code) {
   auto [at, added] = shown_.try_emplace(code);
   if (added) {
-    char utf8[4];
-    size_t n = 0;
-    if (code < 0x800) {
-      utf8[n++] = static_cast<char>(0xC0 | code >> 6);
-    } else if (code < 0x10000) {
-      utf8[n++] = static_cast<char>(0xE0 | code >> 12);
-      utf8[n++] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    } else {
-      utf8[n++] = static_cast<char>(0xF0 | code >> 18);
-      utf8[n++] = static_cast<char>(0x80 | (code >> 12 & 0x3F));
-      utf8[n++] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    }
-    utf8[n++] = static_cast<char>(0x80 | (code & 0x3F));
+    std::string utf8;
+    append_utf8(code, &utf8);
     bool exact = false;
-    std::string sjis = to_sjis_->convert(std::string_view(utf8, n), "", &exact);
+    std::string sjis = to_sjis_->convert(utf8, "", &exact);
     if (!exact || sjis.empty()) sjis = is_wide(code) ? kWideReplacement : "?";
     at->second = std::move(sjis);
   }
@@ -128,16 +72,15 @@ const std::string& Text::character(uint32_t code) {
 
 void Text::convert(std::string_view raw_bytes, bool first, std::string* out) {
   for (size_t at = 0; at < raw_bytes.size();) {
-    uint32_t code = 0;
-    const size_t n = decode_utf8(raw_bytes.substr(at), &code);
-    if (code < 0x80) {
-      out->push_back(static_cast<char>(code));
-    } else if (code == kBroken) {
+    const Utf8Char c = decode_utf8(raw_bytes, at);
+    if (c.length == 0) {
       out->push_back('?');
-    } else if (!(first && at == 0 && code == kByteOrderMark)) {
-      out->append(character(code));
+    } else if (c.code < 0x80) {
+      out->push_back(static_cast<char>(c.code));
+    } else if (!(first && at == 0 && c.code == kByteOrderMark)) {
+      out->append(character(c.code));
     }
-    at += n;
+    at += c.length == 0 ? 1 : c.length;
   }
 }
 
