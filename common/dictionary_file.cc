@@ -119,20 +119,17 @@ Status open_locked(const std::string& path, int flags, LockMode mode, LockedDict
 
 namespace {
 
-// The folder part of a path, with its '/'.
-std::string folder_part(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 // The targets of a replacement whose new files go in one by one, each old
 // one kept under a hidden link until all are in.
 class SetOfRenames {
  public:
-  SetOfRenames(std::vector<std::unique_ptr<AtomicFile>>* made, FileNames* names,
+  SetOfRenames(std::vector<std::unique_ptr<AtomicFile>>* made, FileSystem* fs,
                ReplaceReport* report)
-      : made_(*made), names_(names), report_(report), old_(made->size()) {}
+      : made_(*made), fs_(fs), report_(report), old_(made->size()) {}
   // Drops the old files that are no longer needed.
   ~SetOfRenames() {
     for (const std::string& old : old_) {
-      if (!old.empty()) names_->unlink(old);
+      if (!old.empty()) fs_->unlink(old);
     }
   }
   SetOfRenames(const SetOfRenames&) = delete;
@@ -141,7 +138,7 @@ class SetOfRenames {
   Status keep_old() {
     for (size_t i = 0; i < made_.size(); ++i) {
       const std::string& target = made_[i]->target();
-      old_[i] = link_hidden(target, folder_part(target), "old-", names_);
+      old_[i] = link_hidden(target, folder_of(target), "old-", fs_);
       if (old_[i].empty() && errno != ENOENT)
         return Status::from_errno("cannot keep the old", target);
     }
@@ -150,7 +147,7 @@ class SetOfRenames {
 
   Status rename_new() {
     for (size_t i = 0; i < made_.size(); ++i) {
-      Status s = made_[i]->rename(AtomicFile::Sync::kNone, names_);
+      Status s = made_[i]->rename(AtomicFile::Sync::kNone);
       if (!s.ok()) {
         put_back(i);
         return s;
@@ -166,7 +163,7 @@ class SetOfRenames {
     const int saved = errno;
     for (size_t i = count; i-- > 0;) {
       const std::string& target = made_[i]->target();
-      const bool back = old_[i].empty() ? names_->unlink(target) : names_->rename(old_[i], target);
+      const bool back = old_[i].empty() ? fs_->unlink(target) : fs_->rename(old_[i], target);
       if (back) {
         report_->replaced[i] = false;
       } else {
@@ -178,7 +175,7 @@ class SetOfRenames {
   }
 
   std::vector<std::unique_ptr<AtomicFile>>& made_;
-  FileNames* names_;
+  FileSystem* fs_;
   ReplaceReport* report_;
   std::vector<std::string> old_;  // the hidden name of each old file, "" when none
 };
@@ -186,15 +183,14 @@ class SetOfRenames {
 }  // namespace
 
 Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
-                        FileNames* names) {
+                        FileSystem* fs) {
   *report = ReplaceReport{std::vector<bool>(files.size()), std::vector<std::string>(files.size())};
-  SystemFileNames system;
-  if (!names) names = &system;
+  if (!fs) fs = &posix_file_system();
   std::vector<std::unique_ptr<AtomicFile>> made(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
-    Status s = AtomicFile::create(files[i].path, &made[i]);
+    Status s = AtomicFile::create(files[i].path, &made[i], fs);
     if (!s.ok()) return s;
-    if (!write_all(made[i]->fd(), files[i].bytes.data(), files[i].bytes.size())) {
+    if (!fs->write(made[i]->fd(), files[i].bytes)) {
       return Status::from_errno("cannot write", files[i].path);
     }
     s = made[i]->finish(AtomicFile::Sync::kDurable);
@@ -202,7 +198,7 @@ Status replace_together(const std::vector<Replacement>& files, ReplaceReport* re
   }
   {
     SignalHold hold;
-    SetOfRenames set(&made, names, report);
+    SetOfRenames set(&made, fs, report);
     Status s = set.keep_old();
     if (s.ok()) s = set.rename_new();
     if (!s.ok()) return s;
@@ -211,9 +207,9 @@ Status replace_together(const std::vector<Replacement>& files, ReplaceReport* re
   std::string synced;
   for (const auto& file : made) {
     const std::string& target = file->target();
-    if (folder_part(target) == synced) continue;
-    if (!names->sync_folder(target)) return Status::from_errno("cannot sync the folder of", target);
-    synced = folder_part(target);
+    if (folder_of(target) == synced) continue;
+    if (!fs->sync_folder(target)) return Status::from_errno("cannot sync the folder of", target);
+    synced = folder_of(target);
   }
   report->durable = true;
   return Status();

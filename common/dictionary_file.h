@@ -98,10 +98,10 @@ struct ReplaceReport {
 // old set or the new set. Only when putting back fails too are they mixed,
 // and *report says which are new and where the old ones are kept. When all
 // are in but a folder cannot be synced, the failure is returned with every
-// file replaced and durable false. names makes the changes of names (the
-// file system's when null).
+// file replaced and durable false. Every call of the file system goes
+// through fs (the machine's when null).
 Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
-                        FileNames* names = nullptr);
+                        FileSystem* fs = nullptr);
 
 // How the viewer's change of one entry is written: a pure plan made from the
 // dictionary's bytes, applied through a FileSeam.
