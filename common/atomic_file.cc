@@ -166,11 +166,4 @@ Status AtomicFile::commit(Sync sync) {
   return s.ok() ? rename(sync) : s;
 }
 
-Status sync_folder_of(const std::string& path) {
-  if (!posix_file_system().sync_folder(path)) {
-    return Status::from_errno("cannot sync the folder of", path);
-  }
-  return Status();
-}
-
 }  // namespace kvt

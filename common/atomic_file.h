@@ -86,7 +86,4 @@ class AtomicFile {
   bool finished_ = false;
 };
 
-// Syncs the folder that holds path, so that a rename in it is on disk.
-Status sync_folder_of(const std::string& path);
-
 }  // namespace kvt

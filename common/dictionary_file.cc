@@ -135,8 +135,10 @@ class SetOfRenames {
   SetOfRenames(const SetOfRenames&) = delete;
   SetOfRenames& operator=(const SetOfRenames&) = delete;
 
+  // The last file's old one is never put back: no rename behind its own can
+  // fail. A set of one file thus links no old file.
   Status keep_old() {
-    for (size_t i = 0; i < made_.size(); ++i) {
+    for (size_t i = 0; i + 1 < made_.size(); ++i) {
       const std::string& target = made_[i]->target();
       old_[i] = link_hidden(target, folder_of(target), "old-", fs_);
       if (old_[i].empty() && errno != ENOENT)
@@ -182,37 +184,51 @@ class SetOfRenames {
 
 }  // namespace
 
-Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
-                        FileSystem* fs) {
-  *report = ReplaceReport{std::vector<bool>(files.size()), std::vector<std::string>(files.size())};
-  if (!fs) fs = &posix_file_system();
-  std::vector<std::unique_ptr<AtomicFile>> made(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    Status s = AtomicFile::create(files[i].path, &made[i], fs);
-    if (!s.ok()) return s;
-    if (!fs->write(made[i]->fd(), files[i].bytes)) {
-      return Status::from_errno("cannot write", files[i].path);
-    }
-    s = made[i]->finish(AtomicFile::Sync::kDurable);
-    if (!s.ok()) return s;
-  }
+Replacing::Replacing(FileSystem* fs) : fs_(fs ? fs : &posix_file_system()) {}
+
+Status Replacing::add(const std::string& path) {
+  paths_.push_back(path);
+  made_.emplace_back();
+  return AtomicFile::create(path, &made_.back(), fs_);
+}
+
+Status Replacing::write(std::string_view bytes) {
+  if (!fs_->write(made_.back()->fd(), bytes))
+    return Status::from_errno("cannot write", paths_.back());
+  return made_.back()->finish(AtomicFile::Sync::kDurable);
+}
+
+Status Replacing::commit(ReplaceReport* report) {
+  *report = ReplaceReport{std::vector<bool>(made_.size()), std::vector<std::string>(made_.size())};
   {
     SignalHold hold;
-    SetOfRenames set(&made, fs, report);
+    SetOfRenames set(&made_, fs_, report);
     Status s = set.keep_old();
     if (s.ok()) s = set.rename_new();
     if (!s.ok()) return s;
   }
   // Files in one folder need one sync of it.
   std::string synced;
-  for (const auto& file : made) {
+  for (const auto& file : made_) {
     const std::string& target = file->target();
     if (folder_of(target) == synced) continue;
-    if (!fs->sync_folder(target)) return Status::from_errno("cannot sync the folder of", target);
+    if (!fs_->sync_folder(target)) return Status::from_errno("cannot sync the folder of", target);
     synced = folder_of(target);
   }
   report->durable = true;
   return Status();
+}
+
+Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
+                        FileSystem* fs) {
+  *report = ReplaceReport{std::vector<bool>(files.size()), std::vector<std::string>(files.size())};
+  Replacing replacing(fs);
+  for (const Replacement& file : files) {
+    Status s = replacing.add(file.path);
+    if (s.ok()) s = replacing.write(file.bytes);
+    if (!s.ok()) return s;
+  }
+  return replacing.commit(report);
 }
 
 ChangePlan plan_change(std::string_view raw, std::string_view entry,
