@@ -254,6 +254,19 @@ TEST(ReplaceTogetherTest, ReplacesAllOrNothing) {
   EXPECT_EQ(read_bytes(dic), "dic");
 }
 
+// The last target's old file is never put back, so it is never linked: a
+// set of one file (kvtidx's index) makes no link but its new file's name.
+TEST(ReplaceTogetherTest, ASetOfOneKeepsNoOldFile) {
+  ScratchDir dir;
+  const std::string idx = dir.file("KVT.IDX");
+  write_bytes(idx, "old");
+  FailingFileSystem fs;
+  ReplaceReport report;
+  ASSERT_TRUE(replace_together({{idx, "new"}}, &report, &fs).ok());
+  EXPECT_EQ(fs.calls(FailingFileSystem::kLink), 1u);
+  EXPECT_EQ(read_bytes(idx), "new");
+}
+
 TEST(ReplaceTogetherTest, AFailureBeforeTheRenamesChangesNothing) {
   using FS = FailingFileSystem;
   // The second file's call of each kind fails.
