@@ -79,11 +79,6 @@ AtomicFile::~AtomicFile() {
   if (!temp_.empty()) fs_->unlink(temp_);
 }
 
-Status AtomicFile::write(std::string_view bytes) {
-  if (!fs_->write(fd_.get(), bytes)) return Status::from_errno("cannot write", target_);
-  return Status();
-}
-
 void AtomicFile::expect(uint64_t bytes) {
   if (bytes == 0 || bytes > static_cast<uint64_t>(INT64_MAX)) return;
   expected_ = ::fallocate(fd_.get(), 0, 0, static_cast<off_t>(bytes)) == 0;

@@ -47,8 +47,6 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   int fd() const { return fd_.get(); }
-  // Writes all of bytes through fd(); fails naming the target.
-  Status write(std::string_view bytes);
   // Sets room aside for about bytes of data written through fd() from its
   // start on, which makes writing them cheaper where the file system would
   // otherwise set each block aside as it is written (ext4). finish() cuts

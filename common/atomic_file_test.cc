@@ -89,11 +89,10 @@ TEST(AtomicFileTest, EachFailureOfTheFileSystemLeavesTheTargetAndNothingElse) {
   using FS = FailingFileSystem;
   const struct {
     FS::Call call;
-    std::string message;  // behind the target's path
+    std::string message;  // in front of the target's path
     bool replaced;
   } cases[] = {
       {FS::kCreate, "cannot create a new file beside ", false},
-      {FS::kWrite, "cannot write ", false},
       {FS::kSync, "cannot write ", false},
       {FS::kLink, "cannot write ", false},
       {FS::kRename, "cannot replace ", false},
@@ -109,7 +108,7 @@ TEST(AtomicFileTest, EachFailureOfTheFileSystemLeavesTheTargetAndNothingElse) {
     {
       std::unique_ptr<AtomicFile> file;
       s = AtomicFile::create(target, &file, &fs);
-      if (s.ok()) s = file->write("new");
+      if (s.ok() && !write_all(file->fd(), "new", 3)) s = Status::from_errno("write", target);
       if (s.ok()) s = file->commit();
     }
     EXPECT_EQ(s.message(), c.message + target + ": " + std::strerror(EIO)) << c.call;
