@@ -24,11 +24,6 @@ static mode_t current_umask() {
   return mask;
 }
 
-static std::string folder_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
 // path with its folder resolved to the real one, its last component as it
 // is: the rename replaces that entry, whatever is put there meanwhile.
 static std::string in_real_folder(const std::string& path) {
@@ -41,7 +36,8 @@ static std::string in_real_folder(const std::string& path) {
   return resolved;
 }
 
-Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* out) {
+Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* out,
+                          FileSystem* fs) {
   std::string target;
   Status followed = follow_links(path, "cannot replace", &target);
   if (!followed.ok()) return followed;
@@ -59,16 +55,12 @@ Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* 
   const std::string dir = folder_of(target);
   remove_dead_temps(dir);
   // An unnamed file leaves nothing behind, however the program ends; where
-  // the file system has none, a hidden name (short, so that any target name
-  // that fits fits here too) stands in.
+  // the file system has none, a hidden name stands in.
+  if (!fs) fs = &posix_file_system();
   std::string temp;
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    temp = dir + kTempPrefix + "XXXXXX";
-    fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  }
+  const int fd = fs->create_temp(dir, &temp);
   if (fd < 0) return Status::from_errno("cannot create a new file beside", path);
-  out->reset(new AtomicFile(target, temp, UniqueFd(fd)));
+  out->reset(new AtomicFile(target, temp, UniqueFd(fd), fs));
   // A replaced file keeps its permissions; a new one gets what creating it
   // directly would have given.
   if (::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask())) != 0) {
@@ -79,12 +71,12 @@ Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* 
   return Status();
 }
 
-AtomicFile::AtomicFile(std::string target, std::string temp, UniqueFd fd)
-    : target_(std::move(target)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+AtomicFile::AtomicFile(std::string target, std::string temp, UniqueFd fd, FileSystem* fs)
+    : fs_(fs), target_(std::move(target)), temp_(std::move(temp)), fd_(std::move(fd)) {}
 
 AtomicFile::~AtomicFile() {
   fd_.reset();
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) fs_->unlink(temp_);
 }
 
 void AtomicFile::expect(uint64_t bytes) {
@@ -93,12 +85,12 @@ void AtomicFile::expect(uint64_t bytes) {
 }
 
 std::string link_hidden(const std::string& from, const std::string& folder, std::string_view kind,
-                        FileNames* names) {
+                        FileSystem* fs) {
   const std::string prefix =
       folder + kTempPrefix + std::string(kind) + std::to_string(::getpid()) + "-";
   for (unsigned attempt = 0;; ++attempt) {
     std::string hidden = prefix + std::to_string(attempt);
-    if (names->link(from, hidden)) return hidden;
+    if (fs->link(from, hidden)) return hidden;
     if (errno != EEXIST) return "";
   }
 }
@@ -133,8 +125,8 @@ void remove_dead_temps(const std::string& folder) {
 }
 
 // Gives the unnamed file a hidden name beside the target.
-bool AtomicFile::name_temp(FileNames* names) {
-  temp_ = link_hidden("/proc/self/fd/" + std::to_string(fd_.get()), folder_of(target_), "", names);
+bool AtomicFile::name_temp() {
+  temp_ = link_hidden("/proc/self/fd/" + std::to_string(fd_.get()), folder_of(target_), "", fs_);
   return !temp_.empty();
 }
 
@@ -145,22 +137,20 @@ Status AtomicFile::finish(Sync sync) {
       return Status::from_errno("cannot write", target_);
     }
   }
-  if (sync == Sync::kDurable && ::fsync(fd_.get()) != 0) {
+  if (sync == Sync::kDurable && !fs_->sync(fd_.get())) {
     return Status::from_errno("cannot write", target_);
   }
   finished_ = true;
   return Status();
 }
 
-Status AtomicFile::rename(Sync sync, FileNames* names) {
+Status AtomicFile::rename(Sync sync) {
   if (!finished_) return Status::error("cannot replace", target_, "the new file is not finished");
-  SystemFileNames system;
-  if (!names) names = &system;
-  if (temp_.empty() && !name_temp(names)) return Status::from_errno("cannot write", target_);
+  if (temp_.empty() && !name_temp()) return Status::from_errno("cannot write", target_);
   if (fd_.valid() && fd_.reset() != 0) return Status::from_errno("cannot write", target_);
-  if (!names->rename(temp_, target_)) return Status::from_errno("cannot replace", target_);
+  if (!fs_->rename(temp_, target_)) return Status::from_errno("cannot replace", target_);
   temp_.clear();
-  if (sync == Sync::kDurable && !names->sync_folder(target_)) {
+  if (sync == Sync::kDurable && !fs_->sync_folder(target_)) {
     return Status::from_errno("cannot sync the folder of", target_);
   }
   return Status();
@@ -169,27 +159,6 @@ Status AtomicFile::rename(Sync sync, FileNames* names) {
 Status AtomicFile::commit(Sync sync) {
   Status s = finish(sync);
   return s.ok() ? rename(sync) : s;
-}
-
-bool SystemFileNames::rename(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-bool SystemFileNames::link(const std::string& from, const std::string& to) {
-  return ::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-bool SystemFileNames::unlink(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-bool SystemFileNames::sync_folder(const std::string& path) { return sync_folder_of(path).ok(); }
-
-Status sync_folder_of(const std::string& path) {
-  const std::string dir = folder_of(path);
-  UniqueFd fd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid() || ::fsync(fd.get()) != 0) {
-    return Status::from_errno("cannot sync the folder of", path);
-  }
-  return Status();
 }
 
 }  // namespace kvt

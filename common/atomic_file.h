@@ -13,32 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_system.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
 
 namespace kvt {
-
-// The changes of names that replacing files makes; the real one works on the
-// file system, tests fail a chosen call.
-class FileNames {
- public:
-  virtual ~FileNames() = default;
-  // Each returns false with errno set on failure.
-  virtual bool rename(const std::string& from, const std::string& to) = 0;
-  // Gives the file at from (a link followed, so that /proc/self/fd/N names an
-  // open file) the new name to, which must not exist.
-  virtual bool link(const std::string& from, const std::string& to) = 0;
-  virtual bool unlink(const std::string& path) = 0;
-  // Syncs the folder that holds path, so that a rename in it is on disk.
-  virtual bool sync_folder(const std::string& path) = 0;
-};
-class SystemFileNames : public FileNames {
- public:
-  bool rename(const std::string& from, const std::string& to) override;
-  bool link(const std::string& from, const std::string& to) override;
-  bool unlink(const std::string& path) override;
-  bool sync_folder(const std::string& path) override;
-};
 
 // Gives the file at from a hidden name .kvt-<kind><pid>-<n> in folder
 // (ending with '/', or empty for the current one), the first n that is free;
@@ -46,7 +25,7 @@ class SystemFileNames : public FileNames {
 // name remove_dead_temps() takes back, and "old-" for an old file kept while
 // its replacement goes in, which a dead process leaves for the user.
 std::string link_hidden(const std::string& from, const std::string& folder, std::string_view kind,
-                        FileNames* names);
+                        FileSystem* fs);
 
 // Removes, in folder (ending with '/', or empty for the current one), the
 // hidden .kvt-<pid>-<n> files that this user owns and whose process no
@@ -59,8 +38,10 @@ class AtomicFile {
   // names, or that it would create, when follow_links() allows it; the
   // target is refused otherwise. Fails when the target exists but is no
   // regular file or is not writable, or when the new file cannot be made
-  // with the target's permissions.
-  static Status create(const std::string& path, std::unique_ptr<AtomicFile>* out);
+  // with the target's permissions. Every later call of the file system goes
+  // through fs (the machine's when null), which must outlive the AtomicFile.
+  static Status create(const std::string& path, std::unique_ptr<AtomicFile>* out,
+                       FileSystem* fs = nullptr);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -84,25 +65,23 @@ class AtomicFile {
   // left, which replaces the target.
   Status finish(Sync sync);
   // The second half: names the finished file, closes it and renames it over
-  // the target through names (the file system's when null), and syncs the
-  // folder (kDurable). On failure the target is as it was and the new file
-  // is removed when the AtomicFile ends.
-  Status rename(Sync sync, FileNames* names = nullptr);
+  // the target, and syncs the folder (kDurable). On failure the target is as
+  // it was (the folder's sync aside, which fails after the rename) and the
+  // new file is removed when the AtomicFile ends.
+  Status rename(Sync sync);
   // finish() and rename(). On failure the target is as it was.
   Status commit(Sync sync = Sync::kDurable);
 
  private:
-  AtomicFile(std::string target, std::string temp, UniqueFd fd);
-  bool name_temp(FileNames* names);
+  AtomicFile(std::string target, std::string temp, UniqueFd fd, FileSystem* fs);
+  bool name_temp();
 
+  FileSystem* fs_;
   std::string target_;
   std::string temp_;  // the file's name until it is renamed; empty while it has none
   UniqueFd fd_;
   bool expected_ = false;  // room was set aside: the length is cut back to the data
   bool finished_ = false;
 };
-
-// Syncs the folder that holds path, so that a rename in it is on disk.
-Status sync_folder_of(const std::string& path);
 
 }  // namespace kvt

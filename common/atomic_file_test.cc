@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
 
+#include "common/file_system_testing.h"
 #include "common/testing.h"
 
 namespace kvt {
@@ -81,6 +83,39 @@ TEST(AtomicFileTest, TheNewFileHasANameOnlyFromItsRenameOn) {
   ASSERT_TRUE(file->rename(AtomicFile::Sync::kDurable).ok());
   EXPECT_EQ(read_bytes(dir.file("target")), "new");
   EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(AtomicFileTest, EachFailureOfTheFileSystemLeavesTheTargetAndNothingElse) {
+  using FS = FailingFileSystem;
+  const struct {
+    FS::Call call;
+    std::string message;  // in front of the target's path
+    bool replaced;
+  } cases[] = {
+      {FS::kCreate, "cannot create a new file beside ", false},
+      {FS::kSync, "cannot write ", false},
+      {FS::kLink, "cannot write ", false},
+      {FS::kRename, "cannot replace ", false},
+      {FS::kSyncFolder, "cannot sync the folder of ", true},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const std::string target = dir.file("target");
+    write_bytes(target, "old");
+    FS fs;
+    fs.fail(c.call, 1);
+    Status s;
+    {
+      std::unique_ptr<AtomicFile> file;
+      s = AtomicFile::create(target, &file, &fs);
+      if (s.ok() && !write_all(file->fd(), "new", 3)) s = Status::from_errno("write", target);
+      if (s.ok()) s = file->commit();
+    }
+    EXPECT_EQ(s.message(), c.message + target + ": " + std::strerror(EIO)) << c.call;
+    EXPECT_EQ(read_bytes(target), c.replaced ? "new" : "old") << c.call;
+    EXPECT_EQ(entries_in(dir.path()), 1u) << c.call;
+    EXPECT_EQ(fs.calls(c.call), 1u) << c.call;
+  }
 }
 
 TEST(AtomicFileTest, RemovesOnlyTheHiddenFilesOfDeadProcesses) {

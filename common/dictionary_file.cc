@@ -119,29 +119,28 @@ Status open_locked(const std::string& path, int flags, LockMode mode, LockedDict
 
 namespace {
 
-// The folder part of a path, with its '/'.
-std::string folder_part(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 // The targets of a replacement whose new files go in one by one, each old
 // one kept under a hidden link until all are in.
 class SetOfRenames {
  public:
-  SetOfRenames(std::vector<std::unique_ptr<AtomicFile>>* made, FileNames* names,
+  SetOfRenames(std::vector<std::unique_ptr<AtomicFile>>* made, FileSystem* fs,
                ReplaceReport* report)
-      : made_(*made), names_(names), report_(report), old_(made->size()) {}
+      : made_(*made), fs_(fs), report_(report), old_(made->size()) {}
   // Drops the old files that are no longer needed.
   ~SetOfRenames() {
     for (const std::string& old : old_) {
-      if (!old.empty()) names_->unlink(old);
+      if (!old.empty()) fs_->unlink(old);
     }
   }
   SetOfRenames(const SetOfRenames&) = delete;
   SetOfRenames& operator=(const SetOfRenames&) = delete;
 
+  // The last file's old one is never put back: no rename behind its own can
+  // fail. A set of one file thus links no old file.
   Status keep_old() {
-    for (size_t i = 0; i < made_.size(); ++i) {
+    for (size_t i = 0; i + 1 < made_.size(); ++i) {
       const std::string& target = made_[i]->target();
-      old_[i] = link_hidden(target, folder_part(target), "old-", names_);
+      old_[i] = link_hidden(target, folder_of(target), "old-", fs_);
       if (old_[i].empty() && errno != ENOENT)
         return Status::from_errno("cannot keep the old", target);
     }
@@ -150,7 +149,7 @@ class SetOfRenames {
 
   Status rename_new() {
     for (size_t i = 0; i < made_.size(); ++i) {
-      Status s = made_[i]->rename(AtomicFile::Sync::kNone, names_);
+      Status s = made_[i]->rename(AtomicFile::Sync::kNone);
       if (!s.ok()) {
         put_back(i);
         return s;
@@ -166,7 +165,7 @@ class SetOfRenames {
     const int saved = errno;
     for (size_t i = count; i-- > 0;) {
       const std::string& target = made_[i]->target();
-      const bool back = old_[i].empty() ? names_->unlink(target) : names_->rename(old_[i], target);
+      const bool back = old_[i].empty() ? fs_->unlink(target) : fs_->rename(old_[i], target);
       if (back) {
         report_->replaced[i] = false;
       } else {
@@ -178,45 +177,58 @@ class SetOfRenames {
   }
 
   std::vector<std::unique_ptr<AtomicFile>>& made_;
-  FileNames* names_;
+  FileSystem* fs_;
   ReplaceReport* report_;
   std::vector<std::string> old_;  // the hidden name of each old file, "" when none
 };
 
 }  // namespace
 
-Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
-                        FileNames* names) {
-  *report = ReplaceReport{std::vector<bool>(files.size()), std::vector<std::string>(files.size())};
-  SystemFileNames system;
-  if (!names) names = &system;
-  std::vector<std::unique_ptr<AtomicFile>> made(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    Status s = AtomicFile::create(files[i].path, &made[i]);
-    if (!s.ok()) return s;
-    if (!write_all(made[i]->fd(), files[i].bytes.data(), files[i].bytes.size())) {
-      return Status::from_errno("cannot write", files[i].path);
-    }
-    s = made[i]->finish(AtomicFile::Sync::kDurable);
-    if (!s.ok()) return s;
-  }
+Replacing::Replacing(FileSystem* fs) : fs_(fs ? fs : &posix_file_system()) {}
+
+Status Replacing::add(const std::string& path) {
+  paths_.push_back(path);
+  made_.emplace_back();
+  return AtomicFile::create(path, &made_.back(), fs_);
+}
+
+Status Replacing::write(std::string_view bytes) {
+  if (!fs_->write(made_.back()->fd(), bytes))
+    return Status::from_errno("cannot write", paths_.back());
+  return made_.back()->finish(AtomicFile::Sync::kDurable);
+}
+
+Status Replacing::commit(ReplaceReport* report) {
+  *report = ReplaceReport{std::vector<bool>(made_.size()), std::vector<std::string>(made_.size())};
   {
     SignalHold hold;
-    SetOfRenames set(&made, names, report);
+    SetOfRenames set(&made_, fs_, report);
     Status s = set.keep_old();
     if (s.ok()) s = set.rename_new();
     if (!s.ok()) return s;
   }
   // Files in one folder need one sync of it.
   std::string synced;
-  for (const auto& file : made) {
+  for (const auto& file : made_) {
     const std::string& target = file->target();
-    if (folder_part(target) == synced) continue;
-    if (!names->sync_folder(target)) return Status::from_errno("cannot sync the folder of", target);
-    synced = folder_part(target);
+    if (folder_of(target) == synced) continue;
+    if (!fs_->sync_folder(target)) return Status::from_errno("cannot sync the folder of", target);
+    synced = folder_of(target);
   }
   report->durable = true;
   return Status();
+}
+
+Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
+                        FileSystem* fs) {
+  *report = ReplaceReport{std::vector<bool>(files.size()), std::vector<std::string>(files.size())};
+  Replacing replacing(fs);
+  for (const Replacement& file : files) {
+    Status s = replacing.add(file.path);
+    if (s.ok()) s = replacing.write(file.bytes);
+    if (!s.ok()) return s;
+  }
+  return replacing.commit(report);
 }
 
 ChangePlan plan_change(std::string_view raw, std::string_view entry,

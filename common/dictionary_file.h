@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,6 +89,28 @@ struct ReplaceReport {
   // Whether the new names are known to be on disk: the folders were synced.
   bool durable = false;
 };
+// The new files of a replacement, made and written one by one, then put in
+// place together as replace_together() puts them. Every call of the file
+// system goes through fs (the machine's when null), which must outlive this.
+class Replacing {
+ public:
+  explicit Replacing(FileSystem* fs = nullptr);
+  // Makes the new file of path beside its target (see AtomicFile::create).
+  Status add(const std::string& path);
+  // Writes bytes into the file added last and syncs it.
+  Status write(std::string_view bytes);
+  // Renames the files added into place and syncs their folders; *report
+  // and the result as replace_together() says. The targets of a failure
+  // before this are as they were, and the new files are removed when this
+  // object ends.
+  Status commit(ReplaceReport* report);
+
+ private:
+  FileSystem* fs_;
+  std::vector<std::string> paths_;
+  std::vector<std::unique_ptr<AtomicFile>> made_;
+};
+
 // Writes each file's bytes into a new file beside its target (a link is
 // followed; the target's permissions are kept) and syncs it; only when all
 // are complete are they renamed into place in the given order, with the
@@ -98,10 +121,10 @@ struct ReplaceReport {
 // old set or the new set. Only when putting back fails too are they mixed,
 // and *report says which are new and where the old ones are kept. When all
 // are in but a folder cannot be synced, the failure is returned with every
-// file replaced and durable false. names makes the changes of names (the
-// file system's when null).
+// file replaced and durable false. Every call of the file system goes
+// through fs (the machine's when null).
 Status replace_together(const std::vector<Replacement>& files, ReplaceReport* report,
-                        FileNames* names = nullptr);
+                        FileSystem* fs = nullptr);
 
 // How the viewer's change of one entry is written: a pure plan made from the
 // dictionary's bytes, applied through a FileSeam.

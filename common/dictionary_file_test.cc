@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <set>
 
 #include "common/dictionary.h"
+#include "common/file_system_testing.h"
 #include "common/letter_index.h"
 #include "common/testing.h"
 
@@ -252,38 +254,52 @@ TEST(ReplaceTogetherTest, ReplacesAllOrNothing) {
   EXPECT_EQ(read_bytes(dic), "dic");
 }
 
-// The file system's changes of names, but the calls of a kind counted in
-// its set (from 1) fail.
-class FailingNames : public SystemFileNames {
- public:
-  std::set<size_t> fail_rename, fail_link, fail_unlink, fail_sync;
-  bool rename(const std::string& from, const std::string& to) override {
-    return pass(&renames_, fail_rename) && SystemFileNames::rename(from, to);
-  }
-  bool link(const std::string& from, const std::string& to) override {
-    return pass(&links_, fail_link) && SystemFileNames::link(from, to);
-  }
-  bool unlink(const std::string& path) override {
-    return pass(&unlinks_, fail_unlink) && SystemFileNames::unlink(path);
-  }
-  bool sync_folder(const std::string& path) override {
-    return pass(&syncs_, fail_sync) && SystemFileNames::sync_folder(path);
-  }
+// The last target's old file is never put back, so it is never linked: a
+// set of one file (kvtidx's index) makes no link but its new file's name.
+TEST(ReplaceTogetherTest, ASetOfOneKeepsNoOldFile) {
+  ScratchDir dir;
+  const std::string idx = dir.file("KVT.IDX");
+  write_bytes(idx, "old");
+  FailingFileSystem fs;
+  ReplaceReport report;
+  ASSERT_TRUE(replace_together({{idx, "new"}}, &report, &fs).ok());
+  EXPECT_EQ(fs.calls(FailingFileSystem::kLink), 1u);
+  EXPECT_EQ(read_bytes(idx), "new");
+}
 
- private:
-  static bool pass(size_t* calls, const std::set<size_t>& fail) {
-    if (!fail.contains(++*calls)) return true;
-    errno = EIO;
-    return false;
+TEST(ReplaceTogetherTest, AFailureBeforeTheRenamesChangesNothing) {
+  using FS = FailingFileSystem;
+  // The second file's call of each kind fails.
+  const struct {
+    FS::Call call;
+    std::string action;
+  } cases[] = {
+      {FS::kCreate, "cannot create a new file beside"},
+      {FS::kWrite, "cannot write"},
+      {FS::kSync, "cannot write"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const std::string a = dir.file("a"), b = dir.file("b");
+    write_bytes(a, "old a");
+    write_bytes(b, "old b");
+    FS fs;
+    fs.fail(c.call, 2);
+    ReplaceReport report;
+    const Status s = replace_together({{a, "a"}, {b, "b"}}, &report, &fs);
+    EXPECT_EQ(s.message(), c.action + " " + b + ": " + std::strerror(EIO)) << c.call;
+    EXPECT_EQ(report.replaced, std::vector<bool>({false, false})) << c.call;
+    EXPECT_EQ(read_bytes(a), "old a") << c.call;
+    EXPECT_EQ(read_bytes(b), "old b") << c.call;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << c.call;
   }
-  size_t renames_ = 0, links_ = 0, unlinks_ = 0, syncs_ = 0;
-};
+}
 
 TEST(ReplaceTogetherTest, EveryFailedRenameLeavesTheOldSetOrSaysWhatIsNew) {
   using Contents = std::optional<std::string>;  // none: no file
   struct Case {
     std::string name;
-    FailingNames names;
+    FailingFileSystem fs;
     bool ok;
     std::vector<Contents> after;  // of a, b (new in this set) and c
     std::vector<bool> replaced;
@@ -292,9 +308,12 @@ TEST(ReplaceTogetherTest, EveryFailedRenameLeavesTheOldSetOrSaysWhatIsNew) {
   const Contents a_old = "old a", c_old = "old c", none;
   auto failing = [](std::set<size_t> rename, std::set<size_t> link, std::set<size_t> unlink,
                     std::set<size_t> sync) {
-    FailingNames n;
-    n.fail_rename = rename, n.fail_link = link, n.fail_unlink = unlink, n.fail_sync = sync;
-    return n;
+    FailingFileSystem fs;
+    for (size_t k : rename) fs.fail(FailingFileSystem::kRename, k);
+    for (size_t k : link) fs.fail(FailingFileSystem::kLink, k);
+    for (size_t k : unlink) fs.fail(FailingFileSystem::kUnlink, k);
+    for (size_t k : sync) fs.fail(FailingFileSystem::kSyncFolder, k);
+    return fs;
   };
   // The renames go a, b, c; putting back after a failure goes b (removed, as
   // it did not exist), then a.
@@ -349,7 +368,7 @@ TEST(ReplaceTogetherTest, EveryFailedRenameLeavesTheOldSetOrSaysWhatIsNew) {
     write_bytes(a, *a_old);
     write_bytes(cc, *c_old);
     ReplaceReport report;
-    const Status s = replace_together({{a, "a"}, {b, "b"}, {cc, "c"}}, &report, &c.names);
+    const Status s = replace_together({{a, "a"}, {b, "b"}, {cc, "c"}}, &report, &c.fs);
     EXPECT_EQ(s.ok(), c.ok) << c.name << ": " << s.message();
     EXPECT_EQ(report.replaced, c.replaced) << c.name;
     EXPECT_EQ(report.durable, c.ok) << c.name;

@@ -59,22 +59,6 @@ size_t expand_tabs(std::string_view piece, size_t column, std::string* out, TabC
   });
 }
 
-bool count_lines(int fd, size_t* count) {
-  DosBlockReader reader(fd);
-  std::string_view block;
-  size_t lines = 0;
-  char last = '\n';
-  while (reader.next(&block)) {
-    for (const char *p = block.data(), *end = p + block.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
-      ++lines;
-    }
-    last = block.back();
-  }
-  *count = lines + (last != '\n');
-  return !reader.failed();
-}
-
 bool LineReader::cut(std::string_view* piece) {
   if (block_.empty()) {
     if (!reader_ || !reader_->next(&block_)) {

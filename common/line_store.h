@@ -35,10 +35,6 @@ enum class TabColumns { kBytes, kCharacters };
 size_t expand_tabs(std::string_view piece, size_t column, std::string* out,
                    TabColumns columns = TabColumns::kBytes);
 
-// Counts the lines of the text in the open file fd, from its current position.
-// Returns false on a read error.
-bool count_lines(int fd, size_t* count);
-
 // Who expands the tabs of the pieces a LineReader delivers: the reader, into
 // a buffer of its own, or the caller, which then learns from tab_column()
 // where each piece with a tab begins and so saves the copy of every line.

@@ -70,10 +70,6 @@ TEST(LineStoreTest, ReaderAndStoreAgreeOnEveryCase) {
   for (const Case& c : cases()) {
     EXPECT_EQ(read_all_lines(c.file), c.lines) << c.what;
     EXPECT_EQ(stored_lines(c.file), c.lines) << c.what;
-    TempFile file(c.file);
-    size_t count = 99;
-    ASSERT_TRUE(count_lines(file.fd(), &count));
-    EXPECT_EQ(count, c.lines.size()) << c.what;
   }
 }
 

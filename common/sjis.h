@@ -17,7 +17,7 @@
 namespace kvt {
 
 // First byte of a double-byte character (0x81-0x9F, 0xE0-0xFC).
-inline bool is_sjis_lead(unsigned char c) {
+constexpr bool is_sjis_lead(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 

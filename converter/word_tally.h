@@ -31,7 +31,6 @@ class WordTally {
   bool keeps_unknown() const { return keep_unknown_; }
   size_t tokens() const { return tokens_; }
   size_t found() const { return found_; }
-  size_t distinct_unknown() const { return unknown_.size(); }
   // The unknown words, most frequent first, then in byte order.
   std::vector<std::pair<std::string, size_t>> unknown_by_count() const;
   // "5,255 of 5,641 word tokens found (93.2 %); 211 distinct words unknown";

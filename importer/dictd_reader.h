@@ -33,7 +33,6 @@ class DictdDatabase {
   bool open(const std::string& index_path, std::string* err);
 
   const std::string& index_path() const { return index_path_; }
-  const std::string& body_path() const { return body_path_; }
   // The entries in index order, every one within the body's bytes.
   const std::vector<DictdEntry>& entries() const { return entries_; }
   // The body bytes of an entry of this database.

@@ -44,7 +44,6 @@ TEST_F(DictdDatabaseTest, ReadsGzippedAndPlainBodies) {
     DictdDatabase db;
     std::string err;
     ASSERT_TRUE(db.open(index, &err)) << err;
-    EXPECT_EQ(db.body_path(), dir_.file(gzip ? "z.dict.dz" : "p.dict"));
     ASSERT_EQ(db.entries().size(), entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) {
       EXPECT_EQ(db.entries()[i].headword, entries_[i].headword);

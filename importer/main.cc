@@ -34,6 +34,7 @@
 #include "importer/import_record.h"
 #include "importer/inflection.h"
 #include "importer/merge.h"
+#include "importer/replace_message.h"
 #include "importer/user_list.h"
 
 namespace kvt {
@@ -463,24 +464,6 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
   return true;
 }
 
-// What stands at the targets of a set whose old files could not all be put
-// back, and how to get the old set again.
-std::string mixed_files(const std::vector<Replacement>& files, const ReplaceReport& report) {
-  std::string out = "the old files could not all be put back:\n";
-  for (size_t i = 0; i < files.size(); ++i) {
-    const std::string& path = files[i].path;
-    if (!report.replaced[i]) {
-      out += "old: " + path + "\n";
-    } else if (report.kept[i].empty()) {
-      out += "new: " + path + " (it did not exist before: remove it to have the old set)\n";
-    } else {
-      out += "new: " + path + " (its old file is kept as " + report.kept[i] + ": rename that to " +
-             path + " to have the old set)\n";
-    }
-  }
-  return out;
-}
-
 class Importer {
  public:
   Importer() : out_(1), err_(2) {}
@@ -747,13 +730,8 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
       {dic, merged.dictionary}, {idx, index_text}, {record, record_text}};
   ReplaceReport report;
   Status status = replace_together(files, &report);
-  const bool all_new =
-      std::find(report.replaced.begin(), report.replaced.end(), false) == report.replaced.end();
-  if (!status.ok() && !all_new) {
-    const bool none_new =
-        std::find(report.replaced.begin(), report.replaced.end(), true) == report.replaced.end();
-    return fail(status, hint + (none_new ? "nothing was changed\n" : mixed_files(files, report)));
-  }
+  if (!status.ok() && !all_replaced(report))
+    return fail(status, hint + failure_hint(files, report));
   if (!status.ok()) {
     err_.print("kvtimport: warning: ");
     err_.print_name(status.message());

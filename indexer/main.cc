@@ -5,15 +5,14 @@
 #include <new>
 #include <string>
 
-#include "common/atomic_file.h"
 #include "common/console.h"
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
-#include "common/dos_text.h"
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
 #include "common/version.h"
 #include "indexer/check.h"
+#include "indexer/commit_outcome.h"
 #include "indexer/table_check.h"
 
 namespace kvt {
@@ -34,14 +33,6 @@ constexpr std::string_view kIndexFile =
 // "索引作成処理中!!\n"
 constexpr std::string_view kWorking =
     "\x8d\xf5\x88\xf8\x8d\xec\x90\xac\x8f\x88\x97\x9d\x92\x86!!\n";
-// "索引File write error!!\n"
-constexpr std::string_view kWriteError =
-    "\x8d\xf5\x88\xf8"
-    "File write error!!\n";
-
-// A failure to write the finished index, as a failed close reports it.
-constexpr int kWriteFailed = 255;
-
 constexpr std::string_view kHelp =
     "usage: kvtidx [--check] [--help] [--version]\n"
     "Builds the index KVT.IDX of the dictionary KVT.DIC: for each letter the\n"
@@ -116,8 +107,8 @@ int build(Console& console) {
       return 1;
     }
     // The old index stays in place until the new one is complete.
-    std::unique_ptr<AtomicFile> file;
-    Status s = AtomicFile::create(idx, &file);
+    Replacing index;
+    Status s = index.add(idx);
     if (!s.ok()) {
       console.print(kIndexNotOpen);
       report_dictionary_error("kvtidx", s);
@@ -127,28 +118,17 @@ int build(Console& console) {
       console.print(kWorking);
       for (const Finding& f : index_warnings(locked.bytes)) warn(dic, f);
     }
-    DosWriter out(file->fd());
-    out.write(format_index(build_index(locked.bytes)));
-    if (!out.flush()) s = Status::error("cannot write", idx, out.error());
+    s = index.write(format_index(build_index(locked.bytes)));
     // An editor that saves by renaming takes no lock: an index of the file
     // it replaced would be stale at once.
     if (s.ok() && !is_file_at(locked.fd.get(), dic) && attempt < kAttempts) continue;
-    if (s.ok()) s = file->finish(AtomicFile::Sync::kDurable);
-    if (s.ok()) s = file->rename(AtomicFile::Sync::kNone);
-    if (!s.ok()) {
-      console.print(kWriteError);
-      report_error("kvtidx", s);
-      return kWriteFailed;
-    }
-    // The new index is in place: a folder that cannot be synced leaves it
-    // there, not yet known to be on disk, which is a warning, not a failure.
-    const Status synced = sync_folder_of(file->target());
-    if (!synced.ok()) {
-      report_error(
-          "kvtidx",
-          Status::error("warning: cannot sync the folder of", synced.path(), synced.cause()),
-          "the index was replaced, but is not yet known to be on disk");
-    }
+    ReplaceReport report;
+    if (s.ok()) s = index.commit(&report);
+    const CommitOutcome said =
+        commit_outcome(s, !report.replaced.empty() && report.replaced.front());
+    if (!said.out.empty()) console.print(said.out);
+    if (!said.error.ok()) report_error("kvtidx", said.error, said.hint);
+    if (said.exit_code != 0) return said.exit_code;
     // The converter's table of this dictionary and index, so that kvt maps
     // it at its next start; kvt builds it itself where this cannot.
     refresh_table_file();

@@ -110,10 +110,6 @@ class Video {
     std::list<Painter>::iterator at_;
   };
 
-  // While the terminal is smaller than the layout, keys are dropped and one
-  // line asks for a larger window.
-  bool too_small() const { return too_small_; }
-
   // Work to look at now and then while no key comes: called about four
   // times a second until it returns false.
   void set_idle(std::function<bool()> idle) { idle_ = std::move(idle); }
@@ -132,6 +128,8 @@ class Video {
   int bottom_row_ = 0;
   std::list<Painter> layers_;
   std::function<bool()> idle_;
+  // While the terminal is smaller than the layout, keys are dropped and one
+  // line asks for a larger window.
   bool too_small_ = false;
   std::unique_ptr<Screen> laid_out_;  // the last screen of a usable size, while too small
 };

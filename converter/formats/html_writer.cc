@@ -77,8 +77,7 @@ constexpr std::array<bool, 256> make_special(bool sjis) {
   for (int c = 0; c < 0x20; ++c) table[c] = c != '\t';
   table[0x7F] = table['&'] = table['<'] = table['>'] = table['"'] = true;
   if (sjis) {
-    for (int c = 0x81; c <= 0x9F; ++c) table[c] = true;
-    for (int c = 0xE0; c <= 0xFC; ++c) table[c] = true;
+    for (int c = 0x80; c <= 0xFF; ++c) table[c] = is_sjis_lead(static_cast<unsigned char>(c));
   }
   return table;
 }
