@@ -14,8 +14,8 @@
 #include "common/lookup_table.h"
 #include "common/testing.h"
 #include "fuzz/check.h"
-#include "view/fake_device.h"
-#include "view/screen_console.h"
+#include "view/console/fake_device.h"
+#include "view/console/screen_console.h"
 
 namespace kvt {
 namespace {

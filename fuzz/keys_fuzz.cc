@@ -6,7 +6,7 @@
 
 #include "common/sjis.h"
 #include "fuzz/check.h"
-#include "view/keys.h"
+#include "view/console/keys.h"
 
 namespace kvt {
 namespace {

@@ -6,11 +6,11 @@
 
 #include "common/sjis.h"
 #include "fuzz/check.h"
-#include "view/fake_device.h"
-#include "view/glyphs.h"
-#include "view/renderer.h"
-#include "view/screen_console.h"
-#include "view/term_caps.h"
+#include "view/console/fake_device.h"
+#include "view/console/screen_console.h"
+#include "view/terminal/glyphs.h"
+#include "view/terminal/renderer.h"
+#include "view/terminal/term_caps.h"
 
 namespace kvt {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "common/console.h"
 #include "common/sjis.h"
-#include "view/dosv.h"
-#include "view/frame.h"
+#include "view/console/frame.h"
+#include "view/console/row_output.h"
 
 namespace kvt {
 namespace {

@@ -9,10 +9,10 @@
 #include <functional>
 #include <string>
 
-#include "view/screen_console.h"
+#include "view/console/screen_console.h"
+#include "view/console/video.h"
 #include "view/text.h"
 #include "view/unknown_words.h"
-#include "view/video.h"
 
 namespace kvt {
 

@@ -4,7 +4,7 @@
 
 #include "common/letter_index.h"
 #include "common/testing.h"
-#include "view/fake_device.h"
+#include "view/console/fake_device.h"
 
 namespace kvt {
 namespace {

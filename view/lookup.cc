@@ -12,9 +12,9 @@
 #include "common/sjis.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
+#include "view/console/frame.h"
 #include "view/failure.h"
 #include "view/forms.h"
-#include "view/frame.h"
 #include "view/lookup_log.h"
 
 namespace kvt {

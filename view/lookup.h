@@ -6,8 +6,8 @@
 
 #include "common/letter_index.h"
 #include "common/unique_fd.h"
-#include "view/screen_console.h"
-#include "view/video.h"
+#include "view/console/screen_console.h"
+#include "view/console/video.h"
 
 namespace kvt {
 

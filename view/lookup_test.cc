@@ -14,9 +14,9 @@
 #include "common/dictionary.h"
 #include "common/letter_index.h"
 #include "common/testing.h"
+#include "view/console/fake_device.h"
+#include "view/console/frame.h"
 #include "view/failure.h"
-#include "view/fake_device.h"
-#include "view/frame.h"
 #include "view/lookup_log.h"
 
 namespace kvt {

@@ -19,14 +19,14 @@
 #include "common/unique_fd.h"
 #include "common/version.h"
 #include "view/browser.h"
+#include "view/console/frame.h"
+#include "view/console/screen_console.h"
+#include "view/console/video.h"
 #include "view/failure.h"
-#include "view/frame.h"
 #include "view/lookup.h"
-#include "view/screen_console.h"
+#include "view/terminal/tty.h"
 #include "view/text.h"
-#include "view/tty.h"
 #include "view/unknown_words.h"
-#include "view/video.h"
 
 namespace kvt {
 namespace {

@@ -1,4 +1,4 @@
-#include "view/frame.h"
+#include "view/console/frame.h"
 
 #include <string>
 

@@ -1,9 +1,8 @@
-#include "view/glyphs.h"
+#include "view/terminal/glyphs.h"
 
 #include <cwchar>
 
 #include "common/sjis.h"
-#include "view/dosv.h"
 
 namespace kvt {
 namespace {

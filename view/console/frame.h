@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "view/screen.h"
-#include "view/screen_console.h"
-#include "view/video.h"
+#include "view/console/screen_console.h"
+#include "view/console/video.h"
+#include "view/terminal/screen.h"
 
 namespace kvt {
 

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "common/unique_fd.h"
-#include "view/device.h"
-#include "view/glyphs.h"
-#include "view/renderer.h"
-#include "view/term_caps.h"
+#include "view/terminal/device.h"
+#include "view/terminal/glyphs.h"
+#include "view/terminal/renderer.h"
+#include "view/terminal/term_caps.h"
 
 namespace kvt {
 

@@ -1,8 +1,8 @@
-#include "view/screen_console.h"
+#include "view/console/screen_console.h"
 
 #include <gtest/gtest.h>
 
-#include "view/fake_device.h"
+#include "view/console/fake_device.h"
 
 namespace kvt {
 namespace {

@@ -1,4 +1,4 @@
-#include "view/renderer.h"
+#include "view/terminal/renderer.h"
 
 #include <algorithm>
 

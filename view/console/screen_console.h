@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "view/video.h"
+#include "view/console/video.h"
 
 namespace kvt {
 

@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "view/device.h"
-#include "view/keys.h"
-#include "view/screen.h"
+#include "view/console/keys.h"
+#include "view/terminal/device.h"
+#include "view/terminal/screen.h"
 
 namespace kvt {
 

@@ -1,4 +1,4 @@
-#include "view/keys.h"
+#include "view/console/keys.h"
 
 #include <iconv.h>
 #include <term.h>

@@ -1,8 +1,8 @@
-#include "view/keys.h"
+#include "view/console/keys.h"
 
 #include <gtest/gtest.h>
 
-#include "view/fake_device.h"
+#include "view/console/fake_device.h"
 
 namespace kvt {
 namespace {

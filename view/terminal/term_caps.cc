@@ -1,4 +1,4 @@
-#include "view/term_caps.h"
+#include "view/terminal/term_caps.h"
 
 #include <term.h>
 

@@ -1,4 +1,4 @@
-#include "view/video.h"
+#include "view/console/video.h"
 
 #include <string_view>
 #include <vector>

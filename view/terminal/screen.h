@@ -23,6 +23,11 @@ constexpr uint8_t make_attr(Colour fg, Colour bg) {
 
 constexpr uint8_t kNormalAttr = make_attr(Colour::kWhite, Colour::kBlack);
 
+// The cell bytes that stand in for a lead byte whose trail byte did not fit
+// on the row, and for a trail byte whose lead byte was shifted out at the left.
+constexpr unsigned char kRightCut = 0x1E;
+constexpr unsigned char kLeftCut = 0x1F;
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = kNormalAttr;

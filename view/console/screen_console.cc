@@ -1,4 +1,4 @@
-#include "view/screen_console.h"
+#include "view/console/screen_console.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "view/tty.h"
+#include "view/terminal/tty.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "view/glyphs.h"
-#include "view/screen.h"
-#include "view/term_caps.h"
+#include "view/terminal/glyphs.h"
+#include "view/terminal/screen.h"
+#include "view/terminal/term_caps.h"
 
 namespace kvt {
 

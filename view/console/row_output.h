@@ -3,18 +3,13 @@
 
 #include <string_view>
 
-#include "view/screen.h"
+#include "view/terminal/screen.h"
 
 namespace kvt {
 
 // A lead byte as the edge handling of the row output tests it: 0x81-0x9F and
 // 0xE0-0xFF (the last three count as lead bytes here, unlike elsewhere).
 inline bool dosv_lead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || c >= 0xE0; }
-
-// The cell that stands in for a lead byte whose trail byte did not fit on the
-// row, and for a trail byte whose lead byte was shifted out at the left.
-constexpr unsigned char kRightCut = 0x1E;
-constexpr unsigned char kLeftCut = 0x1F;
 
 // Writes text into row `row` of vram from column 0 in attribute attr,
 // leaving out its first -shift bytes when shift is negative; every byte,

@@ -1,4 +1,4 @@
-#include "view/dosv.h"
+#include "view/console/row_output.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "view/screen.h"
+#include "view/terminal/screen.h"
 
 namespace kvt {
 

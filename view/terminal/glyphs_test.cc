@@ -1,4 +1,4 @@
-#include "view/glyphs.h"
+#include "view/terminal/glyphs.h"
 
 #include <gtest/gtest.h>
 

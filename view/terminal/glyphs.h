@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "view/screen.h"
+#include "view/terminal/screen.h"
 
 namespace kvt {
 

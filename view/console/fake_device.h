@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "view/device.h"
-#include "view/keys.h"
-#include "view/video.h"
+#include "view/console/keys.h"
+#include "view/console/video.h"
+#include "view/terminal/device.h"
 
 namespace kvt {
 
