@@ -77,6 +77,13 @@ inline constexpr size_t kShortGapRoom = kTabWidth* kShortGap + 32;
 // How many bytes copy_wide() moves.
 inline constexpr size_t kWideCopy = 16;
 
+// Whether this build checks the bytes the inline kernels touch.
+#if defined(KVT_CHECK_PADDING) && defined(KVT_PADDED_VIEW_SHADOW)
+inline constexpr bool kChecksKernelBytes = true;
+#else
+inline constexpr bool kChecksKernelBytes = false;
+#endif
+
 // In the builds that check padding, ends the program unless n bytes at p may
 // be touched (AddressSanitizer's shadow says so); what names the kernel.
 inline void check_kernel_bytes([[maybe_unused]] const char* p, [[maybe_unused]] size_t n,

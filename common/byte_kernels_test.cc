@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -226,6 +227,35 @@ TEST(ByteKernelsTest, NewlineCountOfEveryFormAtEveryOffset) {
       }
     }
   }
+}
+
+TEST(ByteKernelsTest, TooFewBytesEndTheProgramWhereTheBuildChecks) {
+  if (!kChecksKernelBytes) GTEST_SKIP() << "this build does not check the kernels' bytes";
+  // Each inline kernel given one byte too few to read or to write.
+  ExactBytes short_mask(63);
+  ExactBytes short_gap(kShortGapReadable - 1);
+  ExactBytes gap(kShortGapReadable);
+  ExactBytes short_room(kShortGapRoom<kTabWidth> - 1);
+  ExactBytes room(kShortGapRoom<kTabWidth>);
+  ExactBytes short_copy(kWideCopy - 1);
+  ExactBytes copy(kWideCopy);
+  for (ExactBytes* bytes : {&short_mask, &short_gap, &gap, &short_copy, &copy}) {
+    std::fill(bytes->data(), bytes->end(), 'a');
+  }
+  const struct {
+    const char* message;
+    std::function<void()> call;
+  } cases[] = {
+      {"word mask", [&] { kernel::word_mask64(short_mask.data()); }},
+      {"short gap: fewer than 33 bytes readable",
+       [&] { kernel::expand_short_gap<kTabWidth>(short_gap.data(), 1, 0, room.data()); }},
+      {"short gap: too little room",
+       [&] { kernel::expand_short_gap<kTabWidth>(gap.data(), 1, 0, short_room.data()); }},
+      {"wide copy: fewer than 16 bytes readable",
+       [&] { kernel::copy_wide(copy.data(), short_copy.data()); }},
+      {"wide copy: too little room", [&] { kernel::copy_wide(short_copy.data(), copy.data()); }},
+  };
+  for (const auto& c : cases) EXPECT_DEATH(c.call(), c.message) << c.message;
 }
 
 }  // namespace
