@@ -3,10 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <cerrno>
 #include <cstring>
 
@@ -53,62 +49,6 @@ bool read_all(int fd, std::string* out, std::string* err) {
 
 DosBlockReader::DosBlockReader(int fd, size_t block_size) : fd_(fd) { buf_.resize(block_size); }
 
-namespace internal {
-
-size_t drop_cr_portable(char* block, size_t n) {
-  char* out = static_cast<char*>(std::memchr(block, '\r', n));
-  if (!out) return n;
-  const char* in = out;
-  const char* const end = block + n;
-  while (in < end) {
-    ++in;  // the CR
-    const char* next = static_cast<const char*>(std::memchr(in, '\r', end - in));
-    const char* stop = next ? next : end;
-    std::memmove(out, in, stop - in);
-    out += stop - in;
-    in = stop;
-  }
-  return out - block;
-}
-
-#if defined(__SSE2__)
-size_t drop_cr_sse2(char* block, size_t n) {
-  char* out = static_cast<char*>(std::memchr(block, '\r', n));
-  if (!out) return n;
-  const char* in = out;
-  const char* const end = block + n;
-  for (; end - in >= 16; in += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);  // out never passes in
-      out += 16;
-      continue;
-    }
-    alignas(16) char copy[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(copy), bytes);
-    for (char c : copy) {
-      *out = c;
-      out += c != '\r';
-    }
-  }
-  for (; in < end; ++in) {
-    *out = *in;
-    out += *in != '\r';
-  }
-  return out - block;
-}
-#endif
-
-}  // namespace internal
-
-static size_t drop_cr(char* block, size_t n) {
-#if defined(__SSE2__)
-  return internal::drop_cr_sse2(block, n);
-#else
-  return internal::drop_cr_portable(block, n);
-#endif
-}
-
 bool DosBlockReader::next(std::string_view* block) {
   while (!done_) {
     ssize_t n = read_fd(fd_, buf_.data(), buf_.size());
@@ -120,7 +60,7 @@ bool DosBlockReader::next(std::string_view* block) {
     }
     size_t len = text_length(std::string_view(buf_.data(), static_cast<size_t>(n)));
     if (len < static_cast<size_t>(n)) done_ = true;
-    len = drop_cr(buf_.data(), len);
+    len = kernel::drop_cr(buf_.data(), len);
     if (len == 0) continue;
     *block = std::string_view(buf_.data(), len);
     return true;

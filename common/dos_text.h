@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/byte_kernels.h"
 #include "common/padded_view.h"
 #include "common/unique_fd.h"
 
@@ -33,18 +34,6 @@ void append_without_cr(std::string_view text, std::string* out);
 bool read_file(const std::string& path, std::string* out, std::string* err);
 // Reads what the open file fd delivers, to its end, into *out.
 bool read_all(int fd, std::string* out, std::string* err);
-
-namespace internal {
-// Drop the CR bytes of the n bytes at block in place; return the new length.
-// The portable way moves the runs between the CRs, the SSE2 way moves 16
-// bytes at a time and takes a block with a CR apart byte by byte with no
-// branch on the bytes (a CR LF text has a CR in every line). Both leave the
-// same bytes.
-size_t drop_cr_portable(char* block, size_t n);
-#if defined(__SSE2__)
-size_t drop_cr_sse2(char* block, size_t n);
-#endif
-}  // namespace internal
 
 // Reads the text of an open file in large blocks, CR bytes dropped, up to the
 // first Ctrl-Z. Does not own the descriptor.
@@ -92,19 +81,18 @@ class DosWriter {
     end_ += bytes.size();
   }
   // Writes bytes as write_raw() does: a short piece that lets kWideCopy bytes
-  // be read goes in as one move of them, whose bytes behind the piece the
-  // next write overwrites, so that the copy costs no branch on the piece's
-  // length.
+  // be read goes in as one move of them (kernel::copy_wide), whose bytes
+  // behind the piece the next write overwrites, so that the copy costs no
+  // branch on the piece's length.
   void write_raw_padded(PaddedView bytes) {
     if (bytes.size() <= kWideCopy && bytes.readable(bytes.data(), kWideCopy) &&
         static_cast<size_t>(limit_ - end_) >= kWideCopy) {
-      std::memcpy(end_, bytes.data(), kWideCopy);
+      kernel::copy_wide(end_, bytes.data());
       end_ += bytes.size();
       return;
     }
     write_raw(bytes.bytes());
   }
-  static constexpr size_t kWideCopy = 16;
   // Room for up to n bytes (no more than a block) written in place behind
   // what is buffered, for a writer that builds its bytes there: it writes
   // them from the pointer on and then tells commit() how many it wrote.

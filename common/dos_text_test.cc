@@ -79,11 +79,11 @@ TEST(DosTextTest, CrBytesDropTheSameEveryWay) {
       std::string expected = text.substr(from, to - from);
       expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
       std::string portable = text.substr(from, to - from);
-      portable.resize(internal::drop_cr_portable(portable.data(), portable.size()));
+      portable.resize(portable::drop_cr(portable.data(), portable.size()));
       ASSERT_EQ(portable, expected) << from << ".." << to;
-#if defined(__SSE2__)
+#if defined(KVT_BYTE_KERNELS_SSE2)
       std::string blocks = text.substr(from, to - from);
-      blocks.resize(internal::drop_cr_sse2(blocks.data(), blocks.size()));
+      blocks.resize(sse2::drop_cr(blocks.data(), blocks.size()));
       ASSERT_EQ(blocks, expected) << from << ".." << to;
 #endif
     }

@@ -2,9 +2,9 @@
 // first Ctrl-Z, which ends a DOS text.
 //
 // The pass is the only work on a whole text before its last line can be
-// shown, so it takes 16 bytes a step where SSE2 is there (every x86-64
-// processor), and 8 bytes a step in plain C++ elsewhere. Neither needs a
-// population-count instruction: matches are summed as byte counters.
+// shown, so it is one of the byte kernels (common/byte_kernels.h): 16 bytes a
+// step where SSE2 is there (every x86-64 processor), 8 bytes a step in plain
+// C++ elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -19,11 +19,5 @@ struct NewlineCount {
 
 // Counts p[0..n) with the fastest form this build has.
 NewlineCount count_newlines(const char* p, size_t n);
-
-// The two forms, each usable on any processor that the build runs on.
-NewlineCount count_newlines_portable(const char* p, size_t n);
-#if defined(__SSE2__)
-NewlineCount count_newlines_sse2(const char* p, size_t n);
-#endif
 
 }  // namespace kvt

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_kernels.h"
+
 namespace kvt {
 namespace {
 
@@ -31,10 +33,10 @@ std::string random_text(size_t n, int newline_in, std::mt19937* rng) {
 using Counter = NewlineCount (*)(const char*, size_t);
 
 std::vector<std::pair<const char*, Counter>> counters() {
-  std::vector<std::pair<const char*, Counter>> all = {{"portable", count_newlines_portable},
+  std::vector<std::pair<const char*, Counter>> all = {{"portable", portable::count_newlines},
                                                       {"chosen", count_newlines}};
-#if defined(__SSE2__)
-  all.emplace_back("sse2", count_newlines_sse2);
+#if defined(KVT_BYTE_KERNELS_SSE2)
+  all.emplace_back("sse2", sse2::count_newlines);
 #endif
   return all;
 }

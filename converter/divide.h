@@ -1,66 +1,15 @@
 // The word splitter.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "common/byte_kernels.h"
 #include "common/padded_view.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace kvt {
-
-namespace internal {
-constexpr std::array<bool, 256> make_word_chars() {
-  std::array<bool, 256> table{};
-  for (int c = '0'; c <= '9'; ++c) table[c] = true;
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
-  return table;
-}
-inline constexpr std::array<bool, 256> kWordChars = make_word_chars();
-}  // namespace internal
-
-// Word characters are exactly the ASCII digits and letters; every other byte,
-// the bytes from 0x80 on included, is not.
-inline bool is_word_char(unsigned char c) { return internal::kWordChars[c]; }
-
-namespace internal {
-// Bit i tells whether p[i] is a word character, for the 64 bytes at p. The
-// portable way goes byte by byte; the SSE2 way classifies 16 bytes at a time.
-// Both give the same bits for any bytes.
-inline uint64_t word_mask64_portable(const char* p) {
-  uint64_t bits = 0;
-  for (unsigned i = 0; i < 64; ++i) {
-    bits |= static_cast<uint64_t>(is_word_char(static_cast<unsigned char>(p[i]))) << i;
-  }
-  return bits;
-}
-#if defined(__SSE2__)
-inline uint64_t word_mask16(const char* p) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  // Bytes from 0x80 on are negative as signed bytes: no range below takes them.
-  const __m128i lower = _mm_or_si128(v, _mm_set1_epi8(0x20));
-  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(lower, _mm_set1_epi8('z' + 1)));
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
-}
-inline uint64_t word_mask64_sse2(const char* p) {
-  return word_mask16(p) | word_mask16(p + 16) << 16 | word_mask16(p + 32) << 32 |
-         word_mask16(p + 48) << 48;
-}
-inline uint64_t word_mask64(const char* p) { return word_mask64_sse2(p); }
-#else
-inline uint64_t word_mask64(const char* p) { return word_mask64_portable(p); }
-#endif
-}  // namespace internal
 
 // One run of word characters.
 struct WordRun {
@@ -68,13 +17,13 @@ struct WordRun {
   size_t length;
 };
 
-// Finds the runs of word characters in a text, in order, from the bit masks
-// of 64 bytes at a time: a run starts at a set bit behind a clear one and
-// ends at the next clear bit, so that finding a word costs no branch on the
+// Finds the runs of word characters (is_word_char) in a text, in order, from
+// the bit masks of 64 bytes at a time (kMask, a form of word_mask64): a run starts at a set bit
+// behind a clear one and ends at the next clear bit, so that finding a word costs no branch on the
 // bytes themselves. A last, shorter block is classified where it stands when
 // the view lets 64 bytes be read there, else from a copy padded with bytes
 // that are no word characters.
-template <uint64_t (*kMask)(const char*) = internal::word_mask64>
+template <uint64_t (*kMask)(const char*) = kernel::word_mask64>
 class BasicWordScanner {
  public:
   explicit BasicWordScanner(PaddedView text)

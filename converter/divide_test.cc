@@ -91,12 +91,10 @@ TEST(DivideTest, WordRunsFromMasksMatchTheByteByByteWay) {
     for (size_t to : {from, from + 1, from + 63, from + 64, from + 65, from + 200, text.size()}) {
       to = std::min(to, text.size());
       const auto expected = runs_byte_by_byte(all + from, all + to);
-      ASSERT_EQ((runs_of<BasicWordScanner<internal::word_mask64_portable>>(all + from, all + to)),
-                expected)
+      ASSERT_EQ((runs_of<BasicWordScanner<portable::word_mask64>>(all + from, all + to)), expected)
           << from << ".." << to;
-#if defined(__SSE2__)
-      ASSERT_EQ((runs_of<BasicWordScanner<internal::word_mask64_sse2>>(all + from, all + to)),
-                expected)
+#if defined(KVT_BYTE_KERNELS_SSE2)
+      ASSERT_EQ((runs_of<BasicWordScanner<sse2::word_mask64>>(all + from, all + to)), expected)
           << from << ".." << to;
 #endif
       // Word characters behind the end, read with the last block, are no part of a run.

@@ -9,10 +9,7 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "common/byte_kernels.h"
 #include "common/letter_index.h"
 #include "common/line_store.h"
 #include "common/lookup_table.h"
@@ -220,9 +217,7 @@ class LineConverter {
   // when the piece's tabs were left in.
   void put_gap(std::string_view bytes) {
     if (tab_column_ == LineReader::kNoTab) return put_other(bytes);
-#if defined(__SSE2__)
     if (put_short_gap(bytes)) return;
-#endif
     const size_t column =
         tab_column_ + static_cast<size_t>(bytes.data() - piece_.data()) + tab_extra_;
     expanded_gap_.clear();
@@ -230,55 +225,22 @@ class LineConverter {
     tab_extra_ += behind - column - bytes.size();
     put_other(expanded_gap_);
   }
-#if defined(__SSE2__)
-  // put_gap() for a gap of up to 16 bytes, where 33 bytes may be read from
-  // its start (most gaps): the gap is expanded with a 16-byte move for each
-  // run of bytes between its tabs and one for each tab's spaces. Returns
-  // false for any other gap.
+  // put_gap() for a gap of up to kShortGap bytes, where kShortGapReadable
+  // bytes may be read from its start (most gaps), by the short-gap kernel,
+  // which expands it where its bytes go out when the sink has room for them.
+  // Returns false for any other gap.
   bool put_short_gap(std::string_view bytes) {
-    const char* const p = bytes.data();
-    const size_t n = bytes.size();
-    if (n > 16 || !piece_.readable(p, 33)) return false;
-    const auto load = [](const char* at) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    };
-    const auto store = [](char* at, __m128i v) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v);
-    };
-    unsigned tabs =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(p), _mm_set1_epi8('\t')))) &
-        ((1u << n) - 1);
-    // The moves overlap: they are made where the bytes go out, as a copy of
-    // them read back at once would wait for the moves to finish.
-    alignas(16) char scratch[kTabWidth * 16 + 32];
+    if (bytes.size() > kShortGap || !piece_.readable(bytes.data(), kShortGapReadable)) {
+      return false;
+    }
+    alignas(16) char scratch[kShortGapRoom<kTabWidth>];
     char* const room = kFollowText ? nullptr : sink_->room(sizeof scratch);
     char* const expanded = room ? room : scratch;
-    // Where each run goes follows from how many columns the tabs before it
-    // added, not from the moves before it: only that count is carried from
-    // tab to tab.
-    const size_t column = tab_column_ + static_cast<size_t>(p - piece_.data()) + tab_extra_;
-    size_t extra = 0;  // columns that the gap's tabs so far added beyond their own bytes
-    size_t from = 0;   // the gap's first byte not yet given out
-    // Gives out the run from `from` up to byte at of the gap and, when is_tab
-    // is 1, the spaces of the tab there.
-    const auto step = [&](size_t at, size_t is_tab) {
-      store(expanded + from + extra, load(p + from));
-      const size_t width = (kTabWidth - (column + at + extra) % kTabWidth) & (0 - is_tab);
-      store(expanded + at + extra, _mm_set1_epi8(' '));
-      extra += width - is_tab;
-      from = at + is_tab;
-    };
-    // The first two tabs (or the gap's end) take the same steps whether they
-    // are there or not, so that no branch depends on how many a gap holds;
-    // a third and more are rare.
-    for (int i = 0; i < 2; ++i, tabs &= tabs - 1) {
-      const size_t at = static_cast<size_t>(__builtin_ctz(tabs | 1u << n));
-      step(at, at < n);
-    }
-    for (; tabs != 0; tabs &= tabs - 1) step(static_cast<size_t>(__builtin_ctz(tabs)), 1);
-    store(expanded + from + extra, load(p + from));
-    const size_t expanded_size = n + extra;
-    tab_extra_ += extra;
+    const size_t column =
+        tab_column_ + static_cast<size_t>(bytes.data() - piece_.data()) + tab_extra_;
+    const size_t expanded_size =
+        kernel::expand_short_gap<kTabWidth>(bytes.data(), bytes.size(), column, expanded);
+    tab_extra_ += expanded_size - bytes.size();
     if (room) {
       sink_->commit(expanded_size);
     } else {
@@ -286,7 +248,6 @@ class LineConverter {
     }
     return true;
   }
-#endif
   void put_other(std::string_view bytes) {
     if (!bytes.empty()) put_other(padded(bytes));
   }

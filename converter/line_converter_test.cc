@@ -17,24 +17,32 @@ const std::string kDictionary =
     "I=\r\ni:\x8e\x84\r\nJ=\r\nK=\r\nL=\r\nM=\r\nN=\r\nO=\r\nP=\r\nQ=\r\nR=\r\nS=\r\nT=\r\n"
     "the:\r\nU=\r\nV=\r\nW=\r\nX=\r\nY=\r\nZ=\r\n";
 
+// How a conversion goes besides its text: what it does with words glued to a
+// double-byte character, and the output's encoding.
+struct Route {
+  GluedWords glued = GluedWords::kLookedUp;
+  TextEncoding to = TextEncoding::kShiftJis;
+};
+
 std::string convert_with(const LookupTable& lookup, const std::string& text,
                          size_t w = static_cast<size_t>(-1), WordTally* tally = nullptr,
-                         Tabs tabs = Tabs::kExpanded) {
+                         Tabs tabs = Tabs::kExpanded, Route route = {}) {
   TempFile input(text), output;
   LineReader lines(input.fd(), TabColumns::kBytes, tabs);
   Console console(output.fd());  // not a terminal: no progress is shown
   ProgressCount progress(&console);
   {
-    OutputStream out(output.fd(), TextEncoding::kShiftJis, TextEncoding::kShiftJis, true);
+    OutputStream out(output.fd(), TextEncoding::kShiftJis, route.to, true);
     ReplaceSink sink(&out);
-    convert_lines(&lines, w, lookup, &sink, out, tally, &progress);
+    convert_lines(&lines, w, lookup, &sink, out, tally, &progress, route.glued);
   }
   return output.contents();
 }
 
 std::string convert(const std::string& text, size_t w = static_cast<size_t>(-1),
-                    WordTally* tally = nullptr, Tabs tabs = Tabs::kExpanded) {
-  return convert_with(LookupTable(kDictionary, build_index(kDictionary)), text, w, tally, tabs);
+                    WordTally* tally = nullptr, Tabs tabs = Tabs::kExpanded, Route route = {}) {
+  return convert_with(LookupTable(kDictionary, build_index(kDictionary)), text, w, tally, tabs,
+                      route);
 }
 
 TEST(LineConverterTest, ReplacesKnownWordsAndKeepsEverythingElse) {
@@ -77,7 +85,20 @@ TEST(LineConverterTest, TabsLeftInGoOutAsTheReaderExpandsThem) {
             (i % 4 ? "12\t" : "\x82\tI") + (i % 11 ? "\n" : "");
   }
   text += std::string(kBlockSize - text.size() % kBlockSize - 3, 'y') + "\tam\t\tbook\t";
-  EXPECT_EQ(convert(text, static_cast<size_t>(-1), nullptr, Tabs::kLeftIn), convert(text));
+  // A short gap is expanded where the output's bytes go when they go out as
+  // they stand, else in a copy of its own: when the pass follows a Shift-JIS
+  // text's characters, and when the output is in another encoding.
+  const Route routes[] = {
+      {},
+      {GluedWords::kUncounted},
+      {GluedWords::kSplit},
+      {GluedWords::kLookedUp, TextEncoding::kUtf8},
+  };
+  for (const Route& route : routes) {
+    EXPECT_EQ(convert(text, static_cast<size_t>(-1), nullptr, Tabs::kLeftIn, route),
+              convert(text, static_cast<size_t>(-1), nullptr, Tabs::kExpanded, route))
+        << static_cast<int>(route.glued) << " " << static_cast<int>(route.to);
+  }
 }
 
 TEST(LineConverterTest, ALineThroughADamagedTableReadsNothingBehindIt) {
