@@ -19,7 +19,7 @@
 #include "common/dos_text.h"
 #include "common/unique_fd.h"
 #include "converter/divide.h"
-#include "converter/output_stream.h"
+#include "converter/io/output_stream.h"
 
 namespace kvt {
 

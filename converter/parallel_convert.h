@@ -17,9 +17,9 @@
 
 #include "common/line_store.h"
 #include "common/lookup_table.h"
+#include "converter/io/text_encoding.h"
 #include "converter/line_converter.h"
 #include "converter/progress.h"
-#include "converter/text_encoding.h"
 #include "converter/text_source.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"

@@ -10,9 +10,9 @@
 #include "common/line_store.h"
 #include "common/link_rule.h"
 #include "common/unique_fd.h"
+#include "converter/io/output_stream.h"
 #include "converter/line_converter.h"
 #include "converter/messages.h"
-#include "converter/output_stream.h"
 #include "converter/parallel_convert.h"
 #include "converter/progress.h"
 

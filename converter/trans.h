@@ -12,7 +12,7 @@
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
 #include "converter/formats/gloss_writer.h"
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 #include "converter/text_survey.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"

@@ -13,10 +13,10 @@
 #include "common/lookup_table.h"
 #include "common/sjis.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/io/output_stream.h"
+#include "converter/io/text_encoding.h"
 #include "converter/line_converter.h"
-#include "converter/output_stream.h"
 #include "converter/progress.h"
-#include "converter/text_encoding.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 #include "fuzz/check.h"
 #include "fuzz/conversion.h"
 
