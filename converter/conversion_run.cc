@@ -1,4 +1,4 @@
-#include "converter/trans.h"
+#include "converter/conversion_run.h"
 
 #include <fcntl.h>
 #include <unistd.h>
