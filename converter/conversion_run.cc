@@ -6,15 +6,11 @@
 #include "common/atomic_file.h"
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
-#include "common/dos_text.h"
-#include "common/line_store.h"
 #include "common/link_rule.h"
 #include "common/unique_fd.h"
-#include "converter/io/output_stream.h"
-#include "converter/line_converter.h"
 #include "converter/messages.h"
-#include "converter/parallel_convert.h"
 #include "converter/progress.h"
+#include "converter/stream_conversion.h"
 
 namespace kvt {
 
@@ -75,8 +71,8 @@ bool ConversionRun::load_dictionary() {
   return true;
 }
 
-const LookupTable* ConversionRun::lookup(TextEncoding encoding, Status* status) {
-  if (encoding != TextEncoding::kUtf8) return sjis_lookup_.get();
+const LookupTable* ConversionRun::lookup(bool recoded, Status* status) {
+  if (!recoded) return sjis_lookup_.get();
   // The renderings are converted once, into the text's encoding.
   if (!utf8_lookup_) {
     const Recoder to_utf8("CP932", "UTF-8");
@@ -112,82 +108,30 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   console_->print(kConverting);
 
   const TextEncoding encoding = text_encoding(survey);
-  TextEncoding out_encoding = settings_.format == Format::kHtml ? TextEncoding::kUtf8
-                              : settings_.output_encoding       ? *settings_.output_encoding
-                                                                : encoding;
-  // Shift-JIS output has the DOS line ends it always had; UTF-8 output the
-  // text's own.
-  bool crlf = out_encoding == TextEncoding::kShiftJis || survey.crlf || settings_.crlf;
+  ConversionPlan plan =
+      plan_for(PlanRequest{settings_.format, encoding, settings_.output_encoding, survey.crlf,
+                           settings_.crlf, tally != nullptr, threads_ != nullptr});
   // Texts that share standard output share its encoding and line ends: the
   // first text's.
   if (to_stdout) {
-    if (!stdout_form_) stdout_form_ = std::make_pair(out_encoding, crlf);
-    std::tie(out_encoding, crlf) = *stdout_form_;
+    if (!stdout_form_) stdout_form_ = plan.output;
+    plan.output = *stdout_form_;
   }
   const std::string shown_name = to_stdout ? "standard output" : output;
-  {
-    const int out_fd = to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd();
-    OutputStream out(out_fd, encoding, out_encoding, crlf);
-    if (!out.ok()) {
-      return fail(kWriteError, shown_name, Status::error("cannot write", shown_name, out.error()));
-    }
-    Status unconverted;
-    const LookupTable* table = lookup(encoding, &unconverted);
-    if (!table) return fail(kWriteError, shown_name, unconverted);
-    const LookupTable& words = *table;
-    size_t replaced = 0;
-    // The conversion expands the tabs of a Shift-JIS text itself, as it gives
-    // out the bytes between the words, rather than the reader into a copy.
-    LineReader lines(input_fd,
-                     encoding == TextEncoding::kUtf8 ? TabColumns::kCharacters : TabColumns::kBytes,
-                     encoding == TextEncoding::kUtf8 ? Tabs::kExpanded : Tabs::kLeftIn);
-    ProgressCount progress(console_, settings_.show_progress);
-    // In a Shift-JIS text the replacement takes every byte alone, as it always
-    // did; the figures, and the other formats, go by characters.
-    const bool sjis = encoding == TextEncoding::kShiftJis;
-    const GluedWords glued = sjis && tally ? GluedWords::kUncounted : GluedWords::kLookedUp;
-    if (settings_.format == Format::kReplace && threads_) {
-      const ChunkJob job{&words, encoding, out_encoding, crlf, glued, !sjis};
-      const ParallelOutcome done = convert_in_parallel(input_fd, survey.bytes, out_fd, job,
-                                                       threads_.get(), tally, &progress);
-      if (!done.read_error.empty()) {
-        return fail(kWriteError, shown_name, Status::error("cannot read", input, done.read_error));
-      }
-      if (!done.write_error.empty()) {
-        return fail(kWriteError, shown_name,
-                    Status::error("cannot write", shown_name, done.write_error));
-      }
-      replaced = done.replaced;
-    } else if (settings_.format == Format::kReplace) {
-      ReplaceSink sink(&out);
-      convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress, glued, !sjis);
-    } else {
-      std::unique_ptr<GlossWriter> writer =
-          make_gloss_writer(settings_.format, &out, GlossContext{input, encoding});
-      if (!writer) {
-        return fail(kWriteError, shown_name,
-                    Status::error("cannot write", shown_name, "the format has no writer"));
-      }
-      GlossSink sink(writer.get());
-      convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress,
-                    sjis ? GluedWords::kSplit : GluedWords::kLookedUp, !sjis);
-      const Status written = writer->status();
-      if (!written.ok()) return fail(kWriteError, shown_name, written);
-    }
-    if (lines.failed()) {
-      return fail(kWriteError, shown_name, Status::error("cannot read", input, lines.error()));
-    }
-    if (!out.flush()) {
-      return fail(kWriteError, shown_name, Status::error("cannot write", shown_name, out.error()));
-    }
-    replaced += out.replaced();
-    if (replaced > 0) {
-      report_error("kvt",
-                   Status::error("warning:", shown_name,
-                                 std::to_string(replaced) +
-                                     (replaced == 1 ? " character has" : " characters have") +
-                                     " no form in its encoding and went out as ?"));
-    }
+  const int out_fd = to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd();
+  ProgressCount progress(console_, settings_.show_progress);
+  const StreamOutcome done = convert_stream(
+      plan, TextInput{input_fd, input, survey.bytes, survey.lines},
+      ConversionOutput{out_fd, shown_name},
+      [&](Status* why) { return lookup(plan.recoded_renderings, why); },
+      ConversionTools{tally, &progress, threads_.get()});
+  if (!done.status.ok()) return fail(kWriteError, shown_name, done.status);
+  if (done.replaced > 0) {
+    report_error("kvt",
+                 Status::error("warning:", shown_name,
+                               std::to_string(done.replaced) +
+                                   (done.replaced == 1 ? " character has" : " characters have") +
+                                   " no form in its encoding and went out as ?"));
   }
   if (!file) return true;
   // The output can be made again from the text, and waiting until a large one
