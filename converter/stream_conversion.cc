@@ -23,9 +23,7 @@ Status cannot_write(const ConversionOutput& out, const std::string& cause) {
 StreamOutcome convert_on_threads(const ConversionPlan& plan, const TextInput& in,
                                  const ConversionOutput& out, const LookupTable& words,
                                  const ConversionTools& tools) {
-  ChunkJob job{&words,           plan.encoding, plan.output.encoding,
-               plan.output.crlf, plan.glued,    plan.utf8};
-  job.chunk_bytes = tools.chunk_bytes;
+  const ChunkJob job{&words, plan, tools.chunk_bytes};
   const ParallelOutcome done =
       convert_in_parallel(in.fd, in.bytes, out.fd, job, tools.threads, tools.tally, tools.progress);
   if (!done.read_error.empty()) {
