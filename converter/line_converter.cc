@@ -1,6 +1,6 @@
 #include "converter/line_converter.h"
 
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 
 namespace kvt {
 

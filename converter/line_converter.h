@@ -17,7 +17,7 @@
 #include "common/sjis.h"
 #include "converter/divide.h"
 #include "converter/formats/gloss_writer.h"
-#include "converter/output_stream.h"
+#include "converter/io/output_stream.h"
 #include "converter/progress.h"
 #include "converter/word_tally.h"
 

@@ -22,12 +22,12 @@
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
+#include "converter/conversion_run.h"
 #include "converter/messages.h"
 #include "converter/options.h"
 #include "converter/output_name.h"
 #include "converter/parallel_convert.h"
 #include "converter/text_survey.h"
-#include "converter/trans.h"
 
 namespace kvt {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "common/status.h"
 #include "converter/formats/gloss_writer.h"
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 
 namespace kvt {
 

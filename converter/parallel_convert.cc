@@ -19,7 +19,7 @@
 #include "common/dos_text.h"
 #include "common/unique_fd.h"
 #include "converter/divide.h"
-#include "converter/output_stream.h"
+#include "converter/io/output_stream.h"
 
 namespace kvt {
 
@@ -33,7 +33,8 @@ constexpr size_t kLook = 4096;
 // chunk's size would be fresh pages, each a fault, for every chunk.
 struct Slot {
   Slot(const ChunkJob& job, bool keep_unknown)
-      : out(&bytes, job.encoding, job.out_encoding, job.crlf), tally(keep_unknown) {
+      : out(&bytes, job.plan.encoding, job.plan.output.encoding, job.plan.output.crlf),
+        tally(keep_unknown) {
     // Room for a chunk's conversion from the start: a buffer that grows on a
     // worker is mapped anew and unmapped at each step, and every unmapping
     // stops all the other workers for a moment. Pages never written take no
@@ -68,13 +69,13 @@ void convert_chunk(const TextSource& source, const ChunkJob& job, bool count, Sl
     if (chunk.add_line_end) slot->text.push_back('\n');
     text = slot->text;
   }
-  LineReader lines(text, chunk.column, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
-                   job.utf8 ? Tabs::kExpanded : Tabs::kLeftIn);
+  LineReader lines(text, chunk.column, job.plan.tab_columns, job.plan.tabs);
   ReplaceSink sink(&slot->out);
   ProgressCount quiet(nullptr, false);
   slot->replaced = slot->out.replaced();
-  slot->lines = convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, slot->out,
-                              count ? &slot->tally : nullptr, &quiet, job.glued, job.utf8);
+  slot->lines =
+      convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, slot->out,
+                    count ? &slot->tally : nullptr, &quiet, job.plan.glued, job.plan.utf8);
   slot->out.flush();
   slot->replaced = slot->out.replaced() - slot->replaced;
 }
@@ -226,8 +227,7 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
     bytes = static_cast<size_t>(st.st_size);
   }
   const TextSource text(in_fd, bytes);
-  ChunkCutter cutter(text, bytes, job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
-                     job.chunk_bytes);
+  ChunkCutter cutter(text, bytes, job.plan.tab_columns, job.chunk_bytes);
   const bool keep_unknown = tally && tally->keeps_unknown();
   // One slot more than the threads keeps them all at work while the oldest
   // chunk is written.

@@ -17,9 +17,9 @@
 
 #include "common/line_store.h"
 #include "common/lookup_table.h"
+#include "converter/conversion_plan.h"
 #include "converter/line_converter.h"
 #include "converter/progress.h"
-#include "converter/text_encoding.h"
 #include "converter/text_source.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"
@@ -28,14 +28,11 @@ namespace kvt {
 
 constexpr size_t kChunkBytes = size_t{1} << 20;
 
-// How every chunk of a text is converted.
+// How every chunk of a text is converted: by the text's plan (a replacement),
+// with lookup's renderings in the text's encoding.
 struct ChunkJob {
   const LookupTable* lookup;
-  TextEncoding encoding;      // the text's
-  TextEncoding out_encoding;  // the output's
-  bool crlf;                  // CR LF line ends in the output
-  GluedWords glued;
-  bool utf8;  // the text is UTF-8 (its words may hold letters beyond ASCII)
+  ConversionPlan plan;
   size_t chunk_bytes = kChunkBytes;
 };
 

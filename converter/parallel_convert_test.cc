@@ -46,12 +46,12 @@ Result single_pass(const std::string& text, const ChunkJob& job, size_t w) {
   Result r;
   WordTally tally(true);
   {
-    OutputStream out(&r.bytes, job.encoding, job.out_encoding, job.crlf);
-    LineReader lines(in.fd(), job.utf8 ? TabColumns::kCharacters : TabColumns::kBytes);
+    OutputStream out(&r.bytes, job.plan.encoding, job.plan.output.encoding, job.plan.output.crlf);
+    LineReader lines(in.fd(), job.plan.tab_columns);
     ReplaceSink sink(&out);
     ProgressCount quiet(nullptr, false);
-    r.lines =
-        convert_lines(&lines, w, *job.lookup, &sink, out, &tally, &quiet, job.glued, job.utf8);
+    r.lines = convert_lines(&lines, w, *job.lookup, &sink, out, &tally, &quiet, job.plan.glued,
+                            job.plan.utf8);
     out.flush();
     r.replaced = out.replaced();
   }
@@ -81,14 +81,14 @@ void expect_same(const Result& a, const Result& b, const std::string& what) {
 TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
   const LookupTable lookup(kDictionary, build_index(kDictionary));
   const std::vector<ChunkJob> jobs = {
-      {&lookup, TextEncoding::kShiftJis, TextEncoding::kShiftJis, true, GluedWords::kLookedUp,
-       false},
-      {&lookup, TextEncoding::kShiftJis, TextEncoding::kShiftJis, true, GluedWords::kUncounted,
-       false},
-      {&lookup, TextEncoding::kUtf8, TextEncoding::kUtf8, false, GluedWords::kLookedUp, true},
-      {&lookup, TextEncoding::kShiftJis, TextEncoding::kUtf8, false, GluedWords::kUncounted, false},
+      {&lookup, plan_for({})},
+      {&lookup, plan_for({.counting = true})},
+      {&lookup, plan_for({.encoding = TextEncoding::kUtf8, .counting = true})},
+      {&lookup, plan_for({.output_encoding = TextEncoding::kUtf8, .counting = true})},
       // Characters without a Shift-JIS form go out as '?', and are counted.
-      {&lookup, TextEncoding::kUtf8, TextEncoding::kShiftJis, true, GluedWords::kLookedUp, true},
+      {&lookup, plan_for({.encoding = TextEncoding::kUtf8,
+                          .output_encoding = TextEncoding::kShiftJis,
+                          .counting = true})},
   };
   // One pool for every text, as a run has.
   ThreadPool pool(3);
@@ -111,9 +111,7 @@ TEST(ParallelConvertTest, ATextCutShortWhileItIsReadEndsWhereItEnds) {
   // The text's length was taken before another process cut the file: the
   // conversion goes as far as the bytes that are there.
   const LookupTable lookup(kDictionary, build_index(kDictionary));
-  ChunkJob job{&lookup, TextEncoding::kShiftJis, TextEncoding::kShiftJis,
-               true,    GluedWords::kLookedUp,   false};
-  job.chunk_bytes = 16;
+  const ChunkJob job{&lookup, plan_for({}), 16};
   std::string text;
   for (int i = 0; i < 50; ++i) text += "the apple word\n";
   TempFile in(text), out;

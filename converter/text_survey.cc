@@ -15,7 +15,7 @@
 #include "common/dos_text.h"
 #include "common/newline_count.h"
 #include "common/unique_fd.h"
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 #include "converter/text_source.h"
 
 namespace kvt {

@@ -2,32 +2,43 @@
 // shared by the targets of the conversion pass and of the formats.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/console.h"
 #include "common/dictionary.h"
+#include "common/dos_text.h"
 #include "common/letter_index.h"
-#include "common/line_store.h"
 #include "common/lookup_table.h"
 #include "common/sjis.h"
-#include "converter/formats/gloss_writer.h"
-#include "converter/line_converter.h"
-#include "converter/output_stream.h"
+#include "converter/conversion_plan.h"
 #include "converter/progress.h"
-#include "converter/text_encoding.h"
+#include "converter/stream_conversion.h"
+#include "converter/thread_pool.h"
+#include "converter/word_tally.h"
 #include "fuzz/check.h"
 #include "fuzz/memory_file.h"
 
 namespace kvt {
 
+// A conversion as kvt runs it: the request its plan is made from, the
+// counting and the threads following tally and threads.
 struct Conversion {
-  Format format = Format::kReplace;
-  TextEncoding encoding = TextEncoding::kShiftJis;  // the text's
-  TextEncoding output = TextEncoding::kShiftJis;
-  bool crlf = true;
+  PlanRequest request;
+  WordTally* tally = nullptr;
+  ThreadPool* threads = nullptr;
+  size_t chunk_bytes = kChunkBytes;
 };
+
+// The plan kvt makes for c.
+inline ConversionPlan plan_of(const Conversion& c) {
+  PlanRequest request = c.request;
+  request.counting = c.tally != nullptr;
+  request.threads = c.threads != nullptr;
+  return plan_for(request);
+}
 
 // The index the input gives when it is one, else the dictionary's own.
 inline LetterIndex index_for(std::string_view dictionary, std::string_view index_text) {
@@ -40,39 +51,24 @@ inline LetterIndex index_for(std::string_view dictionary, std::string_view index
 // encoding) and returns the output's bytes.
 inline std::string convert_with(const LookupTable& words, std::string_view text,
                                 const Conversion& c) {
-  const bool utf8 = c.encoding == TextEncoding::kUtf8;
   UniqueFd in = memory_file(text);
-  UniqueFd out_fd = memory_file("");
+  UniqueFd out = memory_file("");
   UniqueFd console_fd = memory_file("");
   Console console(console_fd.get());
   ProgressCount progress(&console);
-  LineReader lines(in.get(), utf8 ? TabColumns::kCharacters : TabColumns::kBytes,
-                   utf8 ? Tabs::kExpanded : Tabs::kLeftIn);
-  {
-    OutputStream out(out_fd.get(), c.encoding, c.output, c.crlf);
-    if (c.format == Format::kReplace) {
-      ReplaceSink sink(&out);
-      convert_lines(&lines, SIZE_MAX, words, &sink, out, nullptr, &progress, GluedWords::kLookedUp,
-                    utf8);
-    } else {
-      std::unique_ptr<GlossWriter> writer =
-          make_gloss_writer(c.format, &out, GlossContext{"text", c.encoding});
-      FUZZ_CHECK(writer != nullptr, "a format has no writer");
-      GlossSink sink(writer.get());
-      convert_lines(&lines, SIZE_MAX, words, &sink, out, nullptr, &progress,
-                    utf8 ? GluedWords::kLookedUp : GluedWords::kSplit, utf8);
-      FUZZ_CHECK(writer->status().ok(), "a writer failed on a file in memory");
-    }
-    FUZZ_CHECK(out.flush(), "the output failed on a file in memory");
-  }
-  return contents(out_fd.get());
+  const StreamOutcome done = convert_stream(
+      plan_of(c), TextInput{in.get(), "text", text_length(text), SIZE_MAX},
+      ConversionOutput{out.get(), "output"}, [&](Status*) { return &words; },
+      ConversionTools{c.tally, &progress, c.threads, c.chunk_bytes});
+  FUZZ_CHECK(done.status.ok(), done.status.message().c_str());
+  return contents(out.get());
 }
 
 // Converts text as kvt does with the table of dictionary and index.
 inline std::string convert_text(std::string_view text, std::string_view dictionary,
                                 const LetterIndex& index, const Conversion& c) {
   std::unique_ptr<Recoder> recode;
-  if (c.encoding == TextEncoding::kUtf8) recode = std::make_unique<Recoder>("CP932", "UTF-8");
+  if (plan_of(c).recoded_renderings) recode = std::make_unique<Recoder>("CP932", "UTF-8");
   return convert_with(LookupTable(dictionary, index, recode.get()), text, c);
 }
 

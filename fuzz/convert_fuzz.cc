@@ -1,8 +1,9 @@
 // The word splitter and the conversion pass: any text, any dictionary, any index.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "converter/parallel_convert.h"
 #include "fuzz/check.h"
 #include "fuzz/conversion.h"
 
@@ -37,38 +38,40 @@ std::string unchanged(std::string_view text) {
   return out;
 }
 
-// The replacement cut into chunks of chunk_bytes on worker threads.
-std::string convert_in_chunks(std::string_view text, std::string_view dictionary,
-                              const LetterIndex& index, size_t chunk_bytes) {
-  const LookupTable words(dictionary, index);
-  UniqueFd in = memory_file(text);
-  UniqueFd out = memory_file("");
-  ChunkJob job{&words, TextEncoding::kShiftJis, TextEncoding::kShiftJis,
-               true,   GluedWords::kLookedUp,   false};
-  job.chunk_bytes = chunk_bytes;
-  ProgressCount quiet(nullptr, false);
-  ThreadPool pool(2);
-  const ParallelOutcome done =
-      convert_in_parallel(in.get(), text_length(text), out.get(), job, &pool, nullptr, &quiet);
-  FUZZ_CHECK(done.read_error.empty() && done.write_error.empty(),
-             "a conversion on worker threads failed on files in memory");
-  return contents(out.get());
+// The words of a text as a tally holds them.
+struct Counted {
+  size_t tokens = 0;
+  size_t found = 0;
+  std::vector<std::pair<std::string, size_t>> unknown;
+
+  bool operator==(const Counted&) const = default;
+};
+Counted counted(const WordTally& tally) {
+  return Counted{tally.tokens(), tally.found(), tally.unknown_by_count()};
 }
 
 void check(const uint8_t* data, size_t size) {
   const auto parts = split_parts(data, size, 3);
   const std::string_view text = parts[0], dictionary = parts[1];
   const LetterIndex index = index_for(dictionary, parts[2]);
-  const Conversion sjis;
 
-  FUZZ_CHECK(convert_text(text, "", index_for("", ""), sjis) == unchanged(text),
+  FUZZ_CHECK(convert_text(text, "", index_for("", ""), Conversion{}) == unchanged(text),
              "a text without known words does not convert to itself");
-  const std::string out = convert_text(text, dictionary, index, sjis);
-  FUZZ_CHECK(convert_in_chunks(text, dictionary, index, 1 + size % 7) == out,
-             "the conversion on worker threads differs from a single pass");
+  const std::string out = convert_text(text, dictionary, index, Conversion{});
   const uint64_t allowed = control_bytes(text) | control_bytes(dictionary) | control_bytes("\r\n");
   FUZZ_CHECK((control_bytes(out) & ~allowed) == 0,
              "the output holds a control byte that neither text nor dictionary holds");
+
+  // Counting the words, on one thread or on several, leaves the output as it is.
+  WordTally one(true), chunks(true);
+  FUZZ_CHECK(convert_text(text, dictionary, index, Conversion{.tally = &one}) == out,
+             "counting the words changes the output");
+  ThreadPool pool(2);
+  const Conversion on_threads{.tally = &chunks, .threads = &pool, .chunk_bytes = 1 + size % 7};
+  FUZZ_CHECK(convert_text(text, dictionary, index, on_threads) == out,
+             "the conversion on worker threads differs from a single pass");
+  FUZZ_CHECK(counted(chunks) == counted(one),
+             "the words counted on worker threads differ from a single pass's");
 }
 
 }  // namespace

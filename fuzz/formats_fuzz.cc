@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 #include "fuzz/check.h"
 #include "fuzz/conversion.h"
 
@@ -41,17 +41,30 @@ void check(const uint8_t* data, size_t size) {
   FUZZ_CHECK(whole.is_utf8() == utf8_by_code_points(text),
              "the UTF-8 detector and the decoder disagree");
 
+  // The choices kvt's options and a text's survey give: the format, an
+  // output encoding asked for, CR LF asked for or in the text, counting.
   Conversion c;
-  c.format = kFormats[choice % 5];
-  c.encoding = whole.is_utf8() ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
-  c.output = c.format == Format::kHtml || (choice & 0x80) ? TextEncoding::kUtf8 : c.encoding;
-  c.crlf = (choice & 0x40) != 0;
-  const std::string out = convert_text(text, dictionary, build_index(dictionary), c);
+  c.request.format = kFormats[choice % 5];
+  c.request.encoding = whole.is_utf8() ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+  if (choice & 0x80) c.request.output_encoding = TextEncoding::kUtf8;
+  if (choice & 0x08) c.request.output_encoding = TextEncoding::kShiftJis;
+  c.request.crlf = (choice & 0x40) != 0;
+  c.request.text_crlf = (choice & 0x20) != 0;
+  const LetterIndex index = build_index(dictionary);
+  const std::string out = convert_text(text, dictionary, index, c);
+  if (choice & 0x10) {
+    WordTally tally(true);
+    Conversion counting = c;
+    counting.tally = &tally;
+    FUZZ_CHECK(convert_text(text, dictionary, index, counting) == out,
+               "counting the words changes a format's output");
+  }
   const uint64_t allowed =
       control_bytes(text) | control_bytes(dictionary) | control_bytes("\t\r\n");
   FUZZ_CHECK((control_bytes(out) & ~allowed) == 0,
              "a format writes a control byte that neither text nor dictionary holds");
-  FUZZ_CHECK(display_width(out, c.output) <= out.size() * 2, "a width beyond two columns a byte");
+  FUZZ_CHECK(display_width(out, plan_of(c).output.encoding) <= out.size() * 2,
+             "a width beyond two columns a byte");
 }
 
 }  // namespace

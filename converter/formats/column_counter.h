@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 
 namespace kvt {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "common/status.h"
-#include "converter/output_stream.h"
-#include "converter/text_encoding.h"
+#include "converter/io/output_stream.h"
+#include "converter/io/text_encoding.h"
 
 namespace kvt {
 

@@ -1,4 +1,4 @@
-#include "converter/output_stream.h"
+#include "converter/io/output_stream.h"
 
 namespace kvt {
 

@@ -9,7 +9,7 @@
 
 #include "common/dos_text.h"
 #include "common/sjis.h"
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 
 namespace kvt {
 

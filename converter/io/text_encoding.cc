@@ -1,4 +1,4 @@
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 
 #include <algorithm>
 #include <cctype>

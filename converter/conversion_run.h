@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "common/console.h"
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
+#include "converter/conversion_plan.h"
 #include "converter/formats/gloss_writer.h"
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 #include "converter/text_survey.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"
@@ -58,9 +58,9 @@ class ConversionRun {
 
  private:
   bool load_dictionary();
-  // The word table with its renderings in the text's encoding; null, with
-  // *status saying why, when they cannot be converted into it.
-  const LookupTable* lookup(TextEncoding encoding, Status* status);
+  // The word table, its renderings converted into UTF-8 when recoded; null,
+  // with *status saying why, when they cannot be converted.
+  const LookupTable* lookup(bool recoded, Status* status);
   bool fail(std::string_view message, std::string_view name, const Status& why);
 
   Console* console_;
@@ -72,7 +72,7 @@ class ConversionRun {
   std::unique_ptr<LookupTable> utf8_lookup_;
   std::unique_ptr<ThreadPool> threads_;
   // The encoding and the line ends of standard output, once a text went there.
-  std::optional<std::pair<TextEncoding, bool>> stdout_form_;
+  std::optional<OutputForm> stdout_form_;
 };
 
 }  // namespace kvt

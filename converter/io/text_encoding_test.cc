@@ -1,11 +1,11 @@
-#include "converter/text_encoding.h"
+#include "converter/io/text_encoding.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "common/testing.h"
-#include "converter/output_stream.h"
+#include "converter/io/output_stream.h"
 
 namespace kvt {
 namespace {

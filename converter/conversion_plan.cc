@@ -1,0 +1,34 @@
+#include "converter/conversion_plan.h"
+
+namespace kvt {
+
+namespace {
+
+GluedWords glued_words(Format format, bool sjis, bool counting) {
+  if (!sjis) return GluedWords::kLookedUp;
+  if (format != Format::kReplace) return GluedWords::kSplit;
+  return counting ? GluedWords::kUncounted : GluedWords::kLookedUp;
+}
+
+}  // namespace
+
+ConversionPlan plan_for(const PlanRequest& request) {
+  const bool sjis = request.encoding == TextEncoding::kShiftJis;
+  ConversionPlan plan;
+  plan.format = request.format;
+  plan.encoding = request.encoding;
+  plan.output.encoding = request.format == Format::kHtml ? TextEncoding::kUtf8
+                         : request.output_encoding       ? *request.output_encoding
+                                                         : request.encoding;
+  plan.output.crlf =
+      plan.output.encoding == TextEncoding::kShiftJis || request.text_crlf || request.crlf;
+  plan.tab_columns = sjis ? TabColumns::kBytes : TabColumns::kCharacters;
+  plan.tabs = sjis ? Tabs::kLeftIn : Tabs::kExpanded;
+  plan.glued = glued_words(request.format, sjis, request.counting);
+  plan.utf8 = !sjis;
+  plan.recoded_renderings = !sjis;
+  plan.on_threads = request.format == Format::kReplace && request.threads;
+  return plan;
+}
+
+}  // namespace kvt

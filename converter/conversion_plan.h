@@ -1,0 +1,63 @@
+// The choices the conversion of one text makes, taken in one place from the
+// run's settings and from what the text's survey found: kvt and the fuzz
+// targets convert by the same plan.
+#pragma once
+
+#include <optional>
+
+#include "common/line_store.h"
+#include "converter/formats/gloss_writer.h"
+#include "converter/io/text_encoding.h"
+#include "converter/line_converter.h"
+
+namespace kvt {
+
+// The form of a conversion's output bytes.
+struct OutputForm {
+  TextEncoding encoding = TextEncoding::kShiftJis;
+  bool crlf = true;  // CR LF line ends, else LF
+
+  bool operator==(const OutputForm&) const = default;
+};
+
+// What a plan is made from.
+struct PlanRequest {
+  Format format = Format::kReplace;
+  TextEncoding encoding = TextEncoding::kShiftJis;             // the text's
+  std::optional<TextEncoding> output_encoding = std::nullopt;  // asked for, else the text's
+  bool text_crlf = false;                                      // the text's line ends are CR LF
+  bool crlf = false;      // CR LF asked for, for UTF-8 output too
+  bool counting = false;  // the words go into a tally
+  bool threads = false;   // worker threads are at hand
+};
+
+// How one text is converted.
+struct ConversionPlan {
+  Format format = Format::kReplace;
+  TextEncoding encoding = TextEncoding::kShiftJis;  // the text's, and its renderings'
+  OutputForm output;
+  // How the reader counts and treats the tabs: the pass expands those of a
+  // Shift-JIS text itself, as it gives out the bytes between the words.
+  TabColumns tab_columns = TabColumns::kBytes;
+  Tabs tabs = Tabs::kLeftIn;
+  GluedWords glued = GluedWords::kLookedUp;
+  bool utf8 = false;                // a word may hold letters beyond ASCII
+  bool recoded_renderings = false;  // the renderings are converted from Shift-JIS to UTF-8
+  bool on_threads = false;          // the text is replaced in chunks on worker threads
+
+  bool operator==(const ConversionPlan&) const = default;
+};
+
+// The plan for request:
+// - the output is UTF-8 for html, else in the encoding asked for, else in the
+//   text's; Shift-JIS output has the DOS line ends it always had, UTF-8
+//   output CR LF when the text has them or they are asked for;
+// - in a Shift-JIS text the replacement takes every byte alone, as it always
+//   did (a word glued to a double-byte character is looked up, and left
+//   uncounted when the words are counted), while the other formats split such
+//   a word off the character; in a UTF-8 text every word is looked up and
+//   tabs count characters;
+// - only the replacement goes on worker threads.
+ConversionPlan plan_for(const PlanRequest& request);
+
+}  // namespace kvt

@@ -1,0 +1,144 @@
+#include "converter/conversion_run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/atomic_file.h"
+#include "common/dictionary.h"
+#include "common/dictionary_file.h"
+#include "common/link_rule.h"
+#include "common/unique_fd.h"
+#include "converter/messages.h"
+#include "converter/progress.h"
+#include "converter/stream_conversion.h"
+
+namespace kvt {
+
+ConversionRun::ConversionRun(Console* console, const RunSettings& settings)
+    : console_(console), settings_(settings) {
+  if (settings.jobs > 1) threads_ = std::make_unique<ThreadPool>(settings.jobs);
+}
+
+TextEncoding ConversionRun::text_encoding(const TextSurvey& survey) const {
+  if (settings_.encoding) return *settings_.encoding;
+  return survey.utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+}
+
+// Ends a text with its message, which may name the output, and the line on
+// standard error that says what failed and why: the alternate screen is left
+// first so that both stay visible.
+bool ConversionRun::fail(std::string_view message, std::string_view name, const Status& why) {
+  console_->ret_mode();
+  console_->print_named("", name, message);
+  // Only the dictionary and the index are found through KVT.
+  if (name.empty()) {
+    report_dictionary_error("kvt", why);
+  } else {
+    report_error("kvt", why);
+  }
+  return false;
+}
+
+bool ConversionRun::load_dictionary() {
+  if (loaded_) return true;
+  const std::string dic = dictionary_path();
+  // The dictionary and its index are read under the dictionary's lock, so
+  // that kvtimport cannot put a new pair in place between the two reads.
+  LockedDictionary locked;
+  const Status opened = lock_at(dic, O_RDONLY, LockMode::kShared, &locked);
+  if (!opened.ok()) {
+    fatal_ = true;
+    return fail(kDictNotOpen, "", opened);
+  }
+  std::string why;
+  const std::string idx = index_path();
+  switch (read_index(idx, &index_, &why)) {
+    case IndexRead::kOk:
+      break;
+    case IndexRead::kMissing:
+      fatal_ = true;
+      return fail(kIndexNotOpen, "", Status::error("cannot open", idx, why));
+    case IndexRead::kMalformed:
+      fatal_ = true;
+      return fail(kIndexError, "", Status::error("cannot read", idx, why));
+  }
+  const Status table = load_table(locked.fd.get(), dic, index_, table_path(), &sjis_lookup_);
+  if (!table.ok()) {
+    fatal_ = true;
+    return fail(kDictNotOpen, "", table);
+  }
+  loaded_ = true;
+  return true;
+}
+
+const LookupTable* ConversionRun::lookup(bool recoded, Status* status) {
+  if (!recoded) return sjis_lookup_.get();
+  // The renderings are converted once, into the text's encoding.
+  if (!utf8_lookup_) {
+    const Recoder to_utf8("CP932", "UTF-8");
+    if (!to_utf8.ok()) {
+      *status =
+          Status::error("cannot convert the renderings of", table_path(), to_utf8.status().cause());
+      return nullptr;
+    }
+    utf8_lookup_ = sjis_lookup_->recoded(to_utf8);
+  }
+  return utf8_lookup_.get();
+}
+
+bool ConversionRun::convert(const std::string& input, int input_fd, const TextSurvey& survey,
+                            const std::string& output, WordTally* tally) {
+  const bool to_stdout = output == kStandardOutput;
+  // A device or a pipe (-o /dev/stdout) is written as it is; a file is
+  // replaced only once its new bytes are complete.
+  std::unique_ptr<AtomicFile> file;
+  UniqueFd device;
+  if (!to_stdout) {
+    const Status s = open_if_stream(output, "cannot open", &device);
+    if (!s.ok()) return fail(kNotOpen, output, s);
+  }
+  const bool stream = device.valid();
+  if (!stream && !to_stdout) {
+    Status s = AtomicFile::create(output, &file);
+    if (!s.ok()) return fail(kNotOpen, output, s);
+    // About as many bytes go out as come in.
+    file->expect(survey.bytes);
+  }
+  if (!load_dictionary()) return false;
+  console_->print(kConverting);
+
+  const TextEncoding encoding = text_encoding(survey);
+  ConversionPlan plan =
+      plan_for(PlanRequest{settings_.format, encoding, settings_.output_encoding, survey.crlf,
+                           settings_.crlf, tally != nullptr, threads_ != nullptr});
+  // Texts that share standard output share its encoding and line ends: the
+  // first text's.
+  if (to_stdout) {
+    if (!stdout_form_) stdout_form_ = plan.output;
+    plan.output = *stdout_form_;
+  }
+  const std::string shown_name = to_stdout ? "standard output" : output;
+  const int out_fd = to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd();
+  ProgressCount progress(console_, settings_.show_progress);
+  const StreamOutcome done = convert_stream(
+      plan, TextInput{input_fd, input, survey.bytes, survey.lines},
+      ConversionOutput{out_fd, shown_name},
+      [&](Status* why) { return lookup(plan.recoded_renderings, why); },
+      ConversionTools{tally, &progress, threads_.get()});
+  if (!done.status.ok()) return fail(kWriteError, shown_name, done.status);
+  if (done.replaced > 0) {
+    report_error("kvt",
+                 Status::error("warning:", shown_name,
+                               std::to_string(done.replaced) +
+                                   (done.replaced == 1 ? " character has" : " characters have") +
+                                   " no form in its encoding and went out as ?"));
+  }
+  if (!file) return true;
+  // The output can be made again from the text, and waiting until a large one
+  // is on disk would make the run as slow as the disk.
+  Status s = file->commit(AtomicFile::Sync::kNone);
+  if (!s.ok()) return fail(kWriteError, output, s);
+  return true;
+}
+
+}  // namespace kvt

@@ -1,0 +1,58 @@
+// The conversion of one text, from its open file into its output, as its
+// plan says: the one path that kvt and the fuzz targets take.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "common/lookup_table.h"
+#include "common/status.h"
+#include "converter/conversion_plan.h"
+#include "converter/parallel_convert.h"
+#include "converter/progress.h"
+#include "converter/thread_pool.h"
+#include "converter/word_tally.h"
+
+namespace kvt {
+
+// The text: an open file (not owned), read from its current position.
+struct TextInput {
+  int fd = -1;
+  std::string_view name;  // in messages, and the title of an html page
+  size_t bytes = 0;       // its length before its first Ctrl-Z (TextSurvey::bytes)
+  size_t lines = 0;       // the lines converted (TextSurvey::lines)
+};
+
+// Where the output goes: an open file (not owned), written from its current position.
+struct ConversionOutput {
+  int fd = -1;
+  std::string_view name;  // in messages
+};
+
+// What a conversion uses beside its text and its output.
+struct ConversionTools {
+  WordTally* tally = nullptr;  // counts the words when given; the plan was made for counting
+  ProgressCount* progress = nullptr;
+  ThreadPool* threads = nullptr;  // needed by a plan on threads
+  size_t chunk_bytes = kChunkBytes;
+};
+
+// The word table whose renderings are in the text's encoding; null, with
+// *status saying why, when there is none. Asked once the output is known to
+// take the text's bytes.
+using WordTableSource = std::function<const LookupTable*(Status* status)>;
+
+// What a conversion ends with.
+struct StreamOutcome {
+  Status status;        // the first failure: what could not be read or written, and why
+  size_t replaced = 0;  // characters that had no form in the output's encoding and went out as '?'
+};
+
+// Converts the text of in into out as plan says, with the word table that
+// words gives. On a failure the output is incomplete.
+StreamOutcome convert_stream(const ConversionPlan& plan, const TextInput& in,
+                             const ConversionOutput& out, const WordTableSource& words,
+                             const ConversionTools& tools);
+
+}  // namespace kvt
