@@ -163,7 +163,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       convert_lines(&lines, survey.lines, words, &sink, out, tally, &progress, glued, !sjis);
     } else {
       std::unique_ptr<GlossWriter> writer =
-          make_gloss_writer(settings_.format, &out, GlossContext{input, encoding});
+          make_gloss_writer(settings_.format, &out, GlossContext{input, encoding, settings_.width});
       if (!writer) {
         return fail(kWriteError, shown_name,
                     Status::error("cannot write", shown_name, "the format has no writer"));
