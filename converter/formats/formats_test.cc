@@ -179,6 +179,13 @@ TEST(FormatsTest, HtmlBody) {
        "\x81"
        "An",
        "、n", "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+      // Lines indented as code and lines of a box-drawn table stand in a block.
+      {kUtf8, "sun\n    of\n\u2502 9 \u2502\n  sun",
+       "<ruby>sun<rt>太陽</ruby>\n<div class=\"pre\">    of\n│ 9 │\n</div>  "
+       "<ruby>sun<rt>太陽</ruby>",
+       "3 of 3 word tokens found (100.0 %); 0 distinct words unknown"},
+      {kSjis, to_sjis("\u2503"), "<div class=\"pre\">┃</div>",
+       "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
       // A lead byte that lost its second byte cannot take markup into it.
       {kSjis, "\x81<\x81\n7\x81", "&#xFFFD;&lt;&#xFFFD;\n7&#xFFFD;",
        "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},

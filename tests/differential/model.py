@@ -607,7 +607,9 @@ class PageCheck:
                         word += plain
                 continue
             step = {("text", "<ruby>"): "base", ("base", "<rt>"): "rt", ("rt", "</ruby>"): "text",
-                    ("text", "<mark>"): "mark", ("mark", "</mark>"): "text"}.get((state, piece))
+                    ("text", "<mark>"): "mark", ("mark", "</mark>"): "text",
+                    # A block of preformatted lines holds whole lines of the text.
+                    ("text", '<div class="pre">'): "text", ("text", "</div>"): "text"}.get((state, piece))
             if step is None:
                 out.append("tag %s where %s was open" % (piece, state))
                 break
