@@ -28,6 +28,7 @@ ConversionPlan plan_for(const PlanRequest& request) {
   plan.utf8 = !sjis;
   plan.recoded_renderings = !sjis;
   plan.on_threads = request.format == Format::kReplace && request.threads;
+  plan.width = request.width;
   return plan;
 }
 

@@ -26,9 +26,10 @@ struct PlanRequest {
   TextEncoding encoding = TextEncoding::kShiftJis;             // the text's
   std::optional<TextEncoding> output_encoding = std::nullopt;  // asked for, else the text's
   bool text_crlf = false;                                      // the text's line ends are CR LF
-  bool crlf = false;      // CR LF asked for, for UTF-8 output too
-  bool counting = false;  // the words go into a tally
-  bool threads = false;   // worker threads are at hand
+  bool crlf = false;             // CR LF asked for, for UTF-8 output too
+  bool counting = false;         // the words go into a tally
+  bool threads = false;          // worker threads are at hand
+  size_t width = kDefaultWidth;  // where interlinear lines wrap; 0 never
 };
 
 // How one text is converted.
@@ -44,6 +45,7 @@ struct ConversionPlan {
   bool utf8 = false;                // a word may hold letters beyond ASCII
   bool recoded_renderings = false;  // the renderings are converted from Shift-JIS to UTF-8
   bool on_threads = false;          // the text is replaced in chunks on worker threads
+  size_t width = kDefaultWidth;     // where interlinear lines wrap; 0 never
 
   bool operator==(const ConversionPlan&) const = default;
 };

@@ -110,7 +110,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   const TextEncoding encoding = text_encoding(survey);
   ConversionPlan plan =
       plan_for(PlanRequest{settings_.format, encoding, settings_.output_encoding, survey.crlf,
-                           settings_.crlf, tally != nullptr, threads_ != nullptr});
+                           settings_.crlf, tally != nullptr, threads_ != nullptr, settings_.width});
   // Texts that share standard output share its encoding and line ends: the
   // first text's.
   if (to_stdout) {

@@ -30,6 +30,7 @@ struct RunSettings {
   bool crlf = false;                            // CR LF for UTF-8 output too
   bool show_progress = true;                    // on the console, when it is a terminal
   size_t jobs = 1;                              // threads a replacement runs on
+  size_t width = kDefaultWidth;                 // where interlinear lines wrap; 0 never
 };
 
 class ConversionRun {

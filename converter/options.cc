@@ -1,5 +1,8 @@
 #include "converter/options.h"
 
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 #include <string_view>
 
@@ -38,6 +41,9 @@ const char* const kConvertHelp =
     "                        output): fill in their Japanese and give the list\n"
     "                        to kvtimport\n"
     "      --stats           print how many word tokens the dictionary found\n"
+    "      --width=N         wrap interlinear lines at N columns (default: the\n"
+    "                        terminal's width when writing to it, else 80;\n"
+    "                        0 never wraps)\n"
     "  -j, --jobs=N          convert a text on N threads (default: the machine's\n"
     "                        cores); the output is the same for every N\n"
     "      --help            show this text\n"
@@ -62,10 +68,23 @@ struct ValueOption {
   char short_name;  // 0 when none
 };
 
-constexpr ValueOption kValueOptions[] = {
-    {"output", 'o'}, {"format", 0}, {"encoding", 0}, {"output-encoding", 0}, {"jobs", 'j'}};
+constexpr ValueOption kValueOptions[] = {{"output", 'o'},        {"format", 0}, {"encoding", 0},
+                                         {"output-encoding", 0}, {"jobs", 'j'}, {"width", 0}};
 
 Status bad(const std::string& what, const std::string& arg) { return Status::error(what, "", arg); }
+
+// A decimal number from low to high, all of value; nullopt for anything else.
+std::optional<size_t> parse_number(const std::string& value, size_t low, size_t high) {
+  size_t used = 0;
+  unsigned long n = 0;
+  try {
+    n = std::stoul(value, &used);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  if (used != value.size() || n < low || n > high) return std::nullopt;
+  return n;
+}
 
 Status take_value(std::string_view name, const std::string& value, ConvertOptions* o) {
   if (name == "output") {
@@ -76,17 +95,13 @@ Status take_value(std::string_view name, const std::string& value, ConvertOption
     if (!f) return bad("unknown format", value + " (replace, bracket, interlinear, html, tsv)");
     o->format = *f;
   } else if (name == "jobs") {
-    size_t used = 0;
-    unsigned long n = 0;
-    try {
-      n = std::stoul(value, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    if (used == 0 || used != value.size() || n == 0 || n > kMaxJobs) {
+    o->jobs = parse_number(value, 1, kMaxJobs);
+    if (!o->jobs) {
       return bad("bad number of jobs", value + " (1 to " + std::to_string(kMaxJobs) + ")");
     }
-    o->jobs = n;
+  } else if (name == "width") {
+    o->width = parse_number(value, 0, kMaxWidth);
+    if (!o->width) return bad("bad width", value + " (0 to " + std::to_string(kMaxWidth) + ")");
   } else {
     std::optional<TextEncoding> e = parse_encoding(value);
     if (!e) return bad("unknown encoding", value + " (utf-8, shift-jis)");
@@ -147,6 +162,16 @@ Status parse_options(int argc, char** argv, ConvertOptions* o) {
     }
   }
   return Status();
+}
+
+size_t interlinear_width(const ConvertOptions& o, bool to_stdout) {
+  if (o.width) return *o.width;
+  winsize size{};
+  if (to_stdout && ::isatty(STDOUT_FILENO) == 1 && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+      size.ws_col > 0) {
+    return size.ws_col;
+  }
+  return kDefaultWidth;
 }
 
 }  // namespace kvt

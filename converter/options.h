@@ -27,6 +27,7 @@ struct ConvertOptions {
   bool stats = false;
   std::optional<size_t>
       jobs;  // -j: threads a text is converted on; the machine's cores when not given
+  std::optional<size_t> width;  // --width: where interlinear lines wrap; 0 never
   bool help = false;
   bool version = false;
   // No option at all was given: the plain run, whose messages and output
@@ -37,6 +38,9 @@ struct ConvertOptions {
 // The most threads -j takes.
 constexpr size_t kMaxJobs = 1024;
 
+// The widest --width.
+constexpr size_t kMaxWidth = 100000;
+
 // The default file of --unknown without a value.
 constexpr std::string_view kUnknownList = "unknown.tsv";
 
@@ -44,6 +48,11 @@ constexpr std::string_view kUnknownList = "unknown.tsv";
 // the usual forms (-o FILE, -oFILE, --output=FILE, --output FILE, --format=X,
 // ...); "--" ends them. Returns an error for an unknown option or a bad value.
 Status parse_options(int argc, char** argv, ConvertOptions* options);
+
+// Where interlinear lines wrap: --width's value; without it the terminal's
+// width when the conversion goes to standard output (to_stdout) and that is a
+// terminal, else kDefaultWidth.
+size_t interlinear_width(const ConvertOptions& options, bool to_stdout);
 
 // The text that --help shows.
 extern const char* const kConvertHelp;

@@ -43,8 +43,8 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
   } else {
-    std::unique_ptr<GlossWriter> writer =
-        make_gloss_writer(plan.format, stream, GlossContext{std::string(in.name), plan.encoding});
+    std::unique_ptr<GlossWriter> writer = make_gloss_writer(
+        plan.format, stream, GlossContext{std::string(in.name), plan.encoding, plan.width});
     if (!writer) return cannot_write(out, "the format has no writer");
     GlossSink sink(writer.get());
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,

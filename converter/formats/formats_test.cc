@@ -65,13 +65,14 @@ struct Output {
 };
 
 Output write_format(Format format, TextEncoding encoding, std::string_view text, bool crlf = false,
-                    const std::string& title = "text.txt", size_t body_in_memory = 0) {
+                    const std::string& title = "text.txt", size_t body_in_memory = 0,
+                    size_t width = kDefaultWidth) {
   TempFile file;
   Status status;
   {
     const TextEncoding to = format == Format::kHtml ? TextEncoding::kUtf8 : encoding;
     OutputStream out(file.fd(), encoding, to, crlf);
-    const GlossContext context{title, encoding};
+    const GlossContext context{title, encoding, width};
     std::unique_ptr<GlossWriter> writer = body_in_memory > 0
                                               ? make_html_writer(&out, context, body_in_memory)
                                               : make_gloss_writer(format, &out, context);
@@ -89,6 +90,7 @@ TEST(FormatsTest, TextFormats) {
     std::string text;      // in UTF-8, converted for a Shift-JIS case
     std::string expected;  // likewise
     bool crlf = false;
+    size_t width = kDefaultWidth;  // of interlinear lines
   };
   const auto kUtf8 = TextEncoding::kUtf8;
   const auto kSjis = TextEncoding::kShiftJis;
@@ -105,8 +107,13 @@ TEST(FormatsTest, TextFormats) {
 
       {Format::kInterlinear, kUtf8, "The morning sun(s).\n",
        "The morning sun(s).\n    朝      太陽\n"},
-      // A rendering wider than its room pushes the next one right.
-      {Format::kInterlinear, kUtf8, "an an an\n", "an an an\nひとつ ひとつ ひとつ\n"},
+      // A rendering wider than its room pushes the next word right, in both lines.
+      {Format::kInterlinear, kUtf8, "an an an\n", "an     an     an\nひとつ ひとつ ひとつ\n"},
+      // A line that reaches beyond the width wraps into pairs; an empty one is a pair.
+      {Format::kInterlinear, kSjis, "The sun an sun\n\nsun",
+       "The sun\n    太陽\nan     sun\nひとつ 太陽\n\n\nsun\n太陽", true, 12},
+      {Format::kInterlinear, kUtf8, "The sun an sun\n",
+       "The sun  an     sun\n    太陽 ひとつ 太陽\n", false, 0},
       // Every line gets its gloss line; the last one ends as its text line does.
       {Format::kInterlinear, kUtf8, "Hi.\n\nsun", "Hi.\n\n\n\nsun\n太陽"},
       {Format::kInterlinear, kUtf8, "日本の sun\n", "日本の sun\n       太陽\n"},
@@ -127,7 +134,8 @@ TEST(FormatsTest, TextFormats) {
         expected.insert(at, "\r");
       }
     }
-    const Output out = write_format(c.format, c.encoding, sjis ? to_sjis(c.text) : c.text, c.crlf);
+    const Output out = write_format(c.format, c.encoding, sjis ? to_sjis(c.text) : c.text, c.crlf,
+                                    "text.txt", 0, c.width);
     EXPECT_EQ(out.bytes, expected) << static_cast<int>(c.format) << " " << c.text;
   }
 }
@@ -171,6 +179,13 @@ TEST(FormatsTest, HtmlBody) {
        "\x81"
        "An",
        "、n", "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+      // Lines indented as code and lines of a box-drawn table stand in a block.
+      {kUtf8, "sun\n    of\n\u2502 9 \u2502\n  sun",
+       "<ruby>sun<rt>太陽</ruby>\n<div class=\"pre\">    of\n│ 9 │\n</div>  "
+       "<ruby>sun<rt>太陽</ruby>",
+       "3 of 3 word tokens found (100.0 %); 0 distinct words unknown"},
+      {kSjis, to_sjis("\u2503"), "<div class=\"pre\">┃</div>",
+       "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
       // A lead byte that lost its second byte cannot take markup into it.
       {kSjis, "\x81<\x81\n7\x81", "&#xFFFD;&lt;&#xFFFD;\n7&#xFFFD;",
        "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},

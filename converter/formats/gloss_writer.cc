@@ -37,7 +37,7 @@ std::unique_ptr<GlossWriter> make_gloss_writer(Format format, OutputStream* out,
     case Format::kBracket:
       return make_bracket_writer(out, context.encoding);
     case Format::kInterlinear:
-      return make_interlinear_writer(out, context.encoding);
+      return make_interlinear_writer(out, context.encoding, context.width);
     case Format::kHtml:
       return make_html_writer(out, context);
     case Format::kTsv:

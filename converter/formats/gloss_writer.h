@@ -2,6 +2,7 @@
 // the text's tokens in order; the writer decides what goes out.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,12 +28,17 @@ std::optional<Format> parse_format(std::string_view name);
 // and interlinear, ".html", ".tsv".
 std::string_view format_extension(Format format);
 
+// The width that interlinear lines wrap at unless told otherwise.
+constexpr size_t kDefaultWidth = 80;
+
 // What a writer knows of the text it writes.
 struct GlossContext {
   // The text's name as the user gave it, in the system's bytes (UTF-8 on most
   // systems, whatever the text's encoding).
   std::string title;
   TextEncoding encoding = TextEncoding::kShiftJis;  // of the text and of the renderings
+  // Where interlinear lines wrap, in display columns; 0 never wraps.
+  size_t width = kDefaultWidth;
 };
 
 // Receives the tokens of one text, in order. The bytes are in the text's

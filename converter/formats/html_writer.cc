@@ -11,6 +11,11 @@
 // the reference of its visible picture (ESC shows as ␛), so nothing of the
 // text acts on the page. The figures are known only at the end, so the body
 // waits in memory and, beyond a bound, in a temporary file without a name.
+//
+// A run of preformatted lines (box-drawn tables, code) stands in a block
+// that keeps each line one line: a line is preformatted when it holds a
+// box-drawing character or begins with 4 or more blanks (a tab counts 4)
+// before its text.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -42,16 +47,29 @@ constexpr std::string_view kHead2 =
     "</title>\n"
     "<style>\n"
     "body { margin: 2rem auto; max-width: 50rem; padding: 0 1rem; color: #222; background: #fff;"
-    " font: 1.1rem/1.5 Georgia, serif; }\n"
+    " font: 1.1rem/1.5 Georgia, \"DejaVu Serif\", \"Liberation Serif\", \"Noto Serif CJK JP\", "
+    "\"IPAMincho\", \"IPAexMincho\","
+    " \"Hiragino Mincho ProN\", \"Yu Mincho\", serif; }\n"
     "header { font-family: sans-serif; border-bottom: 1px solid #bbb; margin-bottom: 1.5rem; }\n"
     "h1 { font-size: 1.3rem; margin: 0 0 .4rem; overflow-wrap: anywhere; }\n"
     "header p { margin: .4rem 0; }\n"
-    "main { white-space: pre-wrap; overflow-wrap: anywhere; line-height: 2.7; }\n"
-    // Apart from the base by more than the fonts' ascents and descents reach.
-    "rt { font-size: .65em; margin-bottom: .4em; color: #1a4f9c;"
-    " font-family: \"Noto Sans CJK JP\", \"IPAGothic\", \"Hiragino Sans\", \"Yu Gothic\", "
-    "sans-serif; }\n"
+    // A line without rubies takes the text's own height; one with them grows
+    // by what the rubies need.
+    "main { white-space: pre-wrap; overflow-wrap: anywhere; line-height: 1.6; }\n"
+    // The blanks at the sides keep neighbouring renderings apart: a
+    // rendering wider than its word widens the word's box. The margin keeps
+    // it apart from the base by more than the fonts' ascents and descents reach.
+    "rt { font-size: .65em; padding: 0 .25em; margin-bottom: .4em; line-height: 1.1; color: "
+    "#1a4f9c;"
+    " font-family: \"Noto Sans CJK JP\", \"IPAGothic\", \"IPAexGothic\", \"TakaoGothic\","
+    " \"VL Gothic\", \"Hiragino Sans\", \"Yu Gothic\", \"Meiryo\", sans-serif; }\n"
     "mark { color: inherit; background: #fde68a; border-bottom: 2px dotted #b45309; }\n"
+    ".pre { white-space: pre; overflow-wrap: normal; overflow-x: auto; line-height: 1.25;"
+    " font-family: \"IPAGothic\", \"Noto Sans Mono CJK JP\", \"TakaoGothic\", \"MS Gothic\","
+    " \"Osaka-Mono\", monospace; }\n"
+    "@media print { body { margin: 0; max-width: none; font-size: 11pt; }"
+    " rt { color: #000; } mark { background: none; border-bottom: 1px dotted #000; }"
+    " .pre { overflow: visible; break-inside: avoid; } }\n"
     "</style>\n"
     "</head>\n"
     "<body>\n"
@@ -234,6 +252,51 @@ class PageBody {
   Status status_;
 };
 
+// Tells from a line's bytes, cut anywhere, whether it is preformatted.
+class PreformattedSpotter {
+ public:
+  explicit PreformattedSpotter(TextEncoding encoding)
+      : sjis_(encoding == TextEncoding::kShiftJis) {}
+
+  void add(std::string_view bytes) {
+    for (const char byte : bytes) add_byte(static_cast<unsigned char>(byte));
+  }
+  bool preformatted() const { return box_ || (indent_ >= 4 && text_); }
+  void new_line() { *this = PreformattedSpotter(sjis_); }
+
+ private:
+  explicit PreformattedSpotter(bool sjis) : sjis_(sjis) {}
+  void add_byte(unsigned char c) {
+    if (!text_ && (c == ' ' || c == '\t')) {
+      indent_ += c == '\t' ? 4 : 1;
+    } else {
+      text_ = true;
+    }
+    if (sjis_) {
+      // Row 8 of JIS X 0208, 0x849F to 0x84BE, holds the box-drawing characters.
+      if (lead_ != 0) {
+        box_ = box_ || (lead_ == 0x84 && c >= 0x9F && c <= 0xBE);
+        lead_ = 0;
+      } else if (is_sjis_lead(c)) {
+        lead_ = c;
+      }
+      return;
+    }
+    // U+2500 to U+257F: 0xE2 0x94 or 0x95, then a continuation byte.
+    box_ = box_ || (before_[0] == 0xE2 && (before_[1] == 0x94 || before_[1] == 0x95) &&
+                    is_utf8_continuation(c));
+    before_[0] = before_[1];
+    before_[1] = c;
+  }
+
+  bool sjis_;
+  size_t indent_ = 0;          // blanks before the line's text
+  bool text_ = false;          // the line has text beyond blanks
+  bool box_ = false;           // it holds a box-drawing character
+  unsigned char lead_ = 0;     // Shift-JIS: a lead byte waiting for its second byte
+  unsigned char before_[2]{};  // UTF-8: the last two bytes
+};
+
 class HtmlWriter final : public GlossWriter {
  public:
   HtmlWriter(OutputStream* out, const GlossContext& context, size_t body_in_memory)
@@ -241,11 +304,12 @@ class HtmlWriter final : public GlossWriter {
         title_(context.title),
         encoding_(context.encoding),
         text_(context.encoding),
+        spotter_(context.encoding),
         body_(body_in_memory) {}
 
   void other(std::string_view bytes) override {
-    text_.append(bytes, body_.bytes());
-    body_.spill();
+    spotter_.add(bytes);
+    text_.append(bytes, &line_);
   }
   void word(std::string_view word, const std::string_view* rendering) override {
     // A word token that begins with the second byte of a double-byte
@@ -255,7 +319,8 @@ class HtmlWriter final : public GlossWriter {
       return;
     }
     tally_.add(word, rendering != nullptr);
-    std::string* to = body_.bytes();
+    spotter_.add(word);
+    std::string* to = &line_;
     // The markup is as short as HTML allows (the end of an rt is implied):
     // it makes the most of a page's bytes.
     if (!rendering) {
@@ -272,15 +337,16 @@ class HtmlWriter final : public GlossWriter {
       text_.end_character(to);
       *to += "</ruby>";
     }
-    body_.spill();
   }
   void line_end() override {
-    text_.end_character(body_.bytes());
-    *body_.bytes() += '\n';
-    body_.spill();
+    text_.end_character(&line_);
+    line_ += '\n';
+    end_line();
   }
   void finish() override {
-    text_.end_character(body_.bytes());
+    text_.end_character(&line_);
+    if (!line_.empty()) end_line();
+    if (in_block_) *body_.bytes() += "</div>";
     if (!body_.status().ok()) return;
     std::string head(kHead1);
     append_title(&head);
@@ -296,6 +362,18 @@ class HtmlWriter final : public GlossWriter {
   Status status() const override { return body_.status(); }
 
  private:
+  // Moves the line into the body, into a block of preformatted lines or out of it.
+  void end_line() {
+    const bool preformatted = spotter_.preformatted();
+    if (preformatted != in_block_)
+      *body_.bytes() += preformatted ? "<div class=\"pre\">" : "</div>";
+    in_block_ = preformatted;
+    *body_.bytes() += line_;
+    line_.clear();
+    spotter_.new_line();
+    body_.spill();
+  }
+
   // The text's name is the system's: UTF-8 on most systems, whatever the
   // text's encoding. Valid UTF-8 goes in as references, which no conversion
   // touches; other bytes are taken to be in the text's encoding.
@@ -329,6 +407,9 @@ class HtmlWriter final : public GlossWriter {
   std::string title_;
   TextEncoding encoding_;
   PageText text_;
+  PreformattedSpotter spotter_;
+  std::string line_;       // the markup of the line so far
+  bool in_block_ = false;  // the body is inside a block of preformatted lines
   PageBody body_;
   WordTally tally_{true};
 };

@@ -11,7 +11,9 @@ namespace kvt {
 
 std::unique_ptr<GlossWriter> make_replace_writer(OutputStream* out);
 std::unique_ptr<GlossWriter> make_bracket_writer(OutputStream* out, TextEncoding encoding);
-std::unique_ptr<GlossWriter> make_interlinear_writer(OutputStream* out, TextEncoding encoding);
+// Lines wrap at width display columns; 0 never wraps.
+std::unique_ptr<GlossWriter> make_interlinear_writer(OutputStream* out, TextEncoding encoding,
+                                                     size_t width);
 std::unique_ptr<GlossWriter> make_tsv_writer(OutputStream* out, TextEncoding encoding);
 
 // How much of a page's body the html writer holds in memory; the rest waits

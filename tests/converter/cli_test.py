@@ -456,7 +456,8 @@ class RunTest(Workspace):
 
     def test_bad_options(self):
         for args in (["--format=poem", "t.txt"], ["--encoding=latin1", "t.txt"], ["-o"],
-                     ["-j", "0", "t.txt"], ["--jobs=x", "t.txt"], ["-j2x", "t.txt"], ["-j"]):
+                     ["-j", "0", "t.txt"], ["--jobs=x", "t.txt"], ["-j2x", "t.txt"], ["-j"],
+                     ["--width=x", "t.txt"], ["--width=-1", "t.txt"], ["--width=100001", "t.txt"]):
             r = self.run_prog([KVT, *args])
             self.assertEqual(r.returncode, 1, args)
             self.assertTrue(r.stderr.startswith(b"kvt: "), args)

@@ -391,17 +391,68 @@ def bracket_line(items):
     return bytes(out)
 
 
-def gloss_line(items, utf8):
-    """The interlinear line under a text line: each rendering from its word's column, at least one blank apart."""
-    out = bytearray()
-    used = 0
+def interlinear_rows(items, utf8, width=80):
+    """The pairs of lines of a text line: each rendering starts in its word's column in both lines.
+
+    A rendering wider than the room pushes the next glossed word right, one
+    blank beyond it, the blanks going into the last blank run since the last
+    glossed word (else in front of the word). A run of non-blank text that
+    would reach beyond width in either line begins the next pair, the blank
+    run in front of it dropped; alone on its pair it may reach beyond.
+    """
+    pieces = []  # [kind, bytes, rendering]: "blank", "text" or "unit"
     for it in items:
-        if it[0] != "word" or not it[3]:
+        if it[0] == "word" and it[3]:
+            pieces.append(["unit", bytes(it[1]), it[3].replace(b"\t", b" ")])
             continue
-        col = it[2] if not out else max(it[2], used + 1)
-        out += b" " * (col - used) + it[3].replace(b"\t", b" ")
-        used = col + display_width(it[3], utf8)
-    return bytes(out)
+        for run in re.findall(rb"[ \t]+|[^ \t]+", it[1]):
+            kind = "blank" if run[:1] in (b" ", b"\t") else "text"
+            if pieces and pieces[-1][0] == kind:
+                pieces[-1][1] += run
+            else:
+                pieces.append([kind, run, None])
+    rows = []
+    row = dict(text=b"", gloss=b"", col=0, end=0, glossed=False, pad=None, filled=False)
+
+    def place(row, blanks, chunk):
+        row = dict(row)
+        for b in blanks:
+            step = TAB_WIDTH - row["col"] % TAB_WIDTH if b == 9 else 1
+            row["text"] += b" " * step
+            row["col"] += step
+        if blanks:
+            row["pad"] = len(row["text"])
+        for kind, text, rendering in chunk:
+            if kind == "unit":
+                start = max(row["col"], row["end"] + 1 if row["glossed"] else 0)
+                at = len(row["text"]) if row["pad"] is None else row["pad"]
+                row["text"] = row["text"][:at] + b" " * (start - row["col"]) + row["text"][at:]
+                row["gloss"] += b" " * (start - row["end"]) + rendering
+                row.update(col=start, end=start + display_width(rendering, utf8), glossed=True)
+            row["text"] += text
+            row["col"] += display_width(text, utf8)
+            row["filled"] = True
+            if kind == "unit":
+                row["pad"] = None
+        return row
+
+    blanks, i = b"", 0
+    while i < len(pieces):
+        if pieces[i][0] == "blank":
+            blanks, i = pieces[i][1], i + 1
+            continue
+        j = i
+        while j < len(pieces) and pieces[j][0] != "blank":
+            j += 1
+        tried = place(row, blanks, pieces[i:j])
+        if width and max(tried["col"], tried["end"]) > width and row["filled"]:
+            rows.append((row["text"], row["gloss"]))
+            tried = place(dict(text=b"", gloss=b"", col=0, end=0, glossed=False, pad=None, filled=False),
+                          b"", pieces[i:j])
+        row, blanks, i = tried, b"", j
+    row = place(row, blanks, [])
+    rows.append((row["text"], row["gloss"]))
+    return rows
 
 
 def with_thousands(n):
@@ -556,7 +607,9 @@ class PageCheck:
                         word += plain
                 continue
             step = {("text", "<ruby>"): "base", ("base", "<rt>"): "rt", ("rt", "</ruby>"): "text",
-                    ("text", "<mark>"): "mark", ("mark", "</mark>"): "text"}.get((state, piece))
+                    ("text", "<mark>"): "mark", ("mark", "</mark>"): "text",
+                    # A block of preformatted lines holds whole lines of the text.
+                    ("text", '<div class="pre">'): "text", ("text", "</div>"): "text"}.get((state, piece))
             if step is None:
                 out.append("tag %s where %s was open" % (piece, state))
                 break
@@ -601,7 +654,7 @@ def convert_format(fmt, text, dic, slots, name):
     if fmt == "bracket":
         return b"".join(bracket_line(items) + end for items in lines)
     if fmt == "interlinear":
-        return b"".join(b"".join(it[1] for it in items) + end + gloss_line(items, utf8) + end for items in lines)
+        return b"".join(text + end + gloss + end for items in lines for text, gloss in interlinear_rows(items, utf8))
     if fmt == "tsv":
         out = bytearray(b"line\tcolumn\tword\trendering" + end)
         for number, items in enumerate(lines, 1):
@@ -909,7 +962,7 @@ def _selftest_formats():
         # A dropped word stands alone; "3an" begins with a digit; the token "An" begins
         # inside 、 (0x81 0x41): its "A" belongs to the character, "n" is a word.
         ("bracket", "Morning of 3an 、n 、an\n", False, "Morning(朝) of 3an 、n 、an(ひとつ)\r\n"),
-        ("interlinear", "an an an", False, "an an an\r\nひとつ ひとつ ひとつ\r\n"),
+        ("interlinear", "an an an", False, "an     an     an\r\nひとつ ひとつ ひとつ\r\n"),
         ("interlinear", "日本の sun\n\ntab sun\n", True, "日本の sun\n       太陽\n\n\ntab sun\nx y 太陽\n"),
         ("interlinear", "日本の sun\n", False, "日本の sun\r\n       太陽\r\n"),
         ("tsv", "The sun.\r\n日本 e\u0301 sun\n", True, head + "\r\n1\t1\tThe\t\r\n1\t5\tsun\t太陽\r\n"

@@ -29,11 +29,17 @@ DRIVER = shutil.which("chromedriver")
 ENTRIES = {"morning": "朝", "sun": "太陽", "the": "その", "old": "古い", "town": "町",
            "line": "行", "over": "上に", "its": ""}
 
-# Markup characters, indentation, a blank line, Japanese, and a line long
+# Markup characters, indentation, a box-drawn table wider than the window,
+# two lines without a known word, a blank line, Japanese, and a line long
 # enough to wrap in the window; the last line has no line end, which kvt
 # gives it, as to every line.
 TEXT = ("The morning sun rose over the old town & its \"quiet\" <b>streets</b>.\n"
         "    Indented line, with an unknown word: zebra.\n"
+        "\u250c" + "\u2500" * 60 + "\u2510\n"
+        "\u2502 " + "yak gnu " * 15 + "\u2502\n"
+        "\u2514" + "\u2500" * 60 + "\u2518\n"
+        "Yak gnu.\n"
+        "Gnu yak.\n"
         "日本の morning, 3rd line.\n"
         "\n"
         + "The sun over the old town, " * 12 + "\n"
@@ -74,12 +80,38 @@ return {
   rubies: [...main.querySelectorAll('ruby')].map(ruby => {
     const base = document.createRange();
     base.selectNodeContents(ruby.firstChild);
+    const glyphs = document.createRange();
+    glyphs.selectNodeContents(ruby.querySelector('rt'));
     return {word: ruby.firstChild.textContent, rendering: ruby.querySelector('rt').textContent,
             base: rect(base.getBoundingClientRect()),
-            rt: rect(ruby.querySelector('rt').getBoundingClientRect())};
+            rt: rect(ruby.querySelector('rt').getBoundingClientRect()),
+            glyphs: rect(glyphs.getBoundingClientRect())};
+  }),
+  // Each line of a preformatted block: how far apart its pieces' middles stand.
+  blocks: [...main.querySelectorAll('.pre')].map(block => {
+    const nodes = [];
+    const walk = document.createTreeWalker(block, NodeFilter.SHOW_TEXT);
+    for (let n; (n = walk.nextNode());) if (!n.parentElement.closest('rt')) nodes.push(n);
+    const lines = [[]];
+    for (const n of nodes) {
+      const parts = n.textContent.split('\\n');
+      parts.forEach((part, i) => {
+        if (i > 0) lines.push([]);
+        if (part) {
+          const r = document.createRange();
+          const at = parts.slice(0, i).join('\\n').length + (i > 0 ? 1 : 0);
+          r.setStart(n, at); r.setEnd(n, at + part.length);
+          lines[lines.length - 1].push(...[...r.getClientRects()].map(c => (c.top + c.bottom) / 2));
+        }
+      });
+    }
+    return {spreads: lines.filter(l => l.length).map(l => Math.max(...l) - Math.min(...l)),
+            scrollWidth: block.scrollWidth, clientWidth: block.clientWidth};
   }),
   unknown: [...main.querySelectorAll('mark')].map(e => ({
-    word: e.textContent, background: getComputedStyle(e).backgroundColor})),
+    word: e.textContent, background: getComputedStyle(e).backgroundColor,
+    top: e.getBoundingClientRect().top})),
+  fontSize: parseFloat(getComputedStyle(main).fontSize),
   pageBackground: getComputedStyle(document.body).backgroundColor,
   outside: document.querySelectorAll('script, link, img, iframe, object, embed').length,
   requests: performance.getEntriesByType('resource').length,
@@ -126,7 +158,10 @@ class HtmlPageTest(unittest.TestCase):
         with open(page, "rb") as f:
             f.read().decode("utf-8")  # strict: a page that is no UTF-8 fails here
         self.browser.get("file://" + page)
-        return self.browser.execute_script(LAYOUT_SCRIPT)
+        layout = self.browser.execute_script(LAYOUT_SCRIPT)
+        if os.environ.get("KVT_PAGE_SHOT"):
+            self.browser.save_screenshot(os.environ["KVT_PAGE_SHOT"] + name + ".png")
+        return layout
 
     def check(self, layout, name):
         self.assertEqual(layout["title"], name)
@@ -150,6 +185,27 @@ class HtmlPageTest(unittest.TestCase):
             for base in bases:
                 self.assertFalse(rt["top"] < base["bottom"] and base["top"] < rt["bottom"] and
                                  rt["left"] < base["right"] and base["left"] < rt["right"], ruby)
+        # Neighbouring renderings on a visual line stand apart.
+        rubies = layout["rubies"]
+        for left, right in zip(rubies, rubies[1:]):
+            if abs(left["base"]["top"] - right["base"]["top"]) < 1:
+                self.assertGreaterEqual(right["glyphs"]["left"] - left["glyphs"]["right"], 2,
+                                        (left, right))
+        # The indented line is a block, and the table another, each of its
+        # lines one visual line however wide.
+        blocks = layout["blocks"]
+        self.assertEqual([len(b["spreads"]) for b in blocks], [4])
+        for block in blocks:
+            self.assertTrue(all(spread < 4 for spread in block["spreads"]), block)
+        self.assertGreater(blocks[0]["scrollWidth"], blocks[0]["clientWidth"])
+        # Lines without renderings take the text's height, no more than lines with them.
+        tops = sorted({round(r["base"]["top"]) for r in rubies})
+        ruby_pitch = min(b - a for a, b in zip(tops, tops[1:]))
+        marks = [u for u in layout["unknown"] if u["word"] in ("Yak", "Gnu")]
+        self.assertEqual(len(marks), 2)
+        plain_pitch = marks[1]["top"] - marks[0]["top"]
+        self.assertLessEqual(plain_pitch, ruby_pitch + 0.5)
+        self.assertLess(plain_pitch, 2 * layout["fontSize"])
         # The long line wraps: some renderings stand over a later visual line.
         self.assertGreater(len({round(r["base"]["top"]) for r in layout["rubies"]}), 6)
 

@@ -1,0 +1,72 @@
+// How the interlinear format lays out one line of the text: the English in
+// units, each unit's gloss starting in the column where the unit starts, and
+// the pair of lines wrapped at a width.
+//
+// A unit is what a gloss belongs to: today a word, later perhaps a phrase of
+// several words. The text between glossed units (blanks, punctuation, words
+// without a gloss) is kept as it is. The conversion pass has expanded the
+// text's tabs already; any tab that still comes becomes blanks to the next
+// tab stop (kTabWidth), as both lines must count columns alike.
+//
+// The columns rule:
+// - a gloss starts in the column where its unit starts, in both lines;
+// - a gloss wider than the room before the next glossed unit pushes that unit
+//   right, one blank beyond the gloss's end; the blanks that make the room go
+//   into the English line's last blank run since the previous glossed unit
+//   (so "an, (an)" keeps "(an)" together), or, without one, in front of the
+//   unit;
+// - a pair of lines wraps at a blank run: when a run of non-blank text (with
+//   its glosses) would reach beyond the width in either line, it begins the
+//   next pair of lines, the blank run before it dropped. A run wider than the
+//   width stands alone on its pair and reaches beyond it. Width 0 never wraps.
+// No line ends with blanks that the layout made; the text's own stay.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "converter/io/text_encoding.h"
+
+namespace kvt {
+
+// One pair of output lines: the English and, under it, the glosses.
+struct InterlinearRow {
+  std::string text;
+  std::string glosses;
+};
+
+// Collects the pieces of one text line in the order they come, then lays
+// them out.
+class InterlinearLine {
+ public:
+  explicit InterlinearLine(TextEncoding encoding) : encoding_(encoding) {}
+
+  // Text without a gloss: blanks, punctuation, words without a rendering.
+  // Pieces may cut characters anywhere; they are measured whole.
+  void add_text(std::string_view bytes) { pending_ += bytes; }
+  // A unit and its gloss (not empty); tabs in the gloss count as blanks.
+  void add_unit(std::string_view text, std::string_view gloss);
+  // The rows of the line at width (0: one row), in order; at least one, an
+  // empty one for an empty line. Leaves the line empty for the next one.
+  std::vector<InterlinearRow> lay_out(size_t width);
+
+ private:
+  struct Piece {
+    std::string text;
+    size_t width = 0;   // display columns of text (unused for a blank run)
+    std::string gloss;  // empty: no gloss
+    size_t gloss_width = 0;
+    bool blank = false;  // a run of blanks and tabs, where the rows may wrap
+  };
+  // Splits the text pending into blank runs and other text.
+  void flush_text();
+  void push(std::string_view text, bool blank);
+
+  TextEncoding encoding_;
+  std::string pending_;
+  std::vector<Piece> pieces_;
+};
+
+}  // namespace kvt
