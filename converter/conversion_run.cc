@@ -8,6 +8,7 @@
 #include "common/dictionary_file.h"
 #include "common/link_rule.h"
 #include "common/unique_fd.h"
+#include "converter/io/text_recoding.h"
 #include "converter/messages.h"
 #include "converter/progress.h"
 #include "converter/stream_conversion.h"
@@ -22,6 +23,39 @@ ConversionRun::ConversionRun(Console* console, const RunSettings& settings)
 TextEncoding ConversionRun::text_encoding(const TextSurvey& survey) const {
   if (settings_.encoding) return *settings_.encoding;
   return survey.utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+}
+
+Status ConversionRun::text_to_read(const std::string& input, int input_fd, TextSurvey* survey,
+                                   UniqueFd* recoded, int* read_fd, TextEncoding* encoding) const {
+  *read_fd = input_fd;
+  *encoding = text_encoding(*survey);
+  std::string from = settings_.recoded_from;
+  if (from.empty() && !settings_.encoding && survey->eight_bit) {
+    EightBitVerdict verdict;
+    if (!detect_eight_bit(input_fd, survey->bytes, &verdict)) {
+      return Status::from_errno("cannot read", input);
+    }
+    if (verdict.sjis() && verdict.first_bad_line > 0) {
+      report_error("kvt", Status::error("warning:", input,
+                                        "line " + std::to_string(verdict.first_bad_line) +
+                                            " holds bytes that no Shift-JIS character has"));
+    }
+    if (!verdict.sjis()) {
+      from = verdict.encoding;
+      report_error("kvt", Status::error("", "", input + " read as " + from));
+    }
+  }
+  if (from.empty()) return Status();
+  Status s = recode_to_utf8(input_fd, survey->bytes, from, input, recoded);
+  std::string why;
+  if (s.ok() && !survey_text(recoded->get(), true, survey, &why)) {
+    s = Status::error("cannot read", input, why);
+  }
+  if (s.ok() && ::lseek(recoded->get(), 0, SEEK_SET) != 0)
+    s = Status::from_errno("cannot read", input);
+  *read_fd = recoded->get();
+  *encoding = TextEncoding::kUtf8;
+  return s;
 }
 
 // Ends a text with its message, which may name the output, and the line on
@@ -86,8 +120,14 @@ const LookupTable* ConversionRun::lookup(bool recoded, Status* status) {
   return utf8_lookup_.get();
 }
 
-bool ConversionRun::convert(const std::string& input, int input_fd, const TextSurvey& survey,
+bool ConversionRun::convert(const std::string& input, int input_fd, const TextSurvey& text_survey,
                             const std::string& output, WordTally* tally) {
+  TextSurvey survey = text_survey;
+  UniqueFd recoded;
+  int read_fd = input_fd;
+  TextEncoding encoding = TextEncoding::kShiftJis;
+  const Status read = text_to_read(input, input_fd, &survey, &recoded, &read_fd, &encoding);
+  if (!read.ok()) return fail(kNotOpen, input, read);
   const bool to_stdout = output == kStandardOutput;
   // A device or a pipe (-o /dev/stdout) is written as it is; a file is
   // replaced only once its new bytes are complete.
@@ -107,7 +147,6 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   if (!load_dictionary()) return false;
   console_->print(kConverting);
 
-  const TextEncoding encoding = text_encoding(survey);
   ConversionPlan plan =
       plan_for(PlanRequest{settings_.format, encoding, settings_.output_encoding, survey.crlf,
                            settings_.crlf, tally != nullptr, threads_ != nullptr, settings_.width});
@@ -121,7 +160,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   const int out_fd = to_stdout ? STDOUT_FILENO : stream ? device.get() : file->fd();
   ProgressCount progress(console_, settings_.show_progress);
   const StreamOutcome done = convert_stream(
-      plan, TextInput{input_fd, input, survey.bytes, survey.lines},
+      plan, TextInput{read_fd, input, survey.bytes, survey.lines},
       ConversionOutput{out_fd, shown_name},
       [&](Status* why) { return lookup(plan.recoded_renderings, why); },
       ConversionTools{tally, &progress, threads_.get()});

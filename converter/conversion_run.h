@@ -10,6 +10,7 @@
 #include "common/console.h"
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
+#include "common/unique_fd.h"
 #include "converter/conversion_plan.h"
 #include "converter/formats/gloss_writer.h"
 #include "converter/io/text_encoding.h"
@@ -25,7 +26,11 @@ constexpr std::string_view kStandardOutput = "-";
 // How every text of a run is converted.
 struct RunSettings {
   Format format = Format::kReplace;
-  std::optional<TextEncoding> encoding;         // the texts' own, detected when not given
+  std::optional<TextEncoding> encoding;  // the texts' own, detected when not given
+  // The iconv name of the texts' encoding when it is neither UTF-8 nor
+  // Shift-JIS (encoding is then UTF-8): each text is converted into UTF-8
+  // before it is read. Empty for none.
+  std::string recoded_from;
   std::optional<TextEncoding> output_encoding;  // the text's own when not given
   bool crlf = false;                            // CR LF for UTF-8 output too
   bool show_progress = true;                    // on the console, when it is a terminal
@@ -56,6 +61,14 @@ class ConversionRun {
 
   // The encoding a text of this survey is read in.
   TextEncoding text_encoding(const TextSurvey& survey) const;
+  // Where the text of input_fd (at its start), named input, is read from:
+  // *read_fd is input_fd, or a UTF-8 form of the text in *recoded when it is
+  // in another encoding than UTF-8 and Shift-JIS, detected (a line on
+  // standard error names it) or asked for; *survey becomes that form's. A
+  // text detected as Shift-JIS with bytes that no character has gets a
+  // warning naming its first such line. *encoding is the encoding read.
+  Status text_to_read(const std::string& input, int input_fd, TextSurvey* survey, UniqueFd* recoded,
+                      int* read_fd, TextEncoding* encoding) const;
 
  private:
   bool load_dictionary();

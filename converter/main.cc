@@ -333,6 +333,7 @@ int run(int argc, char** argv) {
   RunSettings settings;
   settings.format = o.format;
   settings.encoding = o.encoding;
+  settings.recoded_from = o.recoded_from;
   settings.output_encoding = o.output_encoding;
   settings.crlf = o.crlf;
   settings.show_progress = !to_stdout;

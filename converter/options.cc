@@ -27,9 +27,12 @@ const char* const kConvertHelp =
     "                                  words and the unknown words marked (NAME.html)\n"
     "                        tsv       one row per word: line, column, word,\n"
     "                                  rendering (NAME.tsv)\n"
-    "      --encoding=ENC    the texts' encoding, utf-8 or shift-jis (default:\n"
-    "                        UTF-8 when a text is valid UTF-8 with a character\n"
-    "                        beyond ASCII, else Shift-JIS)\n"
+    "      --encoding=ENC    the texts' encoding: utf-8, shift-jis, or any other\n"
+    "                        that iconv knows (windows-1252, latin1, ...), whose\n"
+    "                        texts are converted into UTF-8 (default: UTF-8 when\n"
+    "                        a text is valid UTF-8 with a character beyond ASCII,\n"
+    "                        Shift-JIS when it looks like Shift-JIS, else the\n"
+    "                        8-bit encoding detected, named on standard error)\n"
     "      --output-encoding=ENC  the output's encoding (default: the text's;\n"
     "                        html pages are always UTF-8)\n"
     "      --crlf            CR LF line ends in UTF-8 output too (Shift-JIS\n"
@@ -104,6 +107,12 @@ Status take_value(std::string_view name, const std::string& value, ConvertOption
     if (!o->width) return bad("bad width", value + " (0 to " + std::to_string(kMaxWidth) + ")");
   } else {
     std::optional<TextEncoding> e = parse_encoding(value);
+    if (name == "encoding") {
+      o->recoded_from = e ? "" : value;
+      if (!e && iconv_reads(value)) e = TextEncoding::kUtf8;
+      if (!e)
+        return bad("unknown encoding", value + " (utf-8, shift-jis, or a name iconv -l lists)");
+    }
     if (!e) return bad("unknown encoding", value + " (utf-8, shift-jis)");
     (name == "encoding" ? o->encoding : o->output_encoding) = *e;
   }

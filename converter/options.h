@@ -20,7 +20,10 @@ struct ConvertOptions {
   std::optional<std::string> output;  // -o: a file, a folder (ending in '/', or one that
                                       // exists), or "-" for standard output
   Format format = Format::kReplace;
-  std::optional<TextEncoding> encoding;         // of the texts; detected when not given
+  std::optional<TextEncoding> encoding;  // of the texts; detected when not given
+  // --encoding's iconv name when it is neither UTF-8 nor Shift-JIS (encoding
+  // is then UTF-8, the form the texts are converted into); else empty.
+  std::string recoded_from;
   std::optional<TextEncoding> output_encoding;  // the texts' own when not given
   bool crlf = false;                            // CR LF line ends for UTF-8 output too
   std::optional<std::string> unknown;           // --unknown: where the list goes

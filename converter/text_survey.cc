@@ -121,6 +121,7 @@ TextSurvey combine(const std::vector<size_t>& starts, const std::vector<RangeSur
   }
   survey.lines = newlines + (last != '\n');
   survey.utf8 = detect_utf8 && multibyte && !invalid;
+  survey.eight_bit = detect_utf8 && invalid;
   return survey;
 }
 
@@ -228,6 +229,7 @@ bool survey_text(int fd, bool detect_utf8, TextSurvey* survey, std::string* err)
   }
   survey->lines = newlines + (last != '\n');
   survey->utf8 = detect_utf8 && detector.is_utf8();
+  survey->eight_bit = detect_utf8 && detector.beyond_ascii() && !detector.is_utf8();
   return true;
 }
 

@@ -13,6 +13,9 @@ namespace kvt {
 struct TextSurvey {
   size_t lines = 0;   // as the converter counts them: a last line without its line end counts
   bool utf8 = false;  // valid UTF-8 with a multi-byte sequence (only when asked for)
+  // It has bytes from 0x80 on and is no UTF-8: Shift-JIS or an 8-bit
+  // encoding (only when asked for).
+  bool eight_bit = false;
   bool crlf = false;  // its first line end is CR LF
   size_t bytes = 0;   // its length before the first Ctrl-Z, CRs included
 };

@@ -45,6 +45,7 @@ const std::vector<std::string> kTexts = {
 void expect_same(const TextSurvey& a, const TextSurvey& b, const std::string& what) {
   EXPECT_EQ(a.lines, b.lines) << what;
   EXPECT_EQ(a.utf8, b.utf8) << what;
+  EXPECT_EQ(a.eight_bit, b.eight_bit) << what;
   EXPECT_EQ(a.crlf, b.crlf) << what;
   EXPECT_EQ(a.bytes, b.bytes) << what;
 }
@@ -76,6 +77,24 @@ TEST(TextSurveyTest, RangesOfAnySizeOnAnyThreadsGiveTheSerialSurvey) {
         }
       }
     }
+  }
+}
+
+TEST(TextSurveyTest, FindsTheTextsWhoseEncodingIsInDoubt) {
+  const struct {
+    std::string text;
+    bool eight_bit;
+  } cases[] = {
+      {"plain ASCII\n", false},
+      {"caf\xc3\xa9\n", false},
+      {"\x93Nothing\x94\n", true},
+      {"Shift-JIS \x82\xa0\n", true},
+      {"valid UTF-8 first caf\xc3\xa9, then \xe9\n", true},
+      {"behind Ctrl-Z only\x1a\xe9", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(serial(c.text, true).eight_bit, c.eight_bit) << c.text;
+    EXPECT_FALSE(serial(c.text, false).eight_bit) << c.text;
   }
 }
 

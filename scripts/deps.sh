@@ -6,7 +6,7 @@
 #   scripts/deps.sh data    ...and the free dictionary data that kvtimport reads
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev zlib1g-dev libxxhash-dev)
+build=(cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev zlib1g-dev libxxhash-dev libuchardet-dev)
 test=("${build[@]}" tmux python3 clang-format parallel rsync slurm-wlm munge chromium chromium-driver python3-selenium
   fonts-ipafont-gothic time dpkg-dev file man-db groff-base
   clang-14 libclang-rt-14-dev locales e2fsprogs)

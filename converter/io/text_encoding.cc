@@ -22,6 +22,8 @@ const char* iconv_name(TextEncoding encoding) {
   return encoding == TextEncoding::kUtf8 ? "UTF-8" : "CP932";
 }
 
+bool iconv_reads(const std::string& name) { return Recoder(name, "UTF-8").ok(); }
+
 void Utf8Detector::feed(std::string_view piece) {
   if (!valid_) return;
   for (unsigned char c : piece) {

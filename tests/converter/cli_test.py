@@ -356,6 +356,36 @@ class RunTest(Workspace):
         r = self.run_prog([KVT, "--encoding=shift-jis", "-o", "raw.jap", "u.txt"])
         self.assertIn(sj("ノーム") + "\u2019".encode(), self.read(os.path.join(self.work, "raw.jap")))
 
+    def test_an_eight_bit_text_is_read_in_its_encoding(self):
+        bad_pair = sj("これは日本語の本です。\r\n") + b"I am \x82 a book\r\n"
+        cases = [  # name, text, output, the line on standard error (None: none)
+            ("curly quotes", "\u201cI am a book,\u201d GNOME\u2019s\n".encode("cp1252"),
+             "\u201c私 です a 本,\u201d ノーム\u2019の\n".encode(), b"t.txt read as WINDOWS-1252"),
+            ("accented names", "Rapha\u00ebl and Zo\u00eb: a book\n".encode("cp1252"),
+             "Rapha\u00ebl and Zo\u00eb: a 本\n".encode(), b"t.txt read as WINDOWS-1252"),
+            ("one odd byte", b"I am 50\xb0 north\n", "私 です 50\u00b0 north\n".encode(),
+             b"t.txt read as WINDOWS-1252"),
+            ("half-width katakana", sj("ｱｲｳ ﾃｽﾄ book\n"), sj("ｱｲｳ ﾃｽﾄ 本\r\n"), None),
+            ("a pair no Shift-JIS character has", bad_pair,
+             sj("これは日本語の本です。\r\n私 です ") + b"\x82 a " + sj("本\r\n"),
+             b"warning: t.txt: line 2 holds bytes that no Shift-JIS character has"),
+        ]
+        for name, text, output, told in cases:
+            self.write(os.path.join(self.work, "t.txt"), text)
+            for jobs in ("-j1", "-j4"):
+                r = self.run_prog([KVT, jobs, "-o", "-", "t.txt"])
+                self.assertEqual(r.returncode, 0, name)
+                self.assertEqual(r.stdout, output, name)
+                lines = [line for line in r.stderr.split(b"\n") if line.startswith(b"kvt: ")]
+                self.assertEqual(lines, [b"kvt: " + told] if told else [], name)
+        # Every format reads the converted text; --encoding takes any name iconv knows.
+        self.write(os.path.join(self.work, "t.txt"), "na\u00efve book\n".encode("latin1"))
+        r = self.run_prog([KVT, "--format=tsv", "-o", "-", "t.txt"])
+        self.assertIn("1\t7\tbook\t本\n".encode(), r.stdout)
+        r = self.run_prog([KVT, "--encoding=latin1", "--format=bracket", "-o", "-", "t.txt"])
+        self.assertEqual(r.stdout, "na\u00efve book(本)\n".encode())
+        self.assertNotIn(b"read as", r.stderr)
+
     def test_no_output_replaces_a_text_an_earlier_output_or_a_list(self):
         for name in ("a.txt", "data.tsv", "sub/a.txt"):
             os.makedirs(os.path.dirname(os.path.join(self.work, name)), exist_ok=True)
@@ -455,7 +485,7 @@ class RunTest(Workspace):
         self.assertIn("of another dictionary", told())
 
     def test_bad_options(self):
-        for args in (["--format=poem", "t.txt"], ["--encoding=latin1", "t.txt"], ["-o"],
+        for args in (["--format=poem", "t.txt"], ["--encoding=no-such-code", "t.txt"], ["-o"],
                      ["-j", "0", "t.txt"], ["--jobs=x", "t.txt"], ["-j2x", "t.txt"], ["-j"],
                      ["--width=x", "t.txt"], ["--width=-1", "t.txt"], ["--width=100001", "t.txt"]):
             r = self.run_prog([KVT, *args])

@@ -105,6 +105,22 @@ def run_real(case, binaries, keep_root=None):
             status, stdout, stderr = p.returncode, p.stdout, p.stderr
         except subprocess.TimeoutExpired:
             status, stdout, stderr = "timeout", b"", b""
+        # A text that kvt read in an 8-bit encoding (it names it) is converted
+        # as the UTF-8 text it makes of it; which encoding it chooses is tested
+        # beside its detector.
+        fmt, names = model.split_args(case["args"])
+        text_key = case["text_name"] and generate.in_run_dir(case["text_name"])
+        read_as = re.findall(rb"^kvt: (.*) read as (\S+)$", stderr, re.M)
+        recoded = dict(files)
+        for name, encoding in read_as if case["prog"] == "kvt" else []:
+            key = generate.in_run_dir(name.decode(errors="replace").replace(root, "@", 1))
+            if isinstance(files.get(key), bytes):
+                recoded[key] = files[key].decode(encoding.decode(), "replace").encode()
+        if recoded != files:
+            expected = model.run_kvt(args, recoded, value, rel, root)
+            for key, data in recoded.items():
+                if data != files[key] and expected.files.get(key) == data:
+                    expected.files[key] = files[key]  # the text itself stays as it was
         # The word table that kvt and kvtidx keep beside the dictionary is a
         # cache the model does not describe: what it holds shows in the outputs.
         after = {k: v for k, v in read_tree(root).items() if not k.endswith(TABLE_NAME)}
@@ -113,8 +129,6 @@ def run_real(case, binaries, keep_root=None):
         # (a page shows "-" as the text's name). The case's own run takes the
         # machine's cores; this one converts on one thread, so both ways meet
         # the model.
-        fmt, names = model.split_args(case["args"])
-        text_key = case["text_name"] and generate.in_run_dir(case["text_name"])
         out_key = case["prog"] == "kvt" and len(names) == 1 and model.output_name(names[0], fmt)
         want = out_key and expected.files.get(out_key)
         if text_key and out_key and expected.status == 0 and isinstance(want, (bytes, model.PageCheck)):
@@ -163,7 +177,10 @@ def stderr_difference(r, prog):
     """What is wrong with standard error, or None: a failure says why, a converter's success says nothing."""
     err, status = r["stderr"], r["status"]
     if status == 0:
-        if prog == "kvt" and err:
+        # Only the notes on a text's encoding.
+        notes = [line for line in err.split(b"\n") if line and b" read as " not in line
+                 and not line.startswith(b"kvt: warning: ")]
+        if prog == "kvt" and notes:
             return "stderr of a successful run is not empty: %r" % err[:200]
         return None
     if not err:
