@@ -955,6 +955,18 @@ def lines_counted_behind_the_first_page(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+@scenario
+def empty_text_counts_no_line(workdir):
+    setup(workdir, text="")
+    v = Viewer(workdir, 80, 25)
+    v.wait_for(on_line(0, 0), "the count of an empty text")
+    v.keys("Down", "End")
+    s = v.wait_for(lambda s: s.row(24).startswith(" Home/g"), "the keys answered")
+    check(on_line(0, 0)(s), "no line under the cursor: " + s.row(0))
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def sparse_text(path, before, gap_mib, after):
     """A text with a gap of NUL bytes that the file does not store: the system
     fills it in page by page, so reading it is slow."""
@@ -1087,6 +1099,7 @@ def main():
         base_form_hint_and_the_look_up_log,
         look_up_log_turned_off,
         lines_counted_behind_the_first_page,
+        empty_text_counts_no_line,
         keys_typed_while_the_text_loads,
         waiting_for_the_count_is_noted,
         attributes_left_by_the_shell_end_at_a_redraw,
