@@ -170,10 +170,9 @@ TEST(FormatsTest, HtmlBody) {
       {kSjis,
        "\x81"
        "An",
-       "、n", "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+       "、n", "no words to look up"},
       // A lead byte that lost its second byte cannot take markup into it.
-      {kSjis, "\x81<\x81\n7\x81", "&#xFFFD;&lt;&#xFFFD;\n7&#xFFFD;",
-       "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+      {kSjis, "\x81<\x81\n7\x81", "&#xFFFD;&lt;&#xFFFD;\n7&#xFFFD;", "no words to look up"},
   };
   for (const Case& c : cases) {
     const Output out = write_format(Format::kHtml, c.encoding, c.text);
