@@ -34,8 +34,9 @@ std::string with_thousands(size_t n) {
 }
 
 std::string WordTally::summary() const {
-  const double percent =
-      tokens_ == 0 ? 100.0 : 100.0 * static_cast<double>(found_) / static_cast<double>(tokens_);
+  // A share of no tokens would read as a dictionary that found everything.
+  if (tokens_ == 0) return "no words to look up";
+  const double percent = 100.0 * static_cast<double>(found_) / static_cast<double>(tokens_);
   std::string line = with_thousands(found_) + " of " + with_thousands(tokens_) +
                      " word tokens found (" + strprintf("%.1f", percent) + " %)";
   if (keep_unknown_) {

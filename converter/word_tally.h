@@ -34,7 +34,8 @@ class WordTally {
   // The unknown words, most frequent first, then in byte order.
   std::vector<std::pair<std::string, size_t>> unknown_by_count() const;
   // "5,255 of 5,641 word tokens found (93.2 %); 211 distinct words unknown";
-  // the distinct count only when unknown words are kept.
+  // the distinct count only when unknown words are kept. "no words to look
+  // up" when the text has no word token.
   std::string summary() const;
 
  private:

@@ -335,14 +335,10 @@ std::string moved_line(const MergeCounts& m) {
 // How many refused lines of a list the summary names.
 constexpr size_t kRefusalsNamed = 3;
 
-std::string named_refusal(const ListRefusal& r) {
-  return strprintf("line %zu \"", r.line) + r.shown + "\": " + r.reason;
-}
-
-// What the summary adds behind a list's count of entries, in brackets: the
-// encoding it was read in when that was decided from its bytes, those whose
-// word was yours already, those not filled in and the lines
-// refused, the first of them named. Empty when there is nothing to add.
+// What the summary adds behind a list's count of entries, in brackets, before
+// the lines refused: the encoding it was read in when that was decided from
+// its bytes, those whose word was yours already and those not filled in,
+// joined by commas. Empty when there is nothing to add.
 std::string list_notes(const UserList& list, size_t already_yours) {
   std::string notes;
   auto add = [&notes](const std::string& part) { notes += (notes.empty() ? "" : ", ") + part; };
@@ -353,16 +349,7 @@ std::string list_notes(const UserList& list, size_t already_yours) {
                   list.later_senses == 1 ? "sense" : "senses"));
   }
   if (list.not_filled_in > 0) add(strprintf("%zu not filled in", list.not_filled_in));
-  const size_t refused = list.refused_lines();
-  if (refused > 0) {
-    std::string named = strprintf("%zu refused: ", refused);
-    const size_t shown = std::min(refused, kRefusalsNamed);
-    for (size_t i = 0; i < shown; ++i)
-      named += (i == 0 ? "" : ", ") + named_refusal(list.refusals[i]);
-    if (refused > shown) named += strprintf(", %zu more", refused - shown);
-    add(named);
-  }
-  return notes.empty() ? notes : " (" + notes + ")";
+  return notes;
 }
 
 // The sources that only the default import reads, each when installed.
@@ -519,9 +506,17 @@ class Importer {
   // When a list's note cannot name every refused line: a line for each kind
   // of reason with its count and its first lines as file:line.
   void print_refusals(const std::string& name, const UserList& list);
+  // The notes behind a list's count of entries, in brackets: list_notes and
+  // the lines refused, the first of them named. Nothing when there is none.
+  void print_notes(const UserList& list, size_t already_yours);
+  // A refused line's word, which the list holds in UTF-8, as the user wrote it.
+  void print_word(std::string_view utf8) { out_.print_name(words_out_.convert(utf8, "?")); }
 
   Console out_;
   Console err_;
+  // The words of the lists to the terminal's encoding, or to Shift-JIS where
+  // Shift-JIS passes through.
+  Recoder words_out_{"UTF-8", terminal_encoding().empty() ? "CP932" : terminal_encoding()};
   ProgressLine progress_{&out_};
 };
 
@@ -591,6 +586,11 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
     out_.print("\n");
   }
   out_.print(strprintf("your lines kept:         %zu\n", m.user_lines));
+  if (m.added == 0 && std::find(merged.listed_written.begin(), merged.listed_written.end(), true) ==
+                          merged.listed_written.end()) {
+    out_.print(m.user_lines > 0 ? "no entry written: the dictionary holds your lines only\n"
+                                : "no entry written: the dictionary holds its headers only\n");
+  }
   out_.print(moved_line(m));
   if (!m.headers_added.empty()) {
     std::string headers;
@@ -618,7 +618,8 @@ void Importer::print_lists(const std::vector<std::string>& names,
     out_.print(i == 0 ? "your lists:              " : "                         ");
     out_.print(strprintf("%zu %s from ", taken, taken == 1 ? "entry" : "entries"));
     out_.print_name(names[i]);
-    out_.print(list_notes(list, list.entries.size() - taken) + "\n");
+    print_notes(list, list.entries.size() - taken);
+    out_.print("\n");
     print_refusals(names[i], list);
   }
 }
@@ -631,10 +632,31 @@ void Importer::print_refusals(const std::string& name, const UserList& list) {
       const ListRefusal& r = list.refusals[kind.examples[k]];
       out_.print(k == 0 ? " " : ", ");
       out_.print_name(name);
-      out_.print(strprintf(":%zu \"", r.line) + r.shown + "\"");
+      out_.print(strprintf(":%zu \"", r.line));
+      print_word(r.shown);
+      out_.print("\"");
     }
     out_.print(kind.count > kind.examples.size() ? ", ...\n" : "\n");
   }
+}
+
+void Importer::print_notes(const UserList& list, size_t already_yours) {
+  const std::string notes = list_notes(list, already_yours);
+  const size_t refused = list.refused_lines();
+  if (notes.empty() && refused == 0) return;
+  out_.print(" (" + notes);
+  if (refused > 0) {
+    out_.print(strprintf("%s%zu refused: ", notes.empty() ? "" : ", ", refused));
+    const size_t named = std::min(refused, kRefusalsNamed);
+    for (size_t i = 0; i < named; ++i) {
+      const ListRefusal& r = list.refusals[i];
+      out_.print(strprintf("%sline %zu \"", i == 0 ? "" : ", ", r.line));
+      print_word(r.shown);
+      out_.print("\": " + r.reason);
+    }
+    if (refused > named) out_.print(strprintf(", %zu more", refused - named));
+  }
+  out_.print(")");
 }
 
 bool Importer::load_sources(const Options& options, Sources* sources) {

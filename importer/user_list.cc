@@ -39,40 +39,42 @@ std::string lower(std::string_view name) {
   return s;
 }
 
+// The length of the character at text[i] in the list's encoding, 0 when no
+// character begins there.
+size_t char_length_at(std::string_view text, size_t i, bool utf8) {
+  if (utf8) return utf8_length_at(text, i);
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) return 1;
+  return is_sjis_lead(c) && i + 1 < text.size() &&
+                 is_sjis_trail(static_cast<unsigned char>(text[i + 1]))
+             ? 2
+             : 0;
+}
+
 // A shortened form of text (in the list's encoding) to show in the summary,
-// in Shift-JIS: control bytes and what Shift-JIS lacks become '?'.
-std::string shown_text(std::string_view text, bool utf8, const Recoder& to_sjis) {
+// in UTF-8 as the user wrote it, letters that Shift-JIS lacks included:
+// control bytes, and bytes that begin no character, become '?'.
+std::string shown_text(std::string_view text, bool utf8, const Recoder& sjis_to_utf8) {
   size_t keep = 0;
   while (keep < text.size()) {
-    const auto c = static_cast<unsigned char>(text[keep]);
-    const size_t n = utf8              ? std::max<size_t>(utf8_length_at(text, keep), 1)
-                     : is_sjis_lead(c) ? 2
-                                       : 1;
+    const size_t n = std::max<size_t>(char_length_at(text, keep, utf8), 1);
     if (keep + n > kShownBytes) break;
     keep += n;
   }
-  std::string clipped(text.substr(0, std::min(keep, text.size())));
-  for (char& c : clipped) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  if (utf8) {
-    clipped = to_sjis.convert(clipped, "?");
-  } else {
-    std::string out;
-    for (size_t i = 0; i < clipped.size(); ++i) {
-      const auto c = static_cast<unsigned char>(clipped[i]);
-      if (c < 0x80 || (c >= 0xA1 && c <= 0xDF)) {
-        out.push_back(clipped[i]);
-      } else if (is_sjis_lead(c) && i + 1 < clipped.size() &&
-                 is_sjis_trail(static_cast<unsigned char>(clipped[i + 1]))) {
-        out.append(clipped, i++, 2);
-      } else {
-        out.push_back('?');
-      }
+  std::string shown;
+  for (size_t i = 0; i < keep;) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t n = char_length_at(text, i, utf8);
+    if (n == 0 || c < 0x20 || c == 0x7F) {
+      shown.push_back('?');
+      ++i;
+    } else {
+      shown.append(text, i, n);
+      i += n;
     }
-    clipped = std::move(out);
   }
-  return keep < text.size() ? clipped + "..." : clipped;
+  if (!utf8) shown = sjis_to_utf8.convert(shown, "?");
+  return keep < text.size() ? shown + "..." : shown;
 }
 
 // Why Japanese (valid UTF-8) has no exact Shift-JIS form: its first character without one.
@@ -200,7 +202,7 @@ class ListReader {
     ++found->count;
     if (found->examples.size() >= kRefusalExamples) return;
     found->examples.push_back(list_->refusals.size());
-    list_->refusals.push_back({number, shown_text(written, utf8_, to_sjis_),
+    list_->refusals.push_back({number, shown_text(written, utf8_, to_utf8_),
                                reason.empty() ? std::move(kind) : std::move(reason)});
   }
 

@@ -67,7 +67,7 @@ std::string_view list_encoding_name(ListEncoding encoding);
 // A line that cannot become an entry.
 struct ListRefusal {
   size_t line = 0;     // its number, from 1
-  std::string shown;   // its word field as written, shortened, in Shift-JIS for the summary
+  std::string shown;   // its word field as written, shortened, in UTF-8 for the summary
   std::string reason;  // "not a single word", "holds a colon", ...
   bool operator==(const ListRefusal&) const = default;
 };

@@ -71,7 +71,7 @@ TEST(UserList, ReadsEachFormatAndEncoding) {
        kAny,
        {{"dog", kDog}},
        0,
-       {{2, "book?" + kBook, "no comma after the word"}},
+       {{2, "book?本", "no comma after the word"}},
        ListFormat::kComma,
        ListEncoding::kUtf8},
       {"format named",
@@ -80,7 +80,7 @@ TEST(UserList, ReadsEachFormatAndEncoding) {
        kAny,
        {{"book", kBook}},
        0,
-       {{1, "dog," + kDog, "no tab after the word"}},
+       {{1, "dog,犬", "no tab after the word"}},
        ListFormat::kTab,
        ListEncoding::kUtf8},
       {"UTF-8 byte-order mark",
@@ -255,8 +255,28 @@ TEST(UserList, NamesEveryLineThatCannotBecomeAnEntry) {
   EXPECT_EQ(entries_of(list), (Entries{{"ok", "OK"}}));
 
   const UserList quoted = read_user_list("book,\"本\n", ListFormat::kDetect, ListEncoding::kDetect);
-  EXPECT_EQ(quoted.refusals,
-            (std::vector<ListRefusal>{{1, "book,\"" + kBook, "a quote is not closed"}}));
+  EXPECT_EQ(quoted.refusals, (std::vector<ListRefusal>{{1, "book,\"本", "a quote is not closed"}}));
+}
+
+TEST(UserList, ShowsARefusedWordAsWrittenInUtf8) {
+  const struct {
+    const char* name;
+    std::string text;
+    ListEncoding encoding;
+    std::string shown;
+  } cases[] = {
+      {"a letter Shift-JIS lacks", "caf\xc3\xa9\t\xe3\x82\xab\n", ListEncoding::kUtf8,
+       "caf\xc3\xa9"},
+      {"cut behind a whole character", "ééééééééééééééé\tA\n", ListEncoding::kUtf8,
+       "éééééééééééé..."},
+      {"a Shift-JIS list", "\x96\x7b\tbook\n", ListEncoding::kShiftJis, "\xe6\x9c\xac"},
+      {"a lead byte without its trail", "z\x81\x7f\tA\n", ListEncoding::kShiftJis, "z??"},
+  };
+  for (const auto& c : cases) {
+    const UserList list = read_user_list(c.text, ListFormat::kTab, c.encoding);
+    ASSERT_EQ(list.refusals.size(), 1u) << c.name;
+    EXPECT_EQ(list.refusals[0].shown, c.shown) << c.name;
+  }
 }
 
 TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
@@ -292,7 +312,7 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
        {{1, "New York", "not a single word"},
         {2, "noon", "the Japanese holds a colon"},
         {3, "see", "no rendering in the definition"},
-        {4, "book " + kBook, "no /// after the word"}},
+        {4, "book 本", "no /// after the word"}},
        ListFormat::kSlashes},
       {"bullet, its part-of-speech mark behind the word",
        "■book {名-1} : 〔一冊の〕本、書物\n■book {動-1} : 予約する\n■cat : 猫 ■・The cat.\n",
@@ -312,8 +332,8 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
        ListFormat::kDetect,
        {},
        {{1, "a lot of", "not a single word"},
-        {2, "dog " + kDog, "no \" : \" after the word"},
-        {3, "cat : " + kCat, "no \x81\xa1 before the word"}},
+        {2, "dog 犬", "no \" : \" after the word"},
+        {3, "cat : 猫", "no \x81\xa1 before the word"}},
        ListFormat::kBullet},
       {"bullet in Shift-JIS",
        "\x81\xa1"

@@ -176,6 +176,9 @@ class Browser {
   void refresh_counter();
   bool idle();
   int number_width() const;
+  // The number the title row gives line i (from 0): i + 1, or 0 once the
+  // count has found no line, so that an empty text reads "line 0 / 0".
+  long long line_number(long long i) const { return shown_final_ && shown_count_ == 0 ? 0 : i + 1; }
   void bottom_row();
   void message(std::string text);
   void paint(const Screen& before);
@@ -288,7 +291,7 @@ void Browser::counter() {
   const int w = number_width();
   video_.go_xy(50, 0);
   con_.print(kLabelAttr, " line ");
-  con_.print(kInfoAttr, strprintf("%*lld", w, start_line_ + 1));
+  con_.print(kInfoAttr, strprintf("%*lld", w, line_number(start_line_)));
   con_.print(kLabelAttr,
              strprintf(" / %*lld%c            ", w, shown_count_, shown_final_ ? ' ' : '+'));
   // The blanks above end behind where the unknown words' count could reach
@@ -342,7 +345,7 @@ bool Browser::idle() {
 
 void Browser::counter_number() {
   video_.go_xy(56, 0);
-  con_.print(kInfoAttr, strprintf("%*lld", number_width(), start_line_ + cursor_y_ - 1));
+  con_.print(kInfoAttr, strprintf("%*lld", number_width(), line_number(cursor_line())));
   con_.set_attr(kNormalAttr);
 }
 

@@ -296,9 +296,15 @@ TEST_F(BrowserTest, TabBeforeTheCensusLooksAtSoManyLines) {
 
 TEST_F(BrowserTest, EmptyTextShowsNothingAndKeysDoNothing) {
   run("", kDown + kPgDn + kUp + kPgUp + kRight + kEnter);
-  EXPECT_EQ(counter(), " line    1 /    0");
+  // No line is under the cursor: the counter counts none.
+  EXPECT_EQ(counter(), " line    0 /    0");
   EXPECT_EQ(f.row(2, 0, 3), "   ");
   EXPECT_EQ(words, (std::vector<std::string>{""}));
+}
+
+TEST_F(BrowserTest, OneEmptyLineIsALine) {
+  run("\n", kDown);
+  EXPECT_EQ(counter(), " line    1 /    1");
 }
 
 TEST_F(BrowserTest, NumbersTakeAsManyColumnsAsTheLineCount) {

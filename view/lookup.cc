@@ -1,7 +1,9 @@
 #include "view/lookup.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "common/dictionary.h"
@@ -63,6 +65,15 @@ constexpr std::string_view kWordTooLong =
     " \x92\x50\x8c\xea\x82\xaa\x92\xb7\x82\xb7\x82\xac\x82\xc4\x93\x6f\x98\x5e\x82\xc5\x82\xab\x82"
     "\xdc\x82"
     "\xb9\x82\xf1 ";
+
+// " 辞書がありません: " and the dictionary's name: the viewer shows the text
+// without one.
+constexpr std::string_view kNoDictionary =
+    " \x8e\xab\x8f\x91\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1: ";
+// " 辞書ができるまで単語は引けません "
+constexpr std::string_view kLookUpsWait =
+    " \x8e\xab\x8f\x91\x82\xaa\x82\xc5\x82\xab\x82\xe9\x82\xdc\x82\xc5\x92P\x8c\xea\x82"
+    "\xcd\x88\xf8\x82\xaf\x82\xdc\x82\xb9\x82\xf1 ";
 
 // " （基本形）": marks the entry of a missing word's base form.
 constexpr std::string_view kBaseForm = " \x81i\x8a\xee\x96{\x8c`\x81j";
@@ -203,6 +214,34 @@ UniqueFd open_dictionary(int flags) {
   }
   if (!opened.ok()) throw ViewerFailure(std::string(kDictNotOpen), not_opened(opened));
   return dic;
+}
+
+bool dictionary_missing() {
+  struct stat st;
+  return ::stat(dictionary_path().c_str(), &st) != 0 && errno == ENOENT;
+}
+
+void show_missing_dictionary(Video& video, ScreenConsole& con) {
+  Dialogue d(video, con);
+  // KVT without its trailing / is the likeliest cause.
+  const std::string hint = prefix_hint();
+  const std::string lines[] = {
+      std::string(kNoDictionary) + sjis_from_os(dictionary_path()) + " ",
+      std::string(kLookUpsWait),
+      hint.empty() ? "" : " " + sjis_from_os(hint) + " ",
+  };
+  int row = video.bottom_row() - 4;
+  for (const std::string& line : lines) {
+    // Each on its row: a long name is cut at the row's end.
+    d.notice(row++, fit(line, static_cast<size_t>(video.cols())));
+  }
+  con.set_attr(kNormalAttr);
+}
+
+void clear_dictionary_lines(Video& video, ScreenConsole& con) {
+  Dialogue d(video, con);
+  for (int row = video.bottom_row() - 4; row <= video.bottom_row() - 2; ++row)
+    d.erase(row, kNormalAttr);
 }
 
 LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word) {

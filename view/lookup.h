@@ -31,6 +31,18 @@ struct LookUpResult {
 // on a new screen.
 LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word);
 
+// Whether no file stands at the path of the dictionary that KVT names (a link
+// to none included). The viewer shows the text then, and looks words up once
+// the dictionary is there.
+bool dictionary_missing();
+// Tells on the dictionary lines that the dictionary is missing, where it is
+// looked for (with the note on KVT's trailing / when that may be why) and
+// that words are looked up once it is there; the attribute in force is
+// kNormalAttr afterwards.
+void show_missing_dictionary(Video& video, ScreenConsole& con);
+// Erases the dictionary lines.
+void clear_dictionary_lines(Video& video, ScreenConsole& con);
+
 // The dictionary that KVT names, opened with flags (as for open(2)). Throws
 // ViewerFailure when it cannot be opened.
 UniqueFd open_dictionary(int flags);

@@ -192,17 +192,30 @@ int run(int argc, char** argv) {
     video.get_hixy();
     video.dosv_getvramadr();
     const std::string shown_name = sjis_from_os(name);
+    // Without a dictionary the text is shown all the same: the dictionary
+    // lines say so from the start until a look-up finds one.
+    bool no_dictionary = dictionary_missing();
     auto frame = [&] {
       title(video, con, shown_name);
       menu(video, con);
+      if (no_dictionary) show_missing_dictionary(video, con);
     };
     frame();
     const Video::Layer frame_layer(video, [&](const Screen&) { frame(); });
     BrowseSources sources;
     sources.look_up_word = [&](std::string* word) {
+      if (dictionary_missing()) {
+        no_dictionary = true;
+        show_missing_dictionary(video, con);
+        return false;
+      }
+      if (no_dictionary) clear_dictionary_lines(video, con);
+      no_dictionary = false;
       return look_up_word(video, con, word).written;
     };
     sources.read_known = [](KnownWords* known) {
+      // A missing dictionary knows no word.
+      if (dictionary_missing()) return;
       const LetterIndex index = read_letter_index();
       const UniqueFd dic = open_dictionary(O_RDONLY);
       known->take(read_dictionary(dic.get(), dictionary_path()), index);

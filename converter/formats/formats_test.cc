@@ -178,17 +178,15 @@ TEST(FormatsTest, HtmlBody) {
       {kSjis,
        "\x81"
        "An",
-       "、n", "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+       "、n", "no words to look up"},
       // Lines indented as code and lines of a box-drawn table stand in a block.
       {kUtf8, "sun\n    of\n\u2502 9 \u2502\n  sun",
        "<ruby>sun<rt>太陽</ruby>\n<div class=\"pre\">    of\n│ 9 │\n</div>  "
        "<ruby>sun<rt>太陽</ruby>",
        "3 of 3 word tokens found (100.0 %); 0 distinct words unknown"},
-      {kSjis, to_sjis("\u2503"), "<div class=\"pre\">┃</div>",
-       "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+      {kSjis, to_sjis("\u2503"), "<div class=\"pre\">┃</div>", "no words to look up"},
       // A lead byte that lost its second byte cannot take markup into it.
-      {kSjis, "\x81<\x81\n7\x81", "&#xFFFD;&lt;&#xFFFD;\n7&#xFFFD;",
-       "0 of 0 word tokens found (100.0 %); 0 distinct words unknown"},
+      {kSjis, "\x81<\x81\n7\x81", "&#xFFFD;&lt;&#xFFFD;\n7&#xFFFD;", "no words to look up"},
   };
   for (const Case& c : cases) {
     const Output out = write_format(Format::kHtml, c.encoding, c.text);

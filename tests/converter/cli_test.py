@@ -424,6 +424,18 @@ class RunTest(Workspace):
         self.assertEqual([line for line in listed if not line.startswith("#")],
                          ["a\t\t3", "quokka\t\t2", "and\t\t1"])
 
+    def test_figures_of_texts_without_words(self):
+        # No share of found words where there was nothing to look up.
+        for name, text in [("empty", b""), ("digits and signs", b"12 + 34 = 46\n"), ("blank lines", b"\n\n")]:
+            self.write(os.path.join(self.work, "t.txt"), text)
+            for args in (["--stats"], ["--stats", "--unknown"]):
+                if os.path.exists(os.path.join(self.work, "unknown.tsv")):
+                    os.remove(os.path.join(self.work, "unknown.tsv"))
+                r = self.run_prog([KVT] + args + ["t.txt"])
+                self.assertEqual(r.returncode, 0, (name, r.stderr))
+                self.assertIn(b"t.jap: no words to look up\n", r.stdout, (name, args))
+                self.assertNotIn(b"%", r.stdout, (name, args))
+
     def test_word_table_follows_the_dictionary(self):
         self.write(os.path.join(self.work, "in.txt"), b"I am\n")
         table = self.dic + "KVT.TBL"

@@ -463,7 +463,9 @@ def figures(items):
     words = [it for it in items if it[0] == "word"]
     found = sum(1 for it in words if it[3] is not None)
     unknown = len({lower(it[1]) for it in words if it[3] is None})
-    share = 100.0 if not words else found * 100.0 / len(words)
+    if not words:
+        return "no words to look up"
+    share = found * 100.0 / len(words)
     return "%s of %s word tokens found (%.1f %%); %s distinct %s unknown" % (
         with_thousands(found),
         with_thousands(len(words)),

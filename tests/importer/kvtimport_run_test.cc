@@ -380,6 +380,46 @@ TEST_F(KvtimportTest, ReadsAListFromAPipe) {
   EXPECT_EQ(dic(), full_dictionary({"cat:\x94\x4c"}));
 }
 
+TEST_F(KvtimportTest, ShowsTheWordsOfAListAsWrittenAndSaysWhenItWroteNoEntry) {
+  const std::string refused =
+      "refused: line 1 \"caf\xc3\xa9\": not a single word, line 2 \"New York\": not a single "
+      "word)\n";
+  const struct {
+    std::string name;
+    std::string old_dic;  // empty: none
+    std::string list;
+    std::string locale;
+    std::string shown;    // a line of the summary
+    std::string nothing;  // the summary's line on no entry written, or ""
+  } cases[] = {
+      {"no dictionary before", "", "caf\xc3\xa9\tX\nNew York\tX\n", "C.UTF-8",
+       "0 entries from l.tsv (read as UTF-8, 2 " + refused,
+       "no entry written: the dictionary holds its headers only\n"},
+      {"a dictionary of the user's", "A=\r\nant:ARI\r\n", "caf\xc3\xa9\tX\nNew York\tX\n",
+       "C.UTF-8", "0 entries from l.tsv (read as UTF-8, 2 " + refused,
+       "no entry written: the dictionary holds your lines only\n"},
+      {"words yours already", "A=\r\nant:ARI\r\n", "ant\tX\n", "C.UTF-8",
+       "0 entries from l.tsv (1 already yours)\n",
+       "no entry written: the dictionary holds your lines only\n"},
+      {"an entry written", "", "caf\xc3\xa9\tX\ncat\tX\n", "C.UTF-8",
+       "1 entry from l.tsv (read as UTF-8, 1 refused: line 1 \"caf\xc3\xa9\": not a single word)\n",
+       ""},
+      {"a terminal that takes Shift-JIS", "", "caf\xc3\xa9\tX\ncat\tX\n", "C",
+       "1 entry from l.tsv (read as UTF-8, 1 refused: line 1 \"caf?\": not a single word)\n", ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dic_path());
+    std::filesystem::remove(record_path());
+    if (!c.old_dic.empty()) write_bytes(dic_path(), c.old_dic);
+    write_bytes(dir_.file("l.tsv"), c.list);
+    const RunResult r = run("--list l.tsv", "LC_ALL=" + c.locale);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.errors;
+    EXPECT_TRUE(has(r.output, "your lists:              " + c.shown)) << c.name << ": " << r.output;
+    EXPECT_TRUE(c.nothing.empty() ? !has(r.output, "no entry written") : has(r.output, c.nothing))
+        << c.name << ": " << r.output;
+  }
+}
+
 TEST_F(KvtimportTest, NamesTheRefusedLinesOfALargeListByReason) {
   std::string list;
   for (int i = 0; i < 4; ++i) list += "a phrase /// 句\n";

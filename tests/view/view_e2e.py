@@ -418,21 +418,57 @@ def missing_file_is_named_once(workdir):
     check(text.count("kvtview: cannot open nothing.txt: No such file or directory") == 1, "cause: " + text)
 
 
+NO_DICTIONARY = "\u8f9e\u66f8\u304c\u3042\u308a\u307e\u305b\u3093: "  # "辞書がありません: "
+LOOK_UPS_WAIT = "\u8f9e\u66f8\u304c\u3067\u304d\u308b\u307e\u3067\u5358\u8a9e\u306f\u5f15\u3051\u307e\u305b\u3093"
+
+
+@scenario
+def missing_dictionary_is_told_at_start_and_the_text_is_read(workdir):
+    # No dictionary and no index: the text is shown, the dictionary lines say
+    # where the dictionary is looked for, and Enter tells it again.
+    with open(os.path.join(workdir, "text.txt"), "wb") as f:
+        f.write(sjis(TEXT))
+    dic = os.path.join(workdir, "KVT.DIC")
+    v = Viewer(workdir, 80, 25)
+    s = v.wait_text(NO_DICTIONARY)
+    check(s.row(20).startswith(" " + NO_DICTIONARY + dic), "notice row: " + s.row(20))
+    check(s.row(21).startswith(" " + LOOK_UPS_WAIT), "second notice row: " + s.row(21))
+    check(s.colour(20, 1) == (3, 0), "notice in yellow on black")
+    check(s.row(2).startswith("Hello, world!"), "the text is shown: " + s.row(2))
+    v.keys("PgDn")
+    v.wait_for(lambda s: s.row(2).startswith("line 18 "), "the next page")
+    v.keys("PgUp", "Enter")
+    s = v.wait_for(lambda s: s.column_of(23, "Enter") == 57, "back in the text after Enter")
+    check(s.row(20).startswith(" " + NO_DICTIONARY), "Enter tells it again: " + s.row(20))
+    # Without a dictionary every word is unknown: u marks them, the viewer goes on.
+    v.type("u")
+    v.wait_for(lambda s: "\u672a\u767b\u9332" in s.row(0), "the count of unknown words")
+    v.type("u")
+    resize(v, 100, 30)
+    s = v.wait_for(lambda s: s.row(25).startswith(" " + NO_DICTIONARY), "the notice on the larger screen")
+    check(NO_DICTIONARY not in s.row(20), "the old rows are gone: " + s.row(20))
+    # Once the dictionary is there, Enter looks the word up.
+    setup(workdir)
+    v.keys("Enter")
+    s = v.wait_text("hello : \u3053\u3093\u306b\u3061\u306f")
+    check(NO_DICTIONARY not in s.text() and LOOK_UPS_WAIT not in s.text(), "the notice is gone: " + s.text())
+    v.keys("F6", "F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 @scenario
 def dictionary_under_a_folder_without_its_slash(workdir):
     setup(workdir)
     v = Viewer(workdir, 80, 25, kvt=workdir)
-    v.wait_text("line    1")
+    s = v.wait_text(NO_DICTIONARY)
+    check(s.row(20).startswith(" %s%sKVT.DIC" % (NO_DICTIONARY, workdir)), "notice names the file: " + s.row(20))
+    check(s.row(22).startswith(" KVT is put in front of the file name: a folder needs its trailing /"),
+          "the hint: " + s.row(22))
     v.keys("Enter")
-    check(v.wait_exit() == 1, "exit status 1")
-    text = v.final_text()
-    check("\u8f9e\u66f8File not open!!" in text, "message: " + text)
-    check(
-        "kvtview: cannot open %sKVT.DIC: No such file or directory "
-        "(KVT is put in front of the file name: a folder needs its trailing /)" % workdir in text,
-        "cause: " + text,
-    )
-    check("File name" not in text, "the terminal was given back first")
+    v.wait_for(lambda s: s.column_of(23, "Enter") == 57, "back in the text")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+    check("File name" not in v.final_text(), "the terminal was given back")
 
 
 @scenario
@@ -955,6 +991,18 @@ def lines_counted_behind_the_first_page(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+@scenario
+def empty_text_counts_no_line(workdir):
+    setup(workdir, text="")
+    v = Viewer(workdir, 80, 25)
+    v.wait_for(on_line(0, 0), "the count of an empty text")
+    v.keys("Down", "End")
+    s = v.wait_for(lambda s: s.row(24).startswith(" Home/g"), "the keys answered")
+    check(on_line(0, 0)(s), "no line under the cursor: " + s.row(0))
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def sparse_text(path, before, gap_mib, after):
     """A text with a gap of NUL bytes that the file does not store: the system
     fills it in page by page, so reading it is slow."""
@@ -1070,6 +1118,7 @@ def main():
         resize_keeps_the_viewer_alive,
         small_terminal_is_refused,
         missing_file_is_named_once,
+        missing_dictionary_is_told_at_start_and_the_text_is_read,
         dictionary_under_a_folder_without_its_slash,
         command_line_and_messages_off_a_terminal,
         termination_signal_restores_the_terminal,
@@ -1087,6 +1136,7 @@ def main():
         base_form_hint_and_the_look_up_log,
         look_up_log_turned_off,
         lines_counted_behind_the_first_page,
+        empty_text_counts_no_line,
         keys_typed_while_the_text_loads,
         waiting_for_the_count_is_noted,
         attributes_left_by_the_shell_end_at_a_redraw,
