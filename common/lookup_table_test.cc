@@ -216,6 +216,14 @@ class TableFileTest : public ::testing::Test {
 
   static inline const std::string kDic =
       full_dictionary({"apple:one", "banana:two", "internationalization:a part of over 16 bytes"});
+  // What the table of kDic answers, words found and not.
+  static inline const std::vector<std::pair<std::string, std::optional<std::string>>> kAnswers = {
+      {"APPLE", "one"},
+      {"banana", "two"},
+      {"Internationalization", "a part of over 16 bytes"},
+      {"internationalizations", std::nullopt},
+      {"cherry", std::nullopt},
+  };
   static constexpr size_t kHeaderSize = 384;
   ScratchDir dir_;
   std::string dic_path_ = dir_.file("KVT.DIC");
@@ -228,11 +236,7 @@ class TableFileTest : public ::testing::Test {
 TEST_F(TableFileTest, MappedTableAnswersAsTheBuiltOne) {
   const std::unique_ptr<LookupTable> mapped = open_table();
   ASSERT_NE(mapped, nullptr);
-  EXPECT_EQ(mapped->find("APPLE"), "one");
-  EXPECT_EQ(mapped->find("banana"), "two");
-  EXPECT_EQ(mapped->find("Internationalization"), "a part of over 16 bytes");
-  EXPECT_EQ(mapped->find("internationalizations"), std::nullopt);
-  EXPECT_EQ(mapped->find("cherry"), std::nullopt);
+  for (const auto& [word, part] : kAnswers) EXPECT_EQ(mapped->find(word), part) << word;
   EXPECT_EQ(mapped->longest_word(), 20u);
 }
 
@@ -275,12 +279,24 @@ TEST_F(TableFileTest, DamagedFileIsNeverTrusted) {
 }
 
 TEST_F(TableFileTest, DamagedBodyIsNeverTrusted) {
-  // Every byte behind the header (slots, tails, entries, padding) changed in turn.
+  // Every byte behind the header (block sums, slots, tails, entries,
+  // padding) changed in turn: the full check finds it, and a table that
+  // opens answers from the rebuilt table as soon as it reads the block.
   const std::string whole = read_bytes(table_path_);
   for (size_t at = kHeaderSize; at < whole.size(); ++at) {
     write_bytes(table_path_, whole);
     flip(static_cast<long>(at));
-    EXPECT_EQ(open_table(), nullptr) << at;
+    EXPECT_EQ(table_file_state(table_path_, source_, dic_fd_.get()), TableFileState::kDamaged)
+        << at;
+    int rebuilds = 0;
+    const std::unique_ptr<LookupTable> table =
+        LookupTable::open(table_path_, source_, dic_fd_.get(), [&] {
+          ++rebuilds;
+          return std::make_unique<LookupTable>(kDic, index_);
+        });
+    if (!table) continue;  // damaged sums
+    for (const auto& [word, part] : kAnswers) EXPECT_EQ(table->find(word), part) << at;
+    EXPECT_EQ(rebuilds, 1) << at;
   }
 }
 
@@ -290,7 +306,7 @@ TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
   // (the sanitizer build watches) or walks for ever.
   const std::string whole = read_bytes(table_path_);
   for (size_t at = kHeaderSize; at < whole.size(); at += 3) {
-    write_bytes(table_path_, with_byte_set(whole, at, source_));
+    write_bytes(table_path_, with_byte_set(whole, at, source_, BlockSums::kRemade));
     const std::unique_ptr<LookupTable> table = open_table();
     ASSERT_NE(table, nullptr);
     for (const char* word : {"apple", "banana", "cherry", "internationalization"}) {
@@ -307,7 +323,7 @@ TEST(GuardedTableTest, DamagedBodyReadsNothingBehindTheFile) {
   ASSERT_FALSE(file.bytes.empty());
   size_t opened = 0;
   for (size_t at = 0; at < file.bytes.size(); ++at) {
-    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source));
+    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source, BlockSums::kRemade));
     ASSERT_FALSE(guarded.bytes().empty());
     const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
     if (!table) continue;  // a damaged header
