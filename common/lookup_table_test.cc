@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -225,6 +227,8 @@ class TableFileTest : public ::testing::Test {
       {"cherry", std::nullopt},
   };
   static constexpr size_t kHeaderSize = 384;
+  // The body of kDic's table is one block: its sum fills one unit of 64 bytes.
+  static constexpr size_t kBodyAt = kHeaderSize + 64;
   ScratchDir dir_;
   std::string dic_path_ = dir_.file("KVT.DIC");
   std::string table_path_ = dir_.file("KVT.TBL");
@@ -298,6 +302,69 @@ TEST_F(TableFileTest, DamagedBodyIsNeverTrusted) {
     for (const auto& [word, part] : kAnswers) EXPECT_EQ(table->find(word), part) << at;
     EXPECT_EQ(rebuilds, 1) << at;
   }
+}
+
+TEST_F(TableFileTest, DamagedBlockIsRebuiltOnceForAllThreads) {
+  flip(kBodyAt);  // the first slot: every look-up reads it or finds the damage
+  std::atomic<int> rebuilds = 0;
+  const std::unique_ptr<LookupTable> table =
+      LookupTable::open(table_path_, source_, dic_fd_.get(), [&] {
+        ++rebuilds;
+        return std::make_unique<LookupTable>(kDic, index_);
+      });
+  ASSERT_NE(table, nullptr);
+  std::latch start(8);
+  std::atomic<int> wrong = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        for (int round = 0; round < 100; ++round) {
+          for (const auto& [word, part] : kAnswers) wrong += table->find(word) != part;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(LazyTableTest, OnlyTheBlocksALookUpReadsAreChecked) {
+  // Short words with short parts are answered from their slots and tails;
+  // the entries' last block (the long word's part) is damaged, sums kept.
+  std::vector<std::string> entries;
+  for (int i = 0; i < 2000; ++i)
+    entries.push_back("w" + std::to_string(i) + ":p" + std::to_string(i));
+  const std::string long_word = std::string(20, 'z');
+  entries.push_back(long_word + ":a part of over 16 bytes");
+  const std::string dictionary = full_dictionary(entries);
+  const LookupTable built(dictionary, build_index(dictionary));
+  const TableFileBytes file = table_file_of(dictionary);
+  ASSERT_FALSE(file.bytes.empty());
+  ScratchDir dir;
+  const std::string path = dir.file("KVT.TBL");
+  write_bytes(path,
+              with_byte_set(file.bytes, file.bytes.size() - 20, file.source, BlockSums::kKept));
+  EXPECT_EQ(table_file_state(path, file.source), TableFileState::kDamaged);
+  int rebuilds = 0;
+  const std::unique_ptr<LookupTable> table = LookupTable::open(path, file.source, -1, [&] {
+    ++rebuilds;
+    return std::make_unique<LookupTable>(dictionary, build_index(dictionary));
+  });
+  ASSERT_NE(table, nullptr);
+  const auto answers_as_built = [&] {
+    for (int i = 0; i < 2000; i += 7) {
+      const std::string word = "W" + std::to_string(i);
+      EXPECT_EQ(table->find(word), built.find(word)) << word;
+    }
+  };
+  answers_as_built();
+  EXPECT_EQ(rebuilds, 0);
+  EXPECT_EQ(table->find(long_word), "a part of over 16 bytes");
+  EXPECT_EQ(rebuilds, 1);
+  answers_as_built();  // now from the rebuilt table
+  EXPECT_EQ(rebuilds, 1);
 }
 
 TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
@@ -419,6 +486,25 @@ TEST(LoadTableTest, StaleOrMissingTableIsBuiltAgainFromTheDictionary) {
   ::unlink(table.c_str());
   EXPECT_EQ(load(dic, table)->find("apple"), "two");
   EXPECT_FALSE(read_bytes(table).empty());
+}
+
+TEST(LoadTableTest, DamagedTableIsRebuiltFromTheDictionaryAndWritten) {
+  ScratchDir dir;
+  const std::string dic = dir.file("KVT.DIC"), table = dir.file("KVT.TBL");
+  const std::string dictionary = full_dictionary({"apple:one", "banana:two"});
+  write_bytes(dic, dictionary);
+  load(dic, table);
+  std::string bytes = read_bytes(table);
+  bytes[384 + 64] ^= 1;  // the first slot of the body's one block; the header and sums fit
+  write_bytes(table, bytes);
+  const std::unique_ptr<LookupTable> mapped = load(dic, table);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(mapped->find("banana"), "two");
+  EXPECT_EQ(mapped->find("apple"), "one");
+  UniqueFd fd(::open(dic.c_str(), O_RDONLY));
+  TableSource source;
+  ASSERT_TRUE(source_of(fd.get(), build_index(dictionary), &source));
+  EXPECT_EQ(table_file_state(table, source, fd.get()), TableFileState::kCurrent);
 }
 
 TEST(LoadTableTest, TableOfADictionaryChangedJustNowIsKeptAndWrittenAgainLater) {
