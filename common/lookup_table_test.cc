@@ -227,7 +227,7 @@ class TableFileTest : public ::testing::Test {
       {"cherry", std::nullopt},
   };
   static constexpr size_t kHeaderSize = 384;
-  // The body of kDic's table is one block: its sum fills one unit of 64 bytes.
+  // kDic's table has 64 slots: its body is three blocks, their sums one unit of 64 bytes.
   static constexpr size_t kBodyAt = kHeaderSize + 64;
   ScratchDir dir_;
   std::string dic_path_ = dir_.file("KVT.DIC");
@@ -305,7 +305,10 @@ TEST_F(TableFileTest, DamagedBodyIsNeverTrusted) {
 }
 
 TEST_F(TableFileTest, DamagedBlockIsRebuiltOnceForAllThreads) {
-  flip(kBodyAt);  // the first slot: every look-up reads it or finds the damage
+  // A byte of every block: every look-up finds damage.
+  for (size_t at = kBodyAt; at < read_bytes(table_path_).size(); at += LookupTable::kBlockSize) {
+    flip(static_cast<long>(at));
+  }
   std::atomic<int> rebuilds = 0;
   const std::unique_ptr<LookupTable> table =
       LookupTable::open(table_path_, source_, dic_fd_.get(), [&] {
@@ -495,7 +498,9 @@ TEST(LoadTableTest, DamagedTableIsRebuiltFromTheDictionaryAndWritten) {
   write_bytes(dic, dictionary);
   load(dic, table);
   std::string bytes = read_bytes(table);
-  bytes[384 + 64] ^= 1;  // the first slot of the body's one block; the header and sums fit
+  // A byte of every block of the body (behind a header and one unit of
+  // sums), so that any look-up finds damage; the header and sums still fit.
+  for (size_t at = 384 + 64; at < bytes.size(); at += LookupTable::kBlockSize) bytes[at] ^= 1;
   write_bytes(table, bytes);
   const std::unique_ptr<LookupTable> mapped = load(dic, table);
   ASSERT_NE(mapped, nullptr);
