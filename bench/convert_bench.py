@@ -124,7 +124,7 @@ def make_dictionary(folder, words, rng, kvtidx):
     """A dictionary of words in folder, indexed (which writes its word table)."""
     os.makedirs(folder, exist_ok=True)
     write_dictionary(os.path.join(folder, "KVT.DIC"), words, rng)
-    time.sleep(0.2)  # a table is written only of a dictionary that has stood a moment
+    time.sleep(0.2)  # else kvt compares the table with the dictionary's bytes at its start
     env = dict(os.environ, KVT=folder + "/", LC_ALL="C")
     subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
     return env

@@ -305,6 +305,13 @@ class LookupTable {
     }
     return true;
   }
+  // Whether a checked look-up must not use the n bytes at p: never for a
+  // built table.
+  template <bool kChecked>
+  bool bad(const void* p, size_t n) const {
+    if constexpr (kChecked) return !good(p, n);
+    return false;
+  }
   // Hashes the blocks from first to last (included) that are not yet known
   // and records what they are: whether all of them are good. A bad one
   // marks the table damaged.
@@ -355,10 +362,6 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
     if (damaged_.load(std::memory_order_relaxed)) [[unlikely]]
       return rebuilt_find(word, probe);
   }
-  const auto unchecked = [this](const void* p, size_t n) {
-    if constexpr (kChecked) return !good(p, n);
-    return false;
-  };
   const uint64_t head = probe.head;
   const uint32_t tag = probe.tag;
   const size_t mask = slot_count_ - 1;
@@ -367,11 +370,11 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
   for (size_t i = (tag >> 8) & mask, walked = 0; walked < slot_count_;
        i = (i + 1) & mask, ++walked) {
     const Slot& s = slots_[i];
-    if (unchecked(&s, sizeof s)) [[unlikely]]
+    if (bad<kChecked>(&s, sizeof s)) [[unlikely]]
       return rebuilt_find(word, probe);
     if (s.entry == 0) return std::nullopt;
     if (s.tag != tag || s.head != head) continue;
-    if (unchecked(tails_ + i, sizeof *tails_)) [[unlikely]]
+    if (bad<kChecked>(tails_ + i, sizeof *tails_)) [[unlikely]]
       return rebuilt_find(word, probe);
     if (tails_[i] != probe.tail) continue;
     // Equal tags give equal lengths below 255, and equal heads and tails the
@@ -380,7 +383,7 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
     const size_t value_at = at + 8 + word.size();
     if (value_at > entries_.size()) return std::nullopt;
     if (word.size() > 16) {
-      if (unchecked(entries_.data() + at, value_at - at)) [[unlikely]] {
+      if (bad<kChecked>(entries_.data() + at, value_at - at)) [[unlikely]] {
         return rebuilt_find(word, probe);
       }
       if (table_key::read_length(entries_.data() + at) != word.size()) continue;
@@ -388,11 +391,11 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
       if (!table_key::equal_folded(key.substr(16), word.substr(16))) continue;
     }
     if (s.part_length < kInlineSpace) return std::string_view(s.part, s.part_length);
-    if (unchecked(entries_.data() + value_at - 4, 4)) [[unlikely]]
+    if (bad<kChecked>(entries_.data() + value_at - 4, 4)) [[unlikely]]
       return rebuilt_find(word, probe);
     const size_t value_length = table_key::read_length(entries_.data() + value_at - 4);
     if (value_at + value_length > entries_.size()) return std::nullopt;
-    if (unchecked(entries_.data() + value_at, value_length)) [[unlikely]] {
+    if (bad<kChecked>(entries_.data() + value_at, value_length)) [[unlikely]] {
       return rebuilt_find(word, probe);
     }
     return entries_.substr(value_at, value_length);
