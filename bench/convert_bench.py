@@ -201,7 +201,7 @@ def main():
         show("  the same, each run replacing the last run's output",
              paired(a.runs, (many + [out, text], work, small), wc), 0.15)
         show("start: 10 KB text, large / small dictionary",
-             paired(a.runs * 4, (one + [tiny], work, big, out), (one + [tiny], work, small, out)), 3)
+             paired(a.runs * 4, (one + [tiny], work, big, out), (one + [tiny], work, small, out)), 2)
         show("whole text, large / small dictionary (-j 1)",
              paired(a.runs, (one + [text], work, big, out), kvt1), 1.5)
 

@@ -359,8 +359,9 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
                                                            const Probe& probe) const {
   // A damaged table answers nothing itself; nor does a block found bad now.
   if constexpr (kChecked) {
-    if (damaged_.load(std::memory_order_relaxed)) [[unlikely]]
+    if (damaged_.load(std::memory_order_relaxed)) [[unlikely]] {
       return rebuilt_find(word, probe);
+    }
   }
   const uint64_t head = probe.head;
   const uint32_t tag = probe.tag;
@@ -370,12 +371,14 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
   for (size_t i = (tag >> 8) & mask, walked = 0; walked < slot_count_;
        i = (i + 1) & mask, ++walked) {
     const Slot& s = slots_[i];
-    if (bad<kChecked>(&s, sizeof s)) [[unlikely]]
+    if (bad<kChecked>(&s, sizeof s)) [[unlikely]] {
       return rebuilt_find(word, probe);
+    }
     if (s.entry == 0) return std::nullopt;
     if (s.tag != tag || s.head != head) continue;
-    if (bad<kChecked>(tails_ + i, sizeof *tails_)) [[unlikely]]
+    if (bad<kChecked>(tails_ + i, sizeof *tails_)) [[unlikely]] {
       return rebuilt_find(word, probe);
+    }
     if (tails_[i] != probe.tail) continue;
     // Equal tags give equal lengths below 255, and equal heads and tails the
     // same first 16 bytes: only a longer word has its key read.
@@ -391,8 +394,9 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
       if (!table_key::equal_folded(key.substr(16), word.substr(16))) continue;
     }
     if (s.part_length < kInlineSpace) return std::string_view(s.part, s.part_length);
-    if (bad<kChecked>(entries_.data() + value_at - 4, 4)) [[unlikely]]
+    if (bad<kChecked>(entries_.data() + value_at - 4, 4)) [[unlikely]] {
       return rebuilt_find(word, probe);
+    }
     const size_t value_length = table_key::read_length(entries_.data() + value_at - 4);
     if (value_at + value_length > entries_.size()) return std::nullopt;
     if (bad<kChecked>(entries_.data() + value_at, value_length)) [[unlikely]] {
