@@ -311,12 +311,18 @@ bool LookupTable::check_blocks(size_t first, size_t last) const {
   for (size_t b = first; b <= last; ++b) {
     uint8_t state = states_[b].load(std::memory_order_relaxed);
     if (state == kUnknown) {
-      state = block_sum(std::string_view(body_, body_size_), b) == sums_[b] ? kGood : kBad;
-      states_[b].store(state, std::memory_order_relaxed);
+      const uint8_t found =
+          block_sum(std::string_view(body_, body_size_), b) == sums_[b] ? kGood : kBad;
+      // A block marked bad meanwhile stays bad.
+      if (states_[b].compare_exchange_strong(state, found, std::memory_order_relaxed)) {
+        state = found;
+      }
     }
-    if (state == kBad) all_good = false;
+    if (state != kGood) all_good = false;
   }
-  if (!all_good) damaged_.store(true, std::memory_order_relaxed);
+  if (!all_good && !damaged_.exchange(true, std::memory_order_relaxed)) {
+    for (size_t b = 0; b < block_count_; ++b) states_[b].store(kBad, std::memory_order_relaxed);
+  }
   return all_good;
 }
 
@@ -457,6 +463,7 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
   table->states_ = std::make_unique<std::atomic<uint8_t>[]>(table->block_count_);
   table->rebuild_ = std::move(rebuild);
   table->slots_ = reinterpret_cast<const Slot*>(table->body_);
+  table->tails_at_ = h.slot_count * sizeof(Slot);
   table->tails_ = reinterpret_cast<const uint64_t*>(table->slots_ + h.slot_count);
   table->slot_count_ = h.slot_count;
   table->entries_ =

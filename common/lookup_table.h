@@ -20,11 +20,11 @@
 //   (the low 32 bits of its XXH3). open() hashes none of them: a mapped table
 //   hashes a block when a look-up first needs bytes of it, and answers no
 //   look-up from a block whose sum does not fit. From the first such block
-//   on, the table is damaged: every look-up is answered by the table that
-//   the rebuild given to open() builds (once, for all threads), so that every
-//   answer, earlier or later, is the one the dictionary gives. load_table()
-//   gives a rebuild that builds the table from the dictionary and writes it.
-//   table_file_state() hashes every block.
+//   on, the table is damaged (every block is marked bad): every look-up is
+//   answered by the table that the rebuild given to open() builds (once, for
+//   all threads), so that every answer, earlier or later, is the one the
+//   dictionary gives. load_table() gives a rebuild that builds the table
+//   from the dictionary and writes it. table_file_state() hashes every block.
 // - A dictionary changed in the same tick of the file system's clock as it
 //   was read for a table could be changed again without its times moving
 //   (racily clean, see racily_clean()). Such a table records the hash
@@ -305,16 +305,23 @@ class LookupTable {
     }
     return true;
   }
-  // Whether a checked look-up must not use the n bytes at p: never for a
-  // built table.
+  // Whether a checked look-up must not use the n bytes at p, or block b:
+  // never for a built table.
   template <bool kChecked>
   bool bad(const void* p, size_t n) const {
     if constexpr (kChecked) return !good(p, n);
     return false;
   }
+  template <bool kChecked>
+  bool bad(size_t b) const {
+    if constexpr (kChecked) {
+      return states_[b].load(std::memory_order_relaxed) != kGood && !check_blocks(b, b);
+    }
+    return false;
+  }
   // Hashes the blocks from first to last (included) that are not yet known
   // and records what they are: whether all of them are good. A bad one
-  // marks the table damaged.
+  // marks the table damaged, and every block bad.
   bool check_blocks(size_t first, size_t last) const;
   // The answer of the rebuilt table, built on the first call.
   std::optional<std::string_view> rebuilt_find(std::string_view word, const Probe& probe) const;
@@ -343,7 +350,10 @@ class LookupTable {
   // A mapped table's body and its block sums, and what each block is
   // known to be (kvt -j looks up on many threads in one table).
   static constexpr uint8_t kUnknown = 0, kGood = 1, kBad = 2;
+  // A slot never spans two blocks, nor does a tail.
+  static constexpr size_t kSlotsPerBlock = kBlockSize / kSlotSize;
   const char* body_ = nullptr;
+  size_t tails_at_ = 0;  // in the body
   const uint32_t* sums_ = nullptr;
   size_t body_size_ = 0;
   size_t block_count_ = 0;
@@ -357,12 +367,8 @@ class LookupTable {
 template <bool kChecked>
 inline std::optional<std::string_view> LookupTable::lookup(std::string_view word,
                                                            const Probe& probe) const {
-  // A damaged table answers nothing itself; nor does a block found bad now.
-  if constexpr (kChecked) {
-    if (damaged_.load(std::memory_order_relaxed)) [[unlikely]] {
-      return rebuilt_find(word, probe);
-    }
-  }
+  // No answer comes from a block not known good: a damaged table has every
+  // block marked bad.
   const uint64_t head = probe.head;
   const uint32_t tag = probe.tag;
   const size_t mask = slot_count_ - 1;
@@ -371,12 +377,14 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
   for (size_t i = (tag >> 8) & mask, walked = 0; walked < slot_count_;
        i = (i + 1) & mask, ++walked) {
     const Slot& s = slots_[i];
-    if (bad<kChecked>(&s, sizeof s)) [[unlikely]] {
+    // The blocks a walk enters: its first slot's, then one at every slot that starts one.
+    if ((walked == 0 || i % kSlotsPerBlock == 0) && bad<kChecked>(i / kSlotsPerBlock))
+        [[unlikely]] {
       return rebuilt_find(word, probe);
     }
     if (s.entry == 0) return std::nullopt;
     if (s.tag != tag || s.head != head) continue;
-    if (bad<kChecked>(tails_ + i, sizeof *tails_)) [[unlikely]] {
+    if (bad<kChecked>((tails_at_ + i * sizeof *tails_) / kBlockSize)) [[unlikely]] {
       return rebuilt_find(word, probe);
     }
     if (tails_[i] != probe.tail) continue;
