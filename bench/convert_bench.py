@@ -124,7 +124,7 @@ def make_dictionary(folder, words, rng, kvtidx):
     """A dictionary of words in folder, indexed (which writes its word table)."""
     os.makedirs(folder, exist_ok=True)
     write_dictionary(os.path.join(folder, "KVT.DIC"), words, rng)
-    time.sleep(0.2)  # a table is written only of a dictionary that has stood a moment
+    time.sleep(0.2)  # else kvt compares the table with the dictionary's bytes at its start
     env = dict(os.environ, KVT=folder + "/", LC_ALL="C")
     subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
     return env
@@ -201,7 +201,7 @@ def main():
         show("  the same, each run replacing the last run's output",
              paired(a.runs, (many + [out, text], work, small), wc), 0.15)
         show("start: 10 KB text, large / small dictionary",
-             paired(a.runs * 4, (one + [tiny], work, big, out), (one + [tiny], work, small, out)), 3)
+             paired(a.runs * 4, (one + [tiny], work, big, out), (one + [tiny], work, small, out)), 2)
         show("whole text, large / small dictionary (-j 1)",
              paired(a.runs, (one + [text], work, big, out), kvt1), 1.5)
 

@@ -24,11 +24,13 @@ namespace kvt {
 
 namespace {
 
-// The file: a Header, slot_count slots, slot_count tails, entries_size bytes
-// of entries, then padding_for(entries_size) zeros.
+// The file: a Header, the block sums (one for each kBlockSize bytes of the
+// body, zeros behind them up to a multiple of kFileUnit), then the body:
+// slot_count slots, slot_count tails, entries_size bytes of entries, then
+// padding_for(entries_size) zeros.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 8;
+constexpr uint32_t kVersion = 9;
 // The file's length is a multiple of this, as the header's and the slots'
 // are (16 slots at least, of 40 bytes with their tails).
 constexpr size_t kFileUnit = 64;
@@ -41,7 +43,7 @@ struct Header {
   int64_t mtime_ns, ctime_ns;
   uint64_t index[kIndexSlots];
   uint64_t slot_count, entry_count, entries_size, longest_word;
-  uint64_t body_checksum;  // body_checksum() of everything behind the header
+  uint64_t sums_checksum;  // XXH3 of the block sums with the zeros behind them
   int64_t read_ns;         // TableSource's
   uint64_t content_hash;
   char align[48];     // zeros, so that the header ends on the slots' alignment
@@ -65,42 +67,90 @@ size_t padding_for(size_t entries_size) {
          (kFileUnit - (entries_size + LookupTable::kPadding) % kFileUnit) % kFileUnit;
 }
 
-// The body is hashed in blocks of this size, so that a large one is hashed
-// on many threads; the checksum is the hash of the blocks' hashes, however
-// many threads made them.
-constexpr size_t kHashBlock = size_t{1} << 20;
-// A body this large is hashed on threads: below it, starting them costs more
-// than they save.
-constexpr size_t kHashOnThreadsFrom = 16 * kHashBlock;
+constexpr size_t kBlockSize = LookupTable::kBlockSize;
+constexpr size_t kPerSlot = LookupTable::kSlotSize + sizeof(uint64_t);  // with its tail
 
-uint64_t body_checksum(std::string_view body) {
-  const size_t blocks = body.empty() ? 1 : (body.size() + kHashBlock - 1) / kHashBlock;
-  std::vector<XXH64_hash_t> hashes(blocks);
-  const auto hash_every = [&](size_t first, size_t step) {
-    for (size_t b = first; b < blocks; b += step) {
-      const std::string_view block = body.substr(std::min(b * kHashBlock, body.size()), kHashBlock);
-      hashes[b] = XXH3_64bits(block.data(), block.size());
+size_t block_count(size_t body) { return (body + kBlockSize - 1) / kBlockSize; }
+
+// The bytes of the block sums of a body of body bytes.
+size_t sums_size(size_t body) {
+  return (block_count(body) * sizeof(uint32_t) + kFileUnit - 1) / kFileUnit * kFileUnit;
+}
+
+uint32_t block_sum(std::string_view body, size_t block) {
+  const std::string_view bytes = body.substr(block * kBlockSize, kBlockSize);
+  return static_cast<uint32_t>(XXH3_64bits(bytes.data(), bytes.size()));
+}
+
+// Where the parts of a table file lie, as its header tells.
+struct Layout {
+  size_t sums_size;
+  size_t body_size;
+};
+
+// The layout of a file of size bytes with header h; nullopt when its sizes
+// do not add up to the file's length (a cut file is no table).
+std::optional<Layout> layout_of(const Header& h, size_t size) {
+  if (size < sizeof(Header) || h.slot_count == 0 || (h.slot_count & (h.slot_count - 1)) != 0 ||
+      h.slot_count > (size - sizeof(Header)) / kPerSlot || h.entries_size > size) {
+    return std::nullopt;
+  }
+  const size_t body = h.slot_count * kPerSlot + h.entries_size + padding_for(h.entries_size);
+  if (body > size - sizeof(Header) || size - sizeof(Header) - body != sums_size(body)) {
+    return std::nullopt;
+  }
+  return Layout{sums_size(body), body};
+}
+
+// The block sums of body with the zeros behind them.
+std::string sums_of(std::string_view body) {
+  std::string sums(sums_size(body.size()), '\0');
+  for (size_t b = 0; b < block_count(body.size()); ++b) {
+    const uint32_t sum = block_sum(body, b);
+    std::memcpy(sums.data() + b * sizeof sum, &sum, sizeof sum);
+  }
+  return sums;
+}
+
+// A body this large is checked on threads: below it, starting them costs
+// more than they save.
+constexpr size_t kCheckOnThreadsFrom = size_t{16} << 20;
+// The blocks a thread checks in one go.
+constexpr size_t kBlocksPerTurn = 1024;
+
+// Whether every block of body has its sum in sums.
+bool every_block_fits(std::string_view body, const char* sums) {
+  const size_t blocks = block_count(body.size());
+  const size_t turns = (blocks + kBlocksPerTurn - 1) / kBlocksPerTurn;
+  std::atomic<bool> fits{true};
+  // Turn t goes to thread t % threads: each walks the whole body, so that
+  // the pages the threads fault in lie close together.
+  const auto check_every = [&](size_t first, size_t step) {
+    for (size_t t = first; t < turns && fits.load(std::memory_order_relaxed); t += step) {
+      for (size_t b = t * kBlocksPerTurn; b < std::min(blocks, (t + 1) * kBlocksPerTurn); ++b) {
+        uint32_t sum;
+        std::memcpy(&sum, sums + b * sizeof sum, sizeof sum);
+        if (block_sum(body, b) != sum) fits.store(false, std::memory_order_relaxed);
+      }
     }
   };
   const size_t threads =
-      body.size() < kHashOnThreadsFrom
+      body.size() < kCheckOnThreadsFrom
           ? 1
-          : std::min<size_t>(blocks / 4, std::max(1u, std::thread::hardware_concurrency()));
+          : std::min<size_t>(turns / 4, std::max(1u, std::thread::hardware_concurrency()));
   if (threads <= 1) {
-    hash_every(0, 1);
+    check_every(0, 1);
   } else {
-    // Block b goes to thread b % threads: each walks the whole body, so that
-    // the pages the threads fault in lie close together.
     std::vector<std::jthread> helpers;
-    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(hash_every, t, threads);
-    hash_every(0, threads);
+    for (size_t t = 1; t < threads; ++t) helpers.emplace_back(check_every, t, threads);
+    check_every(0, threads);
   }
-  return XXH3_64bits(hashes.data(), hashes.size() * sizeof(XXH64_hash_t));
+  return fits.load();
 }
 
-// Fills in what the header of a table built from source with body records
-// besides the table's sizes, which it holds already.
-void seal(Header* h, const TableSource& source, std::string_view body) {
+// Fills in what the header of a table built from source with the block
+// sums sums records besides the table's sizes, which it holds already.
+void seal(Header* h, const TableSource& source, std::string_view sums) {
   std::memcpy(h->magic, kMagic, sizeof kMagic);
   h->version = kVersion;
   h->slot_size = LookupTable::kSlotSize;
@@ -112,7 +162,7 @@ void seal(Header* h, const TableSource& source, std::string_view body) {
   std::copy(source.index.begin(), source.index.end(), std::begin(h->index));
   h->read_ns = source.read_ns;
   h->content_hash = source.content_hash;
-  h->body_checksum = body_checksum(body);
+  h->sums_checksum = XXH3_64bits(sums.data(), sums.size());
   h->checksum = checksum(h, offsetof(Header, checksum));
 }
 
@@ -233,6 +283,14 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
 }
 
 std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
+  // Every entry is read: a mapped table has all of their blocks checked.
+  if (states_ && (damaged_.load(std::memory_order_relaxed) ||
+                  !good(entries_.data(), entries_.size() + kPadding))) {
+    if (const LookupTable* rebuilt_table = rebuilt()) return rebuilt_table->recoded(recode);
+    std::unique_ptr<LookupTable> empty(new LookupTable());
+    empty->reserve(0);
+    return empty;
+  }
   std::unique_ptr<LookupTable> table(new LookupTable());
   table->reserve(entry_count_);
   // The entries stand in the order they won in, so entering them again in
@@ -248,16 +306,55 @@ std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
   return table;
 }
 
+bool LookupTable::check_blocks(size_t first, size_t last) const {
+  bool all_good = true;
+  for (size_t b = first; b <= last; ++b) {
+    uint8_t state = states_[b].load(std::memory_order_relaxed);
+    if (state == kUnknown) {
+      const uint8_t found =
+          block_sum(std::string_view(body_, body_size_), b) == sums_[b] ? kGood : kBad;
+      // A block marked bad meanwhile stays bad.
+      if (states_[b].compare_exchange_strong(state, found, std::memory_order_relaxed)) {
+        state = found;
+      }
+    }
+    if (state != kGood) all_good = false;
+  }
+  if (!all_good && !damaged_.exchange(true, std::memory_order_relaxed)) {
+    for (size_t b = 0; b < block_count_; ++b) states_[b].store(kBad, std::memory_order_relaxed);
+  }
+  return all_good;
+}
+
+const LookupTable* LookupTable::rebuilt() const {
+  std::call_once(rebuilt_once_, [this] {
+    if (rebuild_) rebuilt_ = rebuild_();
+  });
+  return rebuilt_.get();
+}
+
+std::optional<std::string_view> LookupTable::rebuilt_find(std::string_view word,
+                                                          const Probe& probe) const {
+  const LookupTable* table = rebuilt();
+  if (!table) return std::nullopt;
+  return table->find(word, probe);
+}
+
 void LookupTable::check_handed_out(std::string_view part) const {
   const auto at = reinterpret_cast<uintptr_t>(part.data());
   const auto slots = reinterpret_cast<uintptr_t>(slots_);
+  const auto entries = reinterpret_cast<uintptr_t>(entries_.data());
+  // A part from neither the slots nor the entries came from the rebuilt table.
+  if (at - slots >= slot_count_ * sizeof(Slot) && at - entries > entries_.size() &&
+      damaged_.load(std::memory_order_relaxed) && rebuilt()) {
+    return rebuilt()->check_handed_out(part);
+  }
   if (at - slots < slot_count_ * sizeof(Slot)) {
     if ((at - slots) % sizeof(Slot) != offsetof(Slot, part) || part.size() >= kInlineSpace) {
       padding_broken("a table's part that is no slot's part");
     }
     return;
   }
-  const auto entries = reinterpret_cast<uintptr_t>(entries_.data());
   if (at < entries || at - entries > entries_.size() ||
       at - entries + part.size() > entries_.size()) {
     padding_broken("a table's part outside its entries");
@@ -266,10 +363,15 @@ void LookupTable::check_handed_out(std::string_view part) const {
 
 namespace {
 
-// What the bytes of a table file are to expected, their header into *h.
-// The body is hashed last, and only for a file that would be used.
+// How far examine() looks into a table file's body.
+enum class Depth { kSums, kEveryBlock };
+
+// What the bytes of a table file are to expected, their header into *h and
+// its layout into *layout. The block sums are hashed last, and only for a
+// file that would be used; with Depth::kEveryBlock every block is checked
+// against its sum as well.
 TableFileState examine(std::string_view file, const TableSource& expected, int dictionary_fd,
-                       Header* h) {
+                       Depth depth, Header* h, Layout* layout) {
   const size_t size = file.size();
   if (size < sizeof(Header) || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) {
     return TableFileState::kDamaged;
@@ -280,16 +382,9 @@ TableFileState examine(std::string_view file, const TableSource& expected, int d
     return TableFileState::kStale;
   }
   if (h->checksum != checksum(h, offsetof(Header, checksum))) return TableFileState::kDamaged;
-  // Sizes that do not add up to the file's length (a cut file) are no table.
-  constexpr size_t kPerSlot = LookupTable::kSlotSize + sizeof(uint64_t);
-  if (h->slot_count == 0 || (h->slot_count & (h->slot_count - 1)) != 0 ||
-      h->slot_count > (size - sizeof(Header)) / kPerSlot) {
-    return TableFileState::kDamaged;
-  }
-  const size_t body = size - sizeof(Header) - h->slot_count * kPerSlot;
-  if (h->entries_size > body || body - h->entries_size != padding_for(h->entries_size)) {
-    return TableFileState::kDamaged;
-  }
+  const std::optional<Layout> laid_out = layout_of(*h, size);
+  if (!laid_out) return TableFileState::kDamaged;
+  *layout = *laid_out;
   if (h->device != expected.device || h->inode != expected.inode || h->size != expected.size ||
       h->mtime_ns != expected.mtime_ns || h->ctime_ns != expected.ctime_ns ||
       !std::equal(expected.index.begin(), expected.index.end(), std::begin(h->index))) {
@@ -303,7 +398,10 @@ TableFileState examine(std::string_view file, const TableSource& expected, int d
       return TableFileState::kStale;
     }
   }
-  if (h->body_checksum != body_checksum(file.substr(sizeof(Header)))) {
+  const std::string_view sums = file.substr(sizeof(Header), layout->sums_size);
+  if (h->sums_checksum != XXH3_64bits(sums.data(), sums.size())) return TableFileState::kDamaged;
+  if (depth == Depth::kEveryBlock &&
+      !every_block_fits(file.substr(sizeof(Header) + layout->sums_size), sums.data())) {
     return TableFileState::kDamaged;
   }
   return TableFileState::kCurrent;
@@ -327,10 +425,11 @@ std::optional<TableFileState> map_table_file(const std::string& path, MappedFile
 }  // namespace
 
 std::unique_ptr<LookupTable> LookupTable::open(const std::string& path, const TableSource& expected,
-                                               int dictionary_fd) {
+                                               int dictionary_fd, Rebuild rebuild) {
   MappedFile mapping;
   if (map_table_file(path, &mapping)) return nullptr;
-  std::unique_ptr<LookupTable> table = view_of(mapping.bytes(), expected, dictionary_fd);
+  std::unique_ptr<LookupTable> table =
+      view_of(mapping.bytes(), expected, dictionary_fd, std::move(rebuild));
   if (table) table->mapping_ = std::move(mapping);
   return table;
 }
@@ -342,18 +441,29 @@ TableFileState table_file_state(const std::string& path, const TableSource& expe
     return *unmapped;
   }
   Header h;
-  return examine(mapping.bytes(), expected, dictionary_fd, &h);
+  Layout layout;
+  return examine(mapping.bytes(), expected, dictionary_fd, Depth::kEveryBlock, &h, &layout);
 }
 
 std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
-                                                  const TableSource& expected, int dictionary_fd) {
+                                                  const TableSource& expected, int dictionary_fd,
+                                                  Rebuild rebuild) {
   Header h;
+  Layout layout;
   if (reinterpret_cast<uintptr_t>(file.data()) % alignof(Slot) != 0 ||
-      examine(file, expected, dictionary_fd, &h) != TableFileState::kCurrent) {
+      examine(file, expected, dictionary_fd, Depth::kSums, &h, &layout) !=
+          TableFileState::kCurrent) {
     return nullptr;
   }
   std::unique_ptr<LookupTable> table(new LookupTable());
-  table->slots_ = reinterpret_cast<const Slot*>(file.data() + sizeof(Header));
+  table->sums_ = reinterpret_cast<const uint32_t*>(file.data() + sizeof(Header));
+  table->body_ = file.data() + sizeof(Header) + layout.sums_size;
+  table->body_size_ = layout.body_size;
+  table->block_count_ = block_count(layout.body_size);
+  table->states_ = std::make_unique<std::atomic<uint8_t>[]>(table->block_count_);
+  table->rebuild_ = std::move(rebuild);
+  table->slots_ = reinterpret_cast<const Slot*>(table->body_);
+  table->tails_at_ = h.slot_count * sizeof(Slot);
   table->tails_ = reinterpret_cast<const uint64_t*>(table->slots_ + h.slot_count);
   table->slot_count_ = h.slot_count;
   table->entries_ =
@@ -373,36 +483,87 @@ Status LookupTable::save(const std::string& path, const TableSource& source) con
   h.entries_size = entries_.size();
   h.longest_word = longest_word_;
   std::string body;
-  body.reserve(slot_count_ * (sizeof(Slot) + sizeof(uint64_t)) + entries_.size() +
-               padding_for(entries_.size()));
+  body.reserve(slot_count_ * kPerSlot + entries_.size() + padding_for(entries_.size()));
   body.append(reinterpret_cast<const char*>(slots_), slot_count_ * sizeof(Slot));
   body.append(reinterpret_cast<const char*>(tails_), slot_count_ * sizeof(uint64_t));
   body.append(entries_);
   body.append(padding_for(entries_.size()), '\0');
-  seal(&h, source, body);
+  // A mapped body keeps the sums it came with: its damage stays in sight.
+  const std::string sums =
+      states_ ? std::string(reinterpret_cast<const char*>(sums_), sums_size(body_size_))
+              : sums_of(body);
+  seal(&h, source, sums);
   std::unique_ptr<AtomicFile> file;
   Status s = AtomicFile::create(path, &file);
   if (!s.ok()) return s;
-  if (!write_all(file->fd(), &h, sizeof h) || !write_all(file->fd(), body.data(), body.size())) {
+  if (!write_all(file->fd(), &h, sizeof h) || !write_all(file->fd(), sums.data(), sums.size()) ||
+      !write_all(file->fd(), body.data(), body.size())) {
     return Status::from_errno("cannot write", path);
   }
   return file->commit(AtomicFile::Sync::kNone);
 }
 
-std::string sealed_table_file(std::string file, const TableSource& source) {
+std::string sealed_table_file(std::string file, const TableSource& source, BlockSums sums) {
   if (file.size() < sizeof(Header)) return file;
   Header h;
   std::memcpy(&h, file.data(), sizeof h);
-  seal(&h, source, std::string_view(file).substr(sizeof h));
+  // Sizes that do not add up leave no sums to remake: open() refuses them.
+  const std::optional<Layout> layout = layout_of(h, file.size());
+  const size_t sums_bytes = layout ? layout->sums_size : 0;
+  if (layout && sums == BlockSums::kRemade) {
+    const std::string remade = sums_of(std::string_view(file).substr(sizeof h + sums_bytes));
+    file.replace(sizeof h, sums_bytes, remade);
+  }
+  seal(&h, source, std::string_view(file).substr(sizeof h, sums_bytes));
   std::memcpy(file.data(), &h, sizeof h);
   return file;
 }
 
+namespace {
+
+// Builds the table of the dictionary open as fd, read from path, with its
+// index, and writes it to table when fd can be looked at.
+Status build_table(int fd, const std::string& path, const LetterIndex& index,
+                   const std::string& table, std::unique_ptr<LookupTable>* out) {
+  TableSource source;
+  const bool known = source_of(fd, index, &source);
+  std::string bytes;
+  const Status read = read_whole(fd, path, &bytes);
+  if (!read.ok()) return read;
+  *out = std::make_unique<LookupTable>(bytes, index);
+  source.content_hash = content_hash(bytes);
+  if (known) (*out)->save(table, source);
+  return Status();
+}
+
+// The rebuild of a table mapped for the dictionary open as fd: the same
+// file, opened again for it (its own open file, so that its shared lock
+// leaves any lock on fd alone), read under that lock as load_table() reads
+// it. Without /proc the descriptor is shared, and read without a lock of
+// its own.
+LookupTable::Rebuild rebuild_from(int fd, const std::string& path, const LetterIndex& index,
+                                  const std::string& table) {
+  auto own = std::make_shared<UniqueFd>(
+      ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), O_RDONLY | O_CLOEXEC));
+  const bool lockable = own->valid();
+  if (!lockable) *own = UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  return [own, lockable, path, index, table]() -> std::unique_ptr<LookupTable> {
+    DictionaryLock lock;
+    if (!own->valid() || (lockable && !lock.lock(own->get(), LockMode::kShared))) return nullptr;
+    std::unique_ptr<LookupTable> rebuilt;
+    if (!build_table(own->get(), path, index, table, &rebuilt).ok()) return nullptr;
+    return rebuilt;
+  };
+}
+
+}  // namespace
+
 Status load_table(int fd, const std::string& path, const LetterIndex& index,
                   const std::string& table, std::unique_ptr<LookupTable>* out) {
   TableSource source;
-  const bool known = source_of(fd, index, &source);
-  if (known) *out = LookupTable::open(table, source, fd);
+  if (source_of(fd, index, &source)) {
+    *out = LookupTable::open(table, source, fd, rebuild_from(fd, path, index, table));
+  }
   if (*out) {
     // A table that was taken on its dictionary's bytes is written again once
     // its times lie clearly in the past, so that later starts need not read
@@ -414,13 +575,7 @@ Status load_table(int fd, const std::string& path, const LetterIndex& index,
     }
     return Status();
   }
-  std::string bytes;
-  const Status read = read_whole(fd, path, &bytes);
-  if (!read.ok()) return read;
-  *out = std::make_unique<LookupTable>(bytes, index);
-  source.content_hash = content_hash(bytes);
-  if (known) (*out)->save(table, source);
-  return Status();
+  return build_table(fd, path, index, table, out);
 }
 
 Status refresh_table_file() {

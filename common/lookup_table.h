@@ -11,10 +11,20 @@
 // - The file records what it was built from (TableSource): the dictionary's
 //   device, inode, size and change times in nanoseconds, and the 27 numbers
 //   of the index. open() trusts it only when all of these equal the files'
-//   now, and when it is whole: magic, version, sizes that add up to the
-//   file's length, the header's checksum and the checksum (XXH3) of the
-//   body behind it. Anything else, it is ignored and the caller builds the
-//   table anew (and writes it).
+//   now, and when it is whole as far as open() looks: magic, version, sizes
+//   that add up to the file's length, the header's checksum and the hash
+//   (XXH3) of the block sums behind it. Anything else, it is ignored and the
+//   caller builds the table anew (and writes it).
+// - The body behind the header and its block sums (slots, tails, entries and
+//   their padding) is cut into blocks of kBlockSize bytes, each with its sum
+//   (the low 32 bits of its XXH3). open() hashes none of them: a mapped table
+//   hashes a block when a look-up first needs bytes of it, and answers no
+//   look-up from a block whose sum does not fit. From the first such block
+//   on, the table is damaged (every block is marked bad): every look-up is
+//   answered by the table that the rebuild given to open() builds (once, for
+//   all threads), so that every answer, earlier or later, is the one the
+//   dictionary gives. load_table() gives a rebuild that builds the table
+//   from the dictionary and writes it. table_file_state() hashes every block.
 // - A dictionary changed in the same tick of the file system's clock as it
 //   was read for a table could be changed again without its times moving
 //   (racily clean, see racily_clean()). Such a table records the hash
@@ -22,10 +32,11 @@
 //   dictionary's bytes still have that hash; a table so checked is written
 //   again once the dictionary's times lie clearly in the past.
 // - The file is written whole (common/atomic_file), so it is damaged only
-//   when someone edits it or the disk fails; the body's checksum finds that.
-//   Every look-up into a body stays inside it even so (a test or a fuzz
-//   target seals a damaged one: sealed_table_file()), so a damaged body
-//   could give a wrong word but never read outside the mapping.
+//   when someone edits it or the disk fails; the sums find that. Every
+//   look-up into a body stays inside it even so (a test or a fuzz target
+//   seals a damaged one with its sums remade: sealed_table_file()), so a
+//   damaged body whose sums fitted by chance could give a wrong word but
+//   never read outside the mapping.
 // - The entries are followed by padding (at least kPadding bytes, up to a
 //   length of the file that is a multiple of 64), so that a part that
 //   find() gives from them lets 16 bytes be read from its start inside the
@@ -33,11 +44,14 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -166,22 +180,31 @@ class LookupTable {
   LookupTable(const LookupTable&) = delete;
   LookupTable& operator=(const LookupTable&) = delete;
 
+  // What a mapped table answers from once it is found damaged: the table
+  // built from the dictionary, or null when it cannot be built (every
+  // look-up then finds nothing). Called at most once, on the thread of the
+  // look-up that found the damage first, while the others wait for it.
+  using Rebuild = std::function<std::unique_ptr<LookupTable>()>;
   // Maps the table file at path when it was built from expected (its read_ns
-  // and content_hash aside) and is whole; null otherwise (a missing file
-  // included). The dictionary open as dictionary_fd is read for a racily
-  // clean table; without it (-1) such a table is not used.
+  // and content_hash aside) and is whole as far as open() looks (see the
+  // contract of the file); null otherwise (a missing file included). The
+  // dictionary open as dictionary_fd is read for a racily clean table;
+  // without it (-1) such a table is not used.
   static std::unique_ptr<LookupTable> open(const std::string& path, const TableSource& expected,
-                                           int dictionary_fd = -1);
+                                           int dictionary_fd = -1, Rebuild rebuild = {});
   // The table in file, the bytes of a table file that the caller holds for
   // as long as the table lives, under the rules of open(); null as well when
   // the bytes do not start on a slot's alignment (a mapping's start does).
   static std::unique_ptr<LookupTable> view_of(std::string_view file, const TableSource& expected,
-                                              int dictionary_fd = -1);
+                                              int dictionary_fd = -1, Rebuild rebuild = {});
   // What a mapped table's file records it was built from.
   const TableSource& built_from() const { return built_from_; }
-  // The same table with every Japanese part converted by recode.
+  // The same table with every Japanese part converted by recode (of the
+  // rebuilt table when a mapped one is damaged).
   std::unique_ptr<LookupTable> recoded(const Recoder& recode) const;
   // Writes the table as built from source to path, replacing the file whole.
+  // A mapped table writes the block sums it was opened with, so that damage
+  // in its body is found in the new file as well.
   Status save(const std::string& path, const TableSource& source) const;
 
   // The Japanese part for a word token (ASCII letters and digits, the first a
@@ -190,7 +213,7 @@ class LookupTable {
   std::optional<std::string_view> find(std::string_view word) const {
     if (word.size() > longest_word_) return std::nullopt;
     const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
-    return lookup(word, {head, table_key::tail_of(word.data(), word.size(), table_key::kFold),
+    return answer(word, {head, table_key::tail_of(word.data(), word.size(), table_key::kFold),
                          table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
   }
 
@@ -224,7 +247,7 @@ class LookupTable {
   }
   std::optional<std::string_view> find(std::string_view word, const Probe& probe) const {
     if (word.size() > longest_word_) return std::nullopt;
-    return lookup(word, probe);
+    return answer(word, probe);
   }
   // A Japanese part that find() gave, with at least 16 bytes from its start
   // readable, so that a short part is copied in one move: a part in a slot
@@ -240,6 +263,8 @@ class LookupTable {
   static constexpr uint32_t kSlotSize = 32;
   // The length of the longest word that find() can ever find.
   size_t longest_word() const { return longest_word_; }
+  // The bytes of a mapped table's body that have one sum each.
+  static constexpr size_t kBlockSize = 1024;
 
  private:
   // One place of the open-addressing table, half a cache line. It holds the
@@ -262,7 +287,45 @@ class LookupTable {
   static_assert(sizeof(Slot) == kSlotSize);
   static constexpr uint8_t kNotInline = 0xFF;
   LookupTable() = default;
+  // A built table has nothing to check; a mapped one checks each block it reads.
+  std::optional<std::string_view> answer(std::string_view word, const Probe& probe) const {
+    return states_ ? lookup<true>(word, probe) : lookup<false>(word, probe);
+  }
+  template <bool kChecked>
   std::optional<std::string_view> lookup(std::string_view word, const Probe& probe) const;
+  // Whether the n bytes at p, in a mapped table's body, lie in blocks whose
+  // sums fit; a block not yet hashed is hashed first (out of line).
+  bool good(const void* p, size_t n) const {
+    const size_t from = static_cast<size_t>(static_cast<const char*>(p) - body_) / kBlockSize;
+    const size_t to = static_cast<size_t>(static_cast<const char*>(p) + n - 1 - body_) / kBlockSize;
+    for (size_t b = from; b <= to; ++b) {
+      if (states_[b].load(std::memory_order_relaxed) != kGood) [[unlikely]] {
+        return check_blocks(from, to);
+      }
+    }
+    return true;
+  }
+  // Whether a checked look-up must not use the n bytes at p, or block b:
+  // never for a built table.
+  template <bool kChecked>
+  bool bad(const void* p, size_t n) const {
+    if constexpr (kChecked) return !good(p, n);
+    return false;
+  }
+  template <bool kChecked>
+  bool bad(size_t b) const {
+    if constexpr (kChecked) {
+      return states_[b].load(std::memory_order_relaxed) != kGood && !check_blocks(b, b);
+    }
+    return false;
+  }
+  // Hashes the blocks from first to last (included) that are not yet known
+  // and records what they are: whether all of them are good. A bad one
+  // marks the table damaged, and every block bad.
+  bool check_blocks(size_t first, size_t last) const;
+  // The answer of the rebuilt table, built on the first call.
+  std::optional<std::string_view> rebuilt_find(std::string_view word, const Probe& probe) const;
+  const LookupTable* rebuilt() const;
   // Ends the program unless part is one that find() can give with 16 bytes
   // readable from its start: a slot's part or one inside the entries.
   void check_handed_out(std::string_view part) const;
@@ -284,10 +347,28 @@ class LookupTable {
   std::string_view entries_;         // kPadding bytes behind it may be read
   size_t entry_count_ = 0;
   size_t longest_word_ = 0;
+  // A mapped table's body and its block sums, and what each block is
+  // known to be (kvt -j looks up on many threads in one table).
+  static constexpr uint8_t kUnknown = 0, kGood = 1, kBad = 2;
+  // A slot never spans two blocks, nor does a tail.
+  static constexpr size_t kSlotsPerBlock = kBlockSize / kSlotSize;
+  const char* body_ = nullptr;
+  size_t tails_at_ = 0;  // in the body
+  const uint32_t* sums_ = nullptr;
+  size_t body_size_ = 0;
+  size_t block_count_ = 0;
+  std::unique_ptr<std::atomic<uint8_t>[]> states_;  // null for a built table
+  mutable std::atomic<bool> damaged_{false};
+  Rebuild rebuild_;
+  mutable std::once_flag rebuilt_once_;
+  mutable std::unique_ptr<LookupTable> rebuilt_;
 };
 
+template <bool kChecked>
 inline std::optional<std::string_view> LookupTable::lookup(std::string_view word,
                                                            const Probe& probe) const {
+  // No answer comes from a block not known good: a damaged table has every
+  // block marked bad.
   const uint64_t head = probe.head;
   const uint32_t tag = probe.tag;
   const size_t mask = slot_count_ - 1;
@@ -296,21 +377,39 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
   for (size_t i = (tag >> 8) & mask, walked = 0; walked < slot_count_;
        i = (i + 1) & mask, ++walked) {
     const Slot& s = slots_[i];
+    // The blocks a walk enters: its first slot's, then one at every slot that starts one.
+    if ((walked == 0 || i % kSlotsPerBlock == 0) && bad<kChecked>(i / kSlotsPerBlock))
+        [[unlikely]] {
+      return rebuilt_find(word, probe);
+    }
     if (s.entry == 0) return std::nullopt;
-    if (s.tag != tag || s.head != head || tails_[i] != probe.tail) continue;
+    if (s.tag != tag || s.head != head) continue;
+    if (bad<kChecked>((tails_at_ + i * sizeof *tails_) / kBlockSize)) [[unlikely]] {
+      return rebuilt_find(word, probe);
+    }
+    if (tails_[i] != probe.tail) continue;
     // Equal tags give equal lengths below 255, and equal heads and tails the
     // same first 16 bytes: only a longer word has its key read.
     const size_t at = s.entry - 1;
     const size_t value_at = at + 8 + word.size();
     if (value_at > entries_.size()) return std::nullopt;
     if (word.size() > 16) {
+      if (bad<kChecked>(entries_.data() + at, value_at - at)) [[unlikely]] {
+        return rebuilt_find(word, probe);
+      }
       if (table_key::read_length(entries_.data() + at) != word.size()) continue;
       const std::string_view key(entries_.data() + at + 4, word.size());
       if (!table_key::equal_folded(key.substr(16), word.substr(16))) continue;
     }
     if (s.part_length < kInlineSpace) return std::string_view(s.part, s.part_length);
+    if (bad<kChecked>(entries_.data() + value_at - 4, 4)) [[unlikely]] {
+      return rebuilt_find(word, probe);
+    }
     const size_t value_length = table_key::read_length(entries_.data() + value_at - 4);
     if (value_at + value_length > entries_.size()) return std::nullopt;
+    if (bad<kChecked>(entries_.data() + value_at, value_length)) [[unlikely]] {
+      return rebuilt_find(word, probe);
+    }
     return entries_.substr(value_at, value_length);
   }
   return std::nullopt;
@@ -329,14 +428,20 @@ TableFileState table_file_state(const std::string& path, const TableSource& expe
 
 // The bytes of a table file with every field of its header that open()
 // checks but the table's sizes made as save() makes them for source: its
-// magic, version, source and checksums. Lets a test or a fuzz target give
-// open() a body damaged at will. Bytes shorter than a header stay as they are.
-std::string sealed_table_file(std::string file, const TableSource& source);
+// magic, version, source and checksums. With BlockSums::kRemade the block
+// sums are made to fit the body as well (damage that no check finds), with
+// kKept they stay as they are (damage in the body is found when its block
+// is first used). Lets a test or a fuzz target give open() a body damaged at
+// will. Bytes shorter than a header stay as they are.
+enum class BlockSums { kKept, kRemade };
+std::string sealed_table_file(std::string file, const TableSource& source, BlockSums sums);
 
 // The table of the dictionary open (and locked) as fd, read from path, with
 // its index: the table file at table mapped when it was built from these,
 // else built from the dictionary's bytes and written to table, where the
-// folder lets it be written (a failure to write it is no failure).
+// folder lets it be written (a failure to write it is no failure). A mapped
+// table found damaged later is rebuilt in the same way, from the dictionary
+// file that fd is (read under a shared lock of its own).
 Status load_table(int fd, const std::string& path, const LetterIndex& index,
                   const std::string& table, std::unique_ptr<LookupTable>* out);
 

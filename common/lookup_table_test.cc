@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,7 +218,17 @@ class TableFileTest : public ::testing::Test {
 
   static inline const std::string kDic =
       full_dictionary({"apple:one", "banana:two", "internationalization:a part of over 16 bytes"});
+  // What the table of kDic answers, words found and not.
+  static inline const std::vector<std::pair<std::string, std::optional<std::string>>> kAnswers = {
+      {"APPLE", "one"},
+      {"banana", "two"},
+      {"Internationalization", "a part of over 16 bytes"},
+      {"internationalizations", std::nullopt},
+      {"cherry", std::nullopt},
+  };
   static constexpr size_t kHeaderSize = 384;
+  // kDic's table has 64 slots: its body is three blocks, their sums one unit of 64 bytes.
+  static constexpr size_t kBodyAt = kHeaderSize + 64;
   ScratchDir dir_;
   std::string dic_path_ = dir_.file("KVT.DIC");
   std::string table_path_ = dir_.file("KVT.TBL");
@@ -228,11 +240,7 @@ class TableFileTest : public ::testing::Test {
 TEST_F(TableFileTest, MappedTableAnswersAsTheBuiltOne) {
   const std::unique_ptr<LookupTable> mapped = open_table();
   ASSERT_NE(mapped, nullptr);
-  EXPECT_EQ(mapped->find("APPLE"), "one");
-  EXPECT_EQ(mapped->find("banana"), "two");
-  EXPECT_EQ(mapped->find("Internationalization"), "a part of over 16 bytes");
-  EXPECT_EQ(mapped->find("internationalizations"), std::nullopt);
-  EXPECT_EQ(mapped->find("cherry"), std::nullopt);
+  for (const auto& [word, part] : kAnswers) EXPECT_EQ(mapped->find(word), part) << word;
   EXPECT_EQ(mapped->longest_word(), 20u);
 }
 
@@ -275,13 +283,91 @@ TEST_F(TableFileTest, DamagedFileIsNeverTrusted) {
 }
 
 TEST_F(TableFileTest, DamagedBodyIsNeverTrusted) {
-  // Every byte behind the header (slots, tails, entries, padding) changed in turn.
+  // Every byte behind the header (block sums, slots, tails, entries,
+  // padding) changed in turn: the full check finds it, and a table that
+  // opens answers from the rebuilt table as soon as it reads the block.
   const std::string whole = read_bytes(table_path_);
   for (size_t at = kHeaderSize; at < whole.size(); ++at) {
     write_bytes(table_path_, whole);
     flip(static_cast<long>(at));
-    EXPECT_EQ(open_table(), nullptr) << at;
+    EXPECT_EQ(table_file_state(table_path_, source_, dic_fd_.get()), TableFileState::kDamaged)
+        << at;
+    int rebuilds = 0;
+    const std::unique_ptr<LookupTable> table =
+        LookupTable::open(table_path_, source_, dic_fd_.get(), [&] {
+          ++rebuilds;
+          return std::make_unique<LookupTable>(kDic, index_);
+        });
+    if (!table) continue;  // damaged sums
+    for (const auto& [word, part] : kAnswers) EXPECT_EQ(table->find(word), part) << at;
+    EXPECT_EQ(rebuilds, 1) << at;
   }
+}
+
+TEST_F(TableFileTest, DamagedBlockIsRebuiltOnceForAllThreads) {
+  // A byte of every block: every look-up finds damage.
+  for (size_t at = kBodyAt; at < read_bytes(table_path_).size(); at += LookupTable::kBlockSize) {
+    flip(static_cast<long>(at));
+  }
+  std::atomic<int> rebuilds = 0;
+  const std::unique_ptr<LookupTable> table =
+      LookupTable::open(table_path_, source_, dic_fd_.get(), [&] {
+        ++rebuilds;
+        return std::make_unique<LookupTable>(kDic, index_);
+      });
+  ASSERT_NE(table, nullptr);
+  std::latch start(8);
+  std::atomic<int> wrong = 0;
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        for (int round = 0; round < 100; ++round) {
+          for (const auto& [word, part] : kAnswers) wrong += table->find(word) != part;
+        }
+      });
+    }
+  }
+  EXPECT_EQ(rebuilds, 1);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(LazyTableTest, OnlyTheBlocksALookUpReadsAreChecked) {
+  // Short words with short parts are answered from their slots and tails;
+  // the entries' last block (the long word's part) is damaged, sums kept.
+  std::vector<std::string> entries;
+  for (int i = 0; i < 2000; ++i)
+    entries.push_back("w" + std::to_string(i) + ":p" + std::to_string(i));
+  const std::string long_word = std::string(20, 'z');
+  entries.push_back(long_word + ":a part of over 16 bytes");
+  const std::string dictionary = full_dictionary(entries);
+  const LookupTable built(dictionary, build_index(dictionary));
+  const TableFileBytes file = table_file_of(dictionary);
+  ASSERT_FALSE(file.bytes.empty());
+  ScratchDir dir;
+  const std::string path = dir.file("KVT.TBL");
+  write_bytes(path,
+              with_byte_set(file.bytes, file.bytes.size() - 20, file.source, BlockSums::kKept));
+  EXPECT_EQ(table_file_state(path, file.source), TableFileState::kDamaged);
+  int rebuilds = 0;
+  const std::unique_ptr<LookupTable> table = LookupTable::open(path, file.source, -1, [&] {
+    ++rebuilds;
+    return std::make_unique<LookupTable>(dictionary, build_index(dictionary));
+  });
+  ASSERT_NE(table, nullptr);
+  const auto answers_as_built = [&] {
+    for (int i = 0; i < 2000; i += 7) {
+      const std::string word = "W" + std::to_string(i);
+      EXPECT_EQ(table->find(word), built.find(word)) << word;
+    }
+  };
+  answers_as_built();
+  EXPECT_EQ(rebuilds, 0);
+  EXPECT_EQ(table->find(long_word), "a part of over 16 bytes");
+  EXPECT_EQ(rebuilds, 1);
+  answers_as_built();  // now from the rebuilt table
+  EXPECT_EQ(rebuilds, 1);
 }
 
 TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
@@ -290,7 +376,7 @@ TEST_F(TableFileTest, DamagedBodyStaysInsideTheFile) {
   // (the sanitizer build watches) or walks for ever.
   const std::string whole = read_bytes(table_path_);
   for (size_t at = kHeaderSize; at < whole.size(); at += 3) {
-    write_bytes(table_path_, with_byte_set(whole, at, source_));
+    write_bytes(table_path_, with_byte_set(whole, at, source_, BlockSums::kRemade));
     const std::unique_ptr<LookupTable> table = open_table();
     ASSERT_NE(table, nullptr);
     for (const char* word : {"apple", "banana", "cherry", "internationalization"}) {
@@ -307,7 +393,7 @@ TEST(GuardedTableTest, DamagedBodyReadsNothingBehindTheFile) {
   ASSERT_FALSE(file.bytes.empty());
   size_t opened = 0;
   for (size_t at = 0; at < file.bytes.size(); ++at) {
-    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source));
+    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source, BlockSums::kRemade));
     ASSERT_FALSE(guarded.bytes().empty());
     const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
     if (!table) continue;  // a damaged header
@@ -403,6 +489,27 @@ TEST(LoadTableTest, StaleOrMissingTableIsBuiltAgainFromTheDictionary) {
   ::unlink(table.c_str());
   EXPECT_EQ(load(dic, table)->find("apple"), "two");
   EXPECT_FALSE(read_bytes(table).empty());
+}
+
+TEST(LoadTableTest, DamagedTableIsRebuiltFromTheDictionaryAndWritten) {
+  ScratchDir dir;
+  const std::string dic = dir.file("KVT.DIC"), table = dir.file("KVT.TBL");
+  const std::string dictionary = full_dictionary({"apple:one", "banana:two"});
+  write_bytes(dic, dictionary);
+  load(dic, table);
+  std::string bytes = read_bytes(table);
+  // A byte of every block of the body (behind a header and one unit of
+  // sums), so that any look-up finds damage; the header and sums still fit.
+  for (size_t at = 384 + 64; at < bytes.size(); at += LookupTable::kBlockSize) bytes[at] ^= 1;
+  write_bytes(table, bytes);
+  const std::unique_ptr<LookupTable> mapped = load(dic, table);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(mapped->find("banana"), "two");
+  EXPECT_EQ(mapped->find("apple"), "one");
+  UniqueFd fd(::open(dic.c_str(), O_RDONLY));
+  TableSource source;
+  ASSERT_TRUE(source_of(fd.get(), build_index(dictionary), &source));
+  EXPECT_EQ(table_file_state(table, source, fd.get()), TableFileState::kCurrent);
 }
 
 TEST(LoadTableTest, TableOfADictionaryChangedJustNowIsKeptAndWrittenAgainLater) {

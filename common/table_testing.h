@@ -38,10 +38,11 @@ inline TableFileBytes table_file_of(const std::string& dictionary) {
 }
 
 // The table file with its byte at set to 0xFF, sealed again for source: a
-// damaged body that open() takes.
-inline std::string with_byte_set(std::string file, size_t at, const TableSource& source) {
+// damaged body that open() takes, its block sums kept or remade to fit.
+inline std::string with_byte_set(std::string file, size_t at, const TableSource& source,
+                                 BlockSums sums) {
   file.at(at) = '\xff';
-  return sealed_table_file(std::move(file), source);
+  return sealed_table_file(std::move(file), source, sums);
 }
 
 }  // namespace kvt

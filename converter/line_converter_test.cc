@@ -101,24 +101,33 @@ TEST(LineConverterTest, TabsLeftInGoOutAsTheReaderExpandsThem) {
   }
 }
 
-TEST(LineConverterTest, ALineThroughADamagedTableReadsNothingBehindIt) {
+TEST(LineConverterTest, ALineThroughADamagedTableConvertsAsTheWholeOne) {
   // Each byte of a mapped table file damaged in turn, the file ending where
-  // memory that may not be read begins: the conversion may go wrong, but
-  // reads nothing behind the file.
-  const TableFileBytes file = table_file_of(kDictionary + "zoo:\x93\xae\r\n");
+  // memory that may not be read begins: a table that opens reads nothing
+  // behind the file and converts as the whole one, the damaged blocks
+  // answered by the table rebuilt from the dictionary.
+  const std::string dictionary = kDictionary + "zoo:\x93\xae\r\n";
+  const TableFileBytes file = table_file_of(dictionary);
   ASSERT_FALSE(file.bytes.empty());
   const std::string text = "I am the book in the zoo, BOOK Zoo am\n";
+  const std::string expected =
+      "\x8e\x84 \x82\xc5\x82\xa0\x82\xe9  \x96\x7b in  \x93\xae, \x96\x7b \x93\xae "
+      "\x82\xc5\x82\xa0\x82\xe9\r\n";
+  const LookupTable::Rebuild rebuild = [&] {
+    return std::make_unique<LookupTable>(dictionary, build_index(dictionary));
+  };
   for (size_t at = 0; at < file.bytes.size(); ++at) {
-    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source));
-    const std::unique_ptr<LookupTable> table = LookupTable::view_of(guarded.bytes(), file.source);
-    if (table) convert_with(*table, text);
+    const GuardedBytes guarded(with_byte_set(file.bytes, at, file.source, BlockSums::kKept));
+    const std::unique_ptr<LookupTable> table =
+        LookupTable::view_of(guarded.bytes(), file.source, -1, rebuild);
+    if (table) {
+      EXPECT_EQ(convert_with(*table, text), expected) << at;
+    }
   }
   const GuardedBytes whole(file.bytes);
   const std::unique_ptr<LookupTable> table = LookupTable::view_of(whole.bytes(), file.source);
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(convert_with(*table, text),
-            "\x8e\x84 \x82\xc5\x82\xa0\x82\xe9  \x96\x7b in  \x93\xae, \x96\x7b \x93\xae "
-            "\x82\xc5\x82\xa0\x82\xe9\r\n");
+  EXPECT_EQ(convert_with(*table, text), expected);
 }
 
 TEST(LineConverterTest, ConvertsOnlyTheCountedLines) {

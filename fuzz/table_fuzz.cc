@@ -1,10 +1,13 @@
 // The word table file: a table of any dictionary, saved as kvt saves it,
-// then damaged anywhere and sealed again (so that the checksums let the
-// damage through), opened through the file's own path and used for a
-// conversion. A table that opens may give wrong words, but every look-up
-// stays inside the file and every part it hands out keeps its promise of
-// readable bytes (the build checks it); a table left whole converts as the
-// table built in memory does.
+// then damaged anywhere, opened through the file's own path with a rebuild
+// from the dictionary, and used for a conversion. The damage is left as it
+// is, or sealed again with the block sums made to fit (the first byte of the
+// damage is odd), so that no check finds it. A table damaged so that a check
+// could find it converts as the table built in memory does, whatever the
+// damage; one sealed again may give wrong words, but every look-up stays
+// inside the file and every part it hands out keeps its promise of readable
+// bytes (the build checks it).
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,19 +36,24 @@ std::string damaged(std::string file, std::string_view damage) {
 
 void check(const uint8_t* data, size_t size) {
   const auto parts = split_parts(data, size, 3);
-  const std::string_view text = parts[0], dictionary = parts[1], damage = parts[2];
+  const std::string_view text = parts[0], dictionary = parts[1];
+  std::string_view damage = parts[2];
+  const bool sealed = take_byte(&damage) & 1;
   const TableFileBytes file = table_file_of(std::string(dictionary));
   FUZZ_CHECK(!file.bytes.empty(), "a table cannot be saved in a scratch folder");
   const LookupTable built(dictionary, build_index(dictionary));
-  UniqueFd table_fd = memory_file(sealed_table_file(damaged(file.bytes, damage), file.source));
-  const std::unique_ptr<LookupTable> table =
-      LookupTable::open(path_of(table_fd.get()), file.source);
+  const std::string bytes = damaged(file.bytes, damage);
+  UniqueFd table_fd =
+      memory_file(sealed ? sealed_table_file(bytes, file.source, BlockSums::kRemade) : bytes);
+  const std::unique_ptr<LookupTable> table = LookupTable::open(
+      path_of(table_fd.get()), file.source, -1,
+      [dictionary] { return std::make_unique<LookupTable>(dictionary, build_index(dictionary)); });
   if (damage.size() < 3) FUZZ_CHECK(table != nullptr, "a whole table file is not opened");
   if (!table) return;
   const std::string out = convert_with(*table, text, Conversion{});
-  if (damage.size() < 3) {
+  if (damage.size() < 3 || !sealed) {
     FUZZ_CHECK(out == convert_with(built, text, Conversion{}),
-               "a mapped table converts otherwise than the table it was saved from");
+               "a mapped table converts otherwise than the table built from its dictionary");
   }
 }
 

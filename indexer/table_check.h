@@ -12,7 +12,8 @@ namespace kvt {
 
 // The line (without the path, which the caller puts before it) that tells
 // the state of the table file at table for the dictionary open as fd and
-// its index.
+// its index, every block of its body hashed (kvt hashes a block only when
+// it first reads it).
 std::string table_check_line(int fd, const LetterIndex& index, const std::string& table);
 
 }  // namespace kvt
