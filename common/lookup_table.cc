@@ -549,9 +549,13 @@ LookupTable::Rebuild rebuild_from(int fd, const std::string& path, const LetterI
   if (!lockable) *own = UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   return [own, lockable, path, index, table]() -> std::unique_ptr<LookupTable> {
     DictionaryLock lock;
-    if (!own->valid() || (lockable && !lock.lock(own->get(), LockMode::kShared))) return nullptr;
+    if (!own->valid()) throw TableRebuildFailed(Status::error("cannot open", path, "it is gone"));
+    if (lockable && !lock.lock(own->get(), LockMode::kShared)) {
+      throw TableRebuildFailed(Status::from_errno("cannot lock", path));
+    }
     std::unique_ptr<LookupTable> rebuilt;
-    if (!build_table(own->get(), path, index, table, &rebuilt).ok()) return nullptr;
+    const Status built = build_table(own->get(), path, index, table, &rebuilt);
+    if (!built.ok()) throw TableRebuildFailed(built);
     return rebuilt;
   };
 }
@@ -589,6 +593,14 @@ Status refresh_table_file() {
     return Status::error("cannot read", index_path(), why);
   }
   std::unique_ptr<LookupTable> table;
+  // kvt finds damage in a block only when a look-up reads it; here every
+  // block is checked, so that damage where no look-up has gone yet is
+  // replaced too.
+  TableSource source;
+  if (source_of(locked.fd.get(), index, &source) &&
+      table_file_state(table_path(), source, locked.fd.get()) == TableFileState::kDamaged) {
+    return build_table(locked.fd.get(), dic, index, table_path(), &table);
+  }
   return load_table(locked.fd.get(), dic, index, table_path(), &table);
 }
 

@@ -53,6 +53,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -165,6 +166,13 @@ inline uint32_t read_length(const char* p) {
 
 }  // namespace table_key
 
+// A damaged table's rebuild from the dictionary failed; status says why.
+class TableRebuildFailed : public std::runtime_error {
+ public:
+  explicit TableRebuildFailed(Status why) : std::runtime_error(why.message()), status(why) {}
+  Status status;
+};
+
 class LookupTable {
  public:
   // Builds the table of a dictionary's bytes: a word is searched in its
@@ -181,9 +189,11 @@ class LookupTable {
   LookupTable& operator=(const LookupTable&) = delete;
 
   // What a mapped table answers from once it is found damaged: the table
-  // built from the dictionary, or null when it cannot be built (every
-  // look-up then finds nothing). Called at most once, on the thread of the
-  // look-up that found the damage first, while the others wait for it.
+  // built from the dictionary. When it cannot be built, it throws
+  // TableRebuildFailed, which the look-up passes on: a conversion then fails
+  // rather than go on without its words. Called at most once, on the thread
+  // of the look-up that found the damage first, while the others wait for
+  // it. A table opened without a rebuild finds nothing once it is damaged.
   using Rebuild = std::function<std::unique_ptr<LookupTable>()>;
   // Maps the table file at path when it was built from expected (its read_ns
   // and content_hash aside) and is whole as far as open() looks (see the
@@ -446,7 +456,8 @@ Status load_table(int fd, const std::string& path, const LetterIndex& index,
                   const std::string& table, std::unique_ptr<LookupTable>* out);
 
 // Makes the table file under KVT current for the dictionary and the index
-// there, as kvtidx and kvtimport do once they have written them.
+// there, as kvtidx and kvtimport do once they have written them: a table
+// damaged in any block is built again.
 Status refresh_table_file();
 
 }  // namespace kvt

@@ -333,6 +333,20 @@ TEST_F(TableFileTest, DamagedBlockIsRebuiltOnceForAllThreads) {
   EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(TableFileTest, ARebuildThatFailsEndsTheLookUp) {
+  // No answer is made up when the dictionary cannot be read again: the
+  // look-up passes the failure on, and the conversion ends with it.
+  for (size_t at = kBodyAt; at < read_bytes(table_path_).size(); at += LookupTable::kBlockSize) {
+    flip(static_cast<long>(at));
+  }
+  const std::unique_ptr<LookupTable> table =
+      LookupTable::open(table_path_, source_, dic_fd_.get(), []() -> std::unique_ptr<LookupTable> {
+        throw TableRebuildFailed(Status::error("cannot read", "KVT.DIC", "gone"));
+      });
+  ASSERT_NE(table, nullptr);
+  EXPECT_THROW(table->find("apple"), TableRebuildFailed);
+}
+
 TEST(LazyTableTest, OnlyTheBlocksALookUpReadsAreChecked) {
   // Short words with short parts are answered from their slots and tails;
   // the entries' last block (the long word's part) is damaged, sums kept.
@@ -510,6 +524,24 @@ TEST(LoadTableTest, DamagedTableIsRebuiltFromTheDictionaryAndWritten) {
   TableSource source;
   ASSERT_TRUE(source_of(fd.get(), build_index(dictionary), &source));
   EXPECT_EQ(table_file_state(table, source, fd.get()), TableFileState::kCurrent);
+}
+
+TEST(LoadTableTest, RefreshReplacesDamageWhereNoLookUpHasGone) {
+  // kvtidx and kvtimport check every block, not only those a look-up reads.
+  ScratchDir dir;
+  ScopedEnv kvt("KVT", dir.path() + "/");
+  const std::string dictionary = full_dictionary({"apple:one", "banana:two"});
+  write_bytes(dir.file("KVT.DIC"), dictionary);
+  write_bytes(dir.file("KVT.IDX"), format_index(build_index(dictionary)));
+  ASSERT_TRUE(refresh_table_file().ok());
+  std::string bytes = read_bytes(dir.file("KVT.TBL"));
+  bytes[bytes.size() - 1] ^= 1;  // the padding behind the entries, which no look-up reads
+  write_bytes(dir.file("KVT.TBL"), bytes);
+  ASSERT_TRUE(refresh_table_file().ok());
+  UniqueFd fd(::open(dir.file("KVT.DIC").c_str(), O_RDONLY));
+  TableSource source;
+  ASSERT_TRUE(source_of(fd.get(), build_index(dictionary), &source));
+  EXPECT_EQ(table_file_state(dir.file("KVT.TBL"), source, fd.get()), TableFileState::kCurrent);
 }
 
 TEST(LoadTableTest, TableOfADictionaryChangedJustNowIsKeptAndWrittenAgainLater) {

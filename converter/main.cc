@@ -17,8 +17,10 @@
 
 #include "common/atomic_file.h"
 #include "common/console.h"
+#include "common/dictionary.h"
 #include "common/line_store.h"
 #include "common/link_rule.h"
+#include "common/lookup_table.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
@@ -375,6 +377,12 @@ int main(int argc, char** argv) {
     // The console has left the alternate screen while unwinding.
     kvt::Console console;
     console.print(kvt::kOutOfMemory);
+    return 1;
+  } catch (const kvt::TableRebuildFailed& failed) {
+    // A damaged word table whose dictionary could no longer be read: what
+    // was converted so far is not written.
+    kvt::Console().print(std::string(kvt::kDictNotOpen));
+    kvt::report_error("kvt", failed.status);
     return 1;
   }
 }
