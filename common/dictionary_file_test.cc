@@ -293,7 +293,8 @@ TEST(ReplaceTogetherTest, EveryFailedRenameLeavesTheOldSetOrSaysWhatIsNew) {
   auto failing = [](std::set<size_t> rename, std::set<size_t> link, std::set<size_t> unlink,
                     std::set<size_t> sync) {
     FailingNames n;
-    n.fail_rename = rename, n.fail_link = link, n.fail_unlink = unlink, n.fail_sync = sync;
+    n.fail_rename = std::move(rename), n.fail_link = std::move(link);
+    n.fail_unlink = std::move(unlink), n.fail_sync = std::move(sync);
     return n;
   };
   // The renames go a, b, c; putting back after a failure goes b (removed, as

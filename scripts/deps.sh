@@ -8,7 +8,7 @@ set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev zlib1g-dev libxxhash-dev)
 test=("${build[@]}" tmux python3 clang-format parallel rsync slurm-wlm munge chromium chromium-driver python3-selenium time
-  clang-14 libclang-rt-14-dev locales e2fsprogs)
+  clang-14 libclang-rt-14-dev clang-tidy-14 locales e2fsprogs)
 data=("${build[@]}" dict-freedict-eng-jpn dict-freedict-jpn-eng edict wordnet-base wamerican)
 
 case "${1:-build}" in

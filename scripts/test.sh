@@ -5,6 +5,8 @@
 #   sanitizers  clang build (build-fuzz/) under AddressSanitizer and
 #               UndefinedBehaviorSanitizer, with libFuzzer's coverage: every
 #               test, then each fuzz target for a few seconds
+#   tidy        clang-tidy over the project's sources (scripts/tidy.sh), at a
+#               lower priority than the builds: it fills the cores they leave
 # Exits non-zero when any leg failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,8 +40,14 @@ sanitizer_leg() {
   rm -rf "$fuzz_out"
 }
 
+# Its own configured folder (clang's flags, nothing built), so it need not wait for a build.
+tidy_leg() {
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja >/dev/null
+  nice -n 10 scripts/tidy.sh build-tidy
+}
+
 logs=$(mktemp -d "${TMPDIR:-/tmp}/kvt-test.XXXXXX")
-legs=(normal sanitizers)
+legs=(normal sanitizers tidy)
 declare -A pids
 start_leg() {  # start_leg NAME FUNCTION: FUNCTION in the background, its output in $logs/NAME
   (
@@ -52,6 +60,7 @@ start_leg() {  # start_leg NAME FUNCTION: FUNCTION in the background, its output
 }
 start_leg normal normal_leg
 start_leg sanitizers sanitizer_leg
+start_leg tidy tidy_leg
 
 failed=()
 for leg in "${legs[@]}"; do
