@@ -4,7 +4,7 @@
 #   normal      gcc Release build (build/): every test
 #   sanitizers  clang build (build-fuzz/) under AddressSanitizer and
 #               UndefinedBehaviorSanitizer, with libFuzzer's coverage: every
-#               test, then each fuzz target for a few seconds
+#               test, and beside them each fuzz target for a few seconds
 #   tidy        clang-tidy over the project's sources (scripts/tidy.sh), at a
 #               lower priority than the builds: it fills the cores they leave
 # Exits non-zero when any leg failed.
@@ -26,17 +26,26 @@ normal_leg() {
 }
 
 # The build fuzz/run.sh uses: the same objects serve the tests and the targets.
+# The targets run for a fixed time each, beside the tests.
 sanitizer_leg() {
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKVT_FUZZ=ON -DKVT_WERROR=ON >/dev/null
   ninja -C build-fuzz
+  fuzz_run >"$logs/fuzz" 2>&1 &
+  local fuzz_pid=$! status=0
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-fuzz --output-on-failure -j "$jobs"
+    ctest --test-dir build-fuzz --output-on-failure -j "$jobs" || status=1
+  wait "$fuzz_pid" || status=1
   echo "== fuzz targets, a few seconds each =="
+  cat "$logs/fuzz"
+  return $status
+}
+
+fuzz_run() {
   # What a brief run finds is kept (the script names the folder); a clean run leaves nothing.
   local fuzz_out
   fuzz_out=$(mktemp -d "${TMPDIR:-/tmp}/kvt-fuzz.XXXXXX")
-  KVT_FUZZ_BUILD=$root/build-fuzz KVT_FUZZ_OUT=$fuzz_out fuzz/run.sh 4 6
+  KVT_FUZZ_BUILD=$root/build-fuzz KVT_FUZZ_OUT=$fuzz_out fuzz/run.sh 3 6
   rm -rf "$fuzz_out"
 }
 
