@@ -104,7 +104,7 @@ void divide(std::string_view text, OnToken&& on_token) {
       on_token(std::string_view(start, static_cast<size_t>(p - start)));
       if (p < end && *p == '\n') return;
     } else if (*p == '\n') {
-      on_token(std::string_view(p, 0));
+      on_token(std::string_view(p, p));
       return;
     } else {
       on_token(std::string_view(p++, 1));

@@ -27,7 +27,7 @@ const std::vector<std::string> kTexts = {
     "ends at\nCtrl-Z\x1a behind\nit\n",
     "\x1a\nnothing before Ctrl-Z\n",
     "CR before Ctrl-Z\r\x1a\n",
-    "line\n\r\r\x1a"
+    "line\n\r\r\x1a"  // NOLINT(bugprone-suspicious-missing-comma): ends the \x1a escape
     "end",
     "caf\xc3\xa9 r\xc3\xa9sum\xc3\xa9\n",
     "\xe3\x81\x82\xe3\x81\x84\xe3\x81\x86\xe3\x81\x88\xe3\x81\x8a\xe3\x81\x82\xe3\x81\x84",

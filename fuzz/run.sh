@@ -6,7 +6,10 @@
 # seeds in fuzz/corpus/ are only read. Prints per target the executions, the
 # coverage (cov and ft of libFuzzer's final line) and the findings, and exits
 # non-zero when any target found something.
+# The build is build-fuzz/ unless KVT_FUZZ_BUILD names another folder;
+# scripts/test.sh builds and tests in the same one, so that it serves both.
 #   fuzz/run.sh SECONDS [JOBS]
+#   KVT_FUZZ_BUILD=/tmp/b fuzz/run.sh SECONDS [JOBS]
 #   KVT_FUZZ_TARGETS="keys_fuzz screen_fuzz" fuzz/run.sh SECONDS [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."

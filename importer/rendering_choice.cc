@@ -59,7 +59,9 @@ char32_t aside_close(char32_t c) {
 // A translation of a verb that is a Sino-Japanese word is a noun that names
 // the action (創造 "creation" for create); in running text the verb reads
 // 創造する.
-std::string as_verb(std::string term) { return is_kanji_word(term) ? term + "する" : term; }
+std::string as_verb(std::string term) {
+  return is_kanji_word(term) ? term + "する" : std::move(term);
+}
 
 bool is_blank(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 

@@ -1,42 +1,99 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test. After the formatting check the legs
+# run at the same time, each into its own log, printed whole when all are done:
+#   normal      gcc Release build (build/): every test
+#   sanitizers  clang build (build-fuzz/) under AddressSanitizer and
+#               UndefinedBehaviorSanitizer, with libFuzzer's coverage: every
+#               test, and beside them each fuzz target for a few seconds
+#   portable    the byte kernels' portable twins (build-portable/): the tests
+#               of the kernels and of the converter
+#   tidy        clang-tidy over the project's sources (scripts/tidy.sh), at a
+#               lower priority than the builds: it fills the cores they leave
+# Exits non-zero when any leg failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 scripts/deps.sh test
 jobs=$(nproc)
-
-run_suite() {  # run_suite BUILD_DIR CMAKE_ARGS...
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  ninja -C "$dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-}
 
 echo "== formatting =="
 mapfile -t sources < <(find common converter indexer view importer tests bench fuzz \
   -name '*.cc' -o -name '*.h' | sort)
 clang-format --dry-run --Werror "${sources[@]}"
-echo "== normal build =="
-run_suite build -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer =="
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVT_SANITIZE=ON -DKVT_WERROR=ON
-echo "== portable byte kernels: their tests and the converter's, without SSE2 =="
-# Only the two test binaries are built: the portable forms are all that differs.
-cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON \
-  -DKVT_PORTABLE=ON >/dev/null
-ninja -C build-portable common_test converter_test
-build-portable/tests/common_test --gtest_brief=1 \
-  --gtest_filter='ByteKernelsTest.*:DosTextTest.*:NewlineCountTest.*'
-build-portable/tests/converter_test --gtest_brief=1
-echo "== fuzz targets, a few seconds each =="
-if command -v clang++-14 >/dev/null; then
+
+normal_leg() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON >/dev/null
+  ninja -C build
+  ctest --test-dir build --output-on-failure -j "$jobs"
+}
+
+# The build fuzz/run.sh uses: the same objects serve the tests and the targets.
+# The targets run for a fixed time each, beside the tests.
+sanitizer_leg() {
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKVT_FUZZ=ON -DKVT_WERROR=ON >/dev/null
+  ninja -C build-fuzz
+  fuzz_run >"$logs/fuzz" 2>&1 &
+  local fuzz_pid=$! status=0
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-fuzz --output-on-failure -j "$jobs" || status=1
+  wait "$fuzz_pid" || status=1
+  echo "== fuzz targets, a few seconds each =="
+  cat "$logs/fuzz"
+  return $status
+}
+
+fuzz_run() {
   # What a brief run finds is kept (the script names the folder); a clean run leaves nothing.
+  local fuzz_out
   fuzz_out=$(mktemp -d "${TMPDIR:-/tmp}/kvt-fuzz.XXXXXX")
-  KVT_FUZZ_OUT=$fuzz_out fuzz/run.sh 4 6
+  KVT_FUZZ_BUILD=$root/build-fuzz KVT_FUZZ_OUT=$fuzz_out fuzz/run.sh 3 6
   rm -rf "$fuzz_out"
-else
-  echo "clang++-14 is missing: the fuzz targets are not run"
+}
+
+# Only the two test binaries are built: the portable forms are all that differs.
+portable_leg() {
+  cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON \
+    -DKVT_PORTABLE=ON >/dev/null
+  ninja -C build-portable common_test converter_test
+  build-portable/tests/common_test --gtest_brief=1 \
+    --gtest_filter='ByteKernelsTest.*:DosTextTest.*:NewlineCountTest.*'
+  build-portable/tests/converter_test --gtest_brief=1
+}
+
+# Its own configured folder (clang's flags, nothing built), so it need not wait for a build.
+tidy_leg() {
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja >/dev/null
+  nice -n 10 scripts/tidy.sh build-tidy
+}
+
+logs=$(mktemp -d "${TMPDIR:-/tmp}/kvt-test.XXXXXX")
+legs=(normal sanitizers portable tidy)
+declare -A pids
+start_leg() {  # start_leg NAME FUNCTION: FUNCTION in the background, its output in $logs/NAME
+  (
+    set -e
+    SECONDS=0
+    "$2"
+    echo "-- $1: ${SECONDS} s"
+  ) >"$logs/$1" 2>&1 &
+  pids[$1]=$!
+}
+start_leg normal normal_leg
+start_leg sanitizers sanitizer_leg
+start_leg portable portable_leg
+start_leg tidy tidy_leg
+
+failed=()
+for leg in "${legs[@]}"; do
+  wait "${pids[$leg]}" || failed+=("$leg")
+done
+for leg in "${legs[@]}"; do
+  echo "== $leg =="
+  cat "$logs/$leg"
+done
+rm -rf "$logs"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}"
+  exit 1
 fi

@@ -659,7 +659,7 @@ void Browser::next_unknown(bool forward) {
       if (forward) {
         i = static_cast<long long>((block + 1) * WordCensus::kBlockLines) - 1;
       } else {
-        i = static_cast<long long>(block * WordCensus::kBlockLines);
+        i = static_cast<long long>(block) * static_cast<long long>(WordCensus::kBlockLines);
       }
       continue;
     }
