@@ -2,22 +2,30 @@
 # kvtimport on a user's dictionary of many entries, against sort on the same
 # file in the same run: the time and the peak memory (maximum resident set
 # size, from /usr/bin/time -v) of an import of a tab-separated list and of a
-# one-line (bullet) file, each with the figures of `LC_ALL=C sort` on it.
+# one-line (bullet) file, each with the figures of `LC_ALL=C sort` on it,
+# and of the word table alone (kvt building KVT.TBL of the new dictionary,
+# which the import does last).
 #
-# Usage: bench/user_list_bench.sh [KVTIMPORT [ENTRIES]]
-#   KVTIMPORT  the importer (default build/bin/kvtimport)
+# Usage: bench/user_list_bench.sh [KVTIMPORT [ENTRIES [RUNS]]]
+#   KVTIMPORT  the importer (default build/bin/kvtimport); kvt beside it
 #   ENTRIES    how many entries each generated file holds (default 2000000)
+#   RUNS       how many times each file is measured (default 3)
 # The files hold distinct words of 4 to 11 letters, each with a UTF-8
 # rendering; the bullet file gives every word a part-of-speech mark, a
-# bracketed note and further senses. The ratios are the figures to compare.
+# bracketed note and further senses. Each run measures sort and kvtimport
+# back to back; the ratios (kvtimport / sort), as median and range over the
+# runs, are the figures to compare.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 importer=$(realpath "${1:-$here/build/bin/kvtimport}")
 entries=${2:-2000000}
+runs=${3:-3}
+converter=$(dirname "$importer")/kvt
 work=$(mktemp -d /tmp/kvt_list_bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 [ -x "$importer" ] || { echo "no importer at $importer: build it first"; exit 1; }
+[ -x "$converter" ] || { echo "no kvt at $converter: build it first"; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)"; exit 1; }
 
 # Word number i in base 26, at least four letters: distinct for every i.
@@ -39,12 +47,31 @@ measure() {
   echo "$name $(cat "$work/time")"
 }
 
+# spread COLUMN FILE [FORMAT]: the median and the range of a column of
+# FILE's lines, each figure printed with FORMAT (default %.2f).
+spread() {
+  local column=$1 file=$2 f=${3:-%.2f}
+  cut -d' ' -f"$column" "$work/$file" | sort -g | awk -v f="$f" '
+    { v[NR] = $1 } END { printf f " (" f "-" f ")", v[int((NR + 1) / 2)], v[1], v[NR] }'
+}
+
+echo "hello" >"$work/word.txt"
 for file in list.tsv list.txt; do
-  rm -rf "$work/kvt" && mkdir "$work/kvt"
-  peer=$(measure sort env LC_ALL=C sort -o "$work/sorted" "$work/$file")
-  ours=$(measure kvtimport env KVT="$work/kvt/" "$importer" --list "$work/$file")
-  grep '^your lists' "$work/out"
-  echo "$peer $ours" | awk -v f="$file" -v mb="$(du -m "$work/$file" | cut -f1)" \
-    '{ printf "%s (%d MB): kvtimport %.2f s, %d MB; sort %.2f s, %d MB; ratio time %.2f, memory %.2f\n",
-         f, mb, $5, $6 / 1024, $2, $3 / 1024, $5 / $2, $6 / $3 }'
+  : >"$work/figures"
+  for ((run = 1; run <= runs; run++)); do
+    rm -rf "$work/kvt" && mkdir "$work/kvt"
+    peer=$(measure sort env LC_ALL=C sort -o "$work/sorted" "$work/$file")
+    ours=$(measure kvtimport env KVT="$work/kvt/" "$importer" --list "$work/$file")
+    [ "$run" -gt 1 ] || grep '^your lists' "$work/out"
+    rm "$work/kvt/KVT.TBL"
+    table=$(measure table env KVT="$work/kvt/" "$converter" -o "$work/word.jap" "$work/word.txt")
+    # seconds and MB of each, then the ratios of time and of memory
+    echo "$peer $ours $table" | awk '{ printf "%s %s %s %s %s %s %s %s\n",
+      $5, $6 / 1024, $2, $3 / 1024, $8, $9 / 1024, $5 / $2, $6 / $3 }' >>"$work/figures"
+  done
+  echo "$file ($(du -m "$work/$file" | cut -f1) MB, $runs runs; median (min-max)):"
+  echo "  kvtimport $(spread 1 figures) s, $(spread 2 figures %d) MB;" \
+    "sort $(spread 3 figures) s, $(spread 4 figures %d) MB"
+  echo "  of which the word table alone: $(spread 5 figures) s, $(spread 6 figures %d) MB"
+  echo "  ratio time $(spread 7 figures), memory $(spread 8 figures)"
 done

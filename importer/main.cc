@@ -738,8 +738,9 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
 
   // Without a database, the entries of the earlier import are written again as they stand.
   const bool from_databases = !options.databases.empty();
-  const std::vector<ImportEntry> entries =
-      from_databases ? builder.entries() : standing_entries(old.locked.bytes, old.record);
+  std::vector<ImportEntry> standing;
+  if (!from_databases) standing = standing_entries(old.locked.bytes, old.record);
+  const std::vector<ImportEntry>& entries = from_databases ? builder.entries() : standing;
   MergeResult merged;
   std::string err;
   if (!merge_dictionary(old.locked.bytes, old.indexed_end, old.record, sources->listed, entries,
@@ -760,6 +761,10 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
     err_.print("\n");
     err_.print(kNotDurable);
   }
+  // The word table is built from the new files as they are read back: the
+  // bytes of the old and the new dictionary are let go first.
+  std::string().swap(merged.dictionary);
+  std::string().swap(old.locked.bytes);
   refresh_table_file();  // kvt's word table of the new pair (kvt builds it when this cannot)
   out_.print("wrote ");
   out_.print_name(dic);

@@ -72,7 +72,7 @@ bool classify_lines(std::string_view existing, std::optional<uint64_t> indexed_e
     ++counts->user_lines;
     const int letter =
         line.is_live_entry() ? letter_slot(static_cast<unsigned char>(line.english[0])) : -1;
-    if (letter >= 0) lines->user_words.emplace(keep(line.english));
+    if (letter >= 0) lines->user_words.insert(keep(line.english));
     if (letter < 0 || letter + 1 == section) {
       lines->staying[section].push_back(keep(line.text));
       continue;
@@ -102,9 +102,10 @@ void assemble(ClassifiedLines* lines, const std::vector<const ImportEntry*>& lis
               const std::vector<ImportEntry>& imported, MergeResult* out) {
   MergeCounts& counts = out->counts;
   std::array<std::vector<const ImportEntry*>, kLetters> from_lists;
+  lines->user_words.reserve(lines->user_words.size() + listed.size());
   for (const ImportEntry* entry : listed) {
     const int letter = letter_slot(static_cast<unsigned char>(entry->english[0]));
-    const bool taken = letter >= 0 && lines->user_words.insert(entry->english).second;
+    const bool taken = letter >= 0 && lines->user_words.insert(entry->english);
     out->listed_written.push_back(taken);
     if (taken) from_lists[letter].push_back(entry);
   }
@@ -112,7 +113,7 @@ void assemble(ClassifiedLines* lines, const std::vector<const ImportEntry*>& lis
   for (const ImportEntry& entry : imported) {
     const int letter = letter_slot(static_cast<unsigned char>(entry.english[0]));
     if (letter < 0) continue;
-    if (lines->user_words.count(entry.english) != 0) {
+    if (lines->user_words.contains(entry.english)) {
       ++counts.user_has_word;
     } else {
       incoming[letter].push_back(&entry);

@@ -21,12 +21,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "common/letter_index.h"
 #include "importer/entry_builder.h"
 #include "importer/import_record.h"
+#include "importer/word_set.h"
 
 namespace kvt {
 
@@ -73,7 +73,7 @@ struct ClassifiedLines {
   std::array<std::string, kLetters> headers;
   std::array<bool, kLetters> had_header{};
   // The words of the user's live entries.
-  std::unordered_set<std::string_view> user_words;
+  WordSet user_words;
 };
 
 // Sorts the lines of the old dictionary existing (as merge_dictionary takes
