@@ -306,8 +306,8 @@ TEST(ReplaceTogetherTest, EveryFailedRenameLeavesTheOldSetOrSaysWhatIsNew) {
     size_t kept;  // the file whose old one is kept hidden, or 3
   };
   const Contents a_old = "old a", c_old = "old c", none;
-  auto failing = [](std::set<size_t> rename, std::set<size_t> link, std::set<size_t> unlink,
-                    std::set<size_t> sync) {
+  auto failing = [](const std::set<size_t>& rename, const std::set<size_t>& link,
+                    const std::set<size_t>& unlink, const std::set<size_t>& sync) {
     FailingFileSystem fs;
     for (size_t k : rename) fs.fail(FailingFileSystem::kRename, k);
     for (size_t k : link) fs.fail(FailingFileSystem::kLink, k);

@@ -169,7 +169,7 @@ inline uint32_t read_length(const char* p) {
 // A damaged table's rebuild from the dictionary failed; status says why.
 class TableRebuildFailed : public std::runtime_error {
  public:
-  explicit TableRebuildFailed(Status why) : std::runtime_error(why.message()), status(why) {}
+  explicit TableRebuildFailed(const Status& why) : std::runtime_error(why.message()), status(why) {}
   Status status;
 };
 

@@ -35,7 +35,7 @@ size_t WordSet::find(std::string_view word, uint32_t hash) const {
 }
 
 bool WordSet::insert(std::string_view word) {
-  if (word.data() == nullptr) word = std::string_view(kEmpty, 0);
+  if (word.data() == nullptr) word = std::string_view(kEmpty, kEmpty);
   if (2 * (size_ + 1) > slots_.size()) rehash(slots_for(size_ + 1));
   const uint32_t hash = hash_of(word);
   Slot& s = slots_[find(word, hash)];

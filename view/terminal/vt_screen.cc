@@ -150,10 +150,15 @@ int VtScreen::pen_attr() const {
 
 std::string VtScreen::row(int y) const {
   std::string out;
-  for (int x = 0; x < cols_; ++x) out += columns_[static_cast<size_t>(y * cols_ + x)].text;
+  for (int x = 0; x < cols_; ++x)
+    out +=
+        columns_[static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x)].text;
   return out;
 }
 
-int VtScreen::attr(int x, int y) const { return columns_[static_cast<size_t>(y * cols_ + x)].attr; }
+int VtScreen::attr(int x, int y) const {
+  return columns_[static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x)]
+      .attr;
+}
 
 }  // namespace kvt

@@ -51,7 +51,9 @@ class VtScreen {
   std::string escape(std::string_view params, char final);
   std::string sgr(std::string_view params);
   std::string text(char32_t c, std::string_view bytes);
-  Column& at(int x, int y) { return columns_[static_cast<size_t>(y * cols_ + x)]; }
+  Column& at(int x, int y) {
+    return columns_[static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x)];
+  }
   // Blanks what remains of a wide character that column x of row y cuts.
   void split(int x, int y);
   void erase(int x, int y);
