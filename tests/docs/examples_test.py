@@ -2,7 +2,8 @@
 """Runs the examples of README.md and docs/*.md and compares their output.
 
 An example is a fenced block opened by ```console: each line that starts
-with "$ " is a command (a line ending in a backslash goes on in the next),
+with "$ " is a command (a block indented in a list has its indent
+removed first) (a line ending in a backslash goes on in the next),
 the lines up to the next command are its output, standard output and
 standard error together, CRs dropped. A line "..." in the output stands for
 any number of lines. ```console runs with the quick start's dictionary (the
@@ -21,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-FENCE = re.compile(r"^```console(?:\s+(\w+))?\s*$")
+FENCE = re.compile(r"^( *)```console(?:\s+(\w+))?\s*$")
 
 
 def parse_blocks(path):
@@ -33,14 +34,14 @@ def parse_blocks(path):
         i += 1
         if not m:
             continue
-        start, kind, steps = i, m.group(1) or "demo", []
-        while i < len(lines) and not lines[i].startswith("```"):
-            line = lines[i]
+        indent, kind, steps, start = m.group(1), m.group(2) or "demo", [], i
+        while i < len(lines) and not lines[i].lstrip().startswith("```"):
+            line = lines[i].removeprefix(indent)
             i += 1
             if line.startswith("$ "):
                 command = line[2:]
                 while command.endswith("\\") and i < len(lines):
-                    command = command + "\n" + lines[i]
+                    command = command + "\n" + lines[i].removeprefix(indent)
                     i += 1
                 steps.append((command, []))
             elif steps:
