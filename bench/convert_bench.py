@@ -136,18 +136,30 @@ def transformed(path, out, change):
             g.write(change(block))
 
 
-def main():
+def bench_arguments(megabytes, runs):
+    """The options every benchmark takes: the programs, the text's size, the dictionary's
+    entries and the runs; a benchmark adds its own."""
     p = argparse.ArgumentParser()
     p.add_argument("--kvt", required=True)
     p.add_argument("--kvtidx")
-    p.add_argument("--megabytes", type=int, default=100)
+    p.add_argument("--megabytes", type=int, default=megabytes)
     p.add_argument("--entries", type=int, default=20000)
+    p.add_argument("--runs", type=int, default=runs)
+    return p
+
+
+def programs(a):
+    """kvt and kvtidx as absolute paths: kvtidx beside kvt unless named."""
+    kvt = os.path.abspath(a.kvt)
+    return kvt, os.path.abspath(a.kvtidx or os.path.join(os.path.dirname(kvt), "kvtidx"))
+
+
+def main():
+    p = bench_arguments(megabytes=100, runs=5)
     p.add_argument("--big-entries", type=int, default=2000000)
-    p.add_argument("--runs", type=int, default=5)
     p.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     a = p.parse_args()
-    kvt = os.path.abspath(a.kvt)
-    kvtidx = os.path.abspath(a.kvtidx or os.path.join(os.path.dirname(kvt), "kvtidx"))
+    kvt, kvtidx = programs(a)
     work = tempfile.mkdtemp(prefix="kvt-bench-")
     try:
         rng = random.Random(1)

@@ -13,7 +13,6 @@ peer of GNU parallel --pipe and --pipepart with --keep-order, and `LC_ALL=C
 wc -w` is shown beside it. Every engine's outputs are checked byte for byte
 against the plain run; times are the best of --runs.
 """
-import argparse
 import os
 import random
 import shutil
@@ -22,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from convert_bench import make_words, timed, write_dictionary, write_text
+from convert_bench import bench_arguments, make_words, programs, timed, write_dictionary, write_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "engines"))
@@ -144,17 +143,11 @@ def report(results):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--kvt", required=True)
-    p.add_argument("--kvtidx")
+    p = bench_arguments(megabytes=50, runs=3)
     p.add_argument("--files", type=int, default=2000)
-    p.add_argument("--megabytes", type=int, default=50)
     p.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
-    p.add_argument("--entries", type=int, default=20000)
-    p.add_argument("--runs", type=int, default=3)
     a = p.parse_args()
-    kvt = os.path.abspath(a.kvt)
-    kvtidx = os.path.abspath(a.kvtidx or os.path.join(os.path.dirname(kvt), "kvtidx"))
+    kvt, kvtidx = programs(a)
     work = tempfile.mkdtemp(prefix="kvt-engines-bench-")
     try:
         rng = random.Random(1)

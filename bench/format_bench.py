@@ -10,7 +10,6 @@ less than the wall-clock time shown beside it.
 It generates the English-like text and the dictionary of convert_bench.py in a temporary folder;
 --utf8 makes the text UTF-8 (a ’ in some words), which the converter then reads and writes as UTF-8.
 """
-import argparse
 import os
 import random
 import shutil
@@ -19,7 +18,7 @@ import sys
 import tempfile
 import time
 
-from convert_bench import make_words, write_dictionary, write_text
+from convert_bench import bench_arguments, make_words, programs, write_dictionary, write_text
 
 FORMATS = ("bracket", "interlinear", "html", "tsv")
 LIMIT = 1.5
@@ -51,16 +50,10 @@ def make_utf8(path):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--kvt", required=True)
-    p.add_argument("--kvtidx")
-    p.add_argument("--megabytes", type=int, default=50)
-    p.add_argument("--entries", type=int, default=20000)
-    p.add_argument("--runs", type=int, default=3)
+    p = bench_arguments(megabytes=50, runs=3)
     p.add_argument("--utf8", action="store_true")
     a = p.parse_args()
-    kvt = os.path.abspath(a.kvt)
-    kvtidx = os.path.abspath(a.kvtidx or os.path.join(os.path.dirname(kvt), "kvtidx"))
+    kvt, kvtidx = programs(a)
     helped = subprocess.run([kvt, "--help"], capture_output=True, text=True, errors="replace")
     if "--format" not in helped.stdout + helped.stderr:
         sys.exit(f"{kvt} has no --format option")

@@ -89,20 +89,12 @@ void lookup_help(Video& video, ScreenConsole& con) {
 
 // The key help row from the first look-up on.
 void normal_help(Video& video, ScreenConsole& con) {
-  const int row = video.bottom_row() - 1;
-  bar(video, con, row, kHelpRowAttr);
-  video.go_xy(1, row);
-  con.print(kLabelAttr, " F1");
-  con.print(kInfoAttr, "-Exit");
-  video.go_xy(15, row);
   // " （ｶ-ｿﾙを英単語の先頭に置いて）＝＞"
-  con.print(kLabelAttr,
+  help_row(video, con,
+           {video.bottom_row() - 1, kHelpRowAttr, 1, kLabelAttr,
             " \x81\x69\xb6\x2d\xbf\xd9\x82\xf0\x89\x70\x92\x50\x8c\xea\x82\xcc\x90\xe6\x93\xaa\x82"
-            "\xc9\x92\x75\x82\xa2\x82\xc4\x81\x6a\x81\x81\x81\x84");
-  video.go_xy(56, row);
-  con.print(kLabelAttr, " Enter");
-  con.print(kInfoAttr, "-\x92\x50\x8c\xea\x93\xc7\x82\xdd\x8d\x9e\x82\xdd");  // "-単語読み込み"
-  con.set_attr(kNormalAttr);
+            "\xc9\x92\x75\x82\xa2\x82\xc4\x81\x6a\x81\x81\x81\x84",
+            56, " Enter"});
 }
 
 // The offset of the first occurrence of pattern in line at or behind from

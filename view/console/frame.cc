@@ -29,17 +29,23 @@ void menu(Video& video, ScreenConsole& con) {
   bar(video, con, video.bottom_row() - 5, kDictionaryBarAttr);
   video.go_xy(34, video.bottom_row() - 5);
   con.print("\x81\x40\x8e\xab\x8f\x91\xd7\xb2\xdd");  // "　辞書ﾗｲﾝ"
-  bar(video, con, help, kInfoAttr);
-  video.go_xy(0, help);
+  // " (ｶｰｿﾙを英単語の先頭に置いて)="
+  help_row(video, con,
+           {help, kInfoAttr, 0, kHintAttr,
+            " (\xb6\xb0\xbf\xd9\x82\xf0\x89\x70\x92\x50\x8c\xea\x82\xcc\x90\xe6\x93\xaa\x82\xc9"
+            "\x92\x75\x82\xa2\x82\xc4)=",
+            45, "Enter"});
+}
+
+void help_row(Video& video, ScreenConsole& con, const HelpRow& help) {
+  bar(video, con, help.row, help.bar_attr);
+  video.go_xy(help.exit_column, help.row);
   con.print(kLabelAttr, " F1");
   con.print(kInfoAttr, "-Exit");
-  video.go_xy(15, help);
-  // " (ｶｰｿﾙを英単語の先頭に置いて)="
-  con.print(kHintAttr,
-            " (\xb6\xb0\xbf\xd9\x82\xf0\x89\x70\x92\x50\x8c\xea\x82\xcc\x90\xe6\x93\xaa\x82\xc9"
-            "\x92\x75\x82\xa2\x82\xc4)=");
-  video.go_xy(45, help);
-  con.print(kLabelAttr, "Enter");
+  video.go_xy(15, help.row);
+  con.print(help.hint_attr, help.hint);
+  video.go_xy(help.enter_column, help.row);
+  con.print(kLabelAttr, help.enter);
   con.print(kInfoAttr, "-\x92\x50\x8c\xea\x93\xc7\x82\xdd\x8d\x9e\x82\xdd");  // "-単語読み込み"
   con.set_attr(kNormalAttr);
 }

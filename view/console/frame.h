@@ -28,6 +28,20 @@ constexpr uint8_t kDictionaryBarAttr = make_attr(Colour::kBlack, Colour::kCyan);
 
 // Fills a row from column 0 with blanks in attribute attr.
 void bar(Video& video, ScreenConsole& con, int row, uint8_t attr);
+// The key help row: F1-Exit, a hint, then Enter and what it does. The
+// start-up row and the row from the first look-up on place and colour them
+// differently.
+struct HelpRow {
+  int row;
+  uint8_t bar_attr;
+  int exit_column;
+  uint8_t hint_attr;
+  std::string_view hint;  // Shift-JIS
+  int enter_column;
+  std::string_view enter;  // the key's label
+};
+// Draws help; the console's attribute is kNormalAttr afterwards.
+void help_row(Video& video, ScreenConsole& con, const HelpRow& help);
 // Draws the title row with the file name (Shift-JIS bytes).
 void title(Video& video, ScreenConsole& con, std::string_view name);
 // Draws the two header bars and the start-up key help; the console's
