@@ -8,6 +8,7 @@
 
 #include "common/dictionary.h"
 #include "common/sjis.h"
+#include "common/utf8.h"
 #include "fuzz/check.h"
 #include "importer/user_list.h"
 
@@ -16,6 +17,15 @@ namespace kvt {
 inline bool has_control_byte(std::string_view s) {
   return std::any_of(s.begin(), s.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// Whether UTF-8 text holds a control character: C0, DEL or C1.
+inline bool has_control_character(std::string_view utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t c = next_code_point(utf8, &i);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
+  }
+  return false;
 }
 
 // An entry is one well-formed line of the dictionary: it reads back through
@@ -40,7 +50,8 @@ inline void check_entry(const ImportEntry& e) {
 
 // Every entry is well formed, every line with a word is accounted for once
 // (an entry, a later sense, not filled in, or refused), and what the summary
-// shows of a refused line is Shift-JIS without a control byte.
+// shows of a refused line is UTF-8 (the word as written) without a control
+// byte.
 inline void check_list(const UserList& list, size_t lines_with_word) {
   for (const ImportEntry& e : list.entries) check_entry(e);
   FUZZ_CHECK(list.entries.size() + list.later_senses + list.not_filled_in + list.refused_lines() ==
@@ -50,8 +61,8 @@ inline void check_list(const UserList& list, size_t lines_with_word) {
   for (const ListRefusal& r : list.refusals) {
     FUZZ_CHECK(r.line > last_line && !r.reason.empty(), "a refusal out of order or without reason");
     last_line = r.line;
-    FUZZ_CHECK(first_non_sjis(r.shown) == std::string_view::npos && !has_control_byte(r.shown),
-               "a refused line is shown other than as plain Shift-JIS");
+    FUZZ_CHECK(is_utf8(r.shown) && !has_control_character(r.shown),
+               "a refused line is shown other than as plain UTF-8");
   }
   for (const RefusalKind& kind : list.refused) {
     FUZZ_CHECK(kind.count >= kind.examples.size() && kind.examples.size() <= kRefusalExamples &&

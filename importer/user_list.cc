@@ -53,7 +53,8 @@ size_t char_length_at(std::string_view text, size_t i, bool utf8) {
 
 // A shortened form of text (in the list's encoding) to show in the summary,
 // in UTF-8 as the user wrote it, letters that Shift-JIS lacks included:
-// control bytes, and bytes that begin no character, become '?'.
+// control characters (C0, DEL and, in UTF-8, C1), and bytes that begin no
+// character, become '?'.
 std::string shown_text(std::string_view text, bool utf8, const Recoder& sjis_to_utf8) {
   size_t keep = 0;
   while (keep < text.size()) {
@@ -65,9 +66,10 @@ std::string shown_text(std::string_view text, bool utf8, const Recoder& sjis_to_
   for (size_t i = 0; i < keep;) {
     const auto c = static_cast<unsigned char>(text[i]);
     const size_t n = char_length_at(text, i, utf8);
-    if (n == 0 || c < 0x20 || c == 0x7F) {
+    const bool c1 = utf8 && n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+    if (n == 0 || c < 0x20 || c == 0x7F || c1) {
       shown.push_back('?');
-      ++i;
+      i += c1 ? n : 1;
     } else {
       shown.append(text, i, n);
       i += n;

@@ -271,6 +271,11 @@ TEST(UserList, ShowsARefusedWordAsWrittenInUtf8) {
        "éééééééééééé..."},
       {"a Shift-JIS list", "\x96\x7b\tbook\n", ListEncoding::kShiftJis, "\xe6\x9c\xac"},
       {"a lead byte without its trail", "z\x81\x7f\tA\n", ListEncoding::kShiftJis, "z??"},
+      // U+009B would start a control sequence on a UTF-8 terminal.
+      {"a C1 control character",
+       "a\xc2\x9b"
+       "2J\tA\n",
+       ListEncoding::kUtf8, "a?2J"},
   };
   for (const auto& c : cases) {
     const UserList list = read_user_list(c.text, ListFormat::kTab, c.encoding);
