@@ -7,7 +7,8 @@ removed first) (a line ending in a backslash goes on in the next),
 the lines up to the next command are its output, standard output and
 standard error together, CRs dropped. A line "..." in the output stands for
 any number of lines. ```console runs with the quick start's dictionary (the
-repository's dict/, made by scripts/demo.sh); ```console sample with the
+repository's dict/, made by scripts/demo.sh, or made here as that script makes
+it when dict/ is missing); ```console sample with the
 bundled examples/KVT.DIC. The blocks of one file run in order in one scratch
 folder that holds the texts of tests/docs/texts/, each kind of block with
 its own copy of its dictionary, so a file's examples may build on each
@@ -72,8 +73,20 @@ def make_dictionaries(scratch, source_dir, bin_dir, env):
     if os.path.exists(os.path.join(demo, "KVT.DIC")):
         folders["demo"] = shutil.copytree(demo, os.path.join(scratch, "dict-demo"))
     else:
-        folders["demo"] = None
+        folders["demo"] = quick_start_dictionary(scratch, source_dir, bin_dir, env)
     return folders
+
+
+def quick_start_dictionary(scratch, source_dir, bin_dir, env):
+    """The dictionary scripts/demo.sh makes, made as it makes it (the bundled sample
+    dictionary with Debian's free data imported into it), or None when the data is
+    not installed."""
+    folder = os.path.join(scratch, "dict-demo")
+    os.mkdir(folder)
+    shutil.copy(os.path.join(source_dir, "examples", "KVT.DIC"), folder)
+    made = subprocess.run([os.path.join(bin_dir, "kvtimport")], env=dict(env, KVT=folder + "/"),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return folder if made.returncode == 0 else None
 
 
 def run_file(path, source_dir, bin_dir, base_env):
@@ -116,7 +129,8 @@ def main():
         skipped += file_skipped
     if skipped:
         print(f"skipped {skipped} example commands of the quick start's dictionary: "
-              f"{os.path.join(source_dir, 'dict')} is missing (scripts/demo.sh makes it)")
+              f"{os.path.join(source_dir, 'dict')} is missing and Debian's data for it is not "
+              "installed (scripts/deps.sh data installs it)")
     for failure in failures:
         print(failure)
     sys.exit(1 if failures else 0)
