@@ -271,9 +271,10 @@ void Browser::draw(long long i, int row) {
     }
   };
   if (marking_) {
-    for_each_word(line, true, [&](size_t at, size_t length) {
-      if (!known_.knows(line.substr(at, length))) mark(at, length, kUnknownAttr);
-    });
+    for (const EnglishWord& w : text_.words(static_cast<size_t>(i))) {
+      if (!w.glued && !known_.knows(line.substr(w.at, w.length)))
+        mark(w.at, w.length, kUnknownAttr);
+    }
   }
   if (match_.line == i) mark(match_.at, match_.length, kMatchAttr);
 }
@@ -505,10 +506,12 @@ void Browser::look_up() {
     const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
     const long long at = cursor_at();
     if (at >= 0 && static_cast<size_t>(at) < line.size()) {
-      for_each_word(line, true, [&](size_t start, size_t length) {
-        if (start <= static_cast<size_t>(at) && static_cast<size_t>(at) < start + length)
-          word.assign(line.substr(start, std::min(length, kMaxWord)));
-      });
+      // A glued word is looked up by its rest, as the converter's other
+      // formats take it.
+      for (const EnglishWord& w : text_.words(static_cast<size_t>(cursor_line()))) {
+        if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length)
+          word.assign(line.substr(w.at, std::min(w.length, kMaxWord)));
+      }
     }
   }
   video_.go_xy(cursor_x_, cursor_y_);
@@ -592,7 +595,7 @@ void Browser::search(bool forward, bool ask) {
     const auto n = static_cast<size_t>(i);
     const std::string_view raw = text_.raw(n);
     size_t found = std::string_view::npos;
-    if (!text_.utf8()) {
+    if (!text_.recoded()) {
       found = forward
                   ? find_forward(raw, pattern, i == from ? static_cast<size_t>(at) + 1 : 0)
                   : find_backward(raw, pattern, i == from ? static_cast<size_t>(at) : raw.size());
@@ -665,13 +668,12 @@ void Browser::next_unknown(bool forward) {
     }
     const std::string_view line = text_.line(static_cast<size_t>(i));
     std::optional<size_t> found;
-    for_each_word(line, true, [&](size_t start, size_t length) {
-      if (i == from &&
-          (forward ? static_cast<long long>(start) <= at : static_cast<long long>(start) >= at))
-        return;
-      if ((forward && found) || known_.knows(line.substr(start, length))) return;
-      found = start;
-    });
+    for (const EnglishWord& w : text_.words(static_cast<size_t>(i))) {
+      const auto start = static_cast<long long>(w.at);
+      if (w.glued || (i == from && (forward ? start <= at : start >= at))) continue;
+      if ((forward && found) || known_.knows(line.substr(w.at, w.length))) continue;
+      found = w.at;
+    }
     if (found) {
       go_to(i, *found);
       return;
