@@ -259,6 +259,9 @@ long long Browser::line_all() {
 
 void Browser::draw(long long i, int row) {
   Screen& screen = *video_.dosv_getvramadr();
+  // The words first: the line read for them leaves the shown line alone.
+  const std::vector<EnglishWord> words =
+      marking_ ? text_.words(static_cast<size_t>(i)) : std::vector<EnglishWord>();
   const std::string_view line = text_.line(static_cast<size_t>(i));
   dosv_putstr(screen, hx_, row, line, kTextAttr);
   auto mark = [&](size_t at, size_t length, uint8_t attr) {
@@ -271,7 +274,7 @@ void Browser::draw(long long i, int row) {
     }
   };
   if (marking_) {
-    for (const EnglishWord& w : text_.words(static_cast<size_t>(i))) {
+    for (const EnglishWord& w : words) {
       if (!w.glued && !known_.knows(line.substr(w.at, w.length)))
         mark(w.at, w.length, kUnknownAttr);
     }
@@ -503,12 +506,13 @@ void Browser::look_up() {
   // line holds it.
   std::string word;
   if (exists(cursor_line())) {
+    const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(cursor_line()));
     const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
     const long long at = cursor_at();
     if (at >= 0 && static_cast<size_t>(at) < line.size()) {
       // A glued word is looked up by its rest, as the converter's other
       // formats take it.
-      for (const EnglishWord& w : text_.words(static_cast<size_t>(cursor_line()))) {
+      for (const EnglishWord& w : words) {
         if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length)
           word.assign(line.substr(w.at, std::min(w.length, kMaxWord)));
       }
@@ -666,9 +670,10 @@ void Browser::next_unknown(bool forward) {
       }
       continue;
     }
+    const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(i));
     const std::string_view line = text_.line(static_cast<size_t>(i));
     std::optional<size_t> found;
-    for (const EnglishWord& w : text_.words(static_cast<size_t>(i))) {
+    for (const EnglishWord& w : words) {
       const auto start = static_cast<long long>(w.at);
       if (w.glued || (i == from && (forward ? start <= at : start >= at))) continue;
       if ((forward && found) || known_.knows(line.substr(w.at, w.length))) continue;
