@@ -4,13 +4,6 @@
 
 namespace kvt {
 
-bool is_word_letter_beyond_ascii(char32_t cp) {
-  if (cp >= 0xC0 && cp <= 0x24F) return cp != 0xD7 && cp != 0xF7;  // Latin, but × and ÷
-  return (cp >= 0x300 && cp <= 0x36F) ||                           // combining accents
-         (cp >= 0x370 && cp <= 0x52F) ||                           // Greek, Cyrillic
-         (cp >= 0x1E00 && cp <= 0x1EFF);  // more Latin letters with accents
-}
-
 namespace {
 
 // The character that text holds whole, from its first byte to its last; 0

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/byte_kernels.h"
+#include "common/english_words.h"
 #include "common/letter_index.h"
 #include "common/line_store.h"
 #include "common/lookup_table.h"
@@ -72,12 +73,6 @@ enum class GluedWords {
   kUncounted,  // looked up like any other, but not counted among the text's words
   kSplit,      // its first byte goes out with the character, the rest is the word
 };
-
-// Whether a character of a UTF-8 text is a letter beyond ASCII that an
-// English word may hold (é in résumé, a combining accent, Greek, Cyrillic):
-// an ASCII run beside one is a piece of a longer word, which no entry can
-// match. Japanese characters are none: "これはtestです" holds the word test.
-bool is_word_letter_beyond_ascii(char32_t cp);
 
 // The character of UTF-8 text at its start, or 0 when none is whole there.
 char32_t first_utf8_character(std::string_view text);

@@ -251,6 +251,9 @@ long long Browser::line_all() {
 
 void Browser::draw(long long i, int row) {
   Screen& screen = *video_.dosv_getvramadr();
+  // The words first: the line read for them leaves the shown line alone.
+  const std::vector<EnglishWord> words =
+      marking_ ? text_.words(static_cast<size_t>(i)) : std::vector<EnglishWord>();
   const std::string_view line = text_.line(static_cast<size_t>(i));
   dosv_putstr(screen, hx_, row, line, kTextAttr);
   auto mark = [&](size_t at, size_t length, uint8_t attr) {
@@ -263,9 +266,10 @@ void Browser::draw(long long i, int row) {
     }
   };
   if (marking_) {
-    for_each_word(line, true, [&](size_t at, size_t length) {
-      if (!known_.knows(line.substr(at, length))) mark(at, length, kUnknownAttr);
-    });
+    for (const EnglishWord& w : words) {
+      if (!w.glued && !known_.knows(line.substr(w.at, w.length)))
+        mark(w.at, w.length, kUnknownAttr);
+    }
   }
   if (match_.line == i) mark(match_.at, match_.length, kMatchAttr);
 }
@@ -494,13 +498,16 @@ void Browser::look_up() {
   // line holds it.
   std::string word;
   if (exists(cursor_line())) {
+    const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(cursor_line()));
     const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
     const long long at = cursor_at();
     if (at >= 0 && static_cast<size_t>(at) < line.size()) {
-      for_each_word(line, true, [&](size_t start, size_t length) {
-        if (start <= static_cast<size_t>(at) && static_cast<size_t>(at) < start + length)
-          word.assign(line.substr(start, std::min(length, kMaxWord)));
-      });
+      // A glued word is looked up by its rest, as the converter's other
+      // formats take it.
+      for (const EnglishWord& w : words) {
+        if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length)
+          word.assign(line.substr(w.at, std::min(w.length, kMaxWord)));
+      }
     }
   }
   video_.go_xy(cursor_x_, cursor_y_);
@@ -584,7 +591,7 @@ void Browser::search(bool forward, bool ask) {
     const auto n = static_cast<size_t>(i);
     const std::string_view raw = text_.raw(n);
     size_t found = std::string_view::npos;
-    if (!text_.utf8()) {
+    if (!text_.recoded()) {
       found = forward
                   ? find_forward(raw, pattern, i == from ? static_cast<size_t>(at) + 1 : 0)
                   : find_backward(raw, pattern, i == from ? static_cast<size_t>(at) : raw.size());
@@ -655,15 +662,15 @@ void Browser::next_unknown(bool forward) {
       }
       continue;
     }
+    const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(i));
     const std::string_view line = text_.line(static_cast<size_t>(i));
     std::optional<size_t> found;
-    for_each_word(line, true, [&](size_t start, size_t length) {
-      if (i == from &&
-          (forward ? static_cast<long long>(start) <= at : static_cast<long long>(start) >= at))
-        return;
-      if ((forward && found) || known_.knows(line.substr(start, length))) return;
-      found = start;
-    });
+    for (const EnglishWord& w : words) {
+      const auto start = static_cast<long long>(w.at);
+      if (w.glued || (i == from && (forward ? start <= at : start >= at))) continue;
+      if ((forward && found) || known_.knows(line.substr(w.at, w.length))) continue;
+      found = w.at;
+    }
     if (found) {
       go_to(i, *found);
       return;

@@ -152,6 +152,7 @@ int run(int argc, char** argv) {
   }
   LineStore lines;
   UniqueFd census_fd;  // the text once more, for the census, when it is a file
+  size_t file_bytes = 0;
   {
     UniqueFd fp(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
     std::string why;
@@ -163,8 +164,10 @@ int run(int argc, char** argv) {
       return 1;
     }
     struct stat st;
-    if (::fstat(fp.get(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::fstat(fp.get(), &st) == 0 && S_ISREG(st.st_mode)) {
       census_fd = UniqueFd(::fcntl(fp.get(), F_DUPFD_CLOEXEC, 0));
+      file_bytes = static_cast<size_t>(st.st_size);
+    }
   }
   if (!tty) {
     diagnose(tty_err);
@@ -180,11 +183,13 @@ int run(int argc, char** argv) {
              std::to_string(kMinRows));
     return 1;
   }
-  Text text(lines);
+  // An 8-bit text's encoding is read from the census' descriptor, which
+  // keeps its offset.
+  Text text(lines, census_fd.get(), file_bytes);
   // The census reads the text once more in the background: the first page
   // does not wait for it.
   std::optional<WordCensus> census;
-  if (census_fd.valid()) census.emplace(std::move(census_fd), !text.utf8());
+  if (census_fd.valid()) census.emplace(std::move(census_fd), text.word_bytes(), text.eight_bit());
   Video& video = *held;
   ScreenConsole con(&video);
   try {

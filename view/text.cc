@@ -1,7 +1,10 @@
 #include "view/text.h"
 
+#include <algorithm>
+
 #include "common/sjis.h"
 #include "common/utf8.h"
+#include "converter/io/text_recoding.h"
 
 namespace kvt {
 namespace {
@@ -9,6 +12,20 @@ namespace {
 constexpr size_t kSniffBytes = 64 * 1024;
 constexpr std::string_view kWideReplacement = "\x81\xac";  // "〓"
 constexpr uint32_t kByteOrderMark = 0xFEFF;
+constexpr std::string_view kReplacement = "\xef\xbf\xbd";
+
+bool is_ascii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The encoding the converter reads a text in that is no UTF-8 and holds a
+// byte from 0x80 on: empty for Shift-JIS (or when the file cannot be read).
+std::string eight_bit_encoding(int fd, size_t bytes) {
+  EightBitVerdict verdict;
+  if (!detect_eight_bit(fd, bytes, &verdict) || verdict.sjis()) return std::string();
+  return verdict.encoding;
+}
 
 // Whether the sample is UTF-8 with at least one character beyond ASCII; a
 // character cut by the sample's end counts as decoding.
@@ -44,14 +61,26 @@ bool starts_character(std::string_view line, size_t at) {
   return i == at;
 }
 
-Text::Text(LineStore& lines) : lines_(lines) {
+std::string_view eight_bit_as_utf8(const Recoder& to_utf8, std::string_view line,
+                                   std::string* scratch) {
+  if (to_utf8.passes_through() || is_ascii(line)) return line;
+  *scratch = to_utf8.convert(line, kReplacement);
+  return *scratch;
+}
+
+Text::Text(LineStore& lines, int fd, size_t bytes) : lines_(lines) {
   std::string sample;
   for (size_t i = 0; sample.size() < kSniffBytes && lines_.has(i); ++i)
     sample += lines_.line(i).substr(0, kSniffBytes - sample.size());
   utf8_ = looks_utf8(sample);
-  if (utf8_) {
+  if (!utf8_ && fd >= 0 && !is_ascii(sample)) eight_bit_ = eight_bit_encoding(fd, bytes);
+  if (!eight_bit_.empty()) {
+    from_eight_bit_ = std::make_unique<Recoder>(eight_bit_, "UTF-8");
+    if (!from_eight_bit_->ok()) eight_bit_.clear();
+  }
+  if (recoded()) {
     to_sjis_ = std::make_unique<Recoder>("UTF-8", "CP932");
-    from_sjis_ = std::make_unique<Recoder>("CP932", "UTF-8");
+    from_sjis_ = std::make_unique<Recoder>("CP932", utf8_ ? "UTF-8" : eight_bit_);
   }
 }
 
@@ -70,9 +99,14 @@ const std::string& Text::character(uint32_t code) {
   return at->second;
 }
 
-void Text::convert(std::string_view raw_bytes, bool first, std::string* out) {
-  for (size_t at = 0; at < raw_bytes.size();) {
-    const Utf8Char c = decode_utf8(raw_bytes, at);
+std::string_view Text::as_utf8(std::string_view raw_bytes) {
+  if (eight_bit_.empty()) return raw_bytes;
+  return eight_bit_as_utf8(*from_eight_bit_, raw_bytes, &utf8_scratch_);
+}
+
+void Text::convert(std::string_view utf8, bool first, std::string* out) {
+  for (size_t at = 0; at < utf8.size();) {
+    const Utf8Char c = decode_utf8(utf8, at);
     if (c.length == 0) {
       out->push_back('?');
     } else if (c.code < 0x80) {
@@ -86,24 +120,47 @@ void Text::convert(std::string_view raw_bytes, bool first, std::string* out) {
 
 std::string_view Text::line(size_t i) {
   const std::string_view raw_line = lines_.line(i);
-  if (!utf8_) return raw_line;
+  if (!recoded()) return raw_line;
   scratch_.clear();
-  convert(raw_line, i == 0, &scratch_);
+  convert(as_utf8(raw_line), i == 0, &scratch_);
   return scratch_;
 }
 
 std::string Text::encode(std::string_view sjis) const {
-  if (!utf8_) return std::string(sjis);
+  if (!recoded()) return std::string(sjis);
   bool exact = false;
   std::string out = from_sjis_->convert(sjis, "", &exact);
   return exact ? out : std::string();
 }
 
 size_t Text::shown_size(std::string_view raw_bytes, bool first_line) {
-  if (!utf8_) return raw_bytes.size();
+  if (!recoded()) return raw_bytes.size();
   std::string shown;
-  convert(raw_bytes, first_line, &shown);
+  convert(as_utf8(raw_bytes), first_line, &shown);
   return shown.size();
+}
+
+std::vector<EnglishWord> Text::words(size_t i) {
+  std::vector<EnglishWord> out;
+  const std::string_view raw_line = lines_.line(i);
+  if (!recoded()) {
+    for_each_english_word(raw_line, WordBytes::kShiftJis, [&](EnglishWord w) { out.push_back(w); });
+    return out;
+  }
+  // The words are ASCII, shown as they stand: only the gaps before them
+  // change their length.
+  const std::string utf8(as_utf8(raw_line));
+  size_t raw_at = 0;
+  size_t shown_at = 0;
+  for_each_english_word(utf8, WordBytes::kUtf8, [&](EnglishWord w) {
+    gap_.clear();
+    convert(std::string_view(utf8).substr(raw_at, w.at - raw_at), i == 0 && raw_at == 0, &gap_);
+    shown_at += gap_.size();
+    raw_at = w.at + w.length;
+    out.push_back(EnglishWord{shown_at, w.length, w.glued});
+    shown_at += w.length;
+  });
+  return out;
 }
 
 }  // namespace kvt

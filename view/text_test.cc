@@ -1,6 +1,9 @@
 #include "view/text.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include "common/testing.h"
 
 namespace kvt {
 namespace {
@@ -43,6 +46,45 @@ TEST(Text, ShiftJisTextIsShownAsItStands) {
     EXPECT_EQ(text.line(0), raw);
     EXPECT_EQ(text.encode("\x82\xa0"), "\x82\xa0");
   }
+}
+
+TEST(Text, WordsStandAtTheirShownOffsets) {
+  const struct {
+    const char* name;
+    std::string raw;
+    std::vector<size_t> starts;  // of the words in the shown line
+  } cases[] = {
+      // 日 is two shown bytes for three raw ones; Raphaël holds no word.
+      {"UTF-8", "\xe6\x97\xa5 Rapha\xc3\xabl abc123 3rd end\n", {11, 22}},
+      {"a byte order mark", "\xef\xbb\xbf\xc3\xa9 am\n", {2}},
+      {"Shift-JIS, a word glued to \x83\x41", "\x83\x41pple x\n", {2, 7}},
+  };
+  for (const auto& c : cases) {
+    LineStore lines;
+    lines.load(c.raw);
+    Text text(lines);
+    std::vector<size_t> starts;
+    for (const EnglishWord& w : text.words(0)) starts.push_back(w.at);
+    EXPECT_EQ(starts, c.starts) << c.name;
+  }
+}
+
+TEST(Text, An8BitTextIsReadAsTheConverterReadsIt) {
+  const std::string raw = "Caf\xe9 na\xefve, r\xe9sum\xe9 and zebra\n";
+  const std::string path = ::testing::TempDir() + "/western.txt";
+  write_bytes(path, raw + raw + raw);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  LineStore lines;
+  std::string err;
+  ASSERT_TRUE(lines.fileread(fd.get(), &err)) << err;
+  Text text(lines, fd.get(), 3 * raw.size());
+  EXPECT_EQ(text.eight_bit(), "WINDOWS-1252");
+  EXPECT_EQ(text.line(0), "Caf? na?ve, r?sum? and zebra\n");
+  std::vector<size_t> starts;
+  for (const EnglishWord& w : text.words(0)) starts.push_back(w.at);
+  EXPECT_EQ(starts, (std::vector<size_t>{19, 23}));
+  EXPECT_EQ(text.encode("zebra"), "zebra");
+  EXPECT_EQ(text.shown_size("Caf\xe9 ", false), 5u);
 }
 
 TEST(Text, CharacterStarts) {

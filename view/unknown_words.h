@@ -1,8 +1,8 @@
 // The words that a look-up would not find: the dictionary's words in memory,
 // and the distinct words of the text, gathered in the background.
 //
-// A word of the text is a run of ASCII letters (what Enter looks up); in a
-// Shift-JIS text the trail byte of a double-byte character is no letter.
+// A word of the text is one that the converter counts (common/english_words.h),
+// in the text as the converter reads it: an 8-bit text made UTF-8.
 #pragma once
 
 #include <atomic>
@@ -14,25 +14,19 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/english_words.h"
 #include "common/letter_index.h"
-#include "common/sjis.h"
 #include "common/unique_fd.h"
 
 namespace kvt {
 
-// Calls take(start, length) for each word of a line, left to right.
+// Calls take(start, length) for each word of a line that the converter
+// counts, left to right (for_each_english_word, but the glued ones).
 template <typename Take>
-void for_each_word(std::string_view line, bool sjis, Take take) {
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  for (size_t i = 0; i < line.size();) {
-    if (letter(line[i])) {
-      const size_t start = i;
-      while (i < line.size() && letter(line[i])) ++i;
-      take(start, i - start);
-    } else {
-      i += sjis && is_sjis_lead(static_cast<unsigned char>(line[i])) && i + 1 < line.size() ? 2 : 1;
-    }
-  }
+void for_each_word(std::string_view line, WordBytes bytes, Take take) {
+  for_each_english_word(line, bytes, [&](EnglishWord w) {
+    if (!w.glued) take(w.at, w.length);
+  });
 }
 
 // The words that the viewer's look-up finds in a dictionary: those of the
@@ -56,8 +50,9 @@ class WordCensus {
   static constexpr size_t kBlockLines = 1024;
 
   // Starts on the file open as fd, read from its start as the viewer reads it
-  // (sjis: a Shift-JIS text, else UTF-8).
-  WordCensus(UniqueFd fd, bool sjis);
+  // (bytes: Shift-JIS or UTF-8; eight_bit: the iconv name of an 8-bit text's
+  // encoding, its lines made UTF-8 first, or empty).
+  WordCensus(UniqueFd fd, WordBytes bytes, std::string eight_bit = {});
   ~WordCensus();
   WordCensus(const WordCensus&) = delete;
   WordCensus& operator=(const WordCensus&) = delete;
@@ -68,7 +63,7 @@ class WordCensus {
   const std::unordered_map<std::string, std::vector<uint32_t>>& words() const { return words_; }
 
  private:
-  void run(int fd, bool sjis);
+  void run(int fd, WordBytes bytes, const std::string& eight_bit);
 
   std::unordered_map<std::string, std::vector<uint32_t>> words_;
   std::atomic<bool> stop_{false};

@@ -30,11 +30,23 @@ TEST(KnownWords, TheLookUpsRule) {
   EXPECT_FALSE(known.knows("at"));
 }
 
-TEST(ForEachWord, LettersOnlyAndNoTrailByte) {
-  std::vector<std::string> words;
-  const std::string line = "Hi, x2y \x83\x41pple\n";  // ア's trail byte is 'A'
-  for_each_word(line, true, [&](size_t at, size_t n) { words.push_back(line.substr(at, n)); });
-  EXPECT_EQ(words, (std::vector<std::string>{"Hi", "x", "y", "pple"}));
+TEST(ForEachWord, TheWordsTheConverterCounts) {
+  const struct {
+    std::string line;
+    WordBytes bytes;
+    std::vector<std::string> words;
+  } cases[] = {
+      // ア's trail byte is 'A': "Apple" is glued to it; behind 　 (0x81 0x40) a word stands.
+      {"Hi, x2y 3rd \x83\x41pple \x81\x40word\n", WordBytes::kShiftJis, {"Hi", "x2y", "word"}},
+      {"Rapha\xc3\xabl abc123 \xe3\x81\xaftest\n", WordBytes::kUtf8, {"abc123", "test"}},
+      {"\xc3\xa9t\xc3\xa9 am\xce\xb1 am\n", WordBytes::kUtf8, {"am"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> words;
+    for_each_word(c.line, c.bytes,
+                  [&](size_t at, size_t n) { words.push_back(c.line.substr(at, n)); });
+    EXPECT_EQ(words, c.words) << c.line;
+  }
 }
 
 TEST(WordCensus, CountsTheDistinctUnknownWordsAndTheirBlocks) {
@@ -43,7 +55,7 @@ TEST(WordCensus, CountsTheDistinctUnknownWordsAndTheirBlocks) {
   for (size_t i = 1; i < WordCensus::kBlockLines * 2; ++i) text += "the\n";
   text += "Cat dog\n";
   write_bytes(dir.file("t.txt"), text);
-  WordCensus census(UniqueFd(::open(dir.file("t.txt").c_str(), O_RDONLY)), true);
+  WordCensus census(UniqueFd(::open(dir.file("t.txt").c_str(), O_RDONLY)), WordBytes::kShiftJis);
   for (int i = 0; i < 500 && !census.done(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(census.done());

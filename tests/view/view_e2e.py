@@ -870,6 +870,42 @@ def unknown_words_marked_and_found_with_tab(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+def kvt_distinct_unknown(workdir, name):
+    """The distinct unknown words that kvt --stats counts in the text."""
+    kvt = os.path.join(os.path.dirname(KVTVIEW), "kvt")
+    done = subprocess.run([kvt, "--stats", name], cwd=workdir, env=kvt_env(workdir), capture_output=True, timeout=30)
+    found = re.search(rb"; (\d+) distinct words? unknown", done.stdout + done.stderr)
+    check(found is not None, "kvt --stats gives its figures: %r" % done.stdout)
+    return int(found.group(1)) if found else -1
+
+
+@scenario
+def words_and_their_count_as_kvt_takes_them(workdir):
+    setup(workdir)
+    texts = [
+        # UTF-8: Raphaël holds no word, abc123 is one, 3rd none.
+        ("utf8.txt", "Rapha\u00ebl abc123 3rd quokka\n".encode("utf-8"), "Rapha?l abc123", [(8, 2), (19, 2)]),
+        # Windows-1252, read as kvt reads it: café and naïve hold no word.
+        ("western.txt", b"Caf\xe9 na\xefve zebra r\xe9sum\xe9 and\n", "Caf? na?ve zebra", [(11, 2), (24, 2)]),
+    ]
+    for name, raw, shown, stops in texts:
+        with open(os.path.join(workdir, name), "wb") as f:
+            f.write(raw)
+        v = Viewer(workdir, 80, 25, text_name=name)
+        s = v.wait_text("line    1 /    1")
+        check(s.row(2).startswith(shown), name + " shown: " + s.row(2))
+        v.type("u")
+        s = v.wait_text(UNKNOWN + " %d" % kvt_distinct_unknown(workdir, name))
+        for x, y in stops:
+            v.keys("Tab")
+            v.wait_for(lambda s: v.cursor() == (x, y), "%s: Tab to column %d" % (name, x))
+        v.keys("Tab")
+        v.wait_text("\u672a\u767b\u9332\u8a9e\u306f\u3042\u308a\u307e\u305b\u3093")  # 未登録語はありません
+        check(v.cursor() == stops[-1], name + ": no stop behind the last word")
+        v.keys("F1")
+        check(v.wait_exit() == 0, "exit status 0")
+
+
 @scenario
 def utf8_text_shows_its_characters(workdir):
     setup(workdir)
@@ -1131,6 +1167,7 @@ def main():
         home_end_line_numbers_and_search,
         enter_takes_the_whole_word,
         unknown_words_marked_and_found_with_tab,
+        words_and_their_count_as_kvt_takes_them,
         utf8_text_shows_its_characters,
         ctrl_c_ends_and_ctrl_z_suspends,
         base_form_hint_and_the_look_up_log,
