@@ -21,6 +21,8 @@ bool is_ascii(std::string_view bytes) {
 
 // The encoding the converter reads a text in that is no UTF-8 and holds a
 // byte from 0x80 on: empty for Shift-JIS (or when the file cannot be read).
+constexpr size_t kDetectBytes = size_t{4} << 20;
+
 std::string eight_bit_encoding(int fd, size_t bytes) {
   EightBitVerdict verdict;
   if (!detect_eight_bit(fd, bytes, &verdict) || verdict.sjis()) return std::string();
@@ -73,7 +75,11 @@ Text::Text(LineStore& lines, int fd, size_t bytes) : lines_(lines) {
   for (size_t i = 0; sample.size() < kSniffBytes && lines_.has(i); ++i)
     sample += lines_.line(i).substr(0, kSniffBytes - sample.size());
   utf8_ = looks_utf8(sample);
-  if (!utf8_ && fd >= 0 && !is_ascii(sample)) eight_bit_ = eight_bit_encoding(fd, bytes);
+  // kvt weighs the whole text; the viewer its first kDetectBytes, so that
+  // the first page of a large Japanese text does not wait for a full read.
+  if (!utf8_ && fd >= 0 && !is_ascii(sample)) {
+    eight_bit_ = eight_bit_encoding(fd, std::min(bytes, kDetectBytes));
+  }
   if (!eight_bit_.empty()) {
     from_eight_bit_ = std::make_unique<Recoder>(eight_bit_, "UTF-8");
     if (!from_eight_bit_->ok()) eight_bit_.clear();
