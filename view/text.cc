@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/sjis.h"
+#include "common/text_recoding.h"
 #include "common/utf8.h"
-#include "converter/io/text_recoding.h"
 
 namespace kvt {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "common/line_store.h"
 #include "common/testing.h"
-#include "converter/io/text_recoding.h"
+#include "common/text_recoding.h"
 #include "converter/line_converter.h"
 #include "view/text.h"
 #include "view/unknown_words.h"

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
+#include "common/eight_bit_detector.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
-#include "converter/io/eight_bit_detector.h"
 
 namespace kvt {
 

@@ -1,4 +1,4 @@
-#include "converter/io/sjis_evidence.h"
+#include "common/sjis_evidence.h"
 
 #include "common/sjis.h"
 

@@ -1,4 +1,4 @@
-#include "converter/io/eight_bit_detector.h"
+#include "common/eight_bit_detector.h"
 
 #include <gtest/gtest.h>
 

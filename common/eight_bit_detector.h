@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "converter/io/sjis_evidence.h"
+#include "common/sjis_evidence.h"
 
 struct uchardet;
 

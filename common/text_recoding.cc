@@ -1,4 +1,4 @@
-#include "converter/io/text_recoding.h"
+#include "common/text_recoding.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
