@@ -476,28 +476,105 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
   return table;
 }
 
+namespace {
+
+// Writes a table file's body from the file's offset on, piece by piece as
+// the table holds it, and works out the sum of each block (block_sum()) as
+// its bytes go by, so that the body is never copied whole: only a block that
+// spans two pieces is gathered, in a buffer of one block.
+class BodyWriter {
+ public:
+  // A body of body_size bytes to fd, with its sums worked out when summing.
+  BodyWriter(int fd, size_t body_size, bool summing)
+      : fd_(fd), summing_(summing), sums_(summing ? sums_size(body_size) : 0, '\0') {}
+  // Appends the n bytes at p; false with errno set when they cannot be written.
+  bool add(const void* p, size_t n) {
+    for (const char* at = static_cast<const char*>(p); n > 0;) {
+      // A chunk is summed while its bytes are still in the cache, then written.
+      const size_t chunk = std::min(n, kChunk);
+      if (summing_) sum(at, chunk);
+      if (!write_all(fd_, at, chunk)) return false;
+      at += chunk;
+      n -= chunk;
+    }
+    return true;
+  }
+  // The sums of every block added, the last one as short as it is, with the
+  // zeros behind them: sums_of() of the body. Only once every byte is added.
+  const std::string& sums() {
+    if (filled_ > 0) put(XXH3_64bits(partial_, filled_));
+    filled_ = 0;
+    return sums_;
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t{1} << 20;
+  void sum(const char* p, size_t n) {
+    while (n > 0) {
+      if (filled_ == 0 && n >= kBlockSize) {
+        put(XXH3_64bits(p, kBlockSize));
+        p += kBlockSize;
+        n -= kBlockSize;
+        continue;
+      }
+      const size_t take = std::min(n, kBlockSize - filled_);
+      std::memcpy(partial_ + filled_, p, take);
+      filled_ += take;
+      p += take;
+      n -= take;
+      if (filled_ == kBlockSize) {
+        put(XXH3_64bits(partial_, kBlockSize));
+        filled_ = 0;
+      }
+    }
+  }
+  void put(uint64_t hash) {
+    const auto sum = static_cast<uint32_t>(hash);
+    std::memcpy(sums_.data() + blocks_++ * sizeof sum, &sum, sizeof sum);
+  }
+
+  int fd_;
+  bool summing_;
+  std::string sums_;
+  size_t blocks_ = 0;
+  char partial_[kBlockSize];
+  size_t filled_ = 0;  // the bytes of the block being gathered in partial_
+};
+
+}  // namespace
+
 Status LookupTable::save(const std::string& path, const TableSource& source) const {
   Header h{};
   h.slot_count = slot_count_;
   h.entry_count = entry_count_;
   h.entries_size = entries_.size();
   h.longest_word = longest_word_;
-  std::string body;
-  body.reserve(slot_count_ * kPerSlot + entries_.size() + padding_for(entries_.size()));
-  body.append(reinterpret_cast<const char*>(slots_), slot_count_ * sizeof(Slot));
-  body.append(reinterpret_cast<const char*>(tails_), slot_count_ * sizeof(uint64_t));
-  body.append(entries_);
-  body.append(padding_for(entries_.size()), '\0');
-  // A mapped body keeps the sums it came with: its damage stays in sight.
-  const std::string sums =
-      states_ ? std::string(reinterpret_cast<const char*>(sums_), sums_size(body_size_))
-              : sums_of(body);
-  seal(&h, source, sums);
+  const size_t padding = padding_for(entries_.size());
+  const size_t body_size = slot_count_ * kPerSlot + entries_.size() + padding;
+  const auto body_at = static_cast<off_t>(sizeof h + sums_size(body_size));
+  const off_t end = body_at + static_cast<off_t>(body_size);
   std::unique_ptr<AtomicFile> file;
   Status s = AtomicFile::create(path, &file);
   if (!s.ok()) return s;
-  if (!write_all(file->fd(), &h, sizeof h) || !write_all(file->fd(), sums.data(), sums.size()) ||
-      !write_all(file->fd(), body.data(), body.size())) {
+  file->expect(static_cast<uint64_t>(end));
+  const int fd = file->fd();
+  // The body goes first, behind the room of the header and the sums, which
+  // are known once it is written. A mapped body keeps the sums it came
+  // with: its damage stays in sight.
+  BodyWriter body(fd, body_size, !states_);
+  static constexpr char kZeros[kPadding + kFileUnit] = {};
+  if (::lseek(fd, body_at, SEEK_SET) != body_at || !body.add(slots_, slot_count_ * sizeof(Slot)) ||
+      !body.add(tails_, slot_count_ * sizeof(uint64_t)) ||
+      !body.add(entries_.data(), entries_.size()) || !body.add(kZeros, padding)) {
+    return Status::from_errno("cannot write", path);
+  }
+  const std::string_view sums =
+      states_ ? std::string_view(reinterpret_cast<const char*>(sums_), sums_size(body_size_))
+              : std::string_view(body.sums());
+  seal(&h, source, sums);
+  // The file ends where the body does: finish() cuts it there.
+  if (::lseek(fd, 0, SEEK_SET) != 0 || !write_all(fd, &h, sizeof h) ||
+      !write_all(fd, sums.data(), sums.size()) || ::lseek(fd, end, SEEK_SET) != end) {
     return Status::from_errno("cannot write", path);
   }
   return file->commit(AtomicFile::Sync::kNone);

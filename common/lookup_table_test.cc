@@ -437,6 +437,35 @@ TEST(GuardedTableTest, WholeTableEndsWithItsPadding) {
             nullptr);
 }
 
+TEST(SavedTableTest, SumsAndHeaderAreThoseOfTheBodyAsOneRun) {
+  // save() writes the slots, the tails, the entries and the padding one by
+  // one and sums the blocks as they go by: blocks inside one of them and
+  // blocks across two (or, for a small table, all four) get the sums that
+  // the body read as one run gives; a mapped table writes the same bytes.
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += numbered('a', i) + ":" + numbered('v', i) + "\r\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"one block", full_dictionary({"apple:one"})},
+      {"three blocks", full_dictionary({"apple:one", "banana:two",
+                                        "internationalization:a part of over 16 bytes"})},
+      {"many blocks", dictionary_with(many)},
+  };
+  for (const auto& [name, dictionary] : cases) {
+    SCOPED_TRACE(name);
+    const TableFileBytes file = table_file_of(dictionary);
+    ASSERT_FALSE(file.bytes.empty());
+    EXPECT_EQ(file.bytes, sealed_table_file(file.bytes, file.source, BlockSums::kRemade));
+    EXPECT_EQ(file.bytes.substr(file.bytes.size() - LookupTable::kPadding),
+              std::string(LookupTable::kPadding, '\0'));
+    const GuardedBytes guarded(file.bytes);
+    const std::unique_ptr<LookupTable> mapped = LookupTable::view_of(guarded.bytes(), file.source);
+    ASSERT_NE(mapped, nullptr);
+    ScratchDir dir;
+    ASSERT_TRUE(mapped->save(dir.file("KVT.TBL"), file.source).ok());
+    EXPECT_EQ(read_bytes(dir.file("KVT.TBL")), file.bytes);
+  }
+}
+
 TEST_F(TableFileTest, RacilyCleanTableIsTakenOnlyOnTheBytesItWasBuiltFrom) {
   // The dictionary was written just now, as the table was built.
   ASSERT_TRUE(racily_clean(source_, source_.read_ns));

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """End-to-end tests of kvt and kvtidx: messages, exit status and files on disk."""
 import errno
+import fcntl
 import os
 import pty
 import select
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
+import tty
 import unittest
 
 KVT = KVTIDX = None
@@ -435,6 +439,61 @@ class RunTest(Workspace):
                 self.assertEqual(r.returncode, 0, (name, r.stderr))
                 self.assertIn(b"t.jap: no words to look up\n", r.stdout, (name, args))
                 self.assertNotIn(b"%", r.stdout, (name, args))
+
+    def run_on_columns(self, args, columns):
+        """Runs kvt with standard output on a terminal of `columns` columns (a pipe when
+        None) and standard error to a pipe; the exit status and what came out."""
+        if columns is None:
+            r = self.run_prog([KVT] + args)
+            return r.returncode, r.stdout
+        master, slave = pty.openpty()
+        tty.setraw(slave)  # the bytes as kvt writes them, no CR put before an LF
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        env = dict(os.environ, LC_ALL="C", KVT=self.dic)
+        with subprocess.Popen([KVT] + args, cwd=self.work, env=env, stdin=subprocess.DEVNULL,
+                              stdout=slave, stderr=subprocess.PIPE) as p:
+            os.close(slave)
+            out = b""
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:  # EIO: the terminal's last writer has gone
+                    break
+                if not chunk:
+                    break
+                out += chunk
+            p.communicate()
+        os.close(master)
+        return p.returncode, out
+
+    def test_interlinear_wraps_at_the_terminals_width_only_when_the_output_goes_to_it(self):
+        words = 20
+        self.write(os.path.join(self.work, "t.txt"), b" ".join([b"book"] * words) + b"\n")
+
+        def rows(per_row):
+            """The interlinear output of t.txt with per_row words to a pair of rows."""
+            out = b""
+            for first in range(0, words, per_row):
+                n = min(per_row, words - first)
+                out += b" ".join([b"book"] * n) + b"\r\n" + b"   ".join([sj("本")] * n) + b"\r\n"
+            return out
+
+        # A word and its blank take 5 columns: 7 words fill 34 columns, 16 fit in 80.
+        for name, args, columns, per_row in [
+            ("a terminal of 34 columns", ["-o", "-"], 34, 7),
+            ("a terminal of 33 columns", ["-o", "-"], 33, 6),
+            ("--width before the terminal's", ["--width=14", "-o", "-"], 34, 3),
+            ("a pipe", ["-o", "-"], None, 16),
+            ("a file while standard output is a terminal", [], 34, 16),
+        ]:
+            with self.subTest(name):
+                jap = os.path.join(self.work, "t.jap")
+                if os.path.exists(jap):
+                    os.remove(jap)
+                status, out = self.run_on_columns(["--format=interlinear"] + args + ["t.txt"],
+                                                  columns)
+                self.assertEqual(status, 0)
+                self.assertEqual(out if "-o" in args else self.read(jap), rows(per_row))
 
     def test_word_table_follows_the_dictionary(self):
         self.write(os.path.join(self.work, "in.txt"), b"I am\n")
