@@ -1143,10 +1143,16 @@ def attributes_left_by_the_shell_end_at_a_redraw(workdir):
 
 
 def main():
+    """view_e2e.py KVTVIEW KVTIDX KVTIMPORT [--shard=K/N] [SCENARIO...]: every scenario, or
+    those named, or every N-th from the K-th (0-based) on, so that shards run side by side."""
     if shutil.which("tmux") is None:
         print("tmux is missing")
         return 1
-    for run in [
+    named = sys.argv[4:]
+    shard, shards = 0, 1
+    if named and named[0].startswith("--shard="):
+        shard, shards = (int(n) for n in named.pop(0)[len("--shard="):].split("/"))
+    scenarios = [
         frame_and_start_up_help_at_80x25,
         double_byte_characters_keep_their_columns,
         change_an_entry_and_register_a_word,
@@ -1177,8 +1183,9 @@ def main():
         keys_typed_while_the_text_loads,
         waiting_for_the_count_is_noted,
         attributes_left_by_the_shell_end_at_a_redraw,
-    ]:
-        if len(sys.argv) <= 4 or run.__name__ in sys.argv[4:]:
+    ]
+    for number, run in enumerate(scenarios):
+        if (not named or run.__name__ in named) and number % shards == shard:
             run()
     if FAILURES:
         print("failed: " + ", ".join(FAILURES))
