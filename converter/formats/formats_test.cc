@@ -147,6 +147,30 @@ std::string between(const std::string& page, std::string_view open, std::string_
   return page.substr(begin + open.size(), end - begin - open.size());
 }
 
+// The body with each block of the text shown as [ and ], its height left out.
+std::string blocks_marked(std::string body) {
+  constexpr std::string_view kOpen = "<div style=\"contain-intrinsic-block-size:auto ";
+  std::string out;
+  std::vector<bool> open;  // the divs open: a block or a run of preformatted lines
+  for (size_t at = 0; at < body.size();) {
+    if (body.compare(at, kOpen.size(), kOpen) == 0) {
+      out += '[';
+      open.push_back(true);
+      at = body.find('>', at) + 1;
+    } else if (body.compare(at, 5, "<div ") == 0) {
+      open.push_back(false);
+      out += body[at++];
+    } else if (body.compare(at, 6, "</div>") == 0 && !open.empty()) {
+      out += open.back() ? "]" : "</div>";
+      open.pop_back();
+      at += 6;
+    } else {
+      out += body[at++];
+    }
+  }
+  return out;
+}
+
 TEST(FormatsTest, HtmlBody) {
   struct Case {
     TextEncoding encoding;
@@ -190,9 +214,54 @@ TEST(FormatsTest, HtmlBody) {
   };
   for (const Case& c : cases) {
     const Output out = write_format(Format::kHtml, c.encoding, c.text);
-    EXPECT_EQ(between(out.bytes, "<main>", "</main>"), c.body) << c.text;
+    EXPECT_EQ(blocks_marked(between(out.bytes, "<main>", "</main>")), "[" + c.body + "]") << c.text;
     EXPECT_EQ(between(out.bytes, "<p class=\"figures\">", "</p>"), c.figures) << c.text;
   }
+}
+
+std::string repeated(std::string_view line, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += line;
+  return out;
+}
+
+TEST(FormatsTest, HtmlBlocks) {
+  struct Case {
+    std::string text;
+    std::string blocks;  // the body, each block as [ and ]
+  };
+  const std::string sun = "<ruby>sun<rt>太陽</ruby>\n";
+  const std::string pre = "<div class=\"pre\">";
+  const std::vector<Case> cases = {
+      // A paragraph opens with the blank lines before it.
+      {"sun\nsun\n\n \nsun\n\nzebra",
+       "[" + sun + sun + "][\n \n" + sun + "][\n<mark>zebra</mark>]"},
+      {"\n\nsun\n", "[\n\n" + sun + "]"},
+      // Without blank lines a block holds 64 lines, or up to twice as many
+      // until a line without renderings.
+      {repeated("zebra\n", 65),
+       "[" + repeated("<mark>zebra</mark>\n", 64) + "][<mark>zebra</mark>\n]"},
+      {repeated("sun\n", 64) + "zebra\n" + repeated("sun\n", 200),
+       "[" + repeated(sun, 64) + "][<mark>zebra</mark>\n" + repeated(sun, 127) + "][" +
+           repeated(sun, 73) + "]"},
+      // A run of preformatted lines cut with its block goes on in the next.
+      {repeated("    of\n", 70), "[" + pre + repeated("    of\n", 64) + "</div>][" + pre +
+                                     repeated("    of\n", 6) + "</div>]"},
+      // About 32 KiB of markup fill a block.
+      {repeated(std::string(1000, '7') + "\n", 40),
+       "[" + repeated(std::string(1000, '7') + "\n", 33) + "][" +
+           repeated(std::string(1000, '7') + "\n", 7) + "]"},
+  };
+  for (const Case& c : cases) {
+    const Output out = write_format(Format::kHtml, TextEncoding::kUtf8, c.text);
+    EXPECT_EQ(blocks_marked(between(out.bytes, "<main>", "</main>")), c.blocks) << c.text;
+  }
+  // The height estimate: a line with renderings 2.4em, each 72 bytes of a
+  // line one visual line more; a preformatted line 1.3em.
+  const Output out = write_format(Format::kHtml, TextEncoding::kUtf8,
+                                  "sun\n" + std::string(150, 'x') + "\n    of\n");
+  EXPECT_EQ(between(out.bytes, "<main>", "\">"),
+            "<div style=\"contain-intrinsic-block-size:auto 10.9em");
 }
 
 TEST(FormatsTest, HtmlPageOpensWithTitleAndFigures) {

@@ -16,6 +16,13 @@
 // that keeps each line one line: a line is preformatted when it holds a
 // box-drawing character or begins with 4 or more blanks (a tab counts 4)
 // before its text.
+//
+// The text stands in blocks a browser lays out only when they come into
+// view: a paragraph (the blank lines before it and its lines) or, in a text
+// without blank lines, a run of about kBlockLines lines or kBlockBytes bytes
+// of markup, cut before a line without renderings where one comes soon. Each block carries an
+// estimate of its height from its lines, so the scroll bar spans the whole text before it is laid
+// out; once laid out, a block keeps its real height.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -56,6 +63,9 @@ constexpr std::string_view kHead2 =
     // A line without rubies takes the text's own height; one with them grows
     // by what the rubies need.
     "main { white-space: pre-wrap; overflow-wrap: anywhere; line-height: 1.6; }\n"
+    // The first block is laid out at once; its renderings reach over the
+    // top of <main> as they do without blocks.
+    "main > div + div { content-visibility: auto; }\n"
     // The blanks at the sides keep neighbouring renderings apart: a
     // rendering wider than its word widens the word's box. The margin keeps
     // it apart from the base by more than the fonts' ascents and descents reach.
@@ -83,6 +93,16 @@ constexpr std::string_view kHead4 =
     "</header>\n"
     "<main>";
 constexpr std::string_view kTail = "</main>\n</body>\n</html>\n";
+
+// The most lines and (once a line ends) bytes of markup a block holds.
+constexpr size_t kBlockLines = 64;
+constexpr size_t kBlockBytes = 32 * 1024;
+// For the estimate of a block's height: the bytes of text a visual line
+// holds, and its height in tenths of an em (a line with rubies, a
+// preformatted line).
+constexpr size_t kLineBytes = 72;
+constexpr size_t kLineTenths = 24;
+constexpr size_t kPreLineTenths = 13;
 
 // What stands in for a Shift-JIS lead byte that no second byte follows.
 constexpr std::string_view kReplacement = "&#xFFFD;";
@@ -262,6 +282,8 @@ class PreformattedSpotter {
     for (const char byte : bytes) add_byte(static_cast<unsigned char>(byte));
   }
   bool preformatted() const { return box_ || (indent_ >= 4 && text_); }
+  // Whether the line holds nothing but blanks.
+  bool blank() const { return !text_; }
   void new_line() { *this = PreformattedSpotter(sjis_); }
 
  private:
@@ -297,6 +319,49 @@ class PreformattedSpotter {
   unsigned char before_[2]{};  // UTF-8: the last two bytes
 };
 
+// The block of the page's text being gathered, until it is cut: its markup
+// and the estimate of its height.
+class TextBlock {
+ public:
+  // Whether a line cuts the block before it: the first blank line after
+  // text, or, once the block is full, a line without renderings (a block's
+  // first line of text gives its renderings room of their own, which on a
+  // line in the middle of a paragraph widens the gap above it), or any line
+  // once the block holds twice as much. A block opens with its blank lines:
+  // the renderings over its first line of text reach into them as they would
+  // without the cut.
+  bool cut_before(bool blank, bool rendered) const {
+    if (lines_ == 0) return false;
+    if (blank && !after_blank_) return true;
+    const size_t bound = rendered ? 2 : 1;
+    return lines_ >= bound * kBlockLines || markup_.size() >= bound * kBlockBytes;
+  }
+  // Where a line's markup goes, before add_line.
+  std::string* markup() { return &markup_; }
+  // Counts a line of text_bytes bytes of text into the estimate.
+  void add_line(size_t text_bytes, bool preformatted, bool blank) {
+    ++lines_;
+    after_blank_ = blank;
+    tenths_ += preformatted ? kPreLineTenths : kLineTenths * (1 + text_bytes / kLineBytes);
+  }
+  // Appends the block, its tags around it, to `to` and empties it.
+  void move_to(std::string* to) {
+    if (lines_ == 0 && markup_.empty()) return;
+    *to += "<div style=\"contain-intrinsic-block-size:auto ";
+    *to += std::to_string(tenths_ / 10) + '.' + std::to_string(tenths_ % 10);
+    *to += "em\">";
+    *to += markup_;
+    *to += "</div>";
+    *this = TextBlock();
+  }
+
+ private:
+  std::string markup_;
+  size_t lines_ = 0;
+  size_t tenths_ = 0;         // the estimate of its height, in tenths of an em
+  bool after_blank_ = false;  // its last line is blank
+};
+
 class HtmlWriter final : public GlossWriter {
  public:
   HtmlWriter(OutputStream* out, const GlossContext& context, size_t body_in_memory)
@@ -309,6 +374,7 @@ class HtmlWriter final : public GlossWriter {
 
   void other(std::string_view bytes) override {
     spotter_.add(bytes);
+    line_bytes_ += bytes.size();
     text_.append(bytes, &line_);
   }
   void word(std::string_view word, const std::string_view* rendering) override {
@@ -320,6 +386,7 @@ class HtmlWriter final : public GlossWriter {
     }
     tally_.add(word, rendering != nullptr);
     spotter_.add(word);
+    line_bytes_ += word.size();
     std::string* to = &line_;
     // The markup is as short as HTML allows (the end of an rt is implied):
     // it makes the most of a page's bytes.
@@ -330,6 +397,7 @@ class HtmlWriter final : public GlossWriter {
     } else if (rendering->empty()) {
       *to += word;
     } else {
+      line_rendered_ = true;
       *to += "<ruby>";
       *to += word;
       *to += "<rt>";
@@ -346,7 +414,7 @@ class HtmlWriter final : public GlossWriter {
   void finish() override {
     text_.end_character(&line_);
     if (!line_.empty()) end_line();
-    if (in_block_) *body_.bytes() += "</div>";
+    cut_block();
     if (!body_.status().ok()) return;
     std::string head(kHead1);
     append_title(&head);
@@ -362,15 +430,27 @@ class HtmlWriter final : public GlossWriter {
   Status status() const override { return body_.status(); }
 
  private:
-  // Moves the line into the body, into a block of preformatted lines or out of it.
+  // Moves the line into the block, into a run of preformatted lines or out
+  // of it; a line that cuts the block first moves the block into the body.
   void end_line() {
     const bool preformatted = spotter_.preformatted();
-    if (preformatted != in_block_)
-      *body_.bytes() += preformatted ? "<div class=\"pre\">" : "</div>";
-    in_block_ = preformatted;
-    *body_.bytes() += line_;
+    const bool blank = spotter_.blank();
+    if (block_.cut_before(blank, line_rendered_)) cut_block();
+    if (preformatted != in_pre_)
+      *block_.markup() += preformatted ? "<div class=\"pre\">" : "</div>";
+    in_pre_ = preformatted;
+    *block_.markup() += line_;
+    block_.add_line(line_bytes_, preformatted, blank);
     line_.clear();
+    line_bytes_ = 0;
+    line_rendered_ = false;
     spotter_.new_line();
+  }
+  // Ends the block, and the run of preformatted lines in it, in the body.
+  void cut_block() {
+    if (in_pre_) *block_.markup() += "</div>";
+    in_pre_ = false;
+    block_.move_to(body_.bytes());
     body_.spill();
   }
 
@@ -408,8 +488,11 @@ class HtmlWriter final : public GlossWriter {
   TextEncoding encoding_;
   PageText text_;
   PreformattedSpotter spotter_;
-  std::string line_;       // the markup of the line so far
-  bool in_block_ = false;  // the body is inside a block of preformatted lines
+  std::string line_;            // the markup of the line so far
+  size_t line_bytes_ = 0;       // the bytes of its text
+  bool line_rendered_ = false;  // a rendering stands over it
+  bool in_pre_ = false;         // the block is inside a run of preformatted lines
+  TextBlock block_;
   PageBody body_;
   WordTally tally_{true};
 };

@@ -516,6 +516,7 @@ def page_text(data, utf8):
 
 
 _PAGE_TAG = re.compile(r"(<[^<>]*>)")
+_PAGE_BLOCK = re.compile(r'<div style="contain-intrinsic-block-size:auto [0-9]+\.[0-9]em">')
 _PAGE_REF = re.compile(r"&(?:(amp|lt|gt|quot|apos)|#x([0-9A-Fa-f]{1,6})|#([0-9]{1,7}));")
 _NAMED = {"amp": "&", "lt": "<", "gt": ">", "quot": '"', "apos": "'"}
 
@@ -593,7 +594,22 @@ class PageCheck:
             out.append("the figures line stands behind <main>")
         text, rubies, marks = [], [], []
         state, word, rendering = "text", "", ""
+        divs = []  # the divs open: "block", then "pre" inside one
+        at_line_start = True  # the text so far ends with a line end
         for n, piece in enumerate(_PAGE_TAG.split(doc[a + len("<main>") : b])):
+            if n % 2 == 0 and piece and not divs:
+                out.append("text outside a block: %r" % piece[:80])
+            if n % 2 == 1 and state == "text" and (_PAGE_BLOCK.fullmatch(piece) or piece == '<div class="pre">' or piece == "</div>"):
+                # Blocks hold whole lines of the text, and a block a run of preformatted lines.
+                kind = "block" if piece.startswith("<div style") else "pre" if piece.startswith("<div") else None
+                if kind and (divs != ([] if kind == "block" else ["block"]) or not at_line_start):
+                    out.append("%s where %r was open, %s a line's start" % (piece, divs, "at" if at_line_start else "not at"))
+                    break
+                if not kind and not divs:
+                    out.append("</div> with no div open")
+                    break
+                divs = divs + [kind] if kind else divs[:-1]
+                continue
             if n % 2 == 0:
                 plain = decode_refs(piece)
                 if plain is None:
@@ -605,13 +621,12 @@ class PageCheck:
                     rendering += plain
                 else:
                     text.append(plain)
+                    at_line_start = plain.endswith("\n") if plain else at_line_start
                     if state != "text":
                         word += plain
                 continue
             step = {("text", "<ruby>"): "base", ("base", "<rt>"): "rt", ("rt", "</ruby>"): "text",
-                    ("text", "<mark>"): "mark", ("mark", "</mark>"): "text",
-                    # A block of preformatted lines holds whole lines of the text.
-                    ("text", '<div class="pre">'): "text", ("text", "</div>"): "text"}.get((state, piece))
+                    ("text", "<mark>"): "mark", ("mark", "</mark>"): "text"}.get((state, piece))
             if step is None:
                 out.append("tag %s where %s was open" % (piece, state))
                 break
@@ -625,6 +640,8 @@ class PageCheck:
         text = "".join(text)
         if state != "text":
             out.append("<main> ends inside a %s" % state)
+        if divs:
+            out.append("<main> ends inside %r" % divs)
         if text != self.text:
             out.append("the text of <main> differs " + _first_difference(self.text, text))
         for what, want, got in (("ruby", self.rubies, rubies), ("mark", self.marks, marks)):
@@ -977,13 +994,13 @@ def _selftest_formats():
     page = out("html", "The morning sun(s) \x1b lt.\nof\n", False)
     assert page.summary == "4 of 6 word tokens found (66.7 %); 2 distinct words unknown", page.summary
     assert page.rubies == [("morning", "朝"), ("sun", "太陽"), ("lt", "<&>")] and page.marks == ["The", "s"]
-    body = ("<mark>The</mark> <ruby>morning<rt>朝</ruby> <ruby>sun<rt>太陽</ruby>(<mark>s</mark>) &#x241B; "
-            "<ruby>lt<rt>&lt;&amp;&gt;</ruby>.\nof\n")
+    body = ('<div style="contain-intrinsic-block-size:auto 4.8em"><mark>The</mark> <ruby>morning<rt>朝</ruby> '
+            "<ruby>sun<rt>太陽</ruby>(<mark>s</mark>) &#x241B; <ruby>lt<rt>&lt;&amp;&gt;</ruby>.\nof\n</div>")
     # A page has the text's own line ends, here LF.
     doc = ("<!DOCTYPE html>\n<title>t.txt</title><h1>t.txt</h1>\n<p class=\"figures\">%s</p>\n<main>%s</main>\n"
            % (page.summary, body))
     assert page.problems(doc.encode()) == [], page.problems(doc.encode())
-    for wrong in ("<rt>太陽", "<rt>太陰"), ("of\n", "off\n"), ("&#x241B;", "\x1b"), ("<mark>s</mark>", "s"):
+    for wrong in ("<rt>太陽", "<rt>太陰"), ("of\n", "off\n"), ("&#x241B;", "\x1b"), ("<mark>s</mark>", "s"), ("\n</div>", "</div>\n"), ("of\n", '<div class="pre">of\n'):
         assert page.problems(doc.replace(*wrong).encode()), wrong
     assert page_text(b"\x81<\x81A\x85\x40\xa0\xb1\x81", False) == "\ufffd<\u3001??\uff71\ufffd"
     assert figures([("word", b"The", 0, None), ("word", b"THE", 4, None)]).endswith("; 1 distinct word unknown")

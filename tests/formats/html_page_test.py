@@ -149,6 +149,14 @@ class HtmlPageTest(unittest.TestCase):
 
     def page_of(self, name, data):
         """Converts data (the file name) into a page and loads it; returns its layout."""
+        self.load(name, data)
+        layout = self.browser.execute_script(LAYOUT_SCRIPT)
+        if os.environ.get("KVT_PAGE_SHOT"):
+            self.browser.save_screenshot(os.environ["KVT_PAGE_SHOT"] + name + ".png")
+        return layout
+
+    def load(self, name, data):
+        """Converts data (the file name) into a page and loads it."""
         with open(os.path.join(self.root, name), "wb") as f:
             f.write(data)
         r = subprocess.run([KVT, "--format=html", name], cwd=self.root, env=self.env(),
@@ -158,10 +166,6 @@ class HtmlPageTest(unittest.TestCase):
         with open(page, "rb") as f:
             f.read().decode("utf-8")  # strict: a page that is no UTF-8 fails here
         self.browser.get("file://" + page)
-        layout = self.browser.execute_script(LAYOUT_SCRIPT)
-        if os.environ.get("KVT_PAGE_SHOT"):
-            self.browser.save_screenshot(os.environ["KVT_PAGE_SHOT"] + name + ".png")
-        return layout
 
     def check(self, layout, name):
         self.assertEqual(layout["title"], name)
@@ -223,6 +227,32 @@ class HtmlPageTest(unittest.TestCase):
     def test_shift_jis_text(self):
         # CR LF line ends, as a DOS text has them; the page is UTF-8 all the same.
         self.check(self.page_of("dos.txt", TEXT.replace("\n", "\r\n").encode("cp932")), "dos.txt")
+
+    def test_long_text_opens_and_scrolls_to_its_end(self):
+        # A megabyte: paragraphs, then a run of lines without a blank line.
+        # Without blocks laid out as they come into view the browser takes
+        # minutes over it; the bound only proves it opens.
+        paragraph = "The old town, " * 5 + "\nthe morning sun over its line.\n\n"
+        run = "The sun over the old town, a line of the morning.\n"
+        text = paragraph * 8000 + run * 12000 + "zebra"
+        self.browser.set_page_load_timeout(90)
+        self.browser.set_script_timeout(90)
+        self.load("long.txt", text.encode("utf-8"))
+        # Scrolls until the last word stands in the window: blocks that come
+        # into view take their real heights, which moves the end.
+        seen = self.browser.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const last = [...document.querySelectorAll('main mark')].pop();
+            const step = () => {
+              window.scrollTo(0, document.documentElement.scrollHeight);
+              requestAnimationFrame(() => requestAnimationFrame(() => {
+                const r = last.getBoundingClientRect();
+                if (r.top >= 0 && r.bottom <= window.innerHeight) done(last.textContent);
+                else step();
+              }));
+            };
+            step();""")
+        self.assertEqual(seen, "zebra")
 
 
 if __name__ == "__main__":
