@@ -150,6 +150,11 @@ class HtmlPageTest(unittest.TestCase):
     def page_of(self, name, data):
         """Converts data (the file name) into a page and loads it; returns its layout."""
         self.load(name, data)
+        # Blocks shown as they come into view are decided at a frame: the page
+        # is measured as it stands once two frames have passed, as a reader sees it.
+        self.browser.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "requestAnimationFrame(() => requestAnimationFrame(() => done()));")
         layout = self.browser.execute_script(LAYOUT_SCRIPT)
         if os.environ.get("KVT_PAGE_SHOT"):
             self.browser.save_screenshot(os.environ["KVT_PAGE_SHOT"] + name + ".png")
