@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <thread>
@@ -478,27 +480,40 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
 
 namespace {
 
-// Writes a table file's body from the file's offset on, piece by piece as
-// the table holds it, and works out the sum of each block (block_sum()) as
-// its bytes go by, so that the body is never copied whole: only a block that
-// spans two pieces is gathered, in a buffer of one block.
-class BodyWriter {
- public:
-  // A body of body_size bytes to fd, with its sums worked out when summing.
-  BodyWriter(int fd, size_t body_size, bool summing)
-      : fd_(fd), summing_(summing), sums_(summing ? sums_size(body_size) : 0, '\0') {}
-  // Appends the n bytes at p; false with errno set when they cannot be written.
-  bool add(const void* p, size_t n) {
-    for (const char* at = static_cast<const char*>(p); n > 0;) {
-      // A chunk is summed while its bytes are still in the cache, then written.
-      const size_t chunk = std::min(n, kChunk);
-      if (summing_) sum(at, chunk);
-      if (!write_all(fd_, at, chunk)) return false;
-      at += chunk;
-      n -= chunk;
+// writev(2) of every piece, tried again where a write took less; pieces
+// is used up. Returns false with errno set on failure.
+bool write_all_of(int fd, std::vector<struct iovec>* pieces) {
+  size_t first = 0;
+  while (first < pieces->size()) {
+    const int count = static_cast<int>(std::min<size_t>(pieces->size() - first, IOV_MAX));
+    const ssize_t done = ::writev(fd, pieces->data() + first, count);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) {
+      if (done == 0) errno = EIO;
+      return false;
     }
-    return true;
+    for (auto left = static_cast<size_t>(done);
+         left > 0 || (first < pieces->size() && (*pieces)[first].iov_len == 0);) {
+      struct iovec& piece = (*pieces)[first];
+      const size_t taken = std::min(left, piece.iov_len);
+      piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
+      piece.iov_len -= taken;
+      left -= taken;
+      if (piece.iov_len == 0) ++first;
+    }
   }
+  return true;
+}
+
+// The sum of each block (block_sum()) of a table file's body, worked out
+// piece by piece as the table holds it, so that the body is never copied
+// whole: only a block that spans two pieces is gathered, in a buffer of one
+// block.
+class BodySums {
+ public:
+  // The sums of a body of body_size bytes, worked out as its pieces come.
+  explicit BodySums(size_t body_size) : sums_(sums_size(body_size), '\0') {}
+  void add(const void* p, size_t n) { sum(static_cast<const char*>(p), n); }
   // The sums of every block added, the last one as short as it is, with the
   // zeros behind them: sums_of() of the body. Only once every byte is added.
   const std::string& sums() {
@@ -508,7 +523,6 @@ class BodyWriter {
   }
 
  private:
-  static constexpr size_t kChunk = size_t{1} << 20;
   void sum(const char* p, size_t n) {
     while (n > 0) {
       if (filled_ == 0 && n >= kBlockSize) {
@@ -533,8 +547,6 @@ class BodyWriter {
     std::memcpy(sums_.data() + blocks_++ * sizeof sum, &sum, sizeof sum);
   }
 
-  int fd_;
-  bool summing_;
   std::string sums_;
   size_t blocks_ = 0;
   char partial_[kBlockSize];
@@ -551,32 +563,36 @@ Status LookupTable::save(const std::string& path, const TableSource& source) con
   h.longest_word = longest_word_;
   const size_t padding = padding_for(entries_.size());
   const size_t body_size = slot_count_ * kPerSlot + entries_.size() + padding;
-  const auto body_at = static_cast<off_t>(sizeof h + sums_size(body_size));
-  const off_t end = body_at + static_cast<off_t>(body_size);
-  std::unique_ptr<AtomicFile> file;
-  Status s = AtomicFile::create(path, &file);
-  if (!s.ok()) return s;
-  file->expect(static_cast<uint64_t>(end));
-  const int fd = file->fd();
-  // The body goes first, behind the room of the header and the sums, which
-  // are known once it is written. A mapped body keeps the sums it came
-  // with: its damage stays in sight.
-  BodyWriter body(fd, body_size, !states_);
   static constexpr char kZeros[kPadding + kFileUnit] = {};
-  if (::lseek(fd, body_at, SEEK_SET) != body_at || !body.add(slots_, slot_count_ * sizeof(Slot)) ||
-      !body.add(tails_, slot_count_ * sizeof(uint64_t)) ||
-      !body.add(entries_.data(), entries_.size()) || !body.add(kZeros, padding)) {
-    return Status::from_errno("cannot write", path);
+  // The sums are worked out first, so that the file is written from its
+  // start to its end. A mapped body keeps the sums it came with: its damage
+  // stays in sight.
+  BodySums summing(states_ ? 0 : body_size);
+  if (!states_) {
+    summing.add(slots_, slot_count_ * sizeof(Slot));
+    summing.add(tails_, slot_count_ * sizeof(uint64_t));
+    summing.add(entries_.data(), entries_.size());
+    summing.add(kZeros, padding);
   }
   const std::string_view sums =
       states_ ? std::string_view(reinterpret_cast<const char*>(sums_), sums_size(body_size_))
-              : std::string_view(body.sums());
+              : std::string_view(summing.sums());
   seal(&h, source, sums);
-  // The file ends where the body does: finish() cuts it there.
-  if (::lseek(fd, 0, SEEK_SET) != 0 || !write_all(fd, &h, sizeof h) ||
-      !write_all(fd, sums.data(), sums.size()) || ::lseek(fd, end, SEEK_SET) != end) {
-    return Status::from_errno("cannot write", path);
-  }
+  std::unique_ptr<AtomicFile> file;
+  Status s = AtomicFile::create(path, &file);
+  if (!s.ok()) return s;
+  const int fd = file->fd();
+  // The whole file in one write from its start, straight from the table's
+  // arrays: no copy of the body is made.
+  std::vector<struct iovec> pieces = {
+      {&h, sizeof h},
+      {const_cast<char*>(sums.data()), sums.size()},
+      {const_cast<Slot*>(slots_), slot_count_ * sizeof(Slot)},
+      {const_cast<uint64_t*>(tails_), slot_count_ * sizeof(uint64_t)},
+      {const_cast<char*>(entries_.data()), entries_.size()},
+      {const_cast<char*>(kZeros), padding},
+  };
+  if (!write_all_of(fd, &pieces)) return Status::from_errno("cannot write", path);
   return file->commit(AtomicFile::Sync::kNone);
 }
 
