@@ -21,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from convert_bench import bench_arguments, make_words, programs, timed, write_dictionary, write_text
+from convert_bench import bench_arguments, make_dictionary, make_words, programs, timed, write_text
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "engines"))
@@ -152,9 +152,7 @@ def main():
     try:
         rng = random.Random(1)
         words = make_words(a.entries, rng)
-        write_dictionary(os.path.join(work, "KVT.DIC"), words, rng)
-        env = dict(os.environ, KVT=work + "/", LC_ALL="C")
-        subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
+        env = make_dictionary(work, words, rng, kvtidx)
         small = os.path.join(work, "small.txt")
         write_text(small, words, max(1, a.files * 2 // 1000), rng)
         print(f"dictionary: {a.entries} entries; {a.jobs} jobs; best of {a.runs} runs;"

@@ -22,7 +22,7 @@ from selenium import webdriver
 from selenium.common.exceptions import TimeoutException
 from selenium.webdriver.chrome.service import Service
 
-from convert_bench import bench_arguments, make_words, programs, write_dictionary, write_text
+from convert_bench import bench_arguments, make_dictionary, make_words, programs, write_text
 
 # Scrolls until the page's last line stands in the window: blocks that come
 # into view take their real heights, which moves the end.
@@ -92,9 +92,7 @@ def main():
     try:
         rng = random.Random(1)
         words = make_words(a.entries, rng)
-        write_dictionary(os.path.join(work, "KVT.DIC"), words, rng)
-        subprocess.run([kvtidx], cwd=work, env=dict(os.environ, KVT=work + "/"), check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        make_dictionary(work, words, rng, kvtidx)
         for mb in (int(s) for s in a.sizes.split(",")):
             text = os.path.join(work, f"text{mb}.src")
             write_text(text, words, mb, random.Random(mb))

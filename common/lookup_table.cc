@@ -483,23 +483,22 @@ namespace {
 // writev(2) of every piece, tried again where a write took less; pieces
 // is used up. Returns false with errno set on failure.
 bool write_all_of(int fd, std::vector<struct iovec>* pieces) {
-  size_t first = 0;
-  while (first < pieces->size()) {
-    const int count = static_cast<int>(std::min<size_t>(pieces->size() - first, IOV_MAX));
-    const ssize_t done = ::writev(fd, pieces->data() + first, count);
+  struct iovec* next = pieces->data();
+  struct iovec* const end = next + pieces->size();
+  while (next < end) {
+    const int count = static_cast<int>(std::min<ptrdiff_t>(end - next, IOV_MAX));
+    const ssize_t done = ::writev(fd, next, count);
     if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) {
+    if (done < 0 || (done == 0 && next->iov_len > 0)) {
       if (done == 0) errno = EIO;
       return false;
     }
-    for (auto left = static_cast<size_t>(done);
-         left > 0 || (first < pieces->size() && (*pieces)[first].iov_len == 0);) {
-      struct iovec& piece = (*pieces)[first];
-      const size_t taken = std::min(left, piece.iov_len);
-      piece.iov_base = static_cast<char*>(piece.iov_base) + taken;
-      piece.iov_len -= taken;
-      left -= taken;
-      if (piece.iov_len == 0) ++first;
+    // Past the pieces written whole, into the one written in part.
+    auto left = static_cast<size_t>(done);
+    while (next < end && left >= next->iov_len) left -= (next++)->iov_len;
+    if (left > 0) {
+      next->iov_base = static_cast<char*>(next->iov_base) + left;
+      next->iov_len -= left;
     }
   }
   return true;
