@@ -1,6 +1,8 @@
 // The text browser: shows the text in the text window, moves the cursor,
 // scrolls, pages and shifts the text sideways, and on Enter hands the word
-// under the cursor to the word look-up. Beyond that it finds its way in the
+// under the cursor to the word look-up. On r each shown line takes two rows,
+// the line and its gloss line under it (view/gloss_line.h), and the page
+// holds half as many lines; r again gives each line one row. Beyond that it finds its way in the
 // text (the first and the last page, a line by its number, a search), marks
 // the words that the dictionary lacks and lays the screen out again when the
 // terminal changes its size.
@@ -11,6 +13,7 @@
 
 #include "view/console/screen_console.h"
 #include "view/console/video.h"
+#include "view/gloss_line.h"
 #include "view/text.h"
 #include "view/unknown_words.h"
 
@@ -33,6 +36,10 @@ struct BrowseSources {
   OnWord look_up_word;
   ReadKnown read_known;
   const WordCensus* census = nullptr;  // none: no count, and Tab looks at every line
+  // The gloss line's words: none set, the Japanese side that the look-up
+  // shows (KnownWords::gloss), and a reader who knows no word.
+  GlossOf gloss_of;
+  ReaderKnows reader_knows;
 };
 
 // Shows the text in the text window and follows the keys until F1; the screen
