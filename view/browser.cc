@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/console.h"
+#include "common/look_up_log_format.h"
 #include "common/sjis.h"
 #include "view/console/frame.h"
 #include "view/console/row_output.h"
@@ -208,6 +209,8 @@ class Browser {
   void left();
   void right();
   void look_up();
+  // The sentence around word w of line i (sentence_around).
+  std::string sentence(long long i, const EnglishWord& w);
 
   // The keys beyond them; false when k is none of them.
   bool more(const Key& k);
@@ -601,21 +604,26 @@ void Browser::look_up() {
   // edge may hide) to its last (which the right edge may hide), as the text
   // line holds it.
   std::string word;
+  WordPlace place{cursor_line() + 1, {}};
   if (exists(cursor_line())) {
     const long long at = cursor_at();
     const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(cursor_line()));
     const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
+    std::optional<EnglishWord> under;
     if (at >= 0 && static_cast<size_t>(at) < line.size()) {
       // A glued word is looked up by its rest, as the converter's other
       // formats take it.
       for (const EnglishWord& w : words) {
-        if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length)
+        if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length) {
           word.assign(line.substr(w.at, std::min(w.length, kMaxWord)));
+          under = w;
+        }
       }
     }
+    if (under) place.sentence = sentence(cursor_line(), *under);
   }
   video_.go_xy(cursor_x_, cursor_y_);
-  const bool written = sources_.look_up_word(&word);
+  const bool written = sources_.look_up_word(&word, place);
   help_ = Help::kNormal;
   normal_help(video_, con_);
   gloss_key_help();
@@ -626,6 +634,14 @@ void Browser::look_up() {
   }
   video_.go_xy(cursor_x_, cursor_y_);
   video_.cursoron();
+}
+
+std::string Browser::sentence(long long i, const EnglishWord& w) {
+  const LineAt line_at = [this](long long k) -> std::optional<std::string> {
+    if (!exists(k)) return std::nullopt;
+    return std::string(text_.line(static_cast<size_t>(k)));
+  };
+  return sentence_around(line_at, i, w.at, w.length);
 }
 
 void Browser::go_to(long long line, std::optional<size_t> at) {

@@ -19,10 +19,17 @@
 
 namespace kvt {
 
+// Where the word under the cursor stands: the number (from 1) of its line
+// and the sentence around it (sentence_around); no sentence for no word.
+struct WordPlace {
+  long long line = 0;
+  std::string sentence;
+};
+
 // What Enter does with the word under the cursor (all its letters, perhaps
-// none); it may change the word, move and hide the cursor and leave any
-// attribute in force. Returns whether it wrote the dictionary.
-using OnWord = std::function<bool(std::string* word)>;
+// none) standing at place; it may change the word, move and hide the cursor
+// and leave any attribute in force. Returns whether it wrote the dictionary.
+using OnWord = std::function<bool(std::string* word, const WordPlace& place)>;
 
 // Reads the dictionary's words, for the words that the text marks as
 // unknown; throws ViewerFailure as a look-up does.

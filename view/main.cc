@@ -208,7 +208,7 @@ int run(int argc, char** argv) {
     frame();
     const Video::Layer frame_layer(video, [&](const Screen&) { frame(); });
     BrowseSources sources;
-    sources.look_up_word = [&](std::string* word) {
+    sources.look_up_word = [&](std::string* word, const WordPlace& place) {
       if (dictionary_missing()) {
         no_dictionary = true;
         show_missing_dictionary(video, con);
@@ -216,7 +216,8 @@ int run(int argc, char** argv) {
       }
       if (no_dictionary) clear_dictionary_lines(video, con);
       no_dictionary = false;
-      return look_up_word(video, con, word).written;
+      return look_up_word(video, con, word, LogPlace{shown_name, place.line, place.sentence})
+          .written;
     };
     sources.read_known = [](KnownWords* known) {
       // A missing dictionary knows no word.
