@@ -1029,6 +1029,7 @@ def gloss_line_shown_paged_resized_and_hidden(workdir):
     s = v.wait_for(lambda s: len(s.rows) == 31 and s.row(22).endswith("world 19"), "eleven lines at 100 x 31")
     check(gloss_under(s, 22, "world", "\u4e16\u754c"), "glosses after the resize: %r" % s.row(23))
     check_frame(s, 100, 31)
+    check(s.column_of(29, " r-\u8a33") == 75, "the key help still names r: %r" % s.row(29))
     resize(v, 80, 25)
     v.wait_for(lambda s: len(s.rows) == 25 and s.row(23).startswith(" F1-Exit"), "80 x 25 again")
     v.keys("g", "r")
