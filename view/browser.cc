@@ -336,7 +336,7 @@ long long Browser::column_of(long long i, size_t at) {
 const GlossedLine& Browser::glossed(long long i) {
   if (const auto found = glossed_.find(i); found != glossed_.end()) return found->second;
   // The lines of a few pages are kept: those scrolled out of them are laid out anew.
-  if (glossed_.size() > static_cast<size_t>(4 * window_rows())) glossed_.clear();
+  if (glossed_.size() > 4 * static_cast<size_t>(window_rows())) glossed_.clear();
   const auto n = static_cast<size_t>(i);
   const std::vector<EnglishWord> words = text_.words(n);
   const GlossOf known = [this](std::string_view word) { return known_.gloss(word); };
