@@ -4,7 +4,9 @@
 # behind it), until the last page is (End pressed as soon as the first page
 # is shown: End waits for the count), and the processor time of the viewer's
 # main thread per key for Down, PgDn, Tab (the next unknown word) and a
-# search (n), also as a fraction of the time wc -l takes for the whole file.
+# search (n), also as a fraction of the time wc -l takes for the whole file;
+# Down, PgDn and Up once more with the gloss line on (r), beside the same
+# keys without it, and r itself (the gloss line on and off again).
 #
 # Usage: bench/view_bench.sh [KVTVIEW [TEXT]]
 #   KVTVIEW  the viewer (default build/bin/kvtview)
@@ -15,7 +17,8 @@
 # the dictionary knows every other word, so Tab and the search for "zyzzyva"
 # go 20,000 lines at a time. Times are the best of three runs; the ratios
 # are the figures to compare (targets: the first page at most 0.5 of wc -l,
-# Down and PgDn at most 0.2 ms of processor time per key).
+# Down and PgDn at most 0.2 ms of processor time per key, at most 0.5 ms with
+# the gloss line on).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -64,7 +67,8 @@ work, words = sys.argv[1], sorted(set(sys.argv[2:]) | {"a"})
 raw = b""
 for letter in "ABCDEFGHIJKLMNOPQRSTUVWXYZ":
     raw += letter.encode() + b"=\r\n"
-    raw += b"".join(w.encode() + b":x\r\n" for w in words if w[0] == letter.lower())
+    # A gloss of three double-byte characters (あいう), wider than many words.
+    raw += b"".join(w.encode() + b":\x82\xa0\x82\xa2\x82\xa4\r\n" for w in words if w[0] == letter.lower())
 open(work + "/KVT.DIC", "wb").write(raw)
 PY
 indexer="$(dirname "$viewer")/kvtidx"
@@ -136,8 +140,14 @@ class Viewer:
         os.write(self.fd, keys)
 
     def cpu(self):
-        """Processor time of the main thread, the one that answers keys."""
-        with open("/proc/%d/task/%d/stat" % (self.pid, self.pid)) as f:
+        """Processor time of the main thread, the one that answers keys: in
+        nanoseconds from schedstat where the kernel keeps it, else in clock
+        ticks (10 ms, too coarse for a few hundred keys of 0.1 ms)."""
+        task = "/proc/%d/task/%d/" % (self.pid, self.pid)
+        if os.path.exists(task + "schedstat"):
+            with open(task + "schedstat") as f:
+                return int(f.read().split()[0]) / 1e9
+        with open(task + "stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / ticks
 
@@ -217,6 +227,11 @@ for name, setup, key, n in [
     ("PgDn", [b"u"], b"\x1b[6~", 300),
     ("Tab", [b"u"], b"\t", 100),
     ("search n (zyzzyva)", [b"u", b"/zyzzyva\r"], b"n", 100),
+    ("Up (from line 5000)", [b"u", b"5000g"], b"\x1b[A", 300),
+    ("Down, gloss line", [b"u", b"r"], b"\x1b[B", 300),
+    ("PgDn, gloss line", [b"u", b"r"], b"\x1b[6~", 300),
+    ("Up, gloss line", [b"u", b"r", b"5000g"], b"\x1b[A", 300),
+    ("r", [b"u", b"r", b"r"], b"r", 100),
 ]:
     spent = per_key(setup, key, n)
     print("processor time per key, %-19s %.3f ms  (%.3f of wc -l)" % (name + ":", 1000 * spent, spent / wc_time))

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
 
 #include "common/console.h"
+#include "common/look_up_log_format.h"
 #include "common/sjis.h"
 #include "view/console/frame.h"
 #include "view/console/row_output.h"
@@ -17,6 +19,8 @@ constexpr uint8_t kTextAttr = kNormalAttr;
 constexpr uint8_t kUnknownAttr = make_attr(Colour::kCyan, Colour::kBlack);
 // The text that a search found.
 constexpr uint8_t kMatchAttr = make_attr(Colour::kBlack, Colour::kYellow);
+// The glosses under their words while the gloss line is on.
+constexpr uint8_t kGlossAttr = make_attr(Colour::kGreen, Colour::kBlack);
 // Prompts and messages on the bottom row.
 constexpr uint8_t kPromptAttr = make_attr(Colour::kYellow, Colour::kBlack);
 // The furthest the text can be shifted left.
@@ -74,6 +78,12 @@ constexpr KeyHelp kMoreKeys[] = {
 // The key help row while the viewer runs: blanked in white on white, the keys
 // in red, what they do in black.
 constexpr uint8_t kHelpRowAttr = make_attr(Colour::kWhite, Colour::kWhite);
+
+// The gloss line's key on the key help row while the gloss line is on, in
+// the columns that the start-up and the normal form leave blank.
+constexpr int kGlossKeyColumn = 75;
+constexpr std::string_view kGlossKey = " r";
+constexpr std::string_view kGlossWhat = "-\x96\xf3";  // "-訳"
 
 // The key help row while a word is looked up.
 void lookup_help(Video& video, ScreenConsole& con) {
@@ -134,10 +144,20 @@ class Browser {
     size_t length = 0;
   };
 
-  int page() const { return video_.bottom_row() - 7; }
-  long long cursor_line() const { return start_line_ + cursor_y_ - 2; }
+  // The rows that a shown line takes: two while the gloss line is on.
+  int step() const { return glossing_ ? 2 : 1; }
+  int window_rows() const { return video_.bottom_row() - 7; }
+  // The lines that the window holds; at least one.
+  int page() const { return std::max(1, window_rows() / step()); }
+  long long cursor_line() const { return start_line_ + (cursor_y_ - 2) / step(); }
+  // The row that shows line i, which may lie outside the window.
+  int row_of(long long i) const { return static_cast<int>(2 + (i - start_line_) * step()); }
   // The byte of the shown line under the cursor.
-  long long cursor_at() const { return cursor_x_ - hx_; }
+  long long cursor_at();
+  // The column (before the shift) where the byte at of line i is shown.
+  long long column_of(long long i, size_t at);
+  // Line i laid out with its glosses, kept while it is likely to be shown.
+  const GlossedLine& glossed(long long i);
 
   // The lines are counted while the browser runs: these wait for the count
   // only as far as their answer needs it, and say so on the bottom row
@@ -153,14 +173,17 @@ class Browser {
 
   void draw(long long i, int row);
   void draw_window() {
-    for (long long i = start_line_; i <= end_line_; ++i)
-      draw(i, static_cast<int>(i - start_line_ + 2));
+    for (long long i = start_line_; i <= end_line_; ++i) draw(i, row_of(i));
   }
   // Blanks the window and draws it: the window shows other lines.
   void redraw_window() {
-    video_.scroll(Video::Scroll::kUp, page());
+    video_.scroll(Video::Scroll::kUp, window_rows());
     draw_window();
   }
+  void blank_row(int row);
+  // Blanks the window's rows below its last line's, which a scroll down may
+  // have filled while the gloss line is on.
+  void blank_spare_rows();
   void counter();
   void counter_number();
   // The counter again, where the count has grown or the census has ended
@@ -174,6 +197,9 @@ class Browser {
   void bottom_row();
   void message(std::string text);
   void paint(const Screen& before);
+  // The key help row in its present form.
+  void help_row_now();
+  void gloss_key_help();
 
   // The keys that have a key code.
   void down();
@@ -183,14 +209,20 @@ class Browser {
   void left();
   void right();
   void look_up();
+  // The sentence around word w of line i (sentence_around).
+  std::string sentence(long long i, const EnglishWord& w);
 
   // The keys beyond them; false when k is none of them.
   bool more(const Key& k);
   void go_to(long long line, std::optional<size_t> at = std::nullopt);
+  // Brings column want (before the shift) into view with the least shift and
+  // puts the cursor there; whether the shift changed.
+  bool show_column(long long want);
   void end();
   void search(bool forward, bool ask);
   void next_unknown(bool forward);
   void toggle_unknown();
+  void toggle_gloss();
   void read_known();
   void count_unknown_words();
 
@@ -222,6 +254,9 @@ class Browser {
   bool known_read_ = false;
   KnownWords known_;
   std::optional<UnknownCount> unknown_;
+
+  bool glossing_ = false;  // each shown line has its gloss line under it
+  std::unordered_map<long long, GlossedLine> glossed_;
 };
 
 template <typename Wait>
@@ -251,14 +286,28 @@ long long Browser::line_all() {
 
 void Browser::draw(long long i, int row) {
   Screen& screen = *video_.dosv_getvramadr();
-  // The words first: the line read for them leaves the shown line alone.
+  // The glossed line and the words first: the line read for them leaves the
+  // shown line alone.
+  const GlossedLine* glossed_line = glossing_ ? &glossed(i) : nullptr;
   const std::vector<EnglishWord> words =
       marking_ ? text_.words(static_cast<size_t>(i)) : std::vector<EnglishWord>();
   const std::string_view line = text_.line(static_cast<size_t>(i));
-  dosv_putstr(screen, hx_, row, line, kTextAttr);
+  if (glossed_line != nullptr) {
+    dosv_putstr(screen, hx_, row, glossed_line->text(), kTextAttr);
+    // The gloss row is drawn whole: a shorter gloss line leaves no old cell.
+    if (row + 1 <= video_.bottom_row() - 6) {
+      blank_row(row + 1);
+      dosv_putstr(screen, hx_, row + 1, glossed_line->glosses(), kGlossAttr);
+    }
+  } else {
+    dosv_putstr(screen, hx_, row, line, kTextAttr);
+  }
+  auto column = [&](size_t at) {
+    return static_cast<long long>(glossed_line != nullptr ? glossed_line->column_of(at) : at);
+  };
   auto mark = [&](size_t at, size_t length, uint8_t attr) {
     for (size_t k = 0; k < length; ++k) {
-      const long long x = static_cast<long long>(at + k) + hx_;
+      const long long x = column(at + k) + hx_;
       if (x < 0 || x >= screen.cols()) continue;
       Cell c = screen.at(static_cast<int>(x), row);
       c.attr = attr;
@@ -272,6 +321,37 @@ void Browser::draw(long long i, int row) {
     }
   }
   if (match_.line == i) mark(match_.at, match_.length, kMatchAttr);
+}
+
+long long Browser::cursor_at() {
+  const long long column = cursor_x_ - hx_;
+  if (!glossing_ || !exists(cursor_line())) return column;
+  return static_cast<long long>(glossed(cursor_line()).offset_at(static_cast<size_t>(column)));
+}
+
+long long Browser::column_of(long long i, size_t at) {
+  return static_cast<long long>(glossing_ ? glossed(i).column_of(at) : at);
+}
+
+const GlossedLine& Browser::glossed(long long i) {
+  if (const auto found = glossed_.find(i); found != glossed_.end()) return found->second;
+  // The lines of a few pages are kept: those scrolled out of them are laid out anew.
+  if (glossed_.size() > 4 * static_cast<size_t>(window_rows())) glossed_.clear();
+  const auto n = static_cast<size_t>(i);
+  const std::vector<EnglishWord> words = text_.words(n);
+  const GlossOf known = [this](std::string_view word) { return known_.gloss(word); };
+  const GlossedLine laid(text_.line(n), words, sources_.gloss_of ? sources_.gloss_of : known,
+                         sources_.reader_knows, static_cast<size_t>(video_.cols() - kMaxShift));
+  return glossed_.emplace(i, laid).first->second;
+}
+
+void Browser::blank_row(int row) {
+  Screen& screen = video_.screen();
+  for (int x = 0; x < screen.cols(); ++x) screen.put(x, row, Cell{' ', kNormalAttr});
+}
+
+void Browser::blank_spare_rows() {
+  for (int row = 2 + page() * step(); row <= video_.bottom_row() - 6; ++row) blank_row(row);
 }
 
 // The columns of the line numbers on the title row: four, or as many as the
@@ -404,9 +484,11 @@ void Browser::paint(const Screen& before) {
   // The cursor keeps its place in the text: its line stays in the window,
   // its column on the screen.
   const long long line = cursor_line();
+  // The gloss lines were laid out as far as the old width shows them.
+  glossed_.clear();
   if (line - start_line_ >= page()) start_line_ = line - page() + 1;
   end_line_ = lines_up_to(start_line_ + page()) - 1;
-  cursor_y_ = static_cast<int>(line - start_line_ + 2);
+  cursor_y_ = row_of(line);
   if (cursor_x_ > video_.cols() - 2) {
     const int at = cursor_x_ - hx_;
     hx_ = std::max(kMaxShift, hx_ - (cursor_x_ - (video_.cols() - 2)));
@@ -417,6 +499,7 @@ void Browser::paint(const Screen& before) {
   draw_window();
   if (help_ == Help::kLookUp) lookup_help(video_, con_);
   if (help_ == Help::kNormal) normal_help(video_, con_);
+  if (help_ != Help::kLookUp) gloss_key_help();
   // The dictionary lines keep what they showed.
   Screen& s = video_.screen();
   if (before.rows() >= kMinRows) {
@@ -430,24 +513,48 @@ void Browser::paint(const Screen& before) {
   bottom_row();
 }
 
+void Browser::help_row_now() {
+  switch (help_) {
+    case Help::kStartUp:
+      start_up_help(video_, con_);
+      break;
+    case Help::kLookUp:
+      lookup_help(video_, con_);
+      break;
+    case Help::kNormal:
+      normal_help(video_, con_);
+      break;
+  }
+  gloss_key_help();
+}
+
+void Browser::gloss_key_help() {
+  if (!glossing_) return;
+  video_.go_xy(kGlossKeyColumn, video_.bottom_row() - 1);
+  con_.print(kLabelAttr, kGlossKey);
+  con_.print(kInfoAttr, kGlossWhat);
+  con_.set_attr(kNormalAttr);
+}
+
 void Browser::down() {
-  if (cursor_y_ < video_.bottom_row() - 6 && exists(cursor_line() + 1)) {
-    ++cursor_y_;
+  if (cursor_line() - start_line_ < page() - 1 && exists(cursor_line() + 1)) {
+    cursor_y_ += step();
   } else if (exists(end_line_ + 1)) {
     ++start_line_;
     ++end_line_;
-    video_.scroll(Video::Scroll::kUp, 1);
-    draw(end_line_, video_.bottom_row() - 6);
+    video_.scroll(Video::Scroll::kUp, step());
+    draw(end_line_, row_of(end_line_));
   }
 }
 
 void Browser::up() {
   if (cursor_y_ > 2) {
-    --cursor_y_;
+    cursor_y_ -= step();
   } else if (start_line_ > 0) {
     --start_line_;
     if (exists(start_line_ + page())) --end_line_;
-    video_.scroll(Video::Scroll::kDown, 1);
+    video_.scroll(Video::Scroll::kDown, step());
+    blank_spare_rows();
     draw(start_line_, 2);
   }
 }
@@ -459,7 +566,7 @@ void Browser::page_down() {
     end_line_ = start_line_ + page() - 1;
   } else {
     end_line_ = line_all() - 1;
-    cursor_y_ = static_cast<int>(line_all() - start_line_ + 1);
+    cursor_y_ = row_of(end_line_);
   }
   redraw_window();
 }
@@ -468,7 +575,7 @@ void Browser::page_up() {
   if (start_line_ <= 0) return;
   start_line_ = std::max<long long>(start_line_ - page(), 0LL);
   end_line_ = start_line_ + page() - 1;
-  video_.scroll(Video::Scroll::kDown, page());
+  video_.scroll(Video::Scroll::kDown, window_rows());
   draw_window();
 }
 
@@ -497,23 +604,29 @@ void Browser::look_up() {
   // edge may hide) to its last (which the right edge may hide), as the text
   // line holds it.
   std::string word;
+  WordPlace place{cursor_line() + 1, {}};
   if (exists(cursor_line())) {
+    const long long at = cursor_at();
     const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(cursor_line()));
     const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
-    const long long at = cursor_at();
+    std::optional<EnglishWord> under;
     if (at >= 0 && static_cast<size_t>(at) < line.size()) {
       // A glued word is looked up by its rest, as the converter's other
       // formats take it.
       for (const EnglishWord& w : words) {
-        if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length)
+        if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length) {
           word.assign(line.substr(w.at, std::min(w.length, kMaxWord)));
+          under = w;
+        }
       }
     }
+    if (under) place.sentence = sentence(cursor_line(), *under);
   }
   video_.go_xy(cursor_x_, cursor_y_);
-  const bool written = sources_.look_up_word(&word);
+  const bool written = sources_.look_up_word(&word, place);
   help_ = Help::kNormal;
   normal_help(video_, con_);
+  gloss_key_help();
   if (written && known_read_) {
     read_known();
     counter();
@@ -523,6 +636,14 @@ void Browser::look_up() {
   video_.cursoron();
 }
 
+std::string Browser::sentence(long long i, const EnglishWord& w) {
+  const LineAt line_at = [this](long long k) -> std::optional<std::string> {
+    if (!exists(k)) return std::nullopt;
+    return std::string(text_.line(static_cast<size_t>(k)));
+  };
+  return sentence_around(line_at, i, w.at, w.length);
+}
+
 void Browser::go_to(long long line, std::optional<size_t> at) {
   if (!exists(0)) return;
   if (line < 0) {
@@ -530,32 +651,32 @@ void Browser::go_to(long long line, std::optional<size_t> at) {
   } else if (!exists(line)) {
     line = line_all() - 1;
   }
-  bool moved = false;
-  if (at) {
-    // The column comes into view with the least shift.
-    const auto want = static_cast<long long>(*at);
-    int shift = hx_;
-    if (want + shift < 0 || want + shift > video_.cols() - 2) {
-      shift = want <= video_.cols() - 2
-                  ? 0
-                  : static_cast<int>(std::max<long long>(kMaxShift, video_.cols() - 2 - want));
-    }
-    moved = shift != hx_;
-    hx_ = shift;
-    cursor_x_ = static_cast<int>(std::min<long long>(want + hx_, video_.cols() - 1));
-  }
+  bool moved = at && show_column(column_of(line, *at));
   if (line < start_line_ || line > end_line_) {
     // The line on top, unless the text ends within the page.
     start_line_ = exists(line + page() - 1) ? line : std::max(0LL, line_all() - page());
     end_line_ = lines_up_to(start_line_ + page()) - 1;
     moved = true;
   }
-  cursor_y_ = static_cast<int>(line - start_line_ + 2);
+  cursor_y_ = row_of(line);
   if (moved) {
     redraw_window();
   } else {
     draw_window();
   }
+}
+
+bool Browser::show_column(long long want) {
+  int shift = hx_;
+  if (want + shift < 0 || want + shift > video_.cols() - 2) {
+    shift = want <= video_.cols() - 2
+                ? 0
+                : static_cast<int>(std::max<long long>(kMaxShift, video_.cols() - 2 - want));
+  }
+  const bool moved = shift != hx_;
+  hx_ = shift;
+  cursor_x_ = static_cast<int>(std::min<long long>(want + hx_, video_.cols() - 1));
+  return moved;
 }
 
 void Browser::end() {
@@ -564,7 +685,7 @@ void Browser::end() {
   if (all == 0) return;
   start_line_ = std::max(0LL, all - page());
   end_line_ = all - 1;
-  cursor_y_ = static_cast<int>(end_line_ - start_line_ + 2);
+  cursor_y_ = row_of(end_line_);
   redraw_window();
 }
 
@@ -620,6 +741,7 @@ void Browser::search(bool forward, bool ask) {
 void Browser::read_known() {
   sources_.read_known(&known_);
   known_read_ = true;
+  glossed_.clear();
   count_unknown_words();
 }
 
@@ -639,6 +761,22 @@ void Browser::toggle_unknown() {
     awaiting_census_ = true;
     video_.set_idle([this] { return idle(); });
   }
+}
+
+void Browser::toggle_gloss() {
+  if (!known_read_) read_known();
+  // The cursor keeps its line and the byte under it.
+  const long long line = cursor_line();
+  const bool shown = exists(line);
+  const long long at = shown ? cursor_at() : 0;
+  glossing_ = !glossing_;
+  glossed_.clear();
+  if (line - start_line_ >= page()) start_line_ = line - page() + 1;
+  end_line_ = lines_up_to(start_line_ + page()) - 1;
+  cursor_y_ = row_of(line);
+  if (shown) show_column(column_of(line, static_cast<size_t>(at)));
+  redraw_window();
+  help_row_now();
 }
 
 void Browser::next_unknown(bool forward) {
@@ -731,6 +869,9 @@ bool Browser::more(const Key& k) {
     case 'u':
       toggle_unknown();
       return true;
+    case 'r':
+      toggle_gloss();
+      return true;
     default:
       return false;
   }
@@ -743,7 +884,7 @@ void Browser::run() {
     Video& video;
     ~IdleOff() { video.set_idle(nullptr); }
   } const idle_off{video_};
-  for (int y = 0; y < page() && exists(y); ++y) draw(y, y + 2);
+  for (int y = 0; y < page() && exists(y); ++y) draw(y, row_of(y));
   end_line_ = lines_up_to(page()) - 1;
   counter();
   bottom_row();

@@ -1,6 +1,8 @@
 // The text browser: shows the text in the text window, moves the cursor,
 // scrolls, pages and shifts the text sideways, and on Enter hands the word
-// under the cursor to the word look-up. Beyond that it finds its way in the
+// under the cursor to the word look-up. On r each shown line takes two rows,
+// the line and its gloss line under it (view/gloss_line.h), and the page
+// holds half as many lines; r again gives each line one row. Beyond that it finds its way in the
 // text (the first and the last page, a line by its number, a search), marks
 // the words that the dictionary lacks and lays the screen out again when the
 // terminal changes its size.
@@ -11,15 +13,23 @@
 
 #include "view/console/screen_console.h"
 #include "view/console/video.h"
+#include "view/gloss_line.h"
 #include "view/text.h"
 #include "view/unknown_words.h"
 
 namespace kvt {
 
+// Where the word under the cursor stands: the number (from 1) of its line
+// and the sentence around it (sentence_around); no sentence for no word.
+struct WordPlace {
+  long long line = 0;
+  std::string sentence;
+};
+
 // What Enter does with the word under the cursor (all its letters, perhaps
-// none); it may change the word, move and hide the cursor and leave any
-// attribute in force. Returns whether it wrote the dictionary.
-using OnWord = std::function<bool(std::string* word)>;
+// none) standing at place; it may change the word, move and hide the cursor
+// and leave any attribute in force. Returns whether it wrote the dictionary.
+using OnWord = std::function<bool(std::string* word, const WordPlace& place)>;
 
 // Reads the dictionary's words, for the words that the text marks as
 // unknown; throws ViewerFailure as a look-up does.
@@ -33,6 +43,10 @@ struct BrowseSources {
   OnWord look_up_word;
   ReadKnown read_known;
   const WordCensus* census = nullptr;  // none: no count, and Tab looks at every line
+  // The gloss line's words: none set, the Japanese side that the look-up
+  // shows (KnownWords::gloss), and a reader who knows no word.
+  GlossOf gloss_of;
+  ReaderKnows reader_knows;
 };
 
 // Shows the text in the text window and follows the keys until F1; the screen

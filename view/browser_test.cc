@@ -42,10 +42,16 @@ struct Session {
     lines.size();  // the count has ended: the counter shows it as final
     Text t(lines);
     BrowseSources sources;
-    sources.look_up_word = [this](std::string* w) {
+    sources.look_up_word = [this](std::string* w, const WordPlace& place) {
       words.push_back(*w);
+      places.push_back(place);
       return false;
     };
+    sources.read_known = [this](KnownWords* known) {
+      const std::string raw = full_dictionary(entries);
+      known->take(raw, build_index(raw));
+    };
+    sources.reader_knows = reader_knows;
     browse(f.video, con, t, sources);
   }
   // The text of row y up to its newline, blanks behind it dropped.
@@ -59,7 +65,10 @@ struct Session {
   FakeVideo f;
   ScreenConsole con{&f.video};
   LineStore lines;
+  std::vector<std::string> entries;  // the dictionary's
+  ReaderKnows reader_knows;
   std::vector<std::string> words;
+  std::vector<WordPlace> places;
 };
 
 class BrowserTest : public ::testing::Test, protected Session {};
@@ -148,6 +157,15 @@ TEST_F(BrowserTest, EnterCollectsTheLettersFromTheCursor) {
   run("Hello, world\n  x\n", kEnter + repeat(kRight, 7) + kEnter + kDown + kEnter);
   EXPECT_EQ(words, (std::vector<std::string>{"Hello", "world", ""}));
   EXPECT_EQ(f.row(23, 56, 6), " Enter");  // the normal key help is back
+}
+
+TEST_F(BrowserTest, EnterTellsWhereTheWordStands) {
+  run("It is late.\nThe sun rose. Next\n\n", kDown + repeat(kRight, 4) + kEnter + kDown + kEnter);
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[0].line, 2);
+  EXPECT_EQ(places[0].sentence, "The sun rose.");
+  EXPECT_EQ(places[1].line, 3);  // no word: no sentence
+  EXPECT_EQ(places[1].sentence, "");
 }
 
 TEST(BrowserWordTest, EnterTakesTheWholeWordUnderTheCursor) {
@@ -259,7 +277,7 @@ TEST_F(BrowserTest, UnknownWordsAreMarkedAndTabFindsThem) {
   lines.load("apple quokka\nzebra\n");
   Text t(lines);
   BrowseSources sources;
-  sources.look_up_word = [](std::string*) { return false; };
+  sources.look_up_word = [](std::string*, const WordPlace&) { return false; };
   sources.read_known = [](KnownWords* known) {
     const std::string raw = full_dictionary({"apple:x"});
     known->take(raw, build_index(raw));
@@ -281,7 +299,7 @@ TEST_F(BrowserTest, TabBeforeTheCensusLooksAtSoManyLines) {
   Text t(lines);
   const WordCensus never_done(UniqueFd(), WordBytes::kShiftJis);
   BrowseSources sources;
-  sources.look_up_word = [](std::string*) { return false; };
+  sources.look_up_word = [](std::string*, const WordPlace&) { return false; };
   sources.read_known = [](KnownWords* known) {
     const std::string raw = full_dictionary({"apple:x"});
     known->take(raw, build_index(raw));
@@ -292,6 +310,105 @@ TEST_F(BrowserTest, TabBeforeTheCensusLooksAtSoManyLines) {
                       kF1);  // "数え": still counting
   browse(f.video, con, t, sources);
   EXPECT_EQ(f.video.screen().cursor_y(), 2);  // the cursor stays
+}
+
+TEST(BrowserGlossTest, EachLineHasItsGlossRowAndThePageHalfTheLines) {
+  const std::string kEnd = "\x1b[F";
+  const struct {
+    const char* name;
+    int lines;
+    std::string keys;
+    std::string top;    // row 2
+    std::string gloss;  // row 3, under it
+    std::string last;   // row 16, the page's last line
+    std::string spare;  // row 18, below the page
+    int cursor_y;
+    std::string counter;
+  } cases[] = {
+      {"r", 40, "r", "line 1", "gyou", "line 8", "", 2, " line    1 /   40"},
+      {"Down at the page's last line scrolls one line", 40, "r" + repeat(kDown, 8), "line 2",
+       "gyou", "line 9", "", 16, " line    9 /   40"},
+      {"Up on the top row scrolls back", 40, "r" + kPgDn + kUp, "line 8", "gyou", "line 15", "", 2,
+       " line    8 /   40"},
+      {"PgDn, PgUp", 40, "r" + kPgDn + kPgDn + kPgUp, "line 9", "gyou", "line 16", "", 2,
+       " line    9 /   40"},
+      {"a short last page", 10, "r" + kPgDn, "line 9", "gyou", "", "", 4, " line   10 /   10"},
+      {"End", 40, "r" + kEnd, "line 33", "gyou", "line 40", "", 16, " line   40 /   40"},
+      {"a line below the half page stays in the window", 40, repeat(kDown, 12) + "r", "line 6",
+       "gyou", "line 13", "", 16, " line   13 /   40"},
+      {"a line number", 40, "r30g", "line 30", "gyou", "line 37", "", 2, " line   30 /   40"},
+      {"r again: a line a row", 40, "rr", "line 1", "line 2", "line 15", "line 17", 2,
+       " line    1 /   40"},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.entries = {"line:gyou"};
+    s.run(numbered(c.lines), c.keys);
+    EXPECT_EQ(s.shown(2), c.top) << c.name;
+    EXPECT_EQ(s.shown(3), c.gloss) << c.name;
+    EXPECT_EQ(s.shown(16), c.last) << c.name;
+    EXPECT_EQ(s.shown(18), c.spare) << c.name;
+    EXPECT_EQ(s.f.video.screen().cursor_y(), c.cursor_y) << c.name;
+    EXPECT_EQ(s.counter(), c.counter) << c.name;
+  }
+}
+
+TEST(BrowserGlossTest, TheCursorFindsWordsInTheWidenedLine) {
+  // "an" glossed "hitotsu" pushes "ox" from column 3 to column 8.
+  const struct {
+    const char* name;
+    std::string keys;
+    std::vector<std::string> words;
+    int cursor_x;
+  } cases[] = {
+      {"a pushed word", "r" + repeat(kRight, 8) + kEnter, {"ox"}, 8},
+      {"a blank of the layout holds none", "r" + repeat(kRight, 5) + kEnter, {""}, 5},
+      {"search", "r/ox\r" + kEnter, {"ox"}, 8},
+      {"the next unknown word", "ru\t" + kEnter, {"yak"}, 11},
+      {"r keeps the cursor on its byte", repeat(kRight, 3) + "r" + kEnter, {"ox"}, 8},
+      {"and back", "r" + repeat(kRight, 8) + "r" + kEnter, {"ox"}, 3},
+  };
+  for (const auto& c : cases) {
+    Session s;
+    s.entries = {"an:hitotsu", "ox:ushi"};
+    s.run("an ox yak\n", c.keys);
+    EXPECT_EQ(s.words, c.words) << c.name;
+    EXPECT_EQ(s.f.video.screen().cursor_x(), c.cursor_x) << c.name;
+  }
+}
+
+TEST_F(BrowserTest, GlossRowColoursAndMarksFollowTheLayout) {
+  entries = {"an:hitotsu", "ox:ushi"};
+  run("an ox yak\n", "ru/ox\r");
+  EXPECT_EQ(shown(2), "an      ox yak");
+  EXPECT_EQ(shown(3), "hitotsu ushi");
+  const Screen& screen = f.video.screen();
+  EXPECT_EQ(screen.at(8, 3).attr, make_attr(Colour::kGreen, Colour::kBlack));
+  EXPECT_EQ(screen.at(8, 2).attr, make_attr(Colour::kBlack, Colour::kYellow));  // the match
+  EXPECT_EQ(screen.at(11, 2).attr, make_attr(Colour::kCyan, Colour::kBlack));   // unknown yak
+  EXPECT_EQ(f.row(23, 75, 5), " r-\x96\xf3");  // "r-訳" while the gloss line is on
+}
+
+TEST_F(BrowserTest, AWordTheReaderKnowsHasNoGloss) {
+  entries = {"an:hitotsu", "ox:ushi"};
+  reader_knows = [](std::string_view word) { return word == "an"; };
+  run("an ox\n", "r");
+  EXPECT_EQ(shown(2), "an ox");
+  EXPECT_EQ(shown(3), "   ushi");
+}
+
+TEST_F(BrowserTest, GlossLinesFollowAResize) {
+  entries = {"line:gyou"};
+  lines.load(numbered(60));
+  f.device.type("r" + repeat(kDown, 7));  // line 8 on row 16
+  f.device.resize(100, 15);               // 7 text rows: three lines
+  f.device.type(kF1);
+  browse_loaded();
+  EXPECT_EQ(counter(), " line    8 /   60");
+  EXPECT_EQ(shown(2), "line 6");
+  EXPECT_EQ(shown(7), "gyou");
+  EXPECT_EQ(shown(8), "");
+  EXPECT_EQ(f.video.screen().cursor_y(), 6);
 }
 
 TEST_F(BrowserTest, EmptyTextShowsNothingAndKeysDoNothing) {

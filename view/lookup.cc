@@ -244,7 +244,8 @@ void clear_dictionary_lines(Video& video, ScreenConsole& con) {
     d.erase(row, kNormalAttr);
 }
 
-LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word) {
+LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
+                          const LogPlace& place) {
   // Only a word that begins with a letter has a section to look in.
   if (word->empty() || letter_slot(static_cast<unsigned char>((*word)[0]) | 0x20) < 0) return {};
   const std::string dic_path = dictionary_path();
@@ -270,7 +271,7 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word) {
   LookUpResult result;
   result.found = found;
   if (found) result.japanese = line->japanese;
-  log_look_up(str, result.japanese, found);
+  log_look_up(str, result.japanese, found, place);
 
   Dialogue d(video, con);
   auto entry_row = [&] { return video.bottom_row() - 4; };
@@ -333,7 +334,7 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word) {
     return result;
   }
   result.written = true;
-  log_change(str, *reply, found);
+  log_change(str, *reply, found, place);
   // A registration leaves the typed line as it stands; a change shows the new entry.
   if (!found) return result;
   d.erase(question_row(), kNormalAttr);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/letter_index.h"
+#include "common/look_up_log_format.h"
 #include "common/unique_fd.h"
 #include "view/console/screen_console.h"
 #include "view/console/video.h"
@@ -27,9 +28,10 @@ struct LookUpResult {
 // lines say so then). A word that is empty or does not begin with a letter
 // does nothing. Throws ViewerFailure when the dictionary or its index cannot
 // be opened or read, or a write fails. The look-up, and a registration or
-// change, are written to the look-up log. The dictionary lines are drawn again
-// on a new screen.
-LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word);
+// change, are written to the look-up log with place, where the word stands
+// in the text. The dictionary lines are drawn again on a new screen.
+LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
+                          const LogPlace& place);
 
 // Whether no file stands at the path of the dictionary that KVT names (a link
 // to none included). The viewer shows the text then, and looks words up once

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "common/dictionary.h"
 #include "common/link_rule.h"
@@ -13,15 +14,15 @@
 namespace kvt {
 namespace {
 
-void append(std::string_view what, std::string_view word,
-            std::optional<std::string_view> japanese) {
+void append(std::string_view what, std::string_view word, std::optional<std::string_view> japanese,
+            const LogPlace& place) {
   if (!logging_on()) return;
   const std::string path = log_path();
   UniqueFd fd;
   if (!open_following(path, O_WRONLY | O_APPEND | O_CREAT, 0644, "cannot write", &fd).ok()) return;
   // One write per line: lines of viewers that share the log never mix.
   const std::string line =
-      log_line(static_cast<long long>(std::time(nullptr)), what, word, japanese) + "\r\n";
+      log_line(static_cast<long long>(std::time(nullptr)), what, word, japanese, place) + "\r\n";
   [[maybe_unused]] const ssize_t n = ::write(fd.get(), line.data(), line.size());
 }
 
@@ -34,28 +35,18 @@ bool logging_on() {
   return v == nullptr || std::string_view(v) != "off";
 }
 
-std::string log_line(long long when, std::string_view what, std::string_view word,
-                     std::optional<std::string_view> japanese) {
-  const auto t = static_cast<std::time_t>(when);
-  struct tm local {};
-  char stamp[32] = "";
-  if (::localtime_r(&t, &local) != nullptr)
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  std::string line = std::string(stamp) + " " + std::string(what) + " " + std::string(word);
-  if (japanese) line += " : " + std::string(*japanese);
-  return line;
-}
-
-void log_look_up(std::string_view word, std::string_view japanese, bool found) {
+void log_look_up(std::string_view word, std::string_view japanese, bool found,
+                 const LogPlace& place) {
   if (found) {
-    append("found", word, japanese);
+    append("found", word, japanese, place);
   } else {
-    append("missing", word, std::nullopt);
+    append("missing", word, std::nullopt, place);
   }
 }
 
-void log_change(std::string_view word, std::string_view japanese, bool was_found) {
-  append(was_found ? "changed" : "registered", word, japanese);
+void log_change(std::string_view word, std::string_view japanese, bool was_found,
+                const LogPlace& place) {
+  append(was_found ? "changed" : "registered", word, japanese, place);
 }
 
 }  // namespace kvt

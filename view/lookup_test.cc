@@ -64,10 +64,12 @@ class LookupTest : public ::testing::Test {
     write_bytes(idx(), format_index(build_index(raw)));
   }
   std::string contents() const { return read_bytes(dic()); }
+  // Where the words looked up stand.
+  const LogPlace place_{"story.txt", 12, "\"Hello,\" he said."};
   // Looks word up with the keys typed; returns the word afterwards.
   std::string look_up(std::string word, const std::string& keys) {
     f.device.type(keys);
-    look_up_word(f.video, con, &word);
+    look_up_word(f.video, con, &word, place_);
     return word;
   }
   // The failure that the look-up of word ends in.
@@ -102,7 +104,7 @@ TEST_F(LookupTest, FoundEntryIsShownAndF6LeavesIt) {
       },
       kF6);
   std::string word = "Apple";
-  look_up_word(f.video, con, &word);
+  look_up_word(f.video, con, &word, place_);
   EXPECT_EQ(word, "apple");
   EXPECT_EQ(row(20), "apple : \x82\xe8\x82\xf1\x82\xb2");
   EXPECT_EQ(row(21), "");
@@ -115,7 +117,7 @@ TEST_F(LookupTest, ChangeAppendsTheNewEntryAndRetiresTheOld) {
   f.device.type(kF5);
   f.device.type_after([this] { EXPECT_EQ(attr(1, 21), kYellowOnBlack); }, "new\r");  // the prompt
   std::string word = "apple";
-  look_up_word(f.video, con, &word);
+  look_up_word(f.video, con, &word, place_);
   EXPECT_EQ(contents(), retired(raw, "apple:old", "apple:new\r\n"));
   EXPECT_EQ(row(20), " apple : new");
   EXPECT_EQ(attr(0, 20), kNormalAttr);
@@ -220,7 +222,7 @@ TEST_F(LookupTest, TheQuestionNamesTheMissingWordAndABaseFormIsAHint) {
       },
       "x\r");
   std::string word = "running";
-  EXPECT_TRUE(look_up_word(f.video, con, &word).written);
+  EXPECT_TRUE(look_up_word(f.video, con, &word, place_).written);
   EXPECT_EQ(row(21), " running : x");
 }
 
@@ -241,22 +243,15 @@ TEST_F(LookupTest, LookUpsAndChangesAreLogged) {
   look_up("apple", kF5 + "new\r");
   look_up("ant", kF6);
   const std::string log = read_bytes(dir_.file("KVT.LOG"));
-  EXPECT_NE(log.find(" found apple : old\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(" changed apple : new\r\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(" missing ant\r\n"), std::string::npos) << log;
+  const std::string place = "\tstory.txt\t12\t\"Hello,\" he said.\r\n";
+  EXPECT_NE(log.find(" found apple : old" + place), std::string::npos) << log;
+  EXPECT_NE(log.find(" changed apple : new" + place), std::string::npos) << log;
+  EXPECT_NE(log.find(" missing ant" + place), std::string::npos) << log;
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3);
   ::setenv("KVTLOG", "off", 1);
   look_up("ant", kF6);
   ::unsetenv("KVTLOG");
   EXPECT_EQ(read_bytes(dir_.file("KVT.LOG")), log);
-}
-
-TEST(LookUpLog, LineHasTheLocalDateAndTime) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
-  EXPECT_EQ(log_line(0, "registered", "ant", "\x8b\x61"),
-            "1970-01-01 00:00:00 registered ant : \x8b\x61");
-  EXPECT_EQ(log_line(86399, "missing", "ant", std::nullopt), "1970-01-01 23:59:59 missing ant");
 }
 
 TEST_F(LookupTest, EmptyWordOpensNothing) {
@@ -305,7 +300,7 @@ TEST_F(LookupTest, TheEntryIsLookedUpAgainBeforeItIsWritten) {
     f.device.type(kF5);
     f.device.type_after([&] { c.meanwhile(this); }, "new\r");
     std::string word = c.word;
-    look_up_word(f.video, con, &word);
+    look_up_word(f.video, con, &word, place_);
     EXPECT_EQ(contents(), c.after) << c.name;
     if (c.notice.empty()) {
       EXPECT_EQ(row(20), " " + c.word + " : new") << c.name;

@@ -52,6 +52,8 @@ constexpr std::string_view kUsage =
     "                       searches again); n, N: the next match, the one before\n"
     "  u                    marks the words the dictionary lacks (in cyan; the title\n"
     "                       row counts them); Tab, Shift-Tab: the next, previous one\n"
+    "  r                    a gloss line under each line: the Japanese of its words,\n"
+    "                       each under its word; r again hides it\n"
     "  Ctrl-Z               suspends the viewer; fg brings it back\n"
     "While you type the Japanese text, Backspace removes the last character and\n"
     "Enter ends; Ctrl-D, Ctrl-Z or F6 on an empty reply declines. A UTF-8 text is\n"
@@ -63,7 +65,8 @@ constexpr std::string_view kUsage =
     "          /: KVT=$HOME/dict/. Without it the files are looked for in the\n"
     "          current directory.\n"
     "  KVTLOG  off: no look-up log. Otherwise each look-up, registration and change\n"
-    "          is appended to KVT.LOG with its date and time (Shift-JIS, CR LF).\n"
+    "          is appended to KVT.LOG with its date and time and, TAB-separated, the\n"
+    "          file name, the word's line number and its sentence (Shift-JIS, CR LF).\n"
     "\n"
     "Options:\n"
     "  --          ends the options: kvtview -- -name opens the file -name\n"
@@ -208,7 +211,7 @@ int run(int argc, char** argv) {
     frame();
     const Video::Layer frame_layer(video, [&](const Screen&) { frame(); });
     BrowseSources sources;
-    sources.look_up_word = [&](std::string* word) {
+    sources.look_up_word = [&](std::string* word, const WordPlace& place) {
       if (dictionary_missing()) {
         no_dictionary = true;
         show_missing_dictionary(video, con);
@@ -216,7 +219,8 @@ int run(int argc, char** argv) {
       }
       if (no_dictionary) clear_dictionary_lines(video, con);
       no_dictionary = false;
-      return look_up_word(video, con, word).written;
+      return look_up_word(video, con, word, LogPlace{shown_name, place.line, place.sentence})
+          .written;
     };
     sources.read_known = [](KnownWords* known) {
       // A missing dictionary knows no word.

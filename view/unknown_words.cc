@@ -16,14 +16,16 @@ void KnownWords::take(std::string_view raw, const LetterIndex& index) {
   while (scanner.next(&line)) {
     if (!line.is_live_entry()) continue;
     const int slot = letter_slot(static_cast<unsigned char>(line.english[0]));
-    if (line.start >= index[slot]) words_.emplace(line.english);
+    // The first entry behind the slot is the one found: a later one is passed over.
+    if (line.start >= index[slot]) words_.emplace(line.english, line.japanese);
   }
 }
 
-bool KnownWords::knows(std::string_view word) const {
+const std::string* KnownWords::gloss(std::string_view word) const {
   lower_.assign(word);
   lower_ascii(&lower_);
-  return words_.count(lower_) > 0;
+  const auto found = words_.find(lower_);
+  return found == words_.end() ? nullptr : &found->second;
 }
 
 WordCensus::WordCensus(UniqueFd fd, WordBytes bytes, std::string eight_bit)

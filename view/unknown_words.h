@@ -11,7 +11,6 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "common/english_words.h"
@@ -30,16 +29,20 @@ void for_each_word(std::string_view line, WordBytes bytes, Take take) {
 }
 
 // The words that the viewer's look-up finds in a dictionary: those of the
-// live entries at or behind the index slot of their first letter.
+// live entries at or behind the index slot of their first letter, each with
+// the Japanese side of the first such entry, which the look-up shows.
 class KnownWords {
  public:
   // Takes the words of the dictionary's bytes raw.
   void take(std::string_view raw, const LetterIndex& index);
   // Whether the look-up finds word (letters in any case).
-  bool knows(std::string_view word) const;
+  bool knows(std::string_view word) const { return gloss(word) != nullptr; }
+  // The Japanese side that the look-up shows for word (letters in any case),
+  // or null; valid until the next take.
+  const std::string* gloss(std::string_view word) const;
 
  private:
-  std::unordered_set<std::string> words_;
+  std::unordered_map<std::string, std::string> words_;
   mutable std::string lower_;
 };
 

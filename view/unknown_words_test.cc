@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/dictionary.h"
 #include "common/letter_index.h"
 #include "common/testing.h"
 
@@ -28,6 +29,32 @@ TEST(KnownWords, TheLookUpsRule) {
   EXPECT_TRUE(known.knows("cow"));
   EXPECT_FALSE(known.knows("bee"));
   EXPECT_FALSE(known.knows("at"));
+}
+
+TEST(KnownWords, TheGlossIsTheEntryTheLookUpShows) {
+  // "bee" under A= stands before the slot of b, the one under B= is found;
+  // of two entries behind the slot the first is.
+  std::string raw;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    raw += std::string(1, c) + "=\r\n";
+    if (c == 'A') raw += "bee:x\r\nant:z\r\n";
+    if (c == 'B') raw += "bee:v\r\n";
+  }
+  const LetterIndex index = build_index(raw);
+  raw += "ant:w\r\n";
+  KnownWords known;
+  known.take(raw, index);
+  for (const std::string word : {"ant", "Bee", "cow"}) {
+    std::string lower = word;
+    lower_ascii(&lower);
+    const std::optional<FoundEntry> found = find_from_slot(raw, index, lower);
+    const std::string* gloss = known.gloss(word);
+    ASSERT_EQ(gloss != nullptr, found.has_value()) << word;
+    if (gloss != nullptr) {
+      EXPECT_EQ(*gloss, found->japanese) << word;
+    }
+  }
+  EXPECT_EQ(*known.gloss("bee"), "v");
 }
 
 TEST(ForEachWord, TheWordsTheConverterCounts) {

@@ -6,8 +6,8 @@
 // line that wraps giving several pairs, an empty one an empty pair. A last
 // text line without a line end gets its gloss line, which ends without one
 // too.
+#include "common/interlinear_layout.h"
 #include "converter/formats/column_counter.h"
-#include "converter/formats/interlinear_layout.h"
 #include "converter/formats/writers.h"
 
 namespace kvt {

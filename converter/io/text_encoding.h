@@ -6,12 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/display_width.h"
 #include "common/utf8.h"
 
 namespace kvt {
-
-// Shift-JIS covers ASCII: a text without bytes from 0x80 on is both.
-enum class TextEncoding { kShiftJis, kUtf8 };
 
 // "shift-jis" (also "sjis", "cp932"), "utf-8" (also "utf8"), any case.
 std::optional<TextEncoding> parse_encoding(std::string_view name);
@@ -41,11 +39,5 @@ class Utf8Detector {
   unsigned first_ = 0;  // the lead byte of the sequence in progress, for its range checks
   int seen_ = 0;        // continuation bytes of it seen so far
 };
-
-// The columns a piece of text takes on a terminal or in an editor with a
-// fixed-width font: in Shift-JIS a double-byte character two, every other
-// byte one; in UTF-8 an East Asian wide or full-width character two, a
-// combining mark none, every other character one. Control bytes count one.
-size_t display_width(std::string_view text, TextEncoding encoding);
 
 }  // namespace kvt

@@ -971,8 +971,73 @@ def base_form_hint_and_the_look_up_log(workdir):
         log = f.read().decode("cp932").split("\r\n")
     check(len(log) == 4 and log[3] == "", "three lines: %r" % log)
     stamp = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d "
+    place = "\ttext.txt\t1\trunning cities"
     for line, rest in zip(log, ["missing running", "registered running : \u8d70\u3063\u3066\u3044\u308b", "missing cities"]):
-        check(re.fullmatch(stamp + re.escape(rest), line), "log line %r" % line)
+        check(re.fullmatch(stamp + re.escape(rest + place), line), "log line %r" % line)
+
+
+@scenario
+def a_look_up_logs_the_file_line_and_sentence(workdir):
+    text = "Title\n\nIt rained. \"Hello,\" he said\r\nand waved. Then\nhe left.\n"
+    setup(workdir, text=text)
+    v = Viewer(workdir, 80, 25, text_name="./text.txt")
+    v.wait_text("line    1")
+    v.keys("Down", "Down", *(["Right"] * 12), "Enter")  # on Hello, line 3
+    v.wait_text(ASK_CHANGE)
+    v.keys("F6", "Down", *(["Left"] * 12), "Enter")  # on "and", line 4: missing
+    v.wait_text(ASK_REGISTER)
+    v.keys("F6", "F1")
+    check(v.wait_exit() == 0, "exit status 0")
+    with open(os.path.join(workdir, "KVT.LOG"), "rb") as f:
+        log = f.read().decode("cp932").split("\r\n")
+    sentence = '"Hello," he said and waved.'
+    check(log[0].endswith(" found hello : \u3053\u3093\u306b\u3061\u306f\t./text.txt\t3\t" + sentence),
+          "the look-up's place: %r" % log[0])
+    check(log[1].endswith(" missing and\t./text.txt\t4\t" + sentence), "the second's: %r" % log[1])
+    check(all(line.count("\t") == 3 for line in log[:2]), "three fields: %r" % log)
+
+
+GLOSS_TEXT = "The world and an apple.\n" + "".join("hello world %d\n" % i for i in range(2, 41))
+GLOSS_ENTRIES = {"A": ["an:\u3072\u3068\u3064\u306e", "apple:\u308a\u3093\u3054"],
+                 "H": ["hello:\u3053\u3093\u306b\u3061\u306f"], "W": ["world:\u4e16\u754c"]}
+
+
+def gloss_under(s, y, word, gloss):
+    """Whether gloss starts on row y + 1 in the column where word starts on row y."""
+    return s.column_of(y, word) >= 0 and s.column_of(y + 1, gloss) == s.column_of(y, word)
+
+
+@scenario
+def gloss_line_shown_paged_resized_and_hidden(workdir):
+    setup(workdir, raw_dictionary=dictionary_bytes(GLOSS_ENTRIES, ctrl_z=True), text=GLOSS_TEXT)
+    v = Viewer(workdir, 80, 25)
+    designed = v.wait_text("line    1 /   40")
+    v.keys("r")
+    s = v.wait_for(lambda s: s.row(4).startswith("hello"), "a gloss row under each line")
+    check(gloss_under(s, 2, "world", "\u4e16\u754c") and gloss_under(s, 2, "apple", "\u308a\u3093\u3054"),
+          "glosses under their words: %r / %r" % (s.row(2), s.row(3)))
+    # ひとつの takes eight columns: "apple" is pushed right, one blank beyond it.
+    check(s.column_of(2, "apple") == s.column_of(3, "\u3072") + 9, "the widened line: %r" % s.row(2))
+    check(s.row(16).startswith("hello") and s.row(16).endswith("world 8") and s.row(18).strip() == "",
+          "eight lines: %r" % s.row(16))
+    check(s.colour(3, s.column_of(3, "\u4e16"))[0] == 2, "glosses in green: %r" % (s.colour(3, 4),))
+    check(s.row(23).endswith(" r-\u8a33"), "the key help names r: %r" % s.row(23))
+    v.keys("PageDown")
+    s = v.wait_for(lambda s: s.row(2).endswith("world 9"), "the next half page")
+    check(gloss_under(s, 2, "hello", "\u3053\u3093\u306b\u3061\u306f"), "glosses after PgDn: %r" % s.row(3))
+    resize(v, 100, 31)
+    s = v.wait_for(lambda s: len(s.rows) == 31 and s.row(22).endswith("world 19"), "eleven lines at 100 x 31")
+    check(gloss_under(s, 22, "world", "\u4e16\u754c"), "glosses after the resize: %r" % s.row(23))
+    check_frame(s, 100, 31)
+    check(s.column_of(29, " r-\u8a33") == 75, "the key help still names r: %r" % s.row(29))
+    resize(v, 80, 25)
+    v.wait_for(lambda s: len(s.rows) == 25 and s.row(23).startswith(" F1-Exit"), "80 x 25 again")
+    v.keys("g", "r")
+    s = v.wait_for(lambda s: s.row(3).startswith("hello world 2"), "a line a row again")
+    check(s.rows == designed.rows and s.colours == designed.colours,
+          "the designed screen again:\n%s\n---\n%s" % (s.text(), designed.text()))
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
 
 
 @scenario
@@ -1177,6 +1242,8 @@ def main():
         utf8_text_shows_its_characters,
         ctrl_c_ends_and_ctrl_z_suspends,
         base_form_hint_and_the_look_up_log,
+        a_look_up_logs_the_file_line_and_sentence,
+        gloss_line_shown_paged_resized_and_hidden,
         look_up_log_turned_off,
         lines_counted_behind_the_first_page,
         empty_text_counts_no_line,

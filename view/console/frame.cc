@@ -22,16 +22,19 @@ void title(Video& video, ScreenConsole& con, std::string_view name) {
 }
 
 void menu(Video& video, ScreenConsole& con) {
-  const int help = video.bottom_row() - 1;
   bar(video, con, 1, kTextBarAttr);
   video.go_xy(37, 1);
   con.print("\xc3\xb7\xbd\xc4");  // "ﾃｷｽﾄ"
   bar(video, con, video.bottom_row() - 5, kDictionaryBarAttr);
   video.go_xy(34, video.bottom_row() - 5);
   con.print("\x81\x40\x8e\xab\x8f\x91\xd7\xb2\xdd");  // "　辞書ﾗｲﾝ"
+  start_up_help(video, con);
+}
+
+void start_up_help(Video& video, ScreenConsole& con) {
   // " (ｶｰｿﾙを英単語の先頭に置いて)="
   help_row(video, con,
-           {help, kInfoAttr, 0, kHintAttr,
+           {video.bottom_row() - 1, kInfoAttr, 0, kHintAttr,
             " (\xb6\xb0\xbf\xd9\x82\xf0\x89\x70\x92\x50\x8c\xea\x82\xcc\x90\xe6\x93\xaa\x82\xc9"
             "\x92\x75\x82\xa2\x82\xc4)=",
             45, "Enter"});

@@ -47,5 +47,7 @@ void title(Video& video, ScreenConsole& con, std::string_view name);
 // Draws the two header bars and the start-up key help; the console's
 // attribute is kNormalAttr afterwards.
 void menu(Video& video, ScreenConsole& con);
+// Draws the start-up key help alone, as menu does.
+void start_up_help(Video& video, ScreenConsole& con);
 
 }  // namespace kvt

@@ -1,4 +1,4 @@
-#include "converter/formats/interlinear_layout.h"
+#include "common/interlinear_layout.h"
 
 #include <algorithm>
 

@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/io/text_encoding.h"
+#include "common/display_width.h"
 
 namespace kvt {
 
