@@ -82,7 +82,7 @@ def reference_chapter(path):
         lines = f.read().replace("\u00a0", " ").split("\n")
     start = lines.index("Chapter 2. Debian package management")
     end = lines.index("2.1.8. First response to package management troubles")
-    kept = [line for line in lines[start:end] if not re.match(r"\s*[|+]", line)]
+    kept = [line for line in lines[start:end] if not re.match(r"\s*(\||\+-)", line)]
     return "\n".join(kept) + "\n"
 
 
