@@ -116,7 +116,6 @@ def convert(build, folder, name, extra=()):
                          stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
         return None, run.stderr.strip().splitlines()[:1]
-    lacking = set()
     with open(unknown, encoding="utf-8") as f:
         lacking = {line.split("\t")[0].lower() for line in f if not line.startswith("#")}
     rows = []
