@@ -4,7 +4,6 @@
 
 #include "exporter/http_post.h"
 #include "exporter/json_text.h"
-#include "exporter/local_url.h"
 
 namespace kvt {
 namespace {
@@ -41,26 +40,24 @@ std::string add_note_request(const Note& note, const CardFileOptions& options) {
          "]}}}";
 }
 
-Status add_to_anki(const std::string& url, const CardFileOptions& options,
+Status add_to_anki(const LocalUrl& url, const CardFileOptions& options,
                    const std::vector<Note>& notes, AnkiTally* tally) {
-  LocalUrl address;
-  Status s = parse_local_url(url, &address);
-  if (!s.ok()) return s;
   for (const Note& note : notes) {
     HttpReply reply;
-    s = http_post(address, add_note_request(note, options), &reply);
+    Status s = http_post(url, add_note_request(note, options), &reply);
     if (!s.ok()) return s;
     if (reply.status != 200)
-      return Status::error("AnkiConnect at", url, "HTTP status " + std::to_string(reply.status));
+      return Status::error("AnkiConnect at", url.text,
+                           "HTTP status " + std::to_string(reply.status));
     std::optional<std::string> error;
     s = json_member_string(reply.body, "error", &error);
-    if (!s.ok()) return Status::error("AnkiConnect at", url, s.cause());
+    if (!s.ok()) return Status::error("AnkiConnect at", url.text, s.cause());
     if (!error) {
       ++tally->added;
     } else if (error->find(kDuplicate) != std::string::npos) {
       ++tally->duplicates;
     } else {
-      return Status::error("AnkiConnect at", url,
+      return Status::error("AnkiConnect at", url.text,
                            "cannot add the card of \"" + note.word + "\": " + *error);
     }
   }

@@ -7,6 +7,7 @@
 
 #include "common/status.h"
 #include "exporter/card_file.h"
+#include "exporter/local_url.h"
 #include "exporter/note.h"
 
 namespace kvt {
@@ -28,10 +29,10 @@ struct AnkiTally {
   size_t duplicates = 0;  // left out: Anki has them already
 };
 
-// Adds every note through AnkiConnect at url (refused unless it is an
-// address of this machine). A duplicate is counted and passed over; any other
-// error of AnkiConnect stops, naming the note's word and the error.
-Status add_to_anki(const std::string& url, const CardFileOptions& options,
+// Adds every note through AnkiConnect at url, one request a note. A
+// duplicate is counted and passed over; any other error of AnkiConnect
+// stops, naming the address, the note's word and the error.
+Status add_to_anki(const LocalUrl& url, const CardFileOptions& options,
                    const std::vector<Note>& notes, AnkiTally* tally);
 
 }  // namespace kvt

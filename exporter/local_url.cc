@@ -33,6 +33,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 Status parse_local_url(std::string_view url, LocalUrl* out) {
   *out = LocalUrl();
+  out->text = std::string(url);
   const auto refuse = [&](const std::string& cause) {
     return Status::error("cannot use the address", std::string(url), cause);
   };

@@ -11,6 +11,7 @@
 namespace kvt {
 
 struct LocalUrl {
+  std::string text;  // as given
   // The numeric addresses to try in turn: "127.0.0.1" and "::1" for
   // localhost, else the one address given.
   std::vector<std::string> addresses;

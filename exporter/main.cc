@@ -112,13 +112,21 @@ int run(int argc, char** argv) {
     Console().print("kvtexport " + std::string(kVersion) + "\n");
     return 0;
   }
+  LocalUrl anki;
+  if (!options.anki_connect.empty()) {
+    const Status s = parse_local_url(options.anki_connect, &anki);
+    if (!s.ok()) {
+      report_error(kProgram, s);
+      return 1;
+    }
+  }
   std::vector<Card> cards;
   if (!collect(options, &cards)) return 1;
   std::vector<Note> notes;
   for (const Card& card : cards) notes.push_back(note_of(card));
   if (!options.anki_connect.empty()) {
     AnkiTally tally;
-    const Status added = add_to_anki(options.anki_connect, options.file, notes, &tally);
+    const Status added = add_to_anki(anki, options.file, notes, &tally);
     // What went in before a failure went in: the count says so.
     Console(2).print(strprintf("kvtexport: %zu cards added to Anki, %zu it had already\n",
                                tally.added, tally.duplicates));
