@@ -95,6 +95,16 @@ class Folder:
                               cwd=self.dir.name)
 
 
+def assert_fails_writing_nothing(test, folder, cases):
+    """Each (arguments, message) of cases, run with --output: exit status 1, the
+    message alone on standard error, and no file."""
+    for args, message in cases:
+        with test.subTest(args=args):
+            run = folder.run(*args, "--output=" + folder.path + "cards.txt")
+            test.assertEqual((run.returncode, run.stdout, run.stderr.decode()), (1, b"", message))
+            test.assertFalse(os.path.exists(folder.path + "cards.txt"))
+
+
 class CardsFileTest(unittest.TestCase):
     def test_a_reading_session_gives_four_cards_with_their_sentences(self):
         folder = Folder(self, SESSION)
@@ -216,12 +226,7 @@ class OutputFileTest(unittest.TestCase):
              "kvtexport: cannot use the address http://192.168.1.2:8765: it is no address of "
              "this machine (localhost, 127.0.0.0/8, [::1])\n"),
         ]
-        for args, message in cases:
-            with self.subTest(args=args):
-                run = folder.run(*args, "--output=" + folder.path + "cards.txt")
-                self.assertEqual((run.returncode, run.stdout, run.stderr.decode()),
-                                 (1, b"", message))
-                self.assertFalse(os.path.exists(folder.path + "cards.txt"))
+        assert_fails_writing_nothing(self, folder, cases)
 
 
 class AnkiConnectTest(unittest.TestCase):
@@ -284,12 +289,7 @@ class AnkiConnectTest(unittest.TestCase):
              % closed_url.rsplit(":", 1)[1]),
         ]
         folder = Folder(self, SESSION)
-        for args, message in cases:
-            with self.subTest(args=args):
-                run = folder.run(*args, "--output=" + folder.path + "cards.txt")
-                self.assertEqual((run.returncode, run.stdout, run.stderr.decode()),
-                                 (1, b"", message))
-                self.assertFalse(os.path.exists(folder.path + "cards.txt"))
+        assert_fails_writing_nothing(self, folder, cases)
 
 
 if __name__ == "__main__":
