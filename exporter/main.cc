@@ -84,9 +84,10 @@ bool collect(const ExportOptions& options, std::vector<Card>* cards) {
   return true;
 }
 
-// Writes text to standard output, or as the whole new file at path.
+// Writes text to standard output (path empty or "-"), or as the whole new
+// file at path.
 Status write_cards(const std::string& path, std::string_view text) {
-  if (path.empty()) {
+  if (path.empty() || path == "-") {
     if (!write_all(1, text)) return Status::from_errno("cannot write", "standard output");
     return Status();
   }

@@ -215,6 +215,19 @@ class OutputFileTest(unittest.TestCase):
                 self.assertEqual(read_bytes(out), before)
                 self.assertEqual([n for n in os.listdir(folder.path) if n.startswith(".")], [])
 
+    def test_standard_output_that_cannot_be_written_is_named(self):
+        folder = Folder(self, SESSION)
+        for args in [[], ["--output=-"]]:
+            with self.subTest(args=args), open("/dev/full", "wb") as full:
+                env = dict(os.environ, KVT=folder.path, LC_ALL="C.UTF-8")
+                run = subprocess.run([KVTEXPORT, *args], stdout=full, stderr=subprocess.PIPE,
+                                     env=env, cwd=folder.dir.name)
+                self.assertEqual((run.returncode, run.stderr.decode()),
+                                 (1, "kvtexport: cannot write standard output: "
+                                     "No space left on device\n"))
+        run = folder.run("-o", "-")
+        self.assertEqual(read_cards(run.stdout.decode(), "\t")[1], SESSION_CARDS)
+
     def test_a_wrong_command_line_writes_nothing(self):
         folder = Folder(self, SESSION)
         cases = [
