@@ -11,29 +11,38 @@ std::optional<CardPlace> owned(const std::optional<LogPlace>& place) {
 }  // namespace
 
 void CardCollection::add(const LogRecord& record) {
-  const std::string word(record.word);
   if (record.event == LogEvent::kMissing) {
-    if (record.place) missing_[word] = *owned(record.place);
+    if (!record.place) return;
+    const auto missing = missing_.find(record.word);
+    if (missing == missing_.end()) {
+      missing_.emplace(std::string(record.word), *owned(record.place));
+    } else {
+      missing->second = *owned(record.place);
+    }
     return;
   }
-  std::optional<CardPlace> place = owned(record.place);
-  if (record.event == LogEvent::kRegistered) {
-    const auto missing = missing_.find(word);
+  // The place of the word's missing look-up, taken by its registration.
+  std::optional<CardPlace> lent;
+  if (record.event == LogEvent::kRegistered && !missing_.empty()) {
+    const auto missing = missing_.find(record.word);
     if (missing != missing_.end()) {
-      if (!place) place = std::move(missing->second);
+      lent = std::move(missing->second);
       missing_.erase(missing);
     }
   }
   if (!record.japanese || record.japanese->empty()) return;
-  auto key = std::make_pair(word, std::string(*record.japanese));
-  const auto known = index_.find(key);
+  key_.assign(record.word);
+  key_ += '\0';
+  key_ += *record.japanese;
+  const auto known = index_.find(std::string_view(key_));
   if (known != index_.end()) {
     Card& card = cards_[known->second];
-    if (!card.place) card.place = std::move(place);
+    if (!card.place) card.place = record.place ? owned(record.place) : std::move(lent);
     return;
   }
-  index_.emplace(std::move(key), cards_.size());
-  cards_.push_back(Card{word, std::string(*record.japanese), std::move(place)});
+  index_.emplace(key_, cards_.size());
+  cards_.push_back(Card{std::string(record.word), std::string(*record.japanese),
+                        record.place ? owned(record.place) : std::move(lent)});
 }
 
 void CardCollection::add_log(std::string_view bytes, std::string_view since,

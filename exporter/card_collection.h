@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "common/look_up_log_format.h"
@@ -54,10 +53,20 @@ class CardCollection {
   std::vector<Card>& cards() { return cards_; }
 
  private:
+  // Finds a string key by any string_view, without making a string of it.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  template <typename Value>
+  using StringMap = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
   std::vector<Card> cards_;
-  std::map<std::pair<std::string, std::string>, size_t, std::less<>> index_;
+  // The card of each word and rendering, by the key word + '\0' + rendering.
+  StringMap<size_t> index_;
+  std::string key_;  // the key being looked up
   // The place of each missing word's last look-up, until it is registered.
-  std::unordered_map<std::string, CardPlace> missing_;
+  StringMap<CardPlace> missing_;
 };
 
 }  // namespace kvt
