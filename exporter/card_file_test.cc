@@ -49,7 +49,8 @@ TEST(CardFileTest, HeadersSayHowToReadTheFile) {
 }
 
 Card card(std::string word, std::string rendering, std::string file, std::string sentence) {
-  return Card{std::move(word), std::move(rendering), CardPlace{std::move(file), 12, sentence}};
+  return Card{std::move(word), std::move(rendering),
+              CardPlace{std::move(file), 12, std::move(sentence)}};
 }
 
 TEST(CardFileTest, WritesEachCardAsOneRecordOfUtf8Html) {
