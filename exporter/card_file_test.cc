@@ -74,6 +74,10 @@ TEST(CardFileTest, WritesEachCardAsOneRecordOfUtf8Html) {
       {card("dog", "\x82", "s", "dog\rday"), "dog\t?\t\"<b>dog</b>\rday\"\ts:12\tkvt\n",
        "dog,?,\"<b>dog</b>\rday\",s:12,kvt\n"},
       {Card{"owl", "O", std::nullopt}, "owl\tO\t\t\tkvt\n", "owl,O,,,kvt\n"},
+      // A word that is no ASCII is found in the sentence by its UTF-8 form: its
+      // Shift-JIS byte (half-width katakana) is the last byte of the UTF-8 one.
+      {card("\xab", "x", "s", "\xab"), "\xef\xbd\xab\tx\t<b>\xef\xbd\xab</b>\ts:12\tkvt\n",
+       "\xef\xbd\xab,x,<b>\xef\xbd\xab</b>,s:12,kvt\n"},
   };
   const std::string tab_headers = card_file({}, {Separator::kTab, "", ""});
   const std::string comma_headers = card_file({}, {Separator::kComma, "", ""});

@@ -10,9 +10,10 @@ namespace kvt {
 // that it shows as it stands.
 std::string html_escaped(std::string_view text);
 
-// sentence (UTF-8) HTML-escaped, with every occurrence of word (ASCII) in it
-// that stands as a whole word (no ASCII letter or digit on either side), in
-// any case, between <b> and </b>.
+// sentence (UTF-8) HTML-escaped, with every occurrence of word (UTF-8) in it
+// that stands as a whole word (no ASCII letter or digit on either side), its
+// ASCII letters in any case, between <b> and </b>. Since both are UTF-8, an
+// occurrence begins and ends between characters.
 std::string marked_sentence(std::string_view sentence, std::string_view word);
 
 }  // namespace kvt

@@ -19,7 +19,7 @@ Note note_of(const Card& card) {
   note.word = html_escaped(utf8_of(card.word));
   note.rendering = html_escaped(utf8_of(card.rendering));
   if (card.place) {
-    note.sentence = marked_sentence(utf8_of(card.place->sentence), card.word);
+    note.sentence = marked_sentence(utf8_of(card.place->sentence), utf8_of(card.word));
     note.source = html_escaped(utf8_of(card.place->file)) + ":" + std::to_string(card.place->line);
   }
   note.tags.emplace_back(kCardTag);
