@@ -59,6 +59,9 @@ def start(collection):
         protocol_version = "HTTP/1.1"
 
         def do_POST(self):
+            if self.path != "/" or self.headers.get("Content-Type") != "application/json":
+                self.send_error(404)
+                return
             body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
             request = json.loads(body.decode("utf-8"))
             collection.requests.append(request)

@@ -278,8 +278,10 @@ class AnkiConnectTest(unittest.TestCase):
             self.assertEqual(read_cards(f.read(), "\t")[1], SESSION_CARDS)
 
     def test_a_named_note_type_gets_the_fields_by_name(self):
+        # localhost is tried as 127.0.0.1 first, where the stand-in listens.
         folder = Folder(self, SESSION)
-        run = folder.run("--ankiconnect=" + self.url, "--notetype=Study card", "--deck=English")
+        url = "http://localhost:%d/" % self.server.server_address[1]
+        run = folder.run("--ankiconnect=" + url, "--notetype=Study card", "--deck=English")
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertEqual([n["fields"] for n in self.collection.notes],
                          [dict(zip(["Word", "Rendering", "Sentence", "Source"], card[:4]))
@@ -296,6 +298,9 @@ class AnkiConnectTest(unittest.TestCase):
              "kvtexport: 0 cards added to Anki, 0 it had already\n"
              "kvtexport: AnkiConnect at %s: cannot add the card of \"hello\": deck was not "
              "found: Nowhere\n" % self.url),
+            (["--ankiconnect=" + self.url + "/other"],
+             "kvtexport: 0 cards added to Anki, 0 it had already\n"
+             "kvtexport: AnkiConnect at %s/other: HTTP status 404\n" % self.url),
             (["--ankiconnect=" + closed_url],
              "kvtexport: 0 cards added to Anki, 0 it had already\n"
              "kvtexport: cannot connect to 127.0.0.1:%s: Connection refused\n"
