@@ -9,7 +9,8 @@
 // the local time, what happened, the word (lower case) and, except for a
 // missing word, " : " and its Japanese side (which may be empty); then the
 // place of the look-up: the text's file name, its line (from 1) and that
-// line as the viewer shows it. Lines written before places were logged end
+// line as the viewer shows it, the name and the line in Shift-JIS like the
+// rest. Lines written before places were logged end
 // behind the word or its Japanese side.
 #pragma once
 
