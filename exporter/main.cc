@@ -1,9 +1,7 @@
 // kvtexport: the words looked up and registered in the viewer, as study
 // cards for Anki.
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <memory>
 #include <new>
@@ -17,6 +15,7 @@
 #include "common/dos_text.h"
 #include "common/look_up_log_format.h"
 #include "common/regular_file.h"
+#include "common/unique_fd.h"
 #include "common/version.h"
 #include "exporter/anki_connect.h"
 #include "exporter/card_collection.h"
@@ -29,17 +28,6 @@ namespace kvt {
 namespace {
 
 constexpr std::string_view kProgram = "kvtexport";
-
-// Writes all of bytes to fd; false with errno set on failure.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
 
 Status read_log(const std::string& path, std::string* bytes) {
   UniqueFd fd;
@@ -88,13 +76,15 @@ bool collect(const ExportOptions& options, std::vector<Card>* cards) {
 // file at path.
 Status write_cards(const std::string& path, std::string_view text) {
   if (path.empty() || path == "-") {
-    if (!write_all(1, text)) return Status::from_errno("cannot write", "standard output");
+    if (!write_all(1, text.data(), text.size()))
+      return Status::from_errno("cannot write", "standard output");
     return Status();
   }
   std::unique_ptr<AtomicFile> file;
   Status s = AtomicFile::create(path, &file);
   if (!s.ok()) return s;
-  if (!write_all(file->fd(), text)) return Status::from_errno("cannot write", path);
+  if (!write_all(file->fd(), text.data(), text.size()))
+    return Status::from_errno("cannot write", path);
   return file->commit();
 }
 
