@@ -1,125 +1,132 @@
 #include "common/look_up_log_format.h"
 
-#include <algorithm>
+#include <charconv>
 #include <ctime>
-#include <vector>
-
-#include "common/sjis.h"
 
 namespace kvt {
 namespace {
 
-// How far the text around the word is read on each side: beyond what the
-// longest sentence kept can reach.
-constexpr size_t kContext = 2 * kMaxSentence;
+constexpr std::string_view kStampPattern = "0000-00-00 00:00:00";
+constexpr std::string_view kJapaneseMark = " : ";
+constexpr LogEvent kEvents[] = {LogEvent::kFound, LogEvent::kMissing, LogEvent::kRegistered,
+                                LogEvent::kChanged};
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_end_mark(char c) { return c == '.' || c == '!' || c == '?'; }
-bool is_closer(char c) { return c == '"' || c == '\'' || c == ')' || c == ']'; }
-
-bool blank_line(std::string_view line) { return std::all_of(line.begin(), line.end(), is_blank); }
-
-// Each tab, CR and line end as one blank.
-std::string one_line(std::string_view text) {
-  std::string out(text);
-  std::replace_if(
-      out.begin(), out.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
-  return out;
-}
-
-// The first offset at or behind from that surely starts a character: a byte
-// below 0x40 is never the trail byte of a double-byte one.
-size_t character_start(std::string_view text, size_t from) {
-  while (from < text.size() && static_cast<unsigned char>(text[from]) >= 0x40) ++from;
-  return from;
-}
-
-// The text around the word: the lines before and behind line i up to a line
-// of blanks, about kContext bytes on each side; *word is where the word
-// starts in it.
-std::string around(const LineAt& line_at, long long i, size_t at, size_t length, size_t* word) {
-  const std::string line = line_at(i).value_or(std::string());
-  const size_t from = at > kContext ? character_start(line, at - kContext) : 0;
-  const size_t to = std::min(line.size(), at + length + kContext);
-  std::string before = line.substr(from, at - from);
-  for (long long k = i - 1; k >= 0 && before.size() < kContext; --k) {
-    const std::optional<std::string> l = line_at(k);
-    if (!l || blank_line(*l)) break;
-    before.insert(0, *l);
+bool is_stamp(std::string_view text) {
+  if (text.size() != kStampPattern.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (kStampPattern[i] == '0' ? !digit : text[i] != kStampPattern[i]) return false;
   }
-  std::string behind = line.substr(at, to - at);
-  for (long long k = i + 1; behind.size() < kContext + length && to == line.size(); ++k) {
-    const std::optional<std::string> l = line_at(k);
-    if (!l || blank_line(*l)) break;
-    behind += *l;
-  }
-  *word = before.size();
-  return before + behind;
+  return true;
 }
 
-// Whether the end mark at p ends a sentence: closers, then a blank or the end.
-bool ends_sentence(std::string_view text, size_t p, size_t* behind) {
-  size_t q = p + 1;
-  while (q < text.size() && is_closer(text[q])) ++q;
-  *behind = q;
-  return q == text.size() || is_blank(text[q]);
+// Appends field with every byte of breaks made a space.
+void append_field(std::string_view field, std::string_view breaks, std::string* out) {
+  for (const char c : field) *out += breaks.find(c) == std::string_view::npos ? c : ' ';
 }
 
-// Cuts sentence to at most kMaxSentence bytes around the word at word, at
-// character boundaries.
-std::string cut(const std::string& sentence, size_t word, size_t length) {
-  if (sentence.size() <= kMaxSentence) return sentence;
-  std::vector<size_t> starts;
-  for (size_t k = 0; k < sentence.size();) {
-    starts.push_back(k);
-    k += is_sjis_lead(static_cast<unsigned char>(sentence[k])) ? 2 : 1;
-  }
-  starts.push_back(sentence.size());
-  const size_t middle = word + length / 2;
-  const size_t want = std::min(middle > kMaxSentence / 2 ? middle - kMaxSentence / 2 : 0,
-                               sentence.size() - kMaxSentence);
-  const size_t from = *std::lower_bound(starts.begin(), starts.end(), want);
-  const size_t to = *(std::upper_bound(starts.begin(), starts.end(), from + kMaxSentence) - 1);
-  return sentence.substr(from, to - from);
+Status bad(std::string cause) { return Status::error("", "", std::move(cause)); }
+
+// The place behind the first TAB: file, line and sentence, TAB-separated.
+Status parse_place(std::string_view rest, LogPlace* place) {
+  const size_t file_end = rest.find('\t');
+  const size_t line_end =
+      file_end == std::string_view::npos ? file_end : rest.find('\t', file_end + 1);
+  if (line_end == std::string_view::npos)
+    return bad("the place needs a file, a line and a sentence, separated by TABs");
+  place->file = rest.substr(0, file_end);
+  const std::string_view number = rest.substr(file_end + 1, line_end - file_end - 1);
+  const auto [end, error] =
+      std::from_chars(number.data(), number.data() + number.size(), place->line);
+  if (number.empty() || error != std::errc() || end != number.data() + number.size() ||
+      place->line == 0)
+    return bad("the line number \"" + std::string(number) + "\" is no number from 1 up");
+  place->sentence = rest.substr(line_end + 1);
+  return Status();
 }
 
 }  // namespace
 
-std::string log_line(long long when, std::string_view what, std::string_view word,
-                     std::optional<std::string_view> japanese, const LogPlace& place) {
+std::string_view log_event_name(LogEvent event) {
+  switch (event) {
+    case LogEvent::kFound:
+      return "found";
+    case LogEvent::kMissing:
+      return "missing";
+    case LogEvent::kRegistered:
+      return "registered";
+    case LogEvent::kChanged:
+      return "changed";
+  }
+  return "";
+}
+
+std::string log_time_stamp(long long when) {
   const auto t = static_cast<std::time_t>(when);
   struct tm local {};
   char stamp[32] = "";
   if (::localtime_r(&t, &local) != nullptr)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-  std::string line = std::string(stamp) + " " + std::string(what) + " " + std::string(word);
-  if (japanese) line += " : " + std::string(*japanese);
-  return line + "\t" + one_line(place.file) + "\t" + std::to_string(place.line) + "\t" +
-         one_line(place.sentence);
+  return stamp;
 }
 
-std::string sentence_around(const LineAt& line_at, long long i, size_t at, size_t length) {
-  size_t word = 0;
-  const std::string text = around(line_at, i, at, length, &word);
-  size_t start = 0;
-  for (size_t p = word; p > 0; --p) {
-    size_t behind = 0;
-    if (is_end_mark(text[p - 1]) && ends_sentence(text, p - 1, &behind) && behind <= word) {
-      start = behind;
-      break;
-    }
+std::string format_log_line(const LogRecord& record) {
+  constexpr std::string_view kFieldBreaks = "\t\r\n";
+  std::string line(record.stamp);
+  line += ' ';
+  line += log_event_name(record.event);
+  line += ' ';
+  append_field(record.word, kFieldBreaks, &line);
+  if (record.japanese) {
+    line += kJapaneseMark;
+    append_field(*record.japanese, kFieldBreaks, &line);
   }
-  size_t end = text.size();
-  for (size_t p = word + length; p < text.size(); ++p) {
-    size_t behind = 0;
-    if (is_end_mark(text[p]) && ends_sentence(text, p, &behind)) {
-      end = behind;
-      break;
-    }
+  if (record.place) {
+    line += '\t';
+    append_field(record.place->file, kFieldBreaks, &line);
+    line += '\t';
+    line += std::to_string(record.place->line);
+    line += '\t';
+    append_field(record.place->sentence, "\r\n", &line);
   }
-  while (start < word && is_blank(text[start])) ++start;
-  while (end > word + length && is_blank(text[end - 1])) --end;
-  return one_line(cut(text.substr(start, end - start), word - start, length));
+  return line;
+}
+
+Status parse_log_line(std::string_view line, LogRecord* out) {
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  *out = LogRecord();
+  if (line.size() <= kStampPattern.size() || !is_stamp(line.substr(0, kStampPattern.size())) ||
+      line[kStampPattern.size()] != ' ')
+    return bad("no time stamp (YYYY-MM-DD HH:MM:SS) at its start");
+  out->stamp = line.substr(0, kStampPattern.size());
+  std::string_view head = line.substr(kStampPattern.size() + 1);
+  const size_t tab = head.find('\t');
+  if (tab != std::string_view::npos) {
+    LogPlace place;
+    const Status s = parse_place(head.substr(tab + 1), &place);
+    if (!s.ok()) return s;
+    out->place = place;
+    head = head.substr(0, tab);
+  }
+  const size_t space = head.find(' ');
+  const std::string_view name = head.substr(0, space);
+  bool known = false;
+  for (const LogEvent event : kEvents) {
+    if (log_event_name(event) != name) continue;
+    out->event = event;
+    known = true;
+  }
+  if (!known) return bad("unknown event \"" + std::string(name) + "\"");
+  const std::string_view rest = space == std::string_view::npos ? "" : head.substr(space + 1);
+  const size_t mark = rest.find(kJapaneseMark);
+  out->word = rest.substr(0, mark);
+  if (out->word.empty() || out->word.find(' ') != std::string_view::npos)
+    return bad("no single word behind \"" + std::string(name) + "\"");
+  const bool missing = out->event == LogEvent::kMissing;
+  if (missing != (mark == std::string_view::npos))
+    return bad(missing ? "a missing word with a Japanese side" : "no Japanese side behind \" : \"");
+  if (!missing) out->japanese = rest.substr(mark + kJapaneseMark.size());
+  return Status();
 }
 
 }  // namespace kvt

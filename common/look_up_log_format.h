@@ -1,55 +1,70 @@
-// The look-up log's line format (KVT.LOG, written by the viewer): one line
-// per look-up, registration and change, Shift-JIS, CR LF line ends:
-//
-//   DATE TIME WHAT WORD[ : JAPANESE]<TAB>FILE<TAB>LINE<TAB>SENTENCE
-//
-// DATE TIME is the local time as "2026-12-20 13:05:12"; WHAT is found,
-// missing, registered or changed; WORD the word in lower case; " : JAPANESE"
-// its Japanese side (not for missing). Behind them, TAB-separated: the text
-// file's name as the user gave it, the number (from 1) of the text line that
-// holds the word, and the sentence around the word:
+// The line format of the look-up log KVT.LOG: the one place that writes and
+// reads it. A line (Shift-JIS, CR LF at its end in the file) is
 //
 //   2026-12-20 13:05:12 found hello : こんにちは<TAB>story.txt<TAB>12<TAB>"Hello," he said.
+//   2026-12-20 13:05:20 missing quokka<TAB>story.txt<TAB>14<TAB>A quokka smiled.
+//   2026-12-20 13:05:31 registered quokka : クオッカ<TAB>story.txt<TAB>14<TAB>A quokka smiled.
+//   2026-12-20 13:06:02 changed hello : やあ<TAB>story.txt<TAB>12<TAB>"Hello," he said.
 //
-// The sentence runs from behind the end of the sentence before (a . ! or ?
-// followed by a blank or a line end, with the closing quotes and brackets
-// behind it) up to and with its own end, across the text's line ends but not
-// across a line of blanks; blanks at its ends are dropped. It is at most
-// kMaxSentence bytes, cut around the word at a character boundary. In the
-// name and the sentence each tab, CR and line end is one blank, so that a
-// line holds exactly three TABs. Lines without the three fields (written
-// before they were added) are read as look-ups without a place.
+// the local time, what happened, the word (lower case) and, except for a
+// missing word, " : " and its Japanese side (which may be empty); then the
+// place of the look-up: the text's file name, its line (from 1) and that
+// line as the viewer shows it, the name and the line in Shift-JIS like the
+// rest. Lines written before places were logged end
+// behind the word or its Japanese side.
 #pragma once
 
-#include <cstddef>
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/status.h"
+
 namespace kvt {
 
-constexpr size_t kMaxSentence = 400;
+// The log's name, beside the dictionary: KVT + "KVT.LOG".
+constexpr std::string_view kLookUpLogName = "KVT.LOG";
 
-// Where a looked-up word stands in the text.
-struct LogPlace {
-  std::string file;      // the text file's name as the user gave it, Shift-JIS
-  long long line = 0;    // from 1
-  std::string sentence;  // as sentence_around gives it
+enum class LogEvent {
+  kFound,       // a look-up of a word the dictionary has
+  kMissing,     // a look-up of a word it lacks
+  kRegistered,  // the word had no entry and was given one
+  kChanged,     // the word's entry was given another Japanese side
 };
 
-// The log line without its line end, for a time given as seconds since the
-// epoch: what happened to the word and, when it has one, its Japanese side,
-// and where the word stands.
-std::string log_line(long long when, std::string_view what, std::string_view word,
-                     std::optional<std::string_view> japanese, const LogPlace& place);
+// The event's word in the line: "found", "missing", "registered", "changed".
+std::string_view log_event_name(LogEvent event);
 
-// A shown line of the text by its number from 0, with its line end when it
-// has one; nullopt behind the last line.
-using LineAt = std::function<std::optional<std::string>(long long i)>;
+// Where the word was looked up.
+struct LogPlace {
+  std::string_view file;      // the text's name
+  uint64_t line = 0;          // its line, from 1
+  std::string_view sentence;  // the sentence around the word (common/log_sentence.h)
+};
 
-// The sentence around the word of length bytes at offset at of line i, as
-// the log holds it.
-std::string sentence_around(const LineAt& line_at, long long i, size_t at, size_t length);
+struct LogRecord {
+  std::string_view stamp;  // local time, "YYYY-MM-DD HH:MM:SS"
+  LogEvent event = LogEvent::kFound;
+  std::string_view word;
+  std::optional<std::string_view> japanese;  // none for kMissing, always one for the others
+  std::optional<LogPlace> place;             // none on old lines
+};
+
+// The local time of when (seconds since the epoch) as a line's stamp.
+std::string log_time_stamp(long long when);
+
+// The line of record without its line end. A TAB, CR or LF in the word, the
+// Japanese side or the file name, and a CR or LF in the sentence, become a
+// space, so that the line parses back into the same fields (a TAB in the
+// sentence stays: the sentence is the rest of the line).
+std::string format_log_line(const LogRecord& record);
+
+// Reads line (without its LF; a CR at its end is dropped) into *out, whose
+// views point into line. On failure *out is unspecified and the status's
+// cause says what is wrong with the line ("no time stamp", "unknown event
+// \"looked\"", ...); its action and path are empty, for the caller to name
+// the file and the line.
+Status parse_log_line(std::string_view line, LogRecord* out);
 
 }  // namespace kvt

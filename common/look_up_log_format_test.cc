@@ -2,83 +2,139 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-#include <vector>
+#include <string>
 
 namespace kvt {
 namespace {
 
-TEST(LookUpLogFormat, LineHasTheLocalDateAndTimeAndThePlace) {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
-  const LogPlace place{"story.txt", 12, "\"Hello,\" he said."};
-  EXPECT_EQ(log_line(0, "registered", "ant", "\x8b\x61", place),
-            "1970-01-01 00:00:00 registered ant : \x8b\x61\tstory.txt\t12\t\"Hello,\" he said.");
-  EXPECT_EQ(log_line(86399, "missing", "ant", std::nullopt, place),
-            "1970-01-01 23:59:59 missing ant\tstory.txt\t12\t\"Hello,\" he said.");
-  // A name with a tab or a line end keeps the line's three fields.
-  EXPECT_EQ(log_line(0, "missing", "ant", std::nullopt, {"a\tb\nc.txt", 1, "x\ty\r\nz"}),
-            "1970-01-01 00:00:00 missing ant\ta b c.txt\t1\tx y  z");
-}
+// "こんにちは" and "クオッカ" in Shift-JIS; the second byte of "ソ" is a backslash.
+constexpr std::string_view kHello = "\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd";
+constexpr std::string_view kQuokka =
+    "\x83N\x83I\x83"
+    "b\x83J";
+constexpr std::string_view kSo = "\x83\x5c";
 
-// The sentence around the word marked [word] in text, whose lines end with
-// '\n'.
-std::string sentence_of(const std::string& marked) {
-  const size_t open = marked.find('[');
-  const size_t close = marked.find(']');
-  std::string text = marked;
-  text.erase(close, 1);
-  text.erase(open, 1);
-  std::vector<std::string> lines;
-  for (size_t from = 0; from < text.size();) {
-    const size_t end = text.find('\n', from);
-    const size_t next = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(from, next - from));
-    from = next;
+struct ParseCase {
+  std::string line;
+  LogEvent event;
+  std::string word;
+  std::optional<std::string> japanese;
+  std::optional<std::string> file;  // and line and sentence, when given
+  uint64_t line_number;
+  std::string sentence;
+};
+
+TEST(LookUpLogFormatTest, ReadsEveryKindOfLine) {
+  const std::string stamp = "2026-12-20 13:05:12 ";
+  const ParseCase cases[] = {
+      {stamp + "found hello : " + std::string(kHello) + "\tstory.txt\t12\t\"Hello,\" he said.",
+       LogEvent::kFound, "hello", std::string(kHello), "story.txt", 12, "\"Hello,\" he said."},
+      {stamp + "missing quokka\tstory.txt\t14\tA quokka smiled.\r", LogEvent::kMissing, "quokka",
+       std::nullopt, "story.txt", 14, "A quokka smiled."},
+      {stamp + "registered quokka : " + std::string(kQuokka) + "\tdir/a b.txt\t1\t",
+       LogEvent::kRegistered, "quokka", std::string(kQuokka), "dir/a b.txt", 1, ""},
+      // The sentence is the rest of the line, TABs and a Shift-JIS trail byte that reads as
+      // a backslash included.
+      {stamp + "changed hello : x\ts.txt\t3\ta\tb " + std::string(kSo), LogEvent::kChanged, "hello",
+       "x", "s.txt", 3, "a\tb " + std::string(kSo)},
+      // Old lines: no place.
+      {stamp + "found hello : " + std::string(kHello) + "\r", LogEvent::kFound, "hello",
+       std::string(kHello), std::nullopt, 0, ""},
+      {stamp + "missing quokka", LogEvent::kMissing, "quokka", std::nullopt, std::nullopt, 0, ""},
+      // An entry with an empty Japanese side, and a Japanese side holding the mark.
+      {stamp + "found its : ", LogEvent::kFound, "its", "", std::nullopt, 0, ""},
+      {stamp + "found ratio : 1 : 2", LogEvent::kFound, "ratio", "1 : 2", std::nullopt, 0, ""},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    LogRecord r;
+    ASSERT_TRUE(parse_log_line(c.line, &r).ok()) << parse_log_line(c.line, &r).message();
+    EXPECT_EQ(r.stamp, "2026-12-20 13:05:12");
+    EXPECT_EQ(r.event, c.event);
+    EXPECT_EQ(r.word, c.word);
+    EXPECT_EQ(r.japanese, c.japanese);
+    ASSERT_EQ(r.place.has_value(), c.file.has_value());
+    if (!r.place) continue;
+    EXPECT_EQ(r.place->file, *c.file);
+    EXPECT_EQ(r.place->line, c.line_number);
+    EXPECT_EQ(r.place->sentence, c.sentence);
   }
-  long long i = 0;
-  size_t at = open;
-  while (at >= lines[static_cast<size_t>(i)].size()) at -= lines[static_cast<size_t>(i++)].size();
-  const LineAt line_at = [&](long long k) -> std::optional<std::string> {
-    if (k < 0 || static_cast<size_t>(k) >= lines.size()) return std::nullopt;
-    return lines[static_cast<size_t>(k)];
-  };
-  return sentence_around(line_at, i, at, close - open - 1);
 }
 
-TEST(LookUpLogFormat, TheSentenceAroundTheWord) {
+TEST(LookUpLogFormatTest, NamesWhatIsWrongWithABadLine) {
   const struct {
-    std::string text;
-    std::string sentence;
+    std::string line;
+    std::string cause;
   } cases[] = {
-      {"He came. \"[Hello],\" he said. Then he left.\n", "\"Hello,\" he said."},
-      {"Who? [Me]! Yes.\n", "Me!"},
-      // Across line ends, which become blanks, as tabs and CRs do.
-      {"It was\tlate\r\nand [dark]\nthat night. Or\n", "It was late  and dark that night."},
-      // A blank line ends it, as the text's ends do.
-      {"Title\n  \nThe [sun] rose\n\nNext\n", "The sun rose"},
-      {"[one] two", "one two"},
-      // A dot inside a number is no end; one before a closing quote is.
-      {"Pi is 3.14 or [so], he said.\n", "Pi is 3.14 or so, he said."},
-      {"\"Stop.\" [Go] on.\n", "Go on."},
+      {"", "no time stamp (YYYY-MM-DD HH:MM:SS) at its start"},
+      {"2026-12-20 13:05 found a : b", "no time stamp (YYYY-MM-DD HH:MM:SS) at its start"},
+      {"2026-12-2x 13:05:12 found a : b", "no time stamp (YYYY-MM-DD HH:MM:SS) at its start"},
+      {"2026-12-20 13:05:12", "no time stamp (YYYY-MM-DD HH:MM:SS) at its start"},
+      {"2026-12-20 13:05:12 looked a : b", "unknown event \"looked\""},
+      {"2026-12-20 13:05:12 found", "no single word behind \"found\""},
+      {"2026-12-20 13:05:12 found  : b", "no single word behind \"found\""},
+      {"2026-12-20 13:05:12 found two words : b", "no single word behind \"found\""},
+      {"2026-12-20 13:05:12 found hello", "no Japanese side behind \" : \""},
+      {"2026-12-20 13:05:12 registered hello\ts\t1\tx", "no Japanese side behind \" : \""},
+      {"2026-12-20 13:05:12 missing hello : b", "a missing word with a Japanese side"},
+      {"2026-12-20 13:05:12 found a : b\tstory.txt",
+       "the place needs a file, a line and a sentence, separated by TABs"},
+      {"2026-12-20 13:05:12 found a : b\tstory.txt\t12",
+       "the place needs a file, a line and a sentence, separated by TABs"},
+      {"2026-12-20 13:05:12 found a : b\tstory.txt\tx1\tS",
+       "the line number \"x1\" is no number from 1 up"},
+      {"2026-12-20 13:05:12 found a : b\tstory.txt\t0\tS",
+       "the line number \"0\" is no number from 1 up"},
+      {"2026-12-20 13:05:12 found a : b\tstory.txt\t\tS",
+       "the line number \"\" is no number from 1 up"},
+      {"2026-12-20 13:05:12 found a : b\tstory.txt\t99999999999999999999\tS",
+       "the line number \"99999999999999999999\" is no number from 1 up"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sentence_of(c.text), c.sentence) << c.text;
+  for (const auto& c : cases) {
+    LogRecord r;
+    const Status s = parse_log_line(c.line, &r);
+    EXPECT_FALSE(s.ok()) << c.line;
+    EXPECT_EQ(s.message(), c.cause) << c.line;
+  }
 }
 
-TEST(LookUpLogFormat, ALongSentenceIsCutAroundTheWordAtACharacter) {
-  // 朝 (two bytes) over and over, the word in the middle, no end.
-  const std::string asa = "\x92\xa9";
-  std::string half;
-  for (int k = 0; k < 301; ++k) half += asa;
-  const std::string sentence = sentence_of(half + " [sun] " + half + "\n");
-  EXPECT_LE(sentence.size(), kMaxSentence);
-  EXPECT_GE(sentence.size(), kMaxSentence - 1);
-  const size_t word = sentence.find(" sun ");
-  ASSERT_NE(word, std::string::npos);
-  // Whole characters on both sides of the word.
-  EXPECT_EQ(word % 2, 0u);
-  EXPECT_EQ((sentence.size() - word - 5) % 2, 0u);
+TEST(LookUpLogFormatTest, WrittenLinesReadBackAsTheirFields) {
+  // Line breaks and TABs inside a field would cut the line or move the fields.
+  const struct {
+    LogRecord record;
+    std::string line;
+    LogRecord read;  // what the line reads back as
+  } cases[] = {
+      {{"2026-12-20 13:05:12", LogEvent::kFound, "hello", kHello,
+        LogPlace{"story.txt", 12, "\"Hello,\" he said."}},
+       "2026-12-20 13:05:12 found hello : " + std::string(kHello) +
+           "\tstory.txt\t12\t\"Hello,\" he said.",
+       {"2026-12-20 13:05:12", LogEvent::kFound, "hello", kHello,
+        LogPlace{"story.txt", 12, "\"Hello,\" he said."}}},
+      {{"2026-12-20 13:05:20", LogEvent::kMissing, "quokka", std::nullopt, std::nullopt},
+       "2026-12-20 13:05:20 missing quokka",
+       {"2026-12-20 13:05:20", LogEvent::kMissing, "quokka", std::nullopt, std::nullopt}},
+      {{"2026-12-20 13:06:02", LogEvent::kChanged, "hello", "a\tb\r\n",
+        LogPlace{"my\tstory\n.txt", 7, "one\ttwo\r\nthree"}},
+       "2026-12-20 13:06:02 changed hello : a b  \tmy story .txt\t7\tone\ttwo  three",
+       {"2026-12-20 13:06:02", LogEvent::kChanged, "hello", "a b  ",
+        LogPlace{"my story .txt", 7, "one\ttwo  three"}}},
+  };
+  for (const auto& c : cases) {
+    const std::string line = format_log_line(c.record);
+    EXPECT_EQ(line, c.line);
+    LogRecord r;
+    ASSERT_TRUE(parse_log_line(line, &r).ok()) << line;
+    EXPECT_EQ(r.stamp, c.read.stamp);
+    EXPECT_EQ(r.event, c.read.event);
+    EXPECT_EQ(r.word, c.read.word);
+    EXPECT_EQ(r.japanese, c.read.japanese);
+    ASSERT_EQ(r.place.has_value(), c.read.place.has_value());
+    if (!r.place) continue;
+    EXPECT_EQ(r.place->file, c.read.place->file);
+    EXPECT_EQ(r.place->line, c.read.place->line);
+    EXPECT_EQ(r.place->sentence, c.read.place->sentence);
+  }
 }
 
 }  // namespace

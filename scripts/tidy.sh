@@ -17,4 +17,4 @@ db=$build/compile_commands.json
 [ -f "$db" ] || { echo "scripts/tidy.sh: $db is missing: configure $build first" >&2; exit 2; }
 python3 -c 'import json, sys; print("\n".join(sorted({e["file"] for e in json.load(open(sys.argv[1]))})))' "$db" |
   xargs -P "$jobs" -n 2 "$tidy" -p "$build" --quiet \
-    --header-filter="^$root/(common|converter|indexer|view|importer|tests|bench|fuzz)/"
+    --header-filter="^$root/(common|converter|indexer|view|importer|exporter|tests|bench|fuzz)/"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "common/console.h"
-#include "common/look_up_log_format.h"
+#include "common/log_sentence.h"
 #include "common/sjis.h"
 #include "view/console/frame.h"
 #include "view/console/row_output.h"

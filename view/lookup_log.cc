@@ -14,21 +14,21 @@
 namespace kvt {
 namespace {
 
-void append(std::string_view what, std::string_view word, std::optional<std::string_view> japanese,
+void append(LogEvent event, std::string_view word, std::optional<std::string_view> japanese,
             const LogPlace& place) {
   if (!logging_on()) return;
   const std::string path = log_path();
   UniqueFd fd;
   if (!open_following(path, O_WRONLY | O_APPEND | O_CREAT, 0644, "cannot write", &fd).ok()) return;
   // One write per line: lines of viewers that share the log never mix.
-  const std::string line =
-      log_line(static_cast<long long>(std::time(nullptr)), what, word, japanese, place) + "\r\n";
+  const std::string stamp = log_time_stamp(static_cast<long long>(std::time(nullptr)));
+  const std::string line = format_log_line({stamp, event, word, japanese, place}) + "\r\n";
   [[maybe_unused]] const ssize_t n = ::write(fd.get(), line.data(), line.size());
 }
 
 }  // namespace
 
-std::string log_path() { return kvt_prefix() + std::string(kLogName); }
+std::string log_path() { return kvt_prefix() + std::string(kLookUpLogName); }
 
 bool logging_on() {
   const char* v = std::getenv("KVTLOG");
@@ -38,15 +38,15 @@ bool logging_on() {
 void log_look_up(std::string_view word, std::string_view japanese, bool found,
                  const LogPlace& place) {
   if (found) {
-    append("found", word, japanese, place);
+    append(LogEvent::kFound, word, japanese, place);
   } else {
-    append("missing", word, std::nullopt, place);
+    append(LogEvent::kMissing, word, std::nullopt, place);
   }
 }
 
 void log_change(std::string_view word, std::string_view japanese, bool was_found,
                 const LogPlace& place) {
-  append(was_found ? "changed" : "registered", word, japanese, place);
+  append(was_found ? LogEvent::kChanged : LogEvent::kRegistered, word, japanese, place);
 }
 
 }  // namespace kvt

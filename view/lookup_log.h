@@ -24,8 +24,6 @@
 
 namespace kvt {
 
-constexpr std::string_view kLogName = "KVT.LOG";
-
 // KVT's value followed by the log's name.
 std::string log_path();
 // Whether the log is written (KVTLOG is not "off").

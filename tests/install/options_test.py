@@ -71,6 +71,13 @@ COMPLETIONS = [
     (["kvtimport", "--list"], "sa", ["sample.txt"]),
     (["kvtimport", "--wordnet", "="], "", ["dir"]),
     (["kvtimport", "--list-encoding"], "utf-16", ["utf-16le", "utf-16be"]),
+    (["kvtexport"], "--s", ["--since="]),
+    (["kvtexport"], "--ank", ["--ankiconnect", "--ankiconnect="]),
+    (["kvtexport", "--ankiconnect", "="], "", ["http://127.0.0.1:8765"]),
+    (["kvtexport", "-o"], "sa", ["sample.txt"]),
+    (["kvtexport", "--output", "="], "sa", ["sample.txt"]),
+    (["kvtexport", "--since"], "", []),
+    (["kvtexport"], "", []),
 ]
 
 

@@ -13,7 +13,7 @@ import sys
 import tempfile
 
 SKIP = 77
-PROGRAMS = ["kvt", "kvtidx", "kvtview", "kvtimport"]
+PROGRAMS = ["kvt", "kvtidx", "kvtview", "kvtimport", "kvtexport"]
 # What the programs link against, by the Debian package that holds it.
 RUNTIME = ["libc6", "libstdc++6", "libgcc-s1", "libtinfo6", "zlib1g"]
 DATA = ["dict-freedict-eng-jpn", "dict-freedict-jpn-eng", "edict", "wordnet-base", "wamerican"]
