@@ -32,7 +32,7 @@ namespace {
 // padding_for(entries_size) zeros.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 9;
+constexpr uint32_t kVersion = 10;
 // The file's length is a multiple of this, as the header's and the slots'
 // are (16 slots at least, of 40 bytes with their tails).
 constexpr size_t kFileUnit = 64;
@@ -230,12 +230,17 @@ LookupTable::~LookupTable() = default;
 
 LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
                          const Recoder* recode) {
-  // Every entry is a line: their number bounds the table's size, so that it
-  // is laid out once.
-  reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n')) + 1);
+  // Every entry is a line, and every mark of a phrase's beginning stands for
+  // a blank: their numbers bound the table's size, so that it is laid out once.
+  reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n') +
+                              std::count(dictionary.begin(), dictionary.end(), ' ')) +
+          1);
   auto take = [&](const DictLine& line) {
-    if (!line.is_live_entry()) return;
-    insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+    if (line.is_live_entry()) {
+      insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+    } else if (line.is_live_phrase()) {
+      insert_phrase(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+    }
   };
   for (int letter = 0; letter < kLetters; ++letter) {
     // Only a word of the section's own letter can ever be asked for there.
@@ -282,6 +287,15 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
   entries_ = std::string_view(built_entries_.data(), built_entries_.size() - kPadding);
   ++entry_count_;
   longest_word_ = std::max(longest_word_, word.size());
+}
+
+void LookupTable::insert_phrase(std::string_view phrase, std::string_view value) {
+  insert(phrase, value);
+  // "as well " and "as " mark that a phrase goes on behind "as well" and "as".
+  for (size_t blank = phrase.find(' '); blank != std::string_view::npos;
+       blank = phrase.find(' ', blank + 1)) {
+    insert(phrase.substr(0, blank + 1), {});
+  }
 }
 
 std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
