@@ -257,7 +257,8 @@ TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
       {});
   const ImportCounts& c = builder_.counts();
   EXPECT_EQ(c.headwords, 6u);
-  EXPECT_EQ(c.not_a_word, 2u);
+  EXPECT_EQ(c.not_a_word, 1u);  // e-mail; ice cream is a phrase
+  EXPECT_EQ(c.phrases, 1u);
   EXPECT_EQ(c.no_japanese, 2u);  // x, and ohm whose only term has no kana or kanji
   EXPECT_EQ(c.too_long, 1u);
   EXPECT_EQ(dic["dog"], kDog);

@@ -34,6 +34,7 @@
 #include "importer/import_record.h"
 #include "importer/inflection.h"
 #include "importer/merge.h"
+#include "importer/phrases.h"
 #include "importer/replace_message.h"
 #include "importer/user_list.h"
 
@@ -358,6 +359,7 @@ struct DebianSources {
   EnglishLexicon lexicon;
   std::unordered_map<std::string, GapFill> fills;  // inverted EDICT
   EdictHints hints;                                // what else EDICT gives
+  std::vector<std::string> phrasal_verbs;          // WordNet's multi-word verbs
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -371,8 +373,8 @@ bool load_frequency(WordFrequency* frequency, std::string* note, std::string* er
 
 // Reads WordNet's index files and the word list, those installed; a note
 // names those that are not.
-bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon, std::string* note,
-                  std::string* err) {
+bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon,
+                  std::vector<std::string>* phrasal_verbs, std::string* note, std::string* err) {
   for (std::string_view part : kWordNetIndexes) {
     const std::string path = wordnet + "/index." + std::string(part);
     if (!exists(path)) {
@@ -385,6 +387,7 @@ bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon, std::stri
       return false;
     }
     lexicon->add_wordnet_index(part, text);
+    if (part == "verb") *phrasal_verbs = wordnet_phrases(text);
   }
   const std::string words(kWordList);
   if (!exists(words)) {
@@ -432,8 +435,10 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
   Outcome frequency, lexicon, edict;
   std::thread frequency_reader(
       [&] { frequency.ok = load_frequency(&sources->frequency, &frequency.note, &frequency.err); });
-  std::thread lexicon_reader(
-      [&] { lexicon.ok = load_lexicon(wordnet, &sources->lexicon, &lexicon.note, &lexicon.err); });
+  std::thread lexicon_reader([&] {
+    lexicon.ok = load_lexicon(wordnet, &sources->lexicon, &sources->phrasal_verbs, &lexicon.note,
+                              &lexicon.err);
+  });
   std::string text;
   edict.ok = read_edict(&text, &edict.note, &edict.err);
   frequency_reader.join();
@@ -553,6 +558,10 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
     if (c->own_words > 0) {
       out_.print(strprintf("own words:               %zu (from the table for the Debian data)\n",
                            c->own_words));
+    }
+    if (c->phrases > 0) {
+      out_.print(strprintf("phrases imported:        %zu (%zu forms of phrasal verbs beside)\n",
+                           c->phrases, c->phrase_forms));
     }
     if (options.forms) {
       out_.print(strprintf("forms generated:         %zu (%zu irregular, %zu regular)\n",
@@ -710,6 +719,8 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   builder->add_lexicon_classes(debian.lexicon);
   if (!sources.databases.empty()) builder->add_function_words();
   if (options.default_import) builder->add_own_words();
+  if (options.default_import) builder->add_own_phrases();
+  builder->add_phrasal_verbs(debian.phrasal_verbs);
   if (sources.forms) builder->add_forms(sources.irregular);
   builder->add_derivations(debian.lexicon);
   progress_.clear();
