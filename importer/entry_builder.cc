@@ -36,7 +36,7 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
   size_t done = 0;
   for (const auto& [word, bodies] : headwords) {
     if (progress && ++done % 1024 == 0) progress(done, headwords.size());
-    if (is_phrase_key(word) && !bodies.empty()) {
+    if (is_importable_phrase(word) && !bodies.empty()) {
       import_phrase(word, bodies);
     } else if (!is_entry_word(word) || bodies.empty()) {
       ++counts_.not_a_word;

@@ -10,7 +10,10 @@ namespace kvt {
 namespace {
 
 constexpr FunctionWord kOwnPhrases[] = {
+    {"about to", "しようとして"},
     {"according to", "によれば"},
+    {"after all", "結局"},
+    {"as for", "については"},
     {"as if", "まるで"},
     {"as long as", "する限り"},
     {"as soon as", "するとすぐに"},
@@ -30,12 +33,14 @@ constexpr FunctionWord kOwnPhrases[] = {
     {"for example", "例えば"},
     {"give up", "諦める", kVerb},
     {"go on", "続ける", kVerb},
+    {"have to", "しなければならない"},
     {"in front of", "の前に"},
     {"in order to", "するために"},
     {"in spite of", "にもかかわらず"},
     {"instead of", "の代わりに"},
     {"look after", "世話をする", kVerb},
     {"look for", "探す", kVerb},
+    {"not at all", "全然"},
     {"of course", "もちろん"},
     {"pick up", "拾い上げる", kVerb},
     {"put off", "延期する", kVerb},
@@ -74,7 +79,11 @@ bool is_function_phrase(std::string_view phrase) {
 }
 
 bool is_importable_phrase(std::string_view phrase) {
-  return is_phrase_key(phrase) && !is_function_phrase(phrase);
+  if (!is_phrase_key(phrase) || is_function_phrase(phrase)) return false;
+  // An article before one word glosses no better than the word ("the sun").
+  const std::string_view first = phrase.substr(0, phrase.find(' '));
+  const bool article = first == "a" || first == "an" || first == "the";
+  return !(article && phrase.find(' ', first.size() + 1) == std::string_view::npos);
 }
 
 std::vector<std::string> wordnet_phrases(std::string_view index_text) {

@@ -22,8 +22,10 @@ std::span<const FunctionWord> own_phrases();
 // swallow words that begin other phrases. Never an entry.
 bool is_function_phrase(std::string_view phrase);
 
-// Whether phrase is a key that an import enters: a phrase key (see
-// is_phrase_key) that is no function phrase.
+// Whether phrase is a key that an import takes from the data: a phrase key
+// (see is_phrase_key) that is no function phrase, nor an article before one
+// word ("the sun", which glosses no better than "sun"). The own table holds
+// the function phrases that read right ("at all", "so that").
 bool is_importable_phrase(std::string_view phrase);
 
 // The multi-word lemmas of a WordNet index file's text (index.verb),

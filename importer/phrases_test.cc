@@ -16,8 +16,9 @@ TEST(PhrasesTest, FunctionPhrasesAreNoEntries) {
     std::string_view phrase;
     bool importable;
   } cases[] = {
-      {"of the", false},    {"by the", false},   {"in it", false}, {"give up", true},
-      {"as well as", true}, {"of course", true}, {"give", false},  {"give  up", false},
+      {"of the", false},    {"by the", false},   {"in it", false},     {"give up", true},
+      {"as well as", true}, {"of course", true}, {"give", false},      {"give  up", false},
+      {"the sun", false},   {"a lot", false},    {"the end of", true}, {"at all", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_importable_phrase(c.phrase), c.importable) << c.phrase;
 }
