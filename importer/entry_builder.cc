@@ -153,9 +153,10 @@ void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>&
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
   for (const auto* fill : sorted) {
     if (is_phrase_key(fill->first)) {
-      const bool verb = (fill->second.classes & kVerb) != 0;
-      if (is_importable_phrase(fill->first) && phrases_.count(fill->first) == 0 &&
-          enter_phrase(fill->first, fill->second.japanese, verb)) {
+      // Its forms are made when WordNet knows it as a verb (add_phrasal_verbs).
+      if (phrase_lexicon_ && phrase_lexicon_->count(fill->first) != 0 &&
+          is_importable_phrase(fill->first) && phrases_.count(fill->first) == 0 &&
+          enter_phrase(fill->first, fill->second.japanese, false)) {
         ++counts_.phrases;
       }
     } else if (enter(fill->first, fill->second.japanese, fill->second.classes)) {

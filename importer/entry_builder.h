@@ -70,6 +70,13 @@ class EntryBuilder {
     endings_ = endings;
   }
 
+  // The phrases known to be English (WordNet's multi-word lemmas): only
+  // these of EDICT's phrase glosses are entered, as EDICT glosses many
+  // phrases that are no set phrase. Null (the default) takes none of them.
+  void set_phrase_lexicon(const std::unordered_set<std::string>* phrases) {
+    phrase_lexicon_ = phrases;
+  }
+
   // Imports every headword of db that no earlier database gave an entry.
   void add_database(const DictdDatabase& db, const Progress& progress);
 
@@ -186,6 +193,7 @@ class EntryBuilder {
   std::unordered_map<std::string, Word> words_;
   std::vector<std::string> bases_;                      // imported words in import order
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering
+  const std::unordered_set<std::string>* phrase_lexicon_ = nullptr;
   std::unordered_map<std::string, Phrase> phrases_;
   std::unordered_map<std::string, std::string> phrase_forms_;  // "gave up" -> its rendering
   ImportCounts counts_;

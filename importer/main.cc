@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/console.h"
@@ -360,6 +361,7 @@ struct DebianSources {
   std::unordered_map<std::string, GapFill> fills;  // inverted EDICT
   EdictHints hints;                                // what else EDICT gives
   std::vector<std::string> phrasal_verbs;          // WordNet's multi-word verbs
+  std::unordered_set<std::string> phrases;         // WordNet's multi-word lemmas
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -374,7 +376,8 @@ bool load_frequency(WordFrequency* frequency, std::string* note, std::string* er
 // Reads WordNet's index files and the word list, those installed; a note
 // names those that are not.
 bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon,
-                  std::vector<std::string>* phrasal_verbs, std::string* note, std::string* err) {
+                  std::vector<std::string>* phrasal_verbs, std::unordered_set<std::string>* phrases,
+                  std::string* note, std::string* err) {
   for (std::string_view part : kWordNetIndexes) {
     const std::string path = wordnet + "/index." + std::string(part);
     if (!exists(path)) {
@@ -387,7 +390,9 @@ bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon,
       return false;
     }
     lexicon->add_wordnet_index(part, text);
-    if (part == "verb") *phrasal_verbs = wordnet_phrases(text);
+    std::vector<std::string> lemmas = wordnet_phrases(text);
+    phrases->insert(lemmas.begin(), lemmas.end());
+    if (part == "verb") *phrasal_verbs = std::move(lemmas);
   }
   const std::string words(kWordList);
   if (!exists(words)) {
@@ -436,8 +441,8 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
   std::thread frequency_reader(
       [&] { frequency.ok = load_frequency(&sources->frequency, &frequency.note, &frequency.err); });
   std::thread lexicon_reader([&] {
-    lexicon.ok = load_lexicon(wordnet, &sources->lexicon, &sources->phrasal_verbs, &lexicon.note,
-                              &lexicon.err);
+    lexicon.ok = load_lexicon(wordnet, &sources->lexicon, &sources->phrasal_verbs,
+                              &sources->phrases, &lexicon.note, &lexicon.err);
   });
   std::string text;
   edict.ok = read_edict(&text, &edict.note, &edict.err);
@@ -710,6 +715,7 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   }
   const DebianSources& debian = sources.debian;
   builder->set_hints(&debian.frequency, &debian.fills, &debian.hints.adjective_endings);
+  builder->set_phrase_lexicon(&debian.phrases);
   for (const DictdDatabase& db : sources.databases) {
     builder->add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });

@@ -365,9 +365,10 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
 }
 
 TEST(UserList, PhrasesAreEntries) {
-  const UserList list = read_user_list("Give Up\t\xe8\xab\xa6\xe3\x82\x81\xe3\x82\x8b\n"
-                                       "give  up\tX\ngive-up\tX\n",
-                                       ListFormat::kDetect, ListEncoding::kDetect);
+  const UserList list = read_user_list(
+      "Give Up\t\xe8\xab\xa6\xe3\x82\x81\xe3\x82\x8b\n"
+      "give  up\tX\ngive-up\tX\n",
+      ListFormat::kDetect, ListEncoding::kDetect);
   ASSERT_EQ(list.entries.size(), 1u);
   EXPECT_EQ(list.entries[0].english, "give up");
   EXPECT_EQ(list.refused_lines(), 2u);
