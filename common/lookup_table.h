@@ -238,7 +238,16 @@ class LookupTable {
   // blank behind the last ("as well " for "as well as"). Such a mark is
   // entered for every phrase, so that the converter asks for a longer phrase
   // only where one may be.
-  bool phrase_goes_on(std::string_view prefix) const { return find(prefix).has_value(); }
+  bool phrase_goes_on(std::string_view prefix) const { return phrase_marks(prefix).has_value(); }
+  // The same, with the mark's bytes: a filter of the words that may follow
+  // prefix in a phrase entry, for may_go_on().
+  std::optional<std::string_view> phrase_marks(std::string_view prefix) const {
+    return find(prefix);
+  }
+  // Whether a phrase entry may begin with the prefix whose marks are given
+  // and the word next (compared in lower case) behind it: false only when
+  // none does. A true answer is wrong for about one word in a hundred.
+  static bool may_go_on(std::string_view marks, std::string_view next);
 
   // The same look-up in two steps, for a caller that looks up many words at
   // once: prepare() works out where the word's slot is and has the processor
@@ -356,8 +365,9 @@ class LookupTable {
   void reserve(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
   void insert(std::string_view word, std::string_view value);
-  // Enters a phrase entry and the marks of its beginnings (phrase_goes_on).
-  void insert_phrase(std::string_view phrase, std::string_view value);
+  // Enters the marks of the beginnings (phrase_goes_on) of the phrases
+  // entered, once all of them are in.
+  void insert_phrase_marks(const std::vector<std::string_view>& phrases);
 
   // A built table holds its parts; a mapped one points into the file.
   std::vector<Slot> built_slots_;

@@ -10,6 +10,7 @@
 
 #include "common/lookup_table.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/reading/lookup_memo.h"
 
 namespace kvt {
 
@@ -51,39 +52,56 @@ class PhraseJoiner final : public GlossWriter {
   Status status() const override { return next_->status(); }
 
  private:
-  // A word held while a phrase may start at it or go on through it.
+  // A word held while a phrase may start at it or go on through it. The
+  // held words stand in a pool that keeps its strings' memory from word to
+  // word.
   struct Held {
     std::string text;
     std::string rendering;
     bool found = false;
     std::string gap;  // the bytes behind it so far; '\n' stands for a line end
+    // What the table says of the held words from the first to this one,
+    // once known (see know()): whether a phrase goes on behind them, and
+    // the rendering of the phrase they make.
+    bool goes_on = false;
+    std::string_view marks;  // when it goes on (LookupTable::phrase_marks)
+    std::optional<std::string_view> phrase;
   };
   // A phrase found among the held words.
   struct Match {
     size_t words = 0;  // of the held words it takes, from the first
     std::string_view rendering;
-    bool pronoun = false;  // its second word is an object pronoun that the entry lacks
   };
   void hold(std::string_view word, const std::string_view* rendering);
-  // Whether the held words may still become a longer phrase, or tell
-  // whether the one they make stands.
-  bool wants_more();
+  // Whether the held words may still become a longer phrase, or wait for the
+  // word that tells whether the phrase they make stands.
+  bool alive();
   // The longest phrase that the held words start with, if any.
   Match best_match();
   // Whether the phrase of the first n held words stands before the word behind it.
   bool stands(size_t n) const;
-  // Hands next what the held words make, and takes the words behind the
-  // phrase (or behind the first word) again from the start.
-  void resolve();
+  // Hands next what the held words can no longer change: all of them when
+  // closed (no later word can join them), else the words in front of those
+  // that may still start or be part of a phrase.
+  void settle(bool closed);
+  // Hands next the phrase that the first held words make, or the first word,
+  // with the bytes behind, and drops them from the held words.
+  void put_front();
   void put_gap(std::string_view gap, bool inside_phrase);
-  // The held words from first to first + n, one blank between two of them,
-  // into key_.
-  std::string_view join(size_t first, size_t n);
+  // The first n held words, one blank between two of them, into key_.
+  std::string_view join(size_t n);
+  // Asks the table what it says of the first n held words (Held::goes_on,
+  // Held::phrase), for those not known yet. Both questions of a phrase go to
+  // the table at once, so that their fetches from memory overlap.
+  void know(size_t n);
 
-  const LookupTable* table_;
+  LookupMemo table_;  // the phrases and the marks of their beginnings
   std::unique_ptr<GlossWriter> next_;
   PhraseRules rules_;
-  std::vector<Held> held_;
+  std::vector<Held> held_;  // the pool: its first count_ are held
+  size_t count_ = 0;
+  size_t known_ = 0;  // of the held words from the first, those whose Held::goes_on is known
+  const LookupTable* words_;
   std::string key_;
 };
 

@@ -48,9 +48,8 @@ std::string joined(std::string_view text, Format format = Format::kBracket,
   const LookupTable table(kDictionary, build_index(kDictionary));
   std::string out;
   OutputStream stream(&out, TextEncoding::kShiftJis, TextEncoding::kShiftJis, false);
-  PhraseJoiner joiner(&table,
-                      make_gloss_writer(format, &stream, {"text", TextEncoding::kShiftJis, 0}),
-                      rules);
+  PhraseJoiner joiner(
+      &table, make_gloss_writer(format, &stream, {"text", TextEncoding::kShiftJis, 0}), rules);
   GlossSink sink(&joiner);
   LineConverter<GlossSink> pass(&table, &sink, nullptr, GluedWords::kSplit);
   const std::string lines = std::string(text) + "\n";
