@@ -6,10 +6,13 @@ beside it.
 
     bench/phrase_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx]
                           [--megabytes 50] [--entries 20000] [--phrases 5000] [--runs 3]
+                          [--dictionary DIR --text FILE]
 
 It generates the English-like text and the dictionary of convert_bench.py in a temporary folder,
 and adds phrase entries of two to four of the text's commonest words, so that phrases start at
 most words of the text and many are found; it prints how many of the text's words a phrase took.
+--dictionary (a folder with an imported KVT.DIC and its index) and --text measure a real
+dictionary on a real text instead.
 """
 import os
 import random
@@ -51,17 +54,24 @@ def add_phrases(path, words, count, rng):
 def main():
     p = bench_arguments(megabytes=50, runs=3)
     p.add_argument("--phrases", type=int, default=5000)
+    p.add_argument("--dictionary")
+    p.add_argument("--text")
     a = p.parse_args()
     kvt, kvtidx = programs(a)
     work = tempfile.mkdtemp(prefix="kvt-phrase-bench-")
     try:
-        rng = random.Random(1)
-        words = make_words(a.entries, rng)
-        dic = os.path.join(work, "KVT.DIC")
-        write_dictionary(dic, words, rng)
-        add_phrases(dic, words, a.phrases, rng)
         text = os.path.join(work, "text.txt")
-        write_text(text, words, a.megabytes, rng)
+        if a.dictionary:
+            for name in ("KVT.DIC", "KVT.IDX"):
+                shutil.copy(os.path.join(a.dictionary, name), work)
+            shutil.copy(a.text, text)
+        else:
+            rng = random.Random(1)
+            words = make_words(a.entries, rng)
+            dic = os.path.join(work, "KVT.DIC")
+            write_dictionary(dic, words, rng)
+            add_phrases(dic, words, a.phrases, rng)
+            write_text(text, words, a.megabytes, rng)
         env = dict(os.environ, KVT=work + "/", LC_ALL="C")
         subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
         rows = subprocess.run([kvt, "--format=tsv", "-o", "-", text], env=env, check=True,
@@ -79,15 +89,17 @@ def main():
         base = min(cpu for _, cpu in runs["replace -j 1"])
         words_in_text = sum(w.count(b" ") + 1 for w in joined)
         print(f"text: {os.path.getsize(text) / 1e6:.1f} MB, {words_in_text} words; "
-              f"{a.phrases} phrase entries; {phrases} phrases glossed, taking "
+              f"{'the dictionary' if a.dictionary else a.phrases}'s phrase entries; {phrases} phrases glossed, taking "
               f"{100 * taken / max(words_in_text, 1):.0f}% of the words; best of {a.runs} runs")
         print(f"{'run':<20} {'wall s':>7} {'cpu s':>7} {'ratio':>6}")
         for name, times in runs.items():
             cpu = min(c for _, c in times)
             print(f"{name:<20} {min(w for w, _ in times):7.3f} {cpu:7.3f} {cpu / base:6.2f}")
-        ratio = min(c for _, c in runs["bracket, phrases"]) / base
+        joined_cpu = min(c for _, c in runs["bracket, phrases"])
+        ratio = joined_cpu / base
         print(f"bracket with phrases within {LIMIT}x of the replacement: "
-              f"{'yes' if ratio <= LIMIT else 'NO'}")
+              f"{'yes' if ratio <= LIMIT else 'NO'}; "
+              f"{joined_cpu / min(c for _, c in runs['bracket --words']):.2f}x bracket word by word")
     finally:
         shutil.rmtree(work)
 

@@ -293,12 +293,13 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
 
 namespace {
 
-// The two bits of a next word in a filter of bits bits (see may_go_on).
+// The two bits of a next word in a filter of bits bits, a power of two (see
+// may_go_on).
 std::pair<size_t, size_t> filter_bits(std::string_view word, size_t bits) {
   uint64_t h = 0xCBF29CE484222325ull;
   for (char c : word) h = (h ^ static_cast<unsigned char>(c | 0x20)) * 0x100000001B3ull;
   h ^= h >> 31;
-  return {static_cast<size_t>(h % bits), static_cast<size_t>((h >> 32) % bits)};
+  return {static_cast<size_t>(h & (bits - 1)), static_cast<size_t>((h >> 32) & (bits - 1))};
 }
 
 }  // namespace
@@ -330,7 +331,7 @@ void LookupTable::insert_phrase_marks(const std::vector<std::string_view>& phras
   for (const std::string_view prefix : prefixes) {
     const std::vector<std::string_view>& words = next_words[prefix];
     // About 16 bits a word: one word in a hundred passes for one of them.
-    std::string filter(std::clamp<size_t>(words.size() * 2, 8, 4096), '\0');
+    std::string filter(std::bit_ceil(std::clamp<size_t>(words.size() * 2, 8, 4096)), '\0');
     for (const std::string_view word : words) {
       const auto [a, b] = filter_bits(word, filter.size() * 8);
       filter[a / 8] = static_cast<char>(filter[a / 8] | 1 << (a % 8));

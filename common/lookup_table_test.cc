@@ -130,6 +130,20 @@ TEST(LookupTableTest, PhraseEntries) {
   for (const auto& p : prefixes) EXPECT_EQ(lookup.phrase_goes_on(p.prefix), p.goes_on) << p.prefix;
   // A word is never answered by a phrase's mark.
   EXPECT_EQ(lookup.find("as"), std::nullopt);
+  // A mark's filter lets through every word that goes on in a phrase, and
+  // keeps out nearly all others.
+  const struct {
+    std::string prefix, next;
+  } goes_on[] = {{"as ", "well"}, {"As ", "WELL"}, {"as well ", "as"},
+                 {"at ", "all"},  {"by ", "the"},  {"by the ", "way"}};
+  for (const auto& g : goes_on) {
+    EXPECT_TRUE(LookupTable::may_go_on(*lookup.phrase_marks(g.prefix), g.next)) << g.prefix;
+  }
+  size_t let_through = 0;
+  for (int i = 0; i < 1000; ++i) {
+    let_through += LookupTable::may_go_on(*lookup.phrase_marks("as "), "w" + std::to_string(i));
+  }
+  EXPECT_LT(let_through, 50u);
 }
 
 std::string numbered(char prefix, int i) {
@@ -671,7 +685,10 @@ TEST(LoadTableTest, PhrasesSurviveTheTableFile) {
   EXPECT_EQ(mapped->find("give"), "two");
   EXPECT_TRUE(mapped->phrase_goes_on("in order "));
   EXPECT_EQ(mapped->find_phrase("in order"), std::nullopt);
-  EXPECT_EQ(mapped->recoded(Recoder("SHIFT_JIS", "UTF-8"))->find_phrase("in order to"), "three");
+  // The marks are bits, which the recoding leaves as they are.
+  const std::unique_ptr<LookupTable> recoded = mapped->recoded(Recoder("SHIFT_JIS", "UTF-8"));
+  EXPECT_EQ(recoded->find_phrase("in order to"), "three");
+  EXPECT_EQ(recoded->phrase_marks("in order "), mapped->phrase_marks("in order "));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class LookupMemo {
   std::optional<std::string_view> answer(std::string_view key);
   std::optional<std::string_view> ask_table(std::string_view key) const;
   // The longest key the memo keeps; longer ones go to the table each time.
-  static constexpr size_t kLongestKey = 30;
+  static constexpr size_t kLongestKey = 14;
   struct Slot {
     char key[kLongestKey];  // in lower case
     uint8_t length = 0xFF;  // 0xFF: empty

@@ -126,7 +126,7 @@ bool PhraseJoiner::alive() {
   if (held_[n - 1].goes_on) return true;
   if (rules_.pronoun_between && n == 2 && is_object_pronoun(held_[1].text)) return true;
   // Whether a phrase ending with a determiner stands needs the word behind it.
-  return n >= 2 && is_determiner(held_[n - 1].text) && held_[n - 1].phrase.has_value();
+  return n >= 2 && held_[n - 1].phrase.has_value() && is_determiner(held_[n - 1].text);
 }
 
 bool PhraseJoiner::stands(size_t n) const {
