@@ -24,6 +24,11 @@ bool joins(std::string_view gap) {
   return gap == " " || (!gap.empty() && gap.back() == '\n' && may_join(gap));
 }
 
+// Whether a phrase that ends with word may rather be cut there by the text:
+// a determiner may belong to the word behind it ("at all the books"), an
+// object pronoun to the words behind it ("makes it possible").
+bool ends_open(std::string_view word) { return is_determiner(word) || is_object_pronoun(word); }
+
 // The most words held at once: the longest phrase and the word behind it.
 constexpr size_t kMostHeld = kLongestPhrase + 1;
 
@@ -126,11 +131,11 @@ bool PhraseJoiner::alive() {
   if (held_[n - 1].goes_on) return true;
   if (rules_.pronoun_between && n == 2 && is_object_pronoun(held_[1].text)) return true;
   // Whether a phrase ending with a determiner stands needs the word behind it.
-  return n >= 2 && held_[n - 1].phrase.has_value() && is_determiner(held_[n - 1].text);
+  return n >= 2 && held_[n - 1].phrase.has_value() && ends_open(held_[n - 1].text);
 }
 
 bool PhraseJoiner::stands(size_t n) const {
-  return !is_determiner(held_[n - 1].text) || n == count_ || is_clause_word(held_[n].text);
+  return !ends_open(held_[n - 1].text) || n == count_ || is_clause_word(held_[n].text);
 }
 
 PhraseJoiner::Match PhraseJoiner::best_match() {

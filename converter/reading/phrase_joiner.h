@@ -38,8 +38,10 @@ struct PhraseRules {
 //
 // A phrase ending with a determiner ("at all", "after all") is not taken
 // when the text goes on with a word that the determiner may determine ("at
-// all the books"): only before a clause word (is_clause_word), or where the
-// text breaks off, does it stand.
+// all the books"), nor one ending with an object pronoun ("make it") when
+// words go on that the pronoun may belong to ("makes it possible"): only
+// before a clause word (is_clause_word), or where the text breaks off, does
+// such a phrase stand.
 class PhraseJoiner final : public GlossWriter {
  public:
   // table must outlive the joiner; next is the stage behind it.

@@ -31,6 +31,7 @@ const std::string kDictionary = full_dictionary({
     "it:IT",
     "look:LOOK",
     "look after:LOOKAFTER",
+    "makes it:MAKESIT",
     "of course:OFCOURSE",
     "one two three four five six:SIX",
     "one two:TWO",
@@ -103,7 +104,7 @@ TEST(PhraseJoinerTest, OnlyOneBlankOrALineEndInsideAParagraphJoins) {
   for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
 }
 
-TEST(PhraseJoinerTest, PhraseEndingWithADeterminerStandsOnlyBeforeAClauseWord) {
+TEST(PhraseJoinerTest, PhraseEndingOpenStandsOnlyBeforeAClauseWord) {
   const struct {
     std::string_view text, bracket;
   } cases[] = {
@@ -114,6 +115,9 @@ TEST(PhraseJoinerTest, PhraseEndingWithADeterminerStandsOnlyBeforeAClauseWord) {
       {"not at all\nto", "not at all(ATALL)\nto"},
       {"after all the books", "after all(ALL) the(THE) books(BOOKS)"},
       {"after all, it", "after all(AFTERALL), it(IT)"},
+      {"that makes it possible", "that makes it(IT) possible"},  // an object pronoun too
+      {"he makes it.", "he makes it(MAKESIT)."},
+      {"he makes it to the books", "he makes it(MAKESIT) to the(THE) books(BOOKS)"},
   };
   for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
 }
