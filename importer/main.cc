@@ -132,7 +132,8 @@ constexpr std::string_view kUsage =
     "The summary names the lines that cannot become an entry (a word that is no\n"
     "single word of letters and digits, a colon, no Shift-JIS form, too long for\n"
     "an 80-byte line): how many for each reason, and the first of them as\n"
-    "FILE:LINE.\n";
+    "FILE:LINE. A phrase of two to six such words, one blank between two of them\n"
+    "(give up), is an entry too: kvt glosses it as one unit.\n";
 
 struct Options {
   std::vector<std::string> databases;
