@@ -70,14 +70,27 @@ std::string EntryBuilder::first_fitting(const std::string& english,
   return "";
 }
 
-void EntryBuilder::import_word(const std::string& english, const std::vector<ParsedBody>& bodies) {
+std::vector<std::string> EntryBuilder::ranked_renderings(
+    const std::string& english, const std::vector<ParsedBody>& bodies) const {
   std::string_view agreeing;
   if (edict_) {
     auto fill = edict_->find(english);
     if (fill != edict_->end()) agreeing = fill->second.japanese;
   }
   const WordFrequency* frequency = frequency_ && !frequency_->empty() ? frequency_ : nullptr;
-  std::vector<std::string> ranked = rank_renderings(bodies, frequency, agreeing);
+  return rank_renderings(bodies, frequency, agreeing);
+}
+
+std::string EntryBuilder::counted_fitting(const std::string& english,
+                                          const std::vector<std::string>& ranked) {
+  bool converted = false;
+  std::string sjis = first_fitting(english, ranked, &converted);
+  if (sjis.empty()) ++(converted ? counts_.too_long : counts_.no_shift_jis);
+  return sjis;
+}
+
+void EntryBuilder::import_word(const std::string& english, const std::vector<ParsedBody>& bodies) {
+  const std::vector<std::string> ranked = ranked_renderings(english, bodies);
   if (ranked.empty()) {
     ++counts_.no_japanese;
     return;
@@ -88,12 +101,8 @@ void EntryBuilder::import_word(const std::string& english, const std::vector<Par
     ++counts_.single_letters;
     return;
   }
-  bool converted = false;
-  std::string sjis = first_fitting(english, ranked, &converted);
-  if (sjis.empty()) {
-    ++(converted ? counts_.too_long : counts_.no_shift_jis);
-    return;
-  }
+  std::string sjis = counted_fitting(english, ranked);
+  if (sjis.empty()) return;
   // Ordinary entries decide the inflections; names and affixes only when
   // the word has nothing else.
   bool any_ordinary =
@@ -115,8 +124,8 @@ void EntryBuilder::import_word(const std::string& english, const std::vector<Par
       }
     }
     if (of_class.size() == bodies.size()) continue;
-    std::string own =
-        first_fitting(english, rank_renderings(of_class, frequency, agreeing), &converted);
+    bool converted = false;
+    std::string own = first_fitting(english, ranked_renderings(english, of_class), &converted);
     if (own != word.japanese) word.by_class[i] = std::move(own);
   }
   words_.emplace(english, std::move(word));
@@ -389,23 +398,13 @@ void EntryBuilder::import_phrase(const std::string& english,
     ++counts_.earlier_source;
     return;
   }
-  std::string_view agreeing;
-  if (edict_) {
-    auto fill = edict_->find(english);
-    if (fill != edict_->end()) agreeing = fill->second.japanese;
-  }
-  const WordFrequency* frequency = frequency_ && !frequency_->empty() ? frequency_ : nullptr;
-  const std::vector<std::string> ranked = rank_renderings(bodies, frequency, agreeing);
+  const std::vector<std::string> ranked = ranked_renderings(english, bodies);
   if (ranked.empty()) {
     ++counts_.no_japanese;
     return;
   }
-  bool converted = false;
-  std::string sjis = first_fitting(english, ranked, &converted);
-  if (sjis.empty()) {
-    ++(converted ? counts_.too_long : counts_.no_shift_jis);
-    return;
-  }
+  std::string sjis = counted_fitting(english, ranked);
+  if (sjis.empty()) return;
   const bool verb = std::any_of(bodies.begin(), bodies.end(),
                                 [](const ParsedBody& b) { return b.part_of_speech == "v"; });
   phrases_.emplace(english, Phrase{std::move(sjis), verb});

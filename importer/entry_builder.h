@@ -154,6 +154,13 @@ class EntryBuilder {
   bool enter_phrase(const std::string& english, const std::string& japanese, bool verb);
   // The forms of the phrasal verbs, their heads' irregular forms from irregular.
   void add_phrase_forms(const std::vector<IrregularForm>& irregular);
+  // The renderings of english's bodies, best first (rank_renderings), with
+  // the hints given.
+  std::vector<std::string> ranked_renderings(const std::string& english,
+                                             const std::vector<ParsedBody>& bodies) const;
+  // first_fitting(), counting a word that gets none as too long or not in
+  // Shift-JIS.
+  std::string counted_fitting(const std::string& english, const std::vector<std::string>& ranked);
   // Picks the first of the ranked renderings that converts exactly to
   // Shift-JIS and fits an entry line beside the English word.
   void import_word(const std::string& english, const std::vector<ParsedBody>& bodies);
