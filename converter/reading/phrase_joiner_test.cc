@@ -45,7 +45,7 @@ const std::string kDictionary = full_dictionary({
 // given every line with its line end, a last one too; that one is taken off
 // the output again.
 std::string joined(std::string_view text, Format format = Format::kBracket,
-                   PhraseRules rules = PhraseRules{}) {
+                   PhraseRules rules = PhraseRules{}, size_t piece = 0) {
   const LookupTable table(kDictionary, build_index(kDictionary));
   std::string out;
   OutputStream stream(&out, TextEncoding::kShiftJis, TextEncoding::kShiftJis, false);
@@ -54,8 +54,10 @@ std::string joined(std::string_view text, Format format = Format::kBracket,
   GlossSink sink(&joiner);
   LineConverter<GlossSink> pass(&table, &sink, nullptr, GluedWords::kSplit);
   const std::string lines = std::string(text) + "\n";
+  // Pieces of piece bytes at most when it is given, as a reader's blocks cut a line.
   for (size_t start = 0; start < lines.size();) {
-    const size_t end = lines.find('\n', start) + 1;
+    size_t end = lines.find('\n', start) + 1;
+    if (piece > 0) end = std::min(end, start + piece);
     pass.convert(std::string_view(lines).substr(start, end - start));
     start = end;
   }
@@ -148,6 +150,15 @@ TEST(PhraseJoinerTest, ReplacementPutsThePhraseWhereItsFirstWordStood) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(joined(c.text, Format::kReplace, PhraseRules{false}), c.replaced) << c.text;
+  }
+}
+
+TEST(PhraseJoinerTest, PiecesCutAnywhereJoinAsWholeLines) {
+  const std::string text =
+      "He gave  \nup, as well as\nin order to go; at all the books, give it up.\n\nas well";
+  const std::string whole = joined(text);
+  for (size_t piece = 1; piece <= 7; ++piece) {
+    EXPECT_EQ(joined(text, Format::kBracket, PhraseRules{}, piece), whole) << piece;
   }
 }
 
