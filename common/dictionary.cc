@@ -44,6 +44,17 @@ bool can_be_looked_up(std::string_view english) {
          std::all_of(english.begin(), english.end(), lower_word_char);
 }
 
+bool is_phrase_key(std::string_view english) {
+  size_t words = 0;
+  for (size_t start = 0;; ++words) {
+    const size_t blank = english.find(' ', start);
+    if (!can_be_looked_up(english.substr(start, blank - start))) return false;
+    if (blank == std::string_view::npos) break;
+    start = blank + 1;
+  }
+  return words + 1 >= 2 && words + 1 <= kLongestPhrase;
+}
+
 DictScanner::DictScanner(std::string_view raw, uint64_t from)
     : text_(raw.substr(0, text_length(raw))), pos_(from) {}
 

@@ -61,6 +61,16 @@ int header_letter(std::string_view line);
 // ever found by any program.
 bool can_be_looked_up(std::string_view english);
 
+// The most words a phrase entry holds.
+constexpr size_t kLongestPhrase = 6;
+
+// Whether an English part is a phrase entry's: 2 to kLongestPhrase words
+// that can each be looked up (can_be_looked_up), one blank between two of
+// them ("give up", "as well as"). The designed look-up never finds such a
+// part (a word token holds no blank); the converter joins the words of a text
+// into it.
+bool is_phrase_key(std::string_view english);
+
 // One line of the dictionary as a reader sees it.
 struct DictLine {
   uint64_t start = 0;         // physical offset of its first byte
@@ -77,6 +87,9 @@ struct DictLine {
   bool is_retired() const { return is_entry && !text.empty() && text[0] == kRetiredMark; }
   // An entry that a reader can find: not retired, its English part a word.
   bool is_live_entry() const { return is_entry && can_be_looked_up(english); }
+  // A phrase entry that the converter can find: not retired, its English
+  // part a phrase (is_phrase_key).
+  bool is_live_phrase() const { return is_entry && is_phrase_key(english); }
 };
 
 // Walks the lines of a dictionary's bytes from a physical offset up to the end

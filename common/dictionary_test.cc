@@ -115,6 +115,48 @@ TEST(DictionaryTest, FindFromSlotReachesLaterSectionsAndTheTail) {
   EXPECT_FALSE(find_from_slot(raw, index, ""));
 }
 
+TEST(DictionaryTest, PhraseKeys) {
+  const struct {
+    std::string_view english;
+    bool phrase;
+  } cases[] = {
+      {"give up", true},
+      {"as well as", true},
+      {"a b c d e f", true},     // six words, the most
+      {"a b c d e f g", false},  // seven
+      {"give", false},           // one word is a word's entry
+      {"give  up", false},       // two blanks
+      {" give up", false},
+      {"give up ", false},
+      {"Give up", false},  // never asked for in upper case
+      {"give-up", false},
+      {"give 2up", false},
+      {"mp3 player", true},
+      {"give\tup", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_phrase_key(c.english), c.phrase) << c.english;
+}
+
+TEST(DictionaryTest, LivePhrasesAreNoLiveEntries) {
+  const struct {
+    std::string raw;
+    bool phrase;
+  } cases[] = {
+      {"give up:x\r\n", true},
+      {"#ive up:x\r\n", false},  // retired
+      {"give up\r\n", false},    // no colon
+      {"give:x\r\n", false},
+  };
+  for (const auto& c : cases) {
+    DictScanner scanner(c.raw);
+    DictLine line;
+    ASSERT_TRUE(scanner.next(&line)) << c.raw;
+    EXPECT_EQ(line.is_live_phrase(), c.phrase) << c.raw;
+    EXPECT_FALSE(line.is_live_phrase() && line.is_live_entry()) << c.raw;
+  }
+}
+
 TEST(DictionaryTest, LowerAsciiTouchesOnlyAToZ) {
   std::string word = "HeLLo\x82\x60@[Z";
   lower_ascii(&word);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #define XXH_INLINE_ALL
@@ -32,7 +33,7 @@ namespace {
 // padding_for(entries_size) zeros.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 9;
+constexpr uint32_t kVersion = 10;
 // The file's length is a multiple of this, as the header's and the slots'
 // are (16 slots at least, of 40 bytes with their tails).
 constexpr size_t kFileUnit = 64;
@@ -230,12 +231,17 @@ LookupTable::~LookupTable() = default;
 
 LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
                          const Recoder* recode) {
-  // Every entry is a line: their number bounds the table's size, so that it
-  // is laid out once.
-  reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n')) + 1);
+  // Every entry is a line, and every mark of a phrase's beginning stands for
+  // a blank: their numbers bound the table's size, so that it is laid out once.
+  reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n') +
+                              std::count(dictionary.begin(), dictionary.end(), ' ')) +
+          1);
+  std::vector<std::string_view> phrases;  // the scanner's lines point into the dictionary
   auto take = [&](const DictLine& line) {
-    if (!line.is_live_entry()) return;
-    insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+    if (line.is_live_entry() || line.is_live_phrase()) {
+      insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+    }
+    if (line.is_live_phrase()) phrases.push_back(line.english);
   };
   for (int letter = 0; letter < kLetters; ++letter) {
     // Only a word of the section's own letter can ever be asked for there.
@@ -245,6 +251,7 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   }
   // The tail comes last, so that a word's section wins over it.
   scan_tail(dictionary, index, take);
+  insert_phrase_marks(phrases);
 }
 
 void LookupTable::reserve(size_t capacity) {
@@ -284,6 +291,56 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
   longest_word_ = std::max(longest_word_, word.size());
 }
 
+namespace {
+
+// The two bits of a next word in a filter of bits bits, a power of two (see
+// may_go_on).
+std::pair<size_t, size_t> filter_bits(std::string_view word, size_t bits) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (char c : word) h = (h ^ static_cast<unsigned char>(c | 0x20)) * 0x100000001B3ull;
+  h ^= h >> 31;
+  return {static_cast<size_t>(h & (bits - 1)), static_cast<size_t>((h >> 32) & (bits - 1))};
+}
+
+}  // namespace
+
+bool LookupTable::may_go_on(std::string_view marks, std::string_view next) {
+  if (marks.empty()) return true;
+  const auto [a, b] = filter_bits(next, marks.size() * 8);
+  const auto bit = [&](size_t i) {
+    return (static_cast<unsigned char>(marks[i / 8]) >> (i % 8)) & 1;
+  };
+  return bit(a) && bit(b);
+}
+
+void LookupTable::insert_phrase_marks(const std::vector<std::string_view>& phrases) {
+  // "as well " and "as " mark that a phrase goes on behind "as well" and
+  // "as": with a filter of the words that follow them there ("well", "as").
+  std::unordered_map<std::string_view, std::vector<std::string_view>> next_words;
+  std::vector<std::string_view> prefixes;  // in the order first met, so that a build is repeatable
+  for (const std::string_view phrase : phrases) {
+    for (size_t blank = phrase.find(' '); blank != std::string_view::npos;) {
+      const size_t next = phrase.find(' ', blank + 1);
+      const std::string_view prefix = phrase.substr(0, blank + 1);
+      auto [at, added] = next_words.try_emplace(prefix);
+      if (added) prefixes.push_back(prefix);
+      at->second.push_back(phrase.substr(blank + 1, next - blank - 1));
+      blank = next;
+    }
+  }
+  for (const std::string_view prefix : prefixes) {
+    const std::vector<std::string_view>& words = next_words[prefix];
+    // About 16 bits a word: one word in a hundred passes for one of them.
+    std::string filter(std::bit_ceil(std::clamp<size_t>(words.size() * 2, 8, 4096)), '\0');
+    for (const std::string_view word : words) {
+      const auto [a, b] = filter_bits(word, filter.size() * 8);
+      filter[a / 8] = static_cast<char>(filter[a / 8] | 1 << (a % 8));
+      filter[b / 8] = static_cast<char>(filter[b / 8] | 1 << (b % 8));
+    }
+    insert(prefix, filter);
+  }
+}
+
 std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
   // Every entry is read: a mapped table has all of their blocks checked.
   if (states_ && (damaged_.load(std::memory_order_relaxed) ||
@@ -302,7 +359,8 @@ std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
                                table_key::read_length(entries_.data() + at));
     const char* value = key.data() + key.size();
     const std::string_view japanese(value + 4, table_key::read_length(value));
-    table->insert(key, recode.convert(japanese, "?"));
+    // The marks of a phrase's beginning are bits, no Japanese.
+    table->insert(key, key.ends_with(' ') ? std::string(japanese) : recode.convert(japanese, "?"));
     at = static_cast<size_t>(japanese.data() + japanese.size() - entries_.data());
   }
   return table;

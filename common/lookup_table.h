@@ -175,7 +175,8 @@ class TableRebuildFailed : public std::runtime_error {
 
 class LookupTable {
  public:
-  // Builds the table of a dictionary's bytes: a word is searched in its
+  // Builds the table of a dictionary's bytes, its phrase entries too: a word
+  // or a phrase is searched in its
   // letter's section as the index records it, from the letter's slot up to
   // and including the first line that ends at or behind the next slot, the
   // first live entry winning; when the section has none, the first entry of
@@ -226,6 +227,27 @@ class LookupTable {
     return answer(word, {head, table_key::tail_of(word.data(), word.size(), table_key::kFold),
                          table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
   }
+
+  // The Japanese part of the phrase entry (see is_phrase_key) whose words
+  // are those of words, one blank between two of them, compared in lower
+  // case; nullopt when neither the section of its first letter nor the tail
+  // holds one.
+  std::optional<std::string_view> find_phrase(std::string_view words) const { return find(words); }
+  // Whether a phrase entry begins with the words of prefix and goes on
+  // behind them: prefix holds its words as find_phrase() takes them, and one
+  // blank behind the last ("as well " for "as well as"). Such a mark is
+  // entered for every phrase, so that the converter asks for a longer phrase
+  // only where one may be.
+  bool phrase_goes_on(std::string_view prefix) const { return phrase_marks(prefix).has_value(); }
+  // The same, with the mark's bytes: a filter of the words that may follow
+  // prefix in a phrase entry, for may_go_on().
+  std::optional<std::string_view> phrase_marks(std::string_view prefix) const {
+    return find(prefix);
+  }
+  // Whether a phrase entry may begin with the prefix whose marks are given
+  // and the word next (compared in lower case) behind it: false only when
+  // none does. A true answer is wrong for about one word in a hundred.
+  static bool may_go_on(std::string_view marks, std::string_view next);
 
   // The same look-up in two steps, for a caller that looks up many words at
   // once: prepare() works out where the word's slot is and has the processor
@@ -343,6 +365,9 @@ class LookupTable {
   void reserve(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
   void insert(std::string_view word, std::string_view value);
+  // Enters the marks of the beginnings (phrase_goes_on) of the phrases
+  // entered, once all of them are in.
+  void insert_phrase_marks(const std::vector<std::string_view>& phrases);
 
   // A built table holds its parts; a mapped one points into the file.
   std::vector<Slot> built_slots_;

@@ -101,6 +101,51 @@ TEST(LookupTableTest, TheTailAnswersWhatTheSectionLacks) {
             std::nullopt);
 }
 
+TEST(LookupTableTest, PhraseEntries) {
+  const std::string dic = dictionary_with(
+      "as well as:A\r\nas well:B\r\nas well as:late\r\nat all:C\r\nAs of:x\r\nan  egg:x\r\n"
+      "be quiet:wrong section\r\n",
+      "by the way:D\r\n");
+  LookupTable lookup(dic, build_index(dic));
+  const struct {
+    std::string words;
+    std::optional<std::string_view> part;
+  } phrases[] = {
+      {"as well as", "A"},  // the first of two wins
+      {"As Well AS", "A"},  // compared in lower case
+      {"as well", "B"},           {"at all", "C"},
+      {"by the way", "D"},        {"as of", std::nullopt},  // upper case in the English part
+      {"an egg", std::nullopt},                             // two blanks in it
+      {"be quiet", std::nullopt},                           // filed under another letter
+      {"as", std::nullopt},       {"well as", std::nullopt},
+  };
+  for (const auto& p : phrases) EXPECT_EQ(lookup.find_phrase(p.words), p.part) << p.words;
+  const struct {
+    std::string prefix;
+    bool goes_on;
+  } prefixes[] = {
+      {"as ", true},     {"AS WELL ", true}, {"as well as ", false}, {"at ", true},
+      {"by the ", true}, {"a ", false},      {"well ", false},       {"be ", false},
+  };
+  for (const auto& p : prefixes) EXPECT_EQ(lookup.phrase_goes_on(p.prefix), p.goes_on) << p.prefix;
+  // A word is never answered by a phrase's mark.
+  EXPECT_EQ(lookup.find("as"), std::nullopt);
+  // A mark's filter lets through every word that goes on in a phrase, and
+  // keeps out nearly all others.
+  const struct {
+    std::string prefix, next;
+  } goes_on[] = {{"as ", "well"}, {"As ", "WELL"}, {"as well ", "as"},
+                 {"at ", "all"},  {"by ", "the"},  {"by the ", "way"}};
+  for (const auto& g : goes_on) {
+    EXPECT_TRUE(LookupTable::may_go_on(*lookup.phrase_marks(g.prefix), g.next)) << g.prefix;
+  }
+  size_t let_through = 0;
+  for (int i = 0; i < 1000; ++i) {
+    let_through += LookupTable::may_go_on(*lookup.phrase_marks("as "), "w" + std::to_string(i));
+  }
+  EXPECT_LT(let_through, 50u);
+}
+
 std::string numbered(char prefix, int i) {
   return std::string(1, prefix).append(std::to_string(i));
 }
@@ -628,6 +673,22 @@ TEST(LoadTableTest, SameSizeEditInTheSecondTheTableWasBuiltIsSeen) {
   ASSERT_FALSE(read_bytes(table).empty());
   write_bytes(dic, full_dictionary({"apple:two"}));  // in place: the same inode
   EXPECT_EQ(load(dic, table)->find("apple"), "two");
+}
+
+TEST(LoadTableTest, PhrasesSurviveTheTableFile) {
+  ScratchDir dir;
+  const std::string dic = dir.file("KVT.DIC"), table = dir.file("KVT.TBL");
+  write_bytes(dic, full_dictionary({"give up:one", "give:two", "in order to:three"}));
+  load(dic, table);
+  const std::unique_ptr<LookupTable> mapped = load(dic, table);
+  EXPECT_EQ(mapped->find_phrase("give up"), "one");
+  EXPECT_EQ(mapped->find("give"), "two");
+  EXPECT_TRUE(mapped->phrase_goes_on("in order "));
+  EXPECT_EQ(mapped->find_phrase("in order"), std::nullopt);
+  // The marks are bits, which the recoding leaves as they are.
+  const std::unique_ptr<LookupTable> recoded = mapped->recoded(Recoder("SHIFT_JIS", "UTF-8"));
+  EXPECT_EQ(recoded->find_phrase("in order to"), "three");
+  EXPECT_EQ(recoded->phrase_marks("in order "), mapped->phrase_marks("in order "));
 }
 
 }  // namespace

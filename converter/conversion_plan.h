@@ -30,6 +30,8 @@ struct PlanRequest {
   bool counting = false;         // the words go into a tally
   bool threads = false;          // worker threads are at hand
   size_t width = kDefaultWidth;  // where interlinear lines wrap; 0 never
+  // --phrases (true) or --words (false); else each format's own choice.
+  std::optional<bool> phrases = std::nullopt;
 };
 
 // How one text is converted.
@@ -46,6 +48,7 @@ struct ConversionPlan {
   bool recoded_renderings = false;  // the renderings are converted from Shift-JIS to UTF-8
   bool on_threads = false;          // the text is replaced in chunks on worker threads
   size_t width = kDefaultWidth;     // where interlinear lines wrap; 0 never
+  bool phrases = false;             // phrase entries are glossed as one unit (PhraseJoiner)
 
   bool operator==(const ConversionPlan&) const = default;
 };
@@ -59,7 +62,9 @@ struct ConversionPlan {
 //   uncounted when the words are counted), while the other formats split such
 //   a word off the character; in a UTF-8 text every word is looked up and
 //   tabs count characters;
-// - only the replacement goes on worker threads.
+// - the gloss formats join the words of a phrase entry unless --words is
+//   given, the replacement only with --phrases;
+// - only the replacement goes on worker threads, and only without phrases.
 ConversionPlan plan_for(const PlanRequest& request);
 
 }  // namespace kvt

@@ -16,6 +16,7 @@ ConversionPlan sjis_plan(Format format = Format::kReplace) {
   ConversionPlan plan;
   plan.format = format;
   plan.glued = format == Format::kReplace ? GluedWords::kLookedUp : GluedWords::kSplit;
+  plan.phrases = format != Format::kReplace;
   return plan;
 }
 ConversionPlan utf8_plan(Format format = Format::kReplace) {
@@ -27,6 +28,7 @@ ConversionPlan utf8_plan(Format format = Format::kReplace) {
   plan.tabs = Tabs::kExpanded;
   plan.utf8 = true;
   plan.recoded_renderings = true;
+  plan.phrases = format != Format::kReplace;
   return plan;
 }
 
@@ -54,6 +56,12 @@ TEST(ConversionPlanTest, ChoosesAsKvtAlwaysDid) {
       {"the replacement goes on threads when there are some",
        {.threads = true},
        with(sjis_plan(), [](ConversionPlan* p) { p->on_threads = true; })},
+      {"but not with phrases, which are joined on one thread",
+       {.threads = true, .phrases = true},
+       with(sjis_plan(), [](ConversionPlan* p) { p->phrases = true; })},
+      {"--words glosses word by word",
+       {.format = Format::kBracket, .phrases = false},
+       with(sjis_plan(Format::kBracket), [](ConversionPlan* p) { p->phrases = false; })},
       {"the other formats do not",
        {.format = Format::kBracket, .counting = true, .threads = true},
        sjis_plan(Format::kBracket)},

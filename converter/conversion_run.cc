@@ -147,9 +147,9 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   if (!load_dictionary()) return false;
   console_->print(kConverting);
 
-  ConversionPlan plan =
-      plan_for(PlanRequest{settings_.format, encoding, settings_.output_encoding, survey.crlf,
-                           settings_.crlf, tally != nullptr, threads_ != nullptr, settings_.width});
+  ConversionPlan plan = plan_for(PlanRequest{
+      settings_.format, encoding, settings_.output_encoding, survey.crlf, settings_.crlf,
+      tally != nullptr, threads_ != nullptr, settings_.width, settings_.phrases});
   // Texts that share standard output share its encoding and line ends: the
   // first text's.
   if (to_stdout) {

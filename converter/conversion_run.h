@@ -36,6 +36,8 @@ struct RunSettings {
   bool show_progress = true;                    // on the console, when it is a terminal
   size_t jobs = 1;                              // threads a replacement runs on
   size_t width = kDefaultWidth;                 // where interlinear lines wrap; 0 never
+  // --phrases (true) or --words (false); else each format's own choice.
+  std::optional<bool> phrases;
 };
 
 class ConversionRun {

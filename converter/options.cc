@@ -44,6 +44,10 @@ const char* const kConvertHelp =
     "                        output): fill in their Japanese and give the list\n"
     "                        to kvtimport\n"
     "      --stats           print how many word tokens the dictionary found\n"
+    "      --phrases         replace a phrase of the dictionary (give up, as well\n"
+    "                        as) as one unit, its rendering where its first word\n"
+    "                        stood (the other formats gloss phrases by default)\n"
+    "      --words           gloss word by word, no phrase joined\n"
     "      --width=N         wrap interlinear lines at N columns (default: the\n"
     "                        terminal's width when writing to it, else 80;\n"
     "                        0 never wraps)\n"
@@ -143,6 +147,12 @@ Status parse_options(int argc, char** argv, ConvertOptions* o) {
       o->crlf = true;
     } else if (arg == "--stats") {
       o->stats = true;
+    } else if (arg == "--phrases" || arg == "--words") {
+      const bool phrases = arg == "--phrases";
+      if (o->phrases && *o->phrases != phrases) {
+        return bad("options that exclude each other", "--phrases and --words");
+      }
+      o->phrases = phrases;
     } else if (arg == "--unknown") {
       o->unknown = std::string(kUnknownList);
     } else if (arg.starts_with("--unknown=")) {

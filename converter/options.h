@@ -31,6 +31,9 @@ struct ConvertOptions {
   std::optional<size_t>
       jobs;  // -j: threads a text is converted on; the machine's cores when not given
   std::optional<size_t> width;  // --width: where interlinear lines wrap; 0 never
+  // --phrases (true) or --words (false): whether phrase entries are glossed
+  // as one unit; else each format's own choice (the gloss formats join them).
+  std::optional<bool> phrases;
   bool help = false;
   bool version = false;
   // No option at all was given: the plain run, whose messages and output

@@ -8,6 +8,7 @@
 #include "converter/formats/gloss_writer.h"
 #include "converter/io/output_stream.h"
 #include "converter/line_converter.h"
+#include "converter/reading/phrase_joiner.h"
 
 namespace kvt {
 
@@ -33,12 +34,23 @@ StreamOutcome convert_on_threads(const ConversionPlan& plan, const TextInput& in
   return StreamOutcome{Status(), done.replaced};
 }
 
+// The reading stages that the plan asks for, in front of writer.
+std::unique_ptr<GlossWriter> reading_stages(const ConversionPlan& plan, const LookupTable& words,
+                                            std::unique_ptr<GlossWriter> writer) {
+  if (plan.phrases) {
+    // In the replacement a pronoun between would go with the phrase's words.
+    const PhraseRules rules{plan.format != Format::kReplace};
+    writer = std::make_unique<PhraseJoiner>(&words, std::move(writer), rules);
+  }
+  return writer;
+}
+
 // One pass over the text's lines into stream.
 Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
                            const ConversionOutput& out, const LookupTable& words,
                            const ConversionTools& tools, OutputStream* stream) {
   LineReader lines(in.fd, plan.tab_columns, plan.tabs);
-  if (plan.format == Format::kReplace) {
+  if (plan.format == Format::kReplace && !plan.phrases) {
     ReplaceSink sink(stream);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
@@ -46,6 +58,7 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
     std::unique_ptr<GlossWriter> writer = make_gloss_writer(
         plan.format, stream, GlossContext{std::string(in.name), plan.encoding, plan.width});
     if (!writer) return cannot_write(out, "the format has no writer");
+    writer = reading_stages(plan, words, std::move(writer));
     GlossSink sink(writer.get());
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);

@@ -12,6 +12,7 @@
 #include "importer/edict_inversion.h"
 #include "importer/entry_builder.h"
 #include "importer/entry_word.h"
+#include "importer/phrases.h"
 
 namespace kvt {
 namespace {
@@ -43,7 +44,8 @@ void check(const uint8_t* data, size_t size) {
   const std::string text = from_euc.convert(parts[0], "?");
   const auto fills = invert_edict(text, frequency, lexicon);
   for (const auto& [word, fill] : fills) {
-    FUZZ_CHECK(is_entry_word(word), "a gap-fill for no entry word");
+    FUZZ_CHECK(is_entry_word(word) || is_importable_phrase(word),
+               "a gap-fill for no entry word and no phrase");
     FUZZ_CHECK((fill.classes & ~kAnyClass) == 0, "a gap-fill of no inflecting class");
   }
   // The reader drops the CR of a DOS line end.

@@ -22,7 +22,8 @@ inline bool has_control_byte(std::string_view text) {
 
 // Ends the run unless english:japanese is a well-formed entry line.
 inline void check_entry(const ImportEntry& e) {
-  FUZZ_CHECK(can_be_looked_up(e.english), "an entry's word is no word a reader looks up");
+  FUZZ_CHECK(can_be_looked_up(e.english) || is_phrase_key(e.english),
+             "an entry's word is no word or phrase a reader looks up");
   FUZZ_CHECK(!e.japanese.empty(), "an entry without Japanese");
   FUZZ_CHECK(e.japanese.find(':') == std::string::npos, "an entry's Japanese holds a colon");
   FUZZ_CHECK(first_non_sjis(e.japanese) == std::string_view::npos, "an entry is no Shift-JIS");

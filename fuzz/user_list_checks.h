@@ -32,7 +32,8 @@ inline bool has_control_character(std::string_view utf8) {
 // the dictionary's own scanner as the live entry of its word and its
 // Japanese, opens no section, and fits an entry line.
 inline void check_entry(const ImportEntry& e) {
-  FUZZ_CHECK(can_be_looked_up(e.english), "a listed word that no reader looks up");
+  FUZZ_CHECK(can_be_looked_up(e.english) || is_phrase_key(e.english),
+             "a listed word that no reader looks up");
   FUZZ_CHECK(first_non_sjis(e.japanese) == std::string_view::npos,
              "a listed entry is no Shift-JIS");
   FUZZ_CHECK(!has_control_byte(e.japanese), "a listed entry holds a control byte");
@@ -42,8 +43,8 @@ inline void check_entry(const ImportEntry& e) {
   const std::string dos = line + "\r\n";
   DictScanner scanner(dos);
   DictLine read;
-  FUZZ_CHECK(scanner.next(&read) && read.is_live_entry() && read.header < 0 &&
-                 read.english == e.english && read.japanese == e.japanese,
+  FUZZ_CHECK(scanner.next(&read) && (read.is_live_entry() || read.is_live_phrase()) &&
+                 read.header < 0 && read.english == e.english && read.japanese == e.japanese,
              "a listed entry does not read back as itself");
   FUZZ_CHECK(!scanner.next(&read), "a listed entry reads as more than one line");
 }

@@ -4,7 +4,9 @@
 #include <tuple>
 #include <vector>
 
+#include "common/dictionary.h"
 #include "importer/entry_word.h"
+#include "importer/phrases.h"
 #include "importer/text_lines.h"
 
 namespace kvt {
@@ -160,6 +162,8 @@ bool is_usable_rendering(std::string_view japanese) {
 }
 
 bool is_candidate_word(std::string_view word) {
+  // A phrase's words are no short word that EDICT renders badly.
+  if (is_phrase_key(word)) return is_importable_phrase(word);
   return is_entry_word(word) && word.size() >= kShortest &&
          std::find(std::begin(kStopList), std::end(kStopList), word) == std::end(kStopList);
 }

@@ -6,6 +6,7 @@
 #include "common/dictionary.h"
 #include "importer/entry_word.h"
 #include "importer/function_words.h"
+#include "importer/phrases.h"
 
 namespace kvt {
 
@@ -35,7 +36,9 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
   size_t done = 0;
   for (const auto& [word, bodies] : headwords) {
     if (progress && ++done % 1024 == 0) progress(done, headwords.size());
-    if (!is_entry_word(word) || bodies.empty()) {
+    if (is_importable_phrase(word) && !bodies.empty()) {
+      import_phrase(word, bodies);
+    } else if (!is_entry_word(word) || bodies.empty()) {
       ++counts_.not_a_word;
     } else if (words_.count(word) != 0) {
       ++counts_.earlier_source;
@@ -67,14 +70,27 @@ std::string EntryBuilder::first_fitting(const std::string& english,
   return "";
 }
 
-void EntryBuilder::import_word(const std::string& english, const std::vector<ParsedBody>& bodies) {
+std::vector<std::string> EntryBuilder::ranked_renderings(
+    const std::string& english, const std::vector<ParsedBody>& bodies) const {
   std::string_view agreeing;
   if (edict_) {
     auto fill = edict_->find(english);
     if (fill != edict_->end()) agreeing = fill->second.japanese;
   }
   const WordFrequency* frequency = frequency_ && !frequency_->empty() ? frequency_ : nullptr;
-  std::vector<std::string> ranked = rank_renderings(bodies, frequency, agreeing);
+  return rank_renderings(bodies, frequency, agreeing);
+}
+
+std::string EntryBuilder::counted_fitting(const std::string& english,
+                                          const std::vector<std::string>& ranked) {
+  bool converted = false;
+  std::string sjis = first_fitting(english, ranked, &converted);
+  if (sjis.empty()) ++(converted ? counts_.too_long : counts_.no_shift_jis);
+  return sjis;
+}
+
+void EntryBuilder::import_word(const std::string& english, const std::vector<ParsedBody>& bodies) {
+  const std::vector<std::string> ranked = ranked_renderings(english, bodies);
   if (ranked.empty()) {
     ++counts_.no_japanese;
     return;
@@ -85,12 +101,8 @@ void EntryBuilder::import_word(const std::string& english, const std::vector<Par
     ++counts_.single_letters;
     return;
   }
-  bool converted = false;
-  std::string sjis = first_fitting(english, ranked, &converted);
-  if (sjis.empty()) {
-    ++(converted ? counts_.too_long : counts_.no_shift_jis);
-    return;
-  }
+  std::string sjis = counted_fitting(english, ranked);
+  if (sjis.empty()) return;
   // Ordinary entries decide the inflections; names and affixes only when
   // the word has nothing else.
   bool any_ordinary =
@@ -112,8 +124,8 @@ void EntryBuilder::import_word(const std::string& english, const std::vector<Par
       }
     }
     if (of_class.size() == bodies.size()) continue;
-    std::string own =
-        first_fitting(english, rank_renderings(of_class, frequency, agreeing), &converted);
+    bool converted = false;
+    std::string own = first_fitting(english, ranked_renderings(english, of_class), &converted);
     if (own != word.japanese) word.by_class[i] = std::move(own);
   }
   words_.emplace(english, std::move(word));
@@ -149,7 +161,16 @@ void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>&
   }
   std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
   for (const auto* fill : sorted) {
-    if (enter(fill->first, fill->second.japanese, fill->second.classes)) ++counts_.gap_fills;
+    if (is_phrase_key(fill->first)) {
+      // Its forms are made when WordNet knows it as a verb (add_phrasal_verbs).
+      if (phrase_lexicon_ && phrase_lexicon_->count(fill->first) != 0 &&
+          is_importable_phrase(fill->first) && phrases_.count(fill->first) == 0 &&
+          enter_phrase(fill->first, fill->second.japanese, false)) {
+        ++counts_.phrases;
+      }
+    } else if (enter(fill->first, fill->second.japanese, fill->second.classes)) {
+      ++counts_.gap_fills;
+    }
   }
 }
 
@@ -336,6 +357,7 @@ void EntryBuilder::add_forms(const std::vector<IrregularForm>& irregular) {
       ++counts_.irregular_forms;
     }
   }
+  add_phrase_forms(irregular);
   // The classes of the sources first, then those only the lexicon gives;
   // the plural before the verb's -s.
   for (bool lexicon : {false, true}) {
@@ -360,12 +382,89 @@ void EntryBuilder::add_forms(const std::vector<IrregularForm>& irregular) {
 
 std::vector<ImportEntry> EntryBuilder::entries() const {
   std::vector<ImportEntry> all;
-  all.reserve(words_.size() + forms_.size());
+  all.reserve(words_.size() + forms_.size() + phrases_.size() + phrase_forms_.size());
   for (const auto& [english, word] : words_) all.push_back({english, word.japanese});
   for (const auto& [english, japanese] : forms_) all.push_back({english, japanese});
+  for (const auto& [english, phrase] : phrases_) all.push_back({english, phrase.japanese});
+  for (const auto& [english, japanese] : phrase_forms_) all.push_back({english, japanese});
   std::sort(all.begin(), all.end(),
             [](const ImportEntry& a, const ImportEntry& b) { return a.english < b.english; });
   return all;
+}
+
+void EntryBuilder::import_phrase(const std::string& english,
+                                 const std::vector<ParsedBody>& bodies) {
+  if (phrases_.count(english) != 0) {
+    ++counts_.earlier_source;
+    return;
+  }
+  const std::vector<std::string> ranked = ranked_renderings(english, bodies);
+  if (ranked.empty()) {
+    ++counts_.no_japanese;
+    return;
+  }
+  std::string sjis = counted_fitting(english, ranked);
+  if (sjis.empty()) return;
+  const bool verb = std::any_of(bodies.begin(), bodies.end(),
+                                [](const ParsedBody& b) { return b.part_of_speech == "v"; });
+  phrases_.emplace(english, Phrase{std::move(sjis), verb});
+  ++counts_.phrases;
+}
+
+bool EntryBuilder::enter_phrase(const std::string& english, const std::string& japanese,
+                                bool verb) {
+  bool exact = true;
+  std::string sjis = to_sjis_.convert(japanese, "?", &exact);
+  if (!exact || english.size() + 1 + sjis.size() > kMaxEntryLine) return false;
+  phrases_.insert_or_assign(english, Phrase{std::move(sjis), verb});
+  return true;
+}
+
+void EntryBuilder::add_own_phrases() {
+  for (const FunctionWord& p : own_phrases()) {
+    const bool added = phrases_.count(std::string(p.english)) == 0;
+    if (enter_phrase(std::string(p.english), std::string(p.japanese), (p.classes & kVerb) != 0) &&
+        added) {
+      ++counts_.phrases;
+    }
+  }
+}
+
+void EntryBuilder::add_phrasal_verbs(const std::vector<std::string>& verbs) {
+  for (const std::string& verb : verbs) {
+    auto phrase = phrases_.find(verb);
+    if (phrase != phrases_.end()) phrase->second.verb = true;
+  }
+}
+
+void EntryBuilder::add_phrase_forms(const std::vector<IrregularForm>& irregular) {
+  std::unordered_map<std::string, std::vector<std::string>> irregular_of;
+  for (const IrregularForm& entry : irregular) {
+    if ((entry.classes & kVerb) == 0) continue;
+    for (const std::string& base : entry.bases) irregular_of[base].push_back(entry.form);
+  }
+  std::vector<const std::pair<const std::string, Phrase>*> verbs;
+  for (const auto& phrase : phrases_) {
+    if (phrase.second.verb) verbs.push_back(&phrase);
+  }
+  // In the order of the phrases, so that of two phrases with a form alike
+  // the same one wins in every run.
+  std::sort(verbs.begin(), verbs.end(), [](auto* a, auto* b) { return a->first < b->first; });
+  static const std::vector<std::string> kNone;
+  for (const auto* verb : verbs) {
+    const std::string head = verb->first.substr(0, verb->first.find(' '));
+    const auto found = irregular_of.find(head);
+    for (std::string& form :
+         phrase_forms(verb->first, found != irregular_of.end() ? found->second : kNone)) {
+      if (phrases_.count(form) != 0 ||
+          form.size() + 1 + verb->second.japanese.size() > kMaxEntryLine) {
+        continue;
+      }
+      if (phrase_forms_.try_emplace(std::move(form), verb->second.japanese).second) {
+        ++counts_.phrase_forms;
+      }
+    }
+  }
 }
 
 }  // namespace kvt

@@ -25,7 +25,7 @@
 namespace kvt {
 
 struct ImportEntry {
-  std::string english;   // an entry word (see is_entry_word)
+  std::string english;   // an entry word (see is_entry_word) or a phrase (is_phrase_key)
   std::string japanese;  // Shift-JIS, without a colon
 };
 
@@ -44,6 +44,9 @@ struct ImportCounts {
   size_t own_words = 0;        // words given the rendering of the own word table
   size_t gap_fills = 0;        // words that only the inverted Japanese-English data gave
   size_t derived = 0;          // -ly adverbs, un-...-ed participles, re- verbs, action verbs
+  // Phrase entries: multi-word headwords, EDICT's phrases, the own table.
+  size_t phrases = 0;
+  size_t phrase_forms = 0;  // forms of phrasal verbs ("gave up")
 };
 
 class EntryBuilder {
@@ -65,6 +68,13 @@ class EntryBuilder {
     frequency_ = frequency;
     edict_ = edict;
     endings_ = endings;
+  }
+
+  // The phrases known to be English (WordNet's multi-word lemmas): only
+  // these of EDICT's phrase glosses are entered, as EDICT glosses many
+  // phrases that are no set phrase. Null (the default) takes none of them.
+  void set_phrase_lexicon(const std::unordered_set<std::string>* phrases) {
+    phrase_lexicon_ = phrases;
   }
 
   // Imports every headword of db that no earlier database gave an entry.
@@ -100,12 +110,20 @@ class EntryBuilder {
   // The same for the table of own words, read after the function words.
   void add_own_words() { counts_.own_words += add_table(own_words()); }
 
+  // Gives the phrases of the own table their renderings there, in place of
+  // the sources'.
+  void add_own_phrases();
+  // Marks the phrases of verbs (WordNet's multi-word verbs) that an earlier
+  // source rendered as phrasal verbs, whose forms add_forms() makes.
+  void add_phrasal_verbs(const std::vector<std::string>& verbs);
+
   // Generates the inflected forms of the imported words, each with the
   // rendering its base has in the form's part of speech: first the irregular
   // forms (a form takes the first of its bases that was imported), then the
   // regular forms of each word's classes, bases in import order, then those
   // of the classes only the lexicon gives. A form never replaces an entry
-  // that the sources have, nor one generated before it.
+  // that the sources have, nor one generated before it. Then the forms of
+  // the phrasal verbs (phrase_forms), which never replace a phrase entry.
   void add_forms(const std::vector<IrregularForm>& irregular);
 
   // The entries, sorted by their English part.
@@ -123,6 +141,26 @@ class EntryBuilder {
     // entries of that part of speech rank another first; "" when not.
     std::array<std::string, 3> by_class;
   };
+  // A phrase entry: its Shift-JIS rendering, and whether it is a phrasal
+  // verb whose head's forms are entered.
+  struct Phrase {
+    std::string japanese;
+    bool verb = false;
+  };
+  // Enters the phrase of a multi-word headword as import_word() does a word.
+  void import_phrase(const std::string& english, const std::vector<ParsedBody>& bodies);
+  // Enters a phrase with the Shift-JIS form of japanese (UTF-8) when it has
+  // one that fits an entry line; otherwise returns false.
+  bool enter_phrase(const std::string& english, const std::string& japanese, bool verb);
+  // The forms of the phrasal verbs, their heads' irregular forms from irregular.
+  void add_phrase_forms(const std::vector<IrregularForm>& irregular);
+  // The renderings of english's bodies, best first (rank_renderings), with
+  // the hints given.
+  std::vector<std::string> ranked_renderings(const std::string& english,
+                                             const std::vector<ParsedBody>& bodies) const;
+  // first_fitting(), counting a word that gets none as too long or not in
+  // Shift-JIS.
+  std::string counted_fitting(const std::string& english, const std::vector<std::string>& ranked);
   // Picks the first of the ranked renderings that converts exactly to
   // Shift-JIS and fits an entry line beside the English word.
   void import_word(const std::string& english, const std::vector<ParsedBody>& bodies);
@@ -162,6 +200,9 @@ class EntryBuilder {
   std::unordered_map<std::string, Word> words_;
   std::vector<std::string> bases_;                      // imported words in import order
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering
+  const std::unordered_set<std::string>* phrase_lexicon_ = nullptr;
+  std::unordered_map<std::string, Phrase> phrases_;
+  std::unordered_map<std::string, std::string> phrase_forms_;  // "gave up" -> its rendering
   ImportCounts counts_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <unordered_set>
 
 #include "importer/test_files.h"
 
@@ -242,6 +243,28 @@ TEST_F(EntryBuilderTest, DerivesWordsThatExistFromWordsThatHaveAnEntry) {
   EXPECT_EQ(builder_.counts().derived, 5u);
 }
 
+TEST_F(EntryBuilderTest, PhrasesOfTheSourcesAndTheirForms) {
+  // EDICT's phrases count only when WordNet knows them; its verbs have forms.
+  const std::unordered_set<std::string> wordnet = {"run away", "keep on", "of the", "the sun"};
+  builder_.set_phrase_lexicon(&wordnet);
+  builder_.add_gap_fills({{"run away", {"走る", kVerb}},
+                          {"run very fast", {"走る", kVerb}},
+                          {"of the", {"走る", 0}},
+                          {"the sun", {"走る", kNoun}}});
+  builder_.add_phrasal_verbs({"run away"});
+  auto dic = build({{"keep on", "keep on <v>\n行く\nto continue\n"},
+                    {"by the", "by the\n行く\nx\n"},
+                    {"a lot", "a lot\n行く\nmuch\n"}},
+                   {{"ran", {"run"}, kVerb}, {"kept", {"keep"}, kVerb}});
+  const std::map<std::string, std::string> expected = {
+      {"keep on", kGo},   {"keeping on", kGo}, {"keeps on", kGo},      {"kept on", kGo},
+      {"ran away", kRun}, {"run away", kRun},  {"running away", kRun}, {"runs away", kRun},
+  };
+  EXPECT_EQ(dic, expected);
+  EXPECT_EQ(builder_.counts().phrases, 2u);
+  EXPECT_EQ(builder_.counts().phrase_forms, 6u);
+}
+
 TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
   std::string long_word(70, 'l');
   auto dic = build(
@@ -257,7 +280,8 @@ TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
       {});
   const ImportCounts& c = builder_.counts();
   EXPECT_EQ(c.headwords, 6u);
-  EXPECT_EQ(c.not_a_word, 2u);
+  EXPECT_EQ(c.not_a_word, 1u);  // e-mail; ice cream is a phrase
+  EXPECT_EQ(c.phrases, 1u);
   EXPECT_EQ(c.no_japanese, 2u);  // x, and ohm whose only term has no kana or kanji
   EXPECT_EQ(c.too_long, 1u);
   EXPECT_EQ(dic["dog"], kDog);

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/console.h"
@@ -34,6 +35,7 @@
 #include "importer/import_record.h"
 #include "importer/inflection.h"
 #include "importer/merge.h"
+#include "importer/phrases.h"
 #include "importer/replace_message.h"
 #include "importer/user_list.h"
 
@@ -130,7 +132,8 @@ constexpr std::string_view kUsage =
     "The summary names the lines that cannot become an entry (a word that is no\n"
     "single word of letters and digits, a colon, no Shift-JIS form, too long for\n"
     "an 80-byte line): how many for each reason, and the first of them as\n"
-    "FILE:LINE.\n";
+    "FILE:LINE. A phrase of two to six such words, one blank between two of them\n"
+    "(give up), is an entry too: kvt glosses it as one unit.\n";
 
 struct Options {
   std::vector<std::string> databases;
@@ -358,6 +361,8 @@ struct DebianSources {
   EnglishLexicon lexicon;
   std::unordered_map<std::string, GapFill> fills;  // inverted EDICT
   EdictHints hints;                                // what else EDICT gives
+  std::vector<std::string> phrasal_verbs;          // WordNet's multi-word verbs
+  std::unordered_set<std::string> phrases;         // WordNet's multi-word lemmas
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -371,8 +376,9 @@ bool load_frequency(WordFrequency* frequency, std::string* note, std::string* er
 
 // Reads WordNet's index files and the word list, those installed; a note
 // names those that are not.
-bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon, std::string* note,
-                  std::string* err) {
+bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon,
+                  std::vector<std::string>* phrasal_verbs, std::unordered_set<std::string>* phrases,
+                  std::string* note, std::string* err) {
   for (std::string_view part : kWordNetIndexes) {
     const std::string path = wordnet + "/index." + std::string(part);
     if (!exists(path)) {
@@ -385,6 +391,9 @@ bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon, std::stri
       return false;
     }
     lexicon->add_wordnet_index(part, text);
+    std::vector<std::string> lemmas = wordnet_phrases(text);
+    phrases->insert(lemmas.begin(), lemmas.end());
+    if (part == "verb") *phrasal_verbs = std::move(lemmas);
   }
   const std::string words(kWordList);
   if (!exists(words)) {
@@ -432,8 +441,10 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
   Outcome frequency, lexicon, edict;
   std::thread frequency_reader(
       [&] { frequency.ok = load_frequency(&sources->frequency, &frequency.note, &frequency.err); });
-  std::thread lexicon_reader(
-      [&] { lexicon.ok = load_lexicon(wordnet, &sources->lexicon, &lexicon.note, &lexicon.err); });
+  std::thread lexicon_reader([&] {
+    lexicon.ok = load_lexicon(wordnet, &sources->lexicon, &sources->phrasal_verbs,
+                              &sources->phrases, &lexicon.note, &lexicon.err);
+  });
   std::string text;
   edict.ok = read_edict(&text, &edict.note, &edict.err);
   frequency_reader.join();
@@ -553,6 +564,10 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
     if (c->own_words > 0) {
       out_.print(strprintf("own words:               %zu (from the table for the Debian data)\n",
                            c->own_words));
+    }
+    if (c->phrases > 0) {
+      out_.print(strprintf("phrases imported:        %zu (%zu forms of phrasal verbs beside)\n",
+                           c->phrases, c->phrase_forms));
     }
     if (options.forms) {
       out_.print(strprintf("forms generated:         %zu (%zu irregular, %zu regular)\n",
@@ -701,6 +716,7 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   }
   const DebianSources& debian = sources.debian;
   builder->set_hints(&debian.frequency, &debian.fills, &debian.hints.adjective_endings);
+  builder->set_phrase_lexicon(&debian.phrases);
   for (const DictdDatabase& db : sources.databases) {
     builder->add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });
@@ -710,6 +726,8 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   builder->add_lexicon_classes(debian.lexicon);
   if (!sources.databases.empty()) builder->add_function_words();
   if (options.default_import) builder->add_own_words();
+  if (options.default_import) builder->add_own_phrases();
+  builder->add_phrasal_verbs(debian.phrasal_verbs);
   if (sources.forms) builder->add_forms(sources.irregular);
   builder->add_derivations(debian.lexicon);
   progress_.clear();

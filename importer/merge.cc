@@ -70,8 +70,9 @@ bool classify_lines(std::string_view existing, std::optional<uint64_t> indexed_e
       continue;
     }
     ++counts->user_lines;
-    const int letter =
-        line.is_live_entry() ? letter_slot(static_cast<unsigned char>(line.english[0])) : -1;
+    const int letter = line.is_live_entry() || line.is_live_phrase()
+                           ? letter_slot(static_cast<unsigned char>(line.english[0]))
+                           : -1;
     if (letter >= 0) lines->user_words.insert(keep(line.english));
     if (letter < 0 || letter + 1 == section) {
       lines->staying[section].push_back(keep(line.text));

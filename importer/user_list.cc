@@ -122,7 +122,7 @@ class ListReader {
   void take(size_t number, std::string_view written, std::string_view japanese, bool definition) {
     std::string english(written);
     lower_ascii(&english);
-    if (!is_entry_word(english)) {
+    if (!is_entry_word(english) && !is_phrase_key(english)) {
       const bool digit_first = !english.empty() && english[0] >= '0' && english[0] <= '9' &&
                                is_entry_word("a" + english.substr(1));
       return refuse(

@@ -228,7 +228,7 @@ TEST(UserList, NamesEveryLineThatCannotBecomeAnEntry) {
   std::string long_japanese;
   for (int i = 0; i < 40; ++i) long_japanese += "あ";
   const std::string text =
-      "New York\tニューヨーク\n"
+      "New-York\tニューヨーク\n"
       "3d\t立体\n"
       "heart\t♥\n"
       "noon\t12:00\n"
@@ -241,7 +241,7 @@ TEST(UserList, NamesEveryLineThatCannotBecomeAnEntry) {
       "B\n"
       "ok\tOK\n";
   const std::vector<ListRefusal> refusals = {
-      {1, "New York", "not a single word"},
+      {1, "New-York", "not a single word"},
       {2, "3d", "begins with a digit, so it is never looked up"},
       {3, "heart", "no Shift-JIS form for U+2665"},
       {4, "noon", "the Japanese holds a colon"},
@@ -311,10 +311,10 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
        {},
        ListFormat::kSlashes},
       {"slashes, lines that cannot become entries",
-       "New York /// ニューヨーク\nnoon /// 12:00、正午\nsee /// ＝<→look>\nbook 本\n",
+       "New-York /// ニューヨーク\nnoon /// 12:00、正午\nsee /// ＝<→look>\nbook 本\n",
        ListFormat::kDetect,
        {},
-       {{1, "New York", "not a single word"},
+       {{1, "New-York", "not a single word"},
         {2, "noon", "the Japanese holds a colon"},
         {3, "see", "no rendering in the definition"},
         {4, "book 本", "no /// after the word"}},
@@ -333,10 +333,10 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
        {{1, "book", "no rendering in the definition"}},
        ListFormat::kBullet},
       {"bullet, lines that cannot become entries",
-       "■a lot of : たくさんの\n■dog 犬\ncat : 猫\n",
+       "■a-lot-of : たくさんの\n■dog 犬\ncat : 猫\n",
        ListFormat::kDetect,
        {},
-       {{1, "a lot of", "not a single word"},
+       {{1, "a-lot-of", "not a single word"},
         {2, "dog 犬", "no \" : \" after the word"},
         {3, "cat : 猫", "no \x81\xa1 before the word"}},
        ListFormat::kBullet},
@@ -364,9 +364,19 @@ TEST(UserList, ReadsTheOneLineFormatsOfDictionaryTools) {
   }
 }
 
+TEST(UserList, PhrasesAreEntries) {
+  const UserList list = read_user_list(
+      "Give Up\t\xe8\xab\xa6\xe3\x82\x81\xe3\x82\x8b\n"
+      "give  up\tX\ngive-up\tX\n",
+      ListFormat::kDetect, ListEncoding::kDetect);
+  ASSERT_EQ(list.entries.size(), 1u);
+  EXPECT_EQ(list.entries[0].english, "give up");
+  EXPECT_EQ(list.refused_lines(), 2u);
+}
+
 TEST(UserList, CountsEveryRefusalAndKeepsTheFirstOfEachKind) {
   std::string text;
-  for (int i = 0; i < 5; ++i) text += "two words\tX\n";
+  for (int i = 0; i < 5; ++i) text += "two-words\tX\n";
   text += "heart\t♥\nspade\t♠\nok\tOK\n";
   const UserList list = read_user_list(text, ListFormat::kDetect, ListEncoding::kDetect);
   EXPECT_EQ(list.refused_lines(), 7u);
@@ -386,13 +396,13 @@ TEST(UserList, ReadsDictionaryFiles) {
   ScratchDir dir;
   const std::string stardict = write_stardict(
       dir.file("sd"),
-      {{{"book", "本、書物"}, {"New York", "ニューヨーク"}, {"Dog", "<b>犬</b>"}}, "h"});
+      {{{"book", "本、書物"}, {"New-York", "ニューヨーク"}, {"Dog", "<b>犬</b>"}}, "h"});
   const std::string dictd =
       write_dictd(dir.file("dd"), {{"00databaseinfo", "test\n"},
                                    {"book", "book /bʊk/ <n>\n1. 本, 書籍\nbound sheets\n"},
                                    {"dog", "犬\n"},
                                    {"cat", "cat\n\n"},
-                                   {"ice cream", "アイスクリーム\n"}});
+                                   {"ice-cream", "アイスクリーム\n"}});
   struct Case {
     std::string path;
     ListFormat format;
@@ -406,19 +416,19 @@ TEST(UserList, ReadsDictionaryFiles) {
        ListFormat::kDetect,
        {{"book", kBook}, {"dog", kDog}},
        0,
-       {{2, "New York", "not a single word"}},
+       {{2, "New-York", "not a single word"}},
        ListFormat::kStarDict},
       {dir.file("sd.dict"),
        ListFormat::kDetect,
        {{"book", kBook}, {"dog", kDog}},
        0,
-       {{2, "New York", "not a single word"}},
+       {{2, "New-York", "not a single word"}},
        ListFormat::kStarDict},
       {dictd,
        ListFormat::kDetect,
        {{"book", kBook}, {"dog", kDog}},
        1,
-       {{4, "ice cream", "not a single word"}},
+       {{4, "ice-cream", "not a single word"}},
        ListFormat::kDictd},
   };
   for (const Case& c : cases) {

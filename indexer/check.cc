@@ -187,7 +187,7 @@ CheckReport check_dictionary(std::string_view raw, const IndexState& index) {
       continue;
     }
     if (!line.is_entry) continue;
-    if (!line.is_live_entry()) {
+    if (!line.is_live_entry() && !line.is_live_phrase()) {
       report.findings.push_back({Finding::kNeverLookedUp, number,
                                  quoted(line.english) +
                                      " is never looked up: words are looked up in lower case, "

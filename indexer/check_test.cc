@@ -52,6 +52,21 @@ TEST(CheckTest, FindsWhatMakesAReaderMissAnEntry) {
   EXPECT_FALSE(has(r, Finding::kIndex, 0));
 }
 
+TEST(CheckTest, PhraseEntriesAreEntries) {
+  // Line numbers: A= 1, as well as 2, B= 3, give up 4, as well as 5, by  the 6, C= 7 ...
+  const std::string raw = dos_dictionary(
+      {"A=", "as well as:1", "B=", "give up:2", "as well as:3", "by  the:4", "C=", "D=",
+       "E=", "F=",           "G=", "H=",        "I=",           "J=",        "K=", "L=",
+       "M=", "N=",           "O=", "P=",        "Q=",           "R=",        "S=", "T=",
+       "U=", "V=",           "W=", "X=",        "Y=",           "Z="});
+  const CheckReport r = check_dictionary(raw, fresh(raw));
+  EXPECT_EQ(r.entries, 3u);
+  EXPECT_TRUE(has(r, Finding::kOutsideSection, 4, "\"give up\""));
+  EXPECT_TRUE(has(r, Finding::kOutsideSection, 5, "\"as well as\""));
+  EXPECT_TRUE(has(r, Finding::kNeverLookedUp, 6, "\"by  the\""));
+  EXPECT_EQ(r.findings.size(), 3u);
+}
+
 TEST(CheckTest, TheIndexAgainstTheDictionary) {
   const std::string raw = full_dictionary({"apple:1", "bee:2"});
   IndexState stale = fresh(raw);

@@ -555,6 +555,35 @@ class RunTest(Workspace):
         self.write(self.dic + "KVT.DIC", dictionary([("i", "私"), ("am", "です")]))
         self.assertIn("of another dictionary", told())
 
+    def test_phrases(self):
+        self.write(self.dic + "KVT.DIC", dictionary(
+            [("he", "彼"), ("gave", "与えた"), ("up", "上へ"), ("gave up", "諦めた"),
+             ("as", "として"), ("well", "よく"), ("as well as", "と同様に"), ("hope", "希望")]))
+        self.index()
+        text = b"He gave up hope,\r\nas well as\r\nhope. He gave\r\nup.\r\n" * 300
+        self.write(os.path.join(self.work, "t.txt"), text)
+        cases = [  # options, the output's first lines
+            ([], "彼 与えた 上へ 希望,\r\nとして よく として\r\n希望. 彼 与えた\r\n上へ.\r\n"),
+            (["--phrases"], "彼 諦めた 希望,\r\nと同様に\r\n希望. 彼 諦めた\r\n.\r\n"),
+            (["--phrases", "-j", "4"], "彼 諦めた 希望,\r\nと同様に\r\n希望. 彼 諦めた\r\n.\r\n"),
+            (["--format=bracket"], "He(彼) gave up(諦めた) hope(希望),\r\nas well as(と同様に)\r\n"
+                                   "hope(希望). He(彼) gave up(諦めた)\r\n.\r\n"),
+            (["--format=bracket", "--words"],
+             "He(彼) gave(与えた) up(上へ) hope(希望),\r\nas(として) well(よく) as(として)\r\n"
+             "hope(希望). He(彼) gave(与えた)\r\nup(上へ).\r\n"),
+        ]
+        for options, first in cases:
+            with self.subTest(options):
+                r = self.run_prog([KVT, *options, "-o", "-", "t.txt"])
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.assertEqual(r.stdout, sj(first) * 300)
+        rows = self.run_prog([KVT, "--format=tsv", "-o", "-", "t.txt"]).stdout.decode("cp932")
+        self.assertEqual(rows.splitlines()[1:5], ["1\t1\tHe\t彼", "1\t4\tgave up\t諦めた",
+                                                   "1\t12\thope\t希望", "2\t1\tas well as\tと同様に"])
+        r = self.run_prog([KVT, "--phrases", "--words", "t.txt"])
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"--phrases and --words", r.stderr)
+
     def test_bad_options(self):
         for args in (["--format=poem", "t.txt"], ["--encoding=no-such-code", "t.txt"], ["-o"],
                      ["-j", "0", "t.txt"], ["--jobs=x", "t.txt"], ["-j2x", "t.txt"], ["-j"],

@@ -51,7 +51,7 @@ class KvtimportTest : public ::testing::Test {
                              {"book", "book /bʊk/ <n>\n" + book_senses},
                              {"go", "go /ɡəʊ/ <v>\n行く\nto move\n"},
                              {"good", "good /ɡʊd/ <adj>\n良い\nof high quality\n"},
-                             {"ice cream", "ice cream <n>\nアイスクリーム\nfrozen dessert\n"},
+                             {"ice-cream", "ice-cream <n>\nアイスクリーム\nfrozen dessert\n"},
                              {"queen", "queen <n>\n女王\nfemale monarch\n"},
                              {"stop", "stop /stɒp/ <v>\n止まる\nto cease moving\n"}});
   }
@@ -249,7 +249,7 @@ TEST_F(KvtimportTest, ImportsTheUsersListsAsTheUsersEntries) {
               "queen\t女王様\t4\n"
               "apple\t\t2\n"
               "Kiwi\tキウイ\t1\n"
-              "New York\tニューヨーク\n");
+              "New-York\tニューヨーク\n");
   // Only a list named: no database is read.
   RunResult r = run("--list unknown.tsv");
   ASSERT_EQ(r.status, 0) << r.errors;
@@ -259,7 +259,7 @@ TEST_F(KvtimportTest, ImportsTheUsersListsAsTheUsersEntries) {
   EXPECT_TRUE(has(
       r.output,
       "\nyour lists:              3 entries from unknown.tsv (read as UTF-8, 1 not filled in, 1 "
-      "refused: line 7 \"New York\": not a single word)\nyour lines kept:         0\n"))
+      "refused: line 7 \"New-York\": not a single word)\nyour lines kept:         0\n"))
       << r.output;
   EXPECT_FALSE(has(r.output, "headwords read")) << r.output;
 
@@ -298,9 +298,9 @@ TEST_F(KvtimportTest, ImportsTheUsersListsAsTheUsersEntries) {
 TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
   // 猫 in Shift-JIS.
   const std::string cat = "\x94\x4c";
-  // UTF-16LE of "book\t本\ncat\t猫\nNew York\tX\n" behind its mark.
+  // UTF-16LE of "book\t本\ncat\t猫\nNew-York\tX\n" behind its mark.
   std::string utf16 = "\xFF\xFE";
-  for (char c : std::string("book\t_\ncat\t_\nNew York\tX\n")) {
+  for (char c : std::string("book\t_\ncat\t_\nNew-York\tX\n")) {
     utf16 += c == '_' ? (utf16.find("\x2c\x67") == std::string::npos ? "\x2c\x67" : "\x2b\x73")
                       : std::string{c, '\0'};
   }
@@ -314,7 +314,7 @@ TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
          write_bytes(dir_.file("mine.tsv"), utf16);
          return std::string("mine.tsv");
        },
-       "2 entries from mine.tsv (read as UTF-16LE, 1 refused: line 3 \"New York\": not a single "
+       "2 entries from mine.tsv (read as UTF-16LE, 1 refused: line 3 \"New-York\": not a single "
        "word)\n"},
       {"comma-separated in Shift-JIS",
        [&] {
@@ -332,11 +332,11 @@ TEST_F(KvtimportTest, ImportsEachFormatOfTheUsersDictionaries) {
        [&] {
          write_bytes(dir_.file("senses.txt"),
                      "■book {名-1} : 〔一冊の〕本、書物\n■book {動-1} : 予約する\n"
-                     "■cat {名} : 猫\n■a lot of : たくさんの\n");
+                     "■cat {名} : 猫\n■a-lot-of : たくさんの\n");
          return std::string("senses.txt");
        },
-       "2 entries from senses.txt (read as UTF-8, 1 later sense of a word, 1 refused: line 4 \"a "
-       "lot of\": not a "
+       "2 entries from senses.txt (read as UTF-8, 1 later sense of a word, 1 refused: line 4 \"a-"
+       "lot-of\": not a "
        "single "
        "word)\n"},
       {"StarDict, gzip'd",
@@ -382,7 +382,7 @@ TEST_F(KvtimportTest, ReadsAListFromAPipe) {
 
 TEST_F(KvtimportTest, ShowsTheWordsOfAListAsWrittenAndSaysWhenItWroteNoEntry) {
   const std::string refused =
-      "refused: line 1 \"caf\xc3\xa9\": not a single word, line 2 \"New York\": not a single "
+      "refused: line 1 \"caf\xc3\xa9\": not a single word, line 2 \"New-York\": not a single "
       "word)\n";
   const struct {
     std::string name;
@@ -392,10 +392,10 @@ TEST_F(KvtimportTest, ShowsTheWordsOfAListAsWrittenAndSaysWhenItWroteNoEntry) {
     std::string shown;    // a line of the summary
     std::string nothing;  // the summary's line on no entry written, or ""
   } cases[] = {
-      {"no dictionary before", "", "caf\xc3\xa9\tX\nNew York\tX\n", "C.UTF-8",
+      {"no dictionary before", "", "caf\xc3\xa9\tX\nNew-York\tX\n", "C.UTF-8",
        "0 entries from l.tsv (read as UTF-8, 2 " + refused,
        "no entry written: the dictionary holds its headers only\n"},
-      {"a dictionary of the user's", "A=\r\nant:ARI\r\n", "caf\xc3\xa9\tX\nNew York\tX\n",
+      {"a dictionary of the user's", "A=\r\nant:ARI\r\n", "caf\xc3\xa9\tX\nNew-York\tX\n",
        "C.UTF-8", "0 entries from l.tsv (read as UTF-8, 2 " + refused,
        "no entry written: the dictionary holds your lines only\n"},
       {"words yours already", "A=\r\nant:ARI\r\n", "ant\tX\n", "C.UTF-8",
@@ -422,20 +422,46 @@ TEST_F(KvtimportTest, ShowsTheWordsOfAListAsWrittenAndSaysWhenItWroteNoEntry) {
 
 TEST_F(KvtimportTest, NamesTheRefusedLinesOfALargeListByReason) {
   std::string list;
-  for (int i = 0; i < 4; ++i) list += "a phrase /// 句\n";
+  for (int i = 0; i < 4; ++i) list += "a-phrase /// 句\n";
   list += "noon /// 12:00\nok /// OK\n";
   write_bytes(dir_.file("big.txt"), list);
   RunResult r = run("--list big.txt");
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_TRUE(has(r.output,
                   "your lists:              1 entry from big.txt (read as UTF-8, 5 refused: line 1 "
-                  "\"a phrase\": "
-                  "not a single word, line 2 \"a phrase\": not a single word, line 3 \"a "
+                  "\"a-phrase\": "
+                  "not a single word, line 2 \"a-phrase\": not a single word, line 3 \"a-"
                   "phrase\": not a single word, 2 more)\n"
-                  "                           4 not a single word: big.txt:1 \"a phrase\", "
-                  "big.txt:2 \"a phrase\", big.txt:3 \"a phrase\", ...\n"
+                  "                           4 not a single word: big.txt:1 \"a-phrase\", "
+                  "big.txt:2 \"a-phrase\", big.txt:3 \"a-phrase\", ...\n"
                   "                           1 the Japanese holds a colon: big.txt:5 \"noon\"\n"))
       << r.output;
+}
+
+TEST_F(KvtimportTest, PhrasesWithTheirHeadsFormsAndTheUsersWinning) {
+  const std::string go_on = "\x91\xb1\x82\xaf\x82\xe9";  // 続ける
+  const std::string mine = "\x82\xe2\x82\xdf\x82\xe9";   // やめる
+  write_dictd(dir_.file("phrases"), {{"go on", "go on <v>\n続ける\nto continue\n"},
+                                     {"by the way", "by the way\nところで\n"},
+                                     {"go", "go <v>\n行く\nto move\n"}});
+  write_bytes(dir_.file("mine.tsv"), "Go On\t\xe3\x82\x84\xe3\x82\x81\xe3\x82\x8b\n");
+  RunResult r = run("--wordnet wn phrases.index");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  std::string text = dic();
+  for (const std::string& line : std::vector<std::string>{
+           "by the way:", "go on:" + go_on + "\r\n", "goes on:" + go_on + "\r\n",
+           "going on:" + go_on + "\r\n", "went on:" + go_on + "\r\n"}) {
+    EXPECT_TRUE(has(text, line)) << line;
+  }
+  EXPECT_FALSE(has(text, "goed on"));  // go has an irregular past
+  EXPECT_TRUE(has(r.output, "phrases imported:        2 (4 forms of phrasal verbs beside)"))
+      << r.output;
+  r = run("--list mine.tsv");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  text = dic();
+  EXPECT_TRUE(has(text, "G=\r\ngo on:" + mine + "\r\n")) << text;
+  EXPECT_FALSE(has(text, "go on:" + go_on));
+  EXPECT_EQ(idx(), format_index(build_index(text)));
 }
 
 TEST_F(KvtimportTest, FailsWithoutChangingTheDictionary) {

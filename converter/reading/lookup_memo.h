@@ -1,0 +1,45 @@
+// A memo of a word table's answers for short keys, for a reading stage that
+// asks the table again and again for the same few keys ("in ", "of the"):
+// the memo's slots stay in the processor's caches where the table's do not.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/lookup_table.h"
+
+namespace kvt {
+
+class LookupMemo {
+ public:
+  // table must outlive the memo.
+  explicit LookupMemo(const LookupTable* table) : table_(table) {}
+
+  // What the table answers, compared in lower case as it compares: from the
+  // memo when it holds the key, else from the table, and kept.
+  std::optional<std::string_view> find_phrase(std::string_view words) { return answer(words); }
+  bool phrase_goes_on(std::string_view prefix) { return answer(prefix).has_value(); }
+  std::optional<std::string_view> phrase_marks(std::string_view prefix) { return answer(prefix); }
+
+ private:
+  // find_phrase() for a key without a blank at its end, else phrase_marks().
+  std::optional<std::string_view> answer(std::string_view key);
+  std::optional<std::string_view> ask_table(std::string_view key) const;
+  // The longest key the memo keeps; longer ones go to the table each time.
+  static constexpr size_t kLongestKey = 14;
+  struct Slot {
+    char key[kLongestKey];  // in lower case
+    uint8_t length = 0xFF;  // 0xFF: empty
+    bool found = false;
+    std::string_view answer;
+  };
+  static constexpr size_t kSlots = 4096;  // a power of two
+
+  const LookupTable* table_;
+  std::array<Slot, kSlots> slots_{};
+};
+
+}  // namespace kvt

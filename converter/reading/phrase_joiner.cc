@@ -1,0 +1,189 @@
+#include "converter/reading/phrase_joiner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "common/dictionary.h"
+#include "converter/reading/phrase_words.h"
+
+namespace kvt {
+
+namespace {
+
+// Whether gap, bytes between two words, may still join them once more bytes
+// follow: blanks, and at most a line end behind them.
+bool may_join(std::string_view gap) {
+  const size_t blanks = gap.find_first_not_of(' ');
+  return blanks == std::string_view::npos || gap.substr(blanks) == "\n";
+}
+
+// Whether gap joins the words around it: one blank, or a line end with only
+// blanks before it.
+bool joins(std::string_view gap) {
+  return gap == " " || (!gap.empty() && gap.back() == '\n' && may_join(gap));
+}
+
+// Whether a phrase that ends with word may rather be cut there by the text:
+// a determiner may belong to the word behind it ("at all the books"), an
+// object pronoun to the words behind it ("makes it possible").
+bool ends_open(std::string_view word) { return is_determiner(word) || is_object_pronoun(word); }
+
+// The most words held at once: the longest phrase and the word behind it.
+constexpr size_t kMostHeld = kLongestPhrase + 1;
+
+}  // namespace
+
+PhraseJoiner::PhraseJoiner(const LookupTable* table, std::unique_ptr<GlossWriter> next,
+                           PhraseRules rules)
+    : table_(table), next_(std::move(next)), rules_(rules), held_(kMostHeld), words_(table) {}
+
+void PhraseJoiner::other(std::string_view bytes) {
+  if (count_ == 0) return next_->other(bytes);
+  std::string& gap = held_[count_ - 1].gap;
+  gap += bytes;
+  if (!may_join(gap)) settle(true);
+}
+
+void PhraseJoiner::line_end() {
+  if (count_ == 0) return next_->line_end();
+  std::string& gap = held_[count_ - 1].gap;
+  gap += '\n';
+  if (!may_join(gap)) settle(true);
+}
+
+void PhraseJoiner::word(std::string_view word, const std::string_view* rendering) {
+  if (count_ > 0 && !joins(held_[count_ - 1].gap)) settle(true);
+  if (count_ == 0) {
+    key_.assign(word);
+    key_ += ' ';
+    const std::optional<std::string_view> marks = table_.phrase_marks(key_);
+    if (!marks) return next_->word(word, rendering);
+    hold(word, rendering);
+    held_[0].goes_on = true;
+    held_[0].marks = *marks;
+    held_[0].phrase.reset();
+    known_ = 1;
+  } else {
+    hold(word, rendering);
+  }
+  settle(false);
+}
+
+void PhraseJoiner::finish() {
+  settle(true);
+  next_->finish();
+}
+
+void PhraseJoiner::hold(std::string_view word, const std::string_view* rendering) {
+  Held& h = held_[count_++];
+  h.text.assign(word);
+  h.found = rendering != nullptr;
+  if (rendering) h.rendering.assign(*rendering);
+  h.gap.clear();
+}
+
+std::string_view PhraseJoiner::join(size_t n) {
+  key_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    if (i > 0) key_ += ' ';
+    key_ += held_[i].text;
+  }
+  return key_;
+}
+
+void PhraseJoiner::know(size_t n) {
+  for (; known_ < n; ++known_) {
+    Held& last = held_[known_];
+    last.goes_on = false;
+    last.phrase.reset();
+    if (known_ == 0) {
+      // One word is no phrase; whether one begins with it the memo tells.
+      join(1);
+      key_ += ' ';
+      const std::optional<std::string_view> marks = table_.phrase_marks(key_);
+      last.goes_on = marks.has_value();
+      last.marks = marks.value_or(std::string_view());
+      continue;
+    }
+    // The filter of the words behind the shorter prefix spares most questions.
+    const Held& before = held_[known_ - 1];
+    if (!before.goes_on || !LookupTable::may_go_on(before.marks, last.text)) continue;
+    join(known_ + 1);
+    key_ += ' ';
+    const std::string_view prefix = key_;
+    const std::string_view phrase = prefix.substr(0, prefix.size() - 1);
+    uint64_t first8 = 0;
+    std::memcpy(&first8, prefix.data(), std::min<size_t>(prefix.size(), 8));
+    const LookupTable::Probe goes_on = words_->prepare(prefix, first8);
+    const LookupTable::Probe whole = words_->prepare(phrase, first8);
+    const std::optional<std::string_view> marks = words_->find(prefix, goes_on);
+    last.goes_on = known_ + 1 < kLongestPhrase && marks.has_value();
+    last.marks = marks.value_or(std::string_view());
+    last.phrase = words_->find(phrase, whole);
+  }
+}
+
+bool PhraseJoiner::alive() {
+  const size_t n = count_;
+  if (n >= kMostHeld) return false;
+  know(n);
+  if (held_[n - 1].goes_on) return true;
+  if (rules_.pronoun_between && n == 2 && is_object_pronoun(held_[1].text)) return true;
+  // Whether a phrase ending with a determiner stands needs the word behind it.
+  return n >= 2 && held_[n - 1].phrase.has_value() && ends_open(held_[n - 1].text);
+}
+
+bool PhraseJoiner::stands(size_t n) const {
+  return !ends_open(held_[n - 1].text) || n == count_ || is_clause_word(held_[n].text);
+}
+
+PhraseJoiner::Match PhraseJoiner::best_match() {
+  const size_t longest = std::min(count_, kLongestPhrase);
+  know(longest);
+  for (size_t n = longest; n >= 2; --n) {
+    if (held_[n - 1].phrase && stands(n)) return Match{n, *held_[n - 1].phrase};
+  }
+  if (rules_.pronoun_between && count_ >= 3 && is_object_pronoun(held_[1].text) &&
+      is_particle(held_[2].text)) {
+    key_.assign(held_[0].text).append(" ").append(held_[2].text);
+    if (const auto found = table_.find_phrase(key_)) return Match{3, *found};
+  }
+  return Match{};
+}
+
+void PhraseJoiner::settle(bool closed) {
+  while (count_ > 0 && (closed || !alive())) put_front();
+}
+
+void PhraseJoiner::put_gap(std::string_view gap, bool inside_phrase) {
+  for (size_t start = 0;;) {
+    const size_t end = std::min(gap.find('\n', start), gap.size());
+    const std::string_view bytes = gap.substr(start, end - start);
+    if (!bytes.empty() && !(inside_phrase && end == gap.size())) next_->other(bytes);
+    if (end == gap.size()) break;
+    next_->line_end();
+    start = end + 1;
+  }
+}
+
+void PhraseJoiner::put_front() {
+  const Match match = best_match();
+  const size_t taken = std::max<size_t>(match.words, 1);
+  if (match.words >= 2) {
+    next_->word(join(taken), &match.rendering);
+    // The blanks between the phrase's words go, its line ends stay behind it.
+    for (size_t i = 0; i + 1 < taken; ++i) put_gap(held_[i].gap, true);
+  } else {
+    const std::string_view rendering = held_[0].rendering;
+    next_->word(held_[0].text, held_[0].found ? &rendering : nullptr);
+  }
+  put_gap(held_[taken - 1].gap, false);
+  // The words behind may begin phrases of their own: they move to the front.
+  std::rotate(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken),
+              held_.begin() + static_cast<std::ptrdiff_t>(count_));
+  count_ -= taken;
+  known_ = 0;
+}
+
+}  // namespace kvt

@@ -1,0 +1,175 @@
+#include "converter/reading/phrase_joiner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/testing.h"
+#include "converter/formats/gloss_writer.h"
+#include "converter/line_converter.h"
+
+namespace kvt {
+namespace {
+
+const std::string kDictionary = full_dictionary({
+    "after all:AFTERALL",
+    "all:ALL",
+    "as:AS",
+    "as well:ASWELL",
+    "as well as:ASWELLAS",
+    "at:AT",
+    "at all:ATALL",
+    "books:BOOKS",
+    "gave:GAVE",
+    "gave up:GAVEUP",
+    "give:GIVE",
+    "give up:GIVEUP",
+    "in:IN",
+    "in order:INORDER",
+    "in order to:INORDERTO",
+    "it:IT",
+    "look:LOOK",
+    "look after:LOOKAFTER",
+    "makes it:MAKESIT",
+    "of course:OFCOURSE",
+    "one two three four five six:SIX",
+    "one two:TWO",
+    "pick up:PICKUP",
+    "the:THE",
+    "up:UP",
+});
+
+// text converted by the pass as a gloss format converts it, with the phrase
+// joiner in front of format's writer. As the line reader does, the pass is
+// given every line with its line end, a last one too; that one is taken off
+// the output again.
+std::string joined(std::string_view text, Format format = Format::kBracket,
+                   PhraseRules rules = PhraseRules{}, size_t piece = 0) {
+  const LookupTable table(kDictionary, build_index(kDictionary));
+  std::string out;
+  OutputStream stream(&out, TextEncoding::kShiftJis, TextEncoding::kShiftJis, false);
+  PhraseJoiner joiner(
+      &table, make_gloss_writer(format, &stream, {"text", TextEncoding::kShiftJis, 0}), rules);
+  GlossSink sink(&joiner);
+  LineConverter<GlossSink> pass(&table, &sink, nullptr, GluedWords::kSplit);
+  const std::string lines = std::string(text) + "\n";
+  // Pieces of piece bytes at most when it is given, as a reader's blocks cut a line.
+  for (size_t start = 0; start < lines.size();) {
+    size_t end = lines.find('\n', start) + 1;
+    if (piece > 0) end = std::min(end, start + piece);
+    pass.convert(std::string_view(lines).substr(start, end - start));
+    start = end;
+  }
+  sink.finish();
+  stream.flush();
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+TEST(PhraseJoinerTest, LongestPhraseWinsOverItsFirstWord) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"He gave up.", "He gave up(GAVEUP)."},
+      {"as well as that", "as well as(ASWELLAS) that"},
+      {"as well, then", "as well(ASWELL), then"},
+      {"as well", "as well(ASWELL)"},
+      {"in order to go", "in order to(INORDERTO) go"},
+      {"in order for", "in order(INORDER) for"},
+      {"In Order To", "In Order To(INORDERTO)"},  // compared in lower case
+      {"as as well as", "as(AS) as well as(ASWELLAS)"},
+      {"as in order", "as(AS) in order(INORDER)"},
+      {"give up give up", "give up(GIVEUP) give up(GIVEUP)"},
+      {"of course it", "of course(OFCOURSE) it(IT)"},  // an unknown word inside
+      {"one two three four five six", "one two three four five six(SIX)"},
+      {"one two three four five", "one two(TWO) three four five"},
+      {"look after it", "look after(LOOKAFTER) it(IT)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
+TEST(PhraseJoinerTest, OnlyOneBlankOrALineEndInsideAParagraphJoins) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"gave  up", "gave(GAVE)  up(UP)"},
+      {"gave-up", "gave(GAVE)-up(UP)"},
+      {"gave\tup", "gave(GAVE)\tup(UP)"},
+      {"he gave\nup hope", "he gave up(GAVEUP)\n hope"},
+      {"he gave  \nup", "he gave up(GAVEUP)  \n"},
+      {"he gave\n\nup hope", "he gave(GAVE)\n\nup(UP) hope"},
+      {"he gave\n  up", "he gave(GAVE)\n  up(UP)"},
+      {"as well\nas", "as well as(ASWELLAS)\n"},
+      {"in order\nto\ngo", "in order to(INORDERTO)\n\ngo"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
+TEST(PhraseJoinerTest, PhraseEndingOpenStandsOnlyBeforeAClauseWord) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"look at all the books", "look(LOOK) at(AT) all(ALL) the(THE) books(BOOKS)"},
+      {"not at all.", "not at all(ATALL)."},
+      {"not at all", "not at all(ATALL)"},
+      {"not at all and", "not at all(ATALL) and"},
+      {"not at all\nto", "not at all(ATALL)\nto"},
+      {"after all the books", "after all(ALL) the(THE) books(BOOKS)"},
+      {"after all, it", "after all(AFTERALL), it(IT)"},
+      {"that makes it possible", "that makes it(IT) possible"},  // an object pronoun too
+      {"he makes it.", "he makes it(MAKESIT)."},
+      {"he makes it to the books", "he makes it(MAKESIT) to the(THE) books(BOOKS)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
+TEST(PhraseJoinerTest, ObjectPronounBetweenAPhrasalVerbsWords) {
+  const struct {
+    std::string_view text, with_pronoun, replaced;
+  } cases[] = {
+      {"pick it up now", "pick it up(PICKUP) now", "pick IT UP now"},
+      {"Give it up", "Give it up(GIVEUP)", "GIVE IT UP"},
+      {"give it", "give(GIVE) it(IT)", "GIVE IT"},
+      {"give it the books", "give(GIVE) it(IT) the(THE) books(BOOKS)", "GIVE IT THE BOOKS"},
+      {"give up it", "give up(GIVEUP) it(IT)", "GIVEUP IT"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(joined(c.text), c.with_pronoun) << c.text;
+    EXPECT_EQ(joined(c.text, Format::kReplace, PhraseRules{false}), c.replaced) << c.text;
+  }
+}
+
+TEST(PhraseJoinerTest, ReplacementPutsThePhraseWhereItsFirstWordStood) {
+  const struct {
+    std::string_view text, replaced;
+  } cases[] = {
+      {"he gave up hope", "he GAVEUP hope"},
+      {"he gave\nup hope", "he GAVEUP\n hope"},
+      {"as well as, at all.", "ASWELLAS, ATALL."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(joined(c.text, Format::kReplace, PhraseRules{false}), c.replaced) << c.text;
+  }
+}
+
+TEST(PhraseJoinerTest, PiecesCutAnywhereJoinAsWholeLines) {
+  const std::string text =
+      "He gave  \nup, as well as\nin order to go; at all the books, give it up.\n\nas well";
+  const std::string whole = joined(text);
+  for (size_t piece = 1; piece <= 7; ++piece) {
+    EXPECT_EQ(joined(text, Format::kBracket, PhraseRules{}, piece), whole) << piece;
+  }
+}
+
+TEST(PhraseJoinerTest, TsvRowOfAPhraseStandsAtItsFirstWord) {
+  EXPECT_EQ(joined("he gave up\n  in order to go", Format::kTsv),
+            "line\tcolumn\tword\trendering\n"
+            "1\t1\the\t\n"
+            "1\t4\tgave up\tGAVEUP\n"
+            "2\t3\tin order to\tINORDERTO\n"
+            "2\t15\tgo\t");
+}
+
+}  // namespace
+}  // namespace kvt

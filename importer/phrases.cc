@@ -1,0 +1,124 @@
+#include "importer/phrases.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/dictionary.h"
+
+namespace kvt {
+
+namespace {
+
+constexpr FunctionWord kOwnPhrases[] = {
+    {"about to", "しようとして"},
+    {"according to", "によれば"},
+    {"after all", "結局"},
+    {"as for", "については"},
+    {"as if", "まるで"},
+    {"as long as", "する限り"},
+    {"as soon as", "するとすぐに"},
+    {"as well", "もまた"},
+    {"as well as", "と同様に"},
+    {"at all", "全く"},
+    {"at first", "最初は"},
+    {"at last", "ついに"},
+    {"at least", "少なくとも"},
+    {"at once", "すぐに"},
+    {"because of", "のために"},
+    {"by the way", "ところで"},
+    {"each other", "お互い"},
+    {"even if", "たとえ"},
+    {"even though", "にもかかわらず"},
+    {"find out", "見つけ出す", kVerb},
+    {"for example", "例えば"},
+    {"give up", "諦める", kVerb},
+    {"go on", "続ける", kVerb},
+    {"have to", "しなければならない"},
+    {"in front of", "の前に"},
+    {"in order to", "するために"},
+    {"in spite of", "にもかかわらず"},
+    {"instead of", "の代わりに"},
+    {"look after", "世話をする", kVerb},
+    {"look for", "探す", kVerb},
+    {"not at all", "全然"},
+    {"of course", "もちろん"},
+    {"pick up", "拾い上げる", kVerb},
+    {"put off", "延期する", kVerb},
+    {"so that", "するように"},
+    {"such as", "のような"},
+    {"take care of", "の世話をする", kVerb},
+    {"turn off", "消す", kVerb},
+    {"turn on", "つける", kVerb},
+};
+
+// The function words of English, in alphabetical order.
+constexpr std::array<std::string_view, 72> kFunctionWords = {
+    "a",     "about",  "after", "all",   "an",    "and",  "any", "are",   "as",   "at",   "be",
+    "been",  "but",    "by",    "can",   "could", "did",  "do",  "does",  "for",  "from", "had",
+    "has",   "have",   "he",    "her",   "him",   "his",  "i",   "if",    "in",   "into", "is",
+    "it",    "its",    "may",   "me",    "my",    "no",   "not", "of",    "on",   "or",   "our",
+    "she",   "should", "so",    "some",  "than",  "that", "the", "their", "them", "then", "there",
+    "these", "they",   "this",  "those", "to",    "up",   "us",  "was",   "we",   "were", "what",
+    "which", "who",    "will",  "with",  "would", "you"};
+
+bool is_function_word(std::string_view word) {
+  return std::binary_search(kFunctionWords.begin(), kFunctionWords.end(), word);
+}
+
+}  // namespace
+
+std::span<const FunctionWord> own_phrases() { return kOwnPhrases; }
+
+bool is_function_phrase(std::string_view phrase) {
+  for (size_t start = 0;;) {
+    const size_t blank = phrase.find(' ', start);
+    if (!is_function_word(phrase.substr(start, blank - start))) return false;
+    if (blank == std::string_view::npos) return true;
+    start = blank + 1;
+  }
+}
+
+bool is_importable_phrase(std::string_view phrase) {
+  if (!is_phrase_key(phrase) || is_function_phrase(phrase)) return false;
+  // An article before one word glosses no better than the word ("the sun").
+  const std::string_view first = phrase.substr(0, phrase.find(' '));
+  const bool article = first == "a" || first == "an" || first == "the";
+  return !(article && phrase.find(' ', first.size() + 1) == std::string_view::npos);
+}
+
+std::vector<std::string> wordnet_phrases(std::string_view index_text) {
+  std::vector<std::string> phrases;
+  for (size_t start = 0; start < index_text.size();) {
+    size_t end = index_text.find('\n', start);
+    if (end == std::string_view::npos) end = index_text.size();
+    // A line: the lemma, a blank, its part of speech...; the licence's lines
+    // begin with blanks.
+    std::string lemma(index_text.substr(start, index_text.find(' ', start) - start));
+    start = end + 1;
+    if (lemma.find('_') == std::string::npos) continue;
+    std::replace(lemma.begin(), lemma.end(), '_', ' ');
+    if (is_importable_phrase(lemma)) phrases.push_back(std::move(lemma));
+  }
+  return phrases;
+}
+
+std::vector<std::string> phrase_forms(std::string_view phrase,
+                                      const std::vector<std::string>& irregular) {
+  const size_t blank = phrase.find(' ');
+  const std::string head(phrase.substr(0, blank));
+  const std::string_view rest = phrase.substr(blank);
+  std::vector<std::string> heads = irregular;
+  for (std::string& form : regular_forms(head, kVerb)) {
+    if (irregular.empty() || !form.ends_with("ed")) heads.push_back(std::move(form));
+  }
+  std::vector<std::string> forms;
+  for (const std::string& h : heads) {
+    std::string form = h + std::string(rest);
+    if (h != head && std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(std::move(form));
+    }
+  }
+  return forms;
+}
+
+}  // namespace kvt

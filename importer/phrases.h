@@ -1,0 +1,44 @@
+// The phrase entries of an import: keys of two or more words ("give up",
+// "as well as") that the converter glosses as one unit.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "importer/function_words.h"
+#include "importer/inflection.h"
+
+namespace kvt {
+
+// The importer's own phrases: common ones that read wrongly word by word
+// and that the free data lacks or renders badly, in alphabetical order. A
+// phrasal verb has kVerb: its head's forms are entered too.
+std::span<const FunctionWord> own_phrases();
+
+// Whether every word of phrase is a function word ("of the", "by the",
+// "in it"): such a key glosses nothing that its words do not, and would
+// swallow words that begin other phrases. Never an entry.
+bool is_function_phrase(std::string_view phrase);
+
+// Whether phrase is a key that an import takes from the data: a phrase key
+// (see is_phrase_key) that is no function phrase, nor an article before one
+// word ("the sun", which glosses no better than "sun"). The own table holds
+// the function phrases that read right ("at all", "so that").
+bool is_importable_phrase(std::string_view phrase);
+
+// The multi-word lemmas of a WordNet index file's text (index.verb),
+// their underscores read as blanks, those that are importable phrases only,
+// in file order.
+std::vector<std::string> wordnet_phrases(std::string_view index_text);
+
+// The forms of a phrasal verb whose head inflects: the head's verb forms
+// with the phrase's other words behind them ("gave up", "given up", "gives
+// up", "giving up" for "give up"). irregular holds the head's irregular
+// verb forms (from verb.exc); when it holds any, the regular past (-ed) is
+// left out, as no text spells "gived".
+std::vector<std::string> phrase_forms(std::string_view phrase,
+                                      const std::vector<std::string>& irregular);
+
+}  // namespace kvt

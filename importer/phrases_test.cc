@@ -1,0 +1,71 @@
+#include "importer/phrases.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/dictionary.h"
+
+namespace kvt {
+namespace {
+
+TEST(PhrasesTest, FunctionPhrasesAreNoEntries) {
+  const struct {
+    std::string_view phrase;
+    bool importable;
+  } cases[] = {
+      {"of the", false},    {"by the", false},   {"in it", false},     {"give up", true},
+      {"as well as", true}, {"of course", true}, {"give", false},      {"give  up", false},
+      {"the sun", false},   {"a lot", false},    {"the end of", true}, {"at all", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_importable_phrase(c.phrase), c.importable) << c.phrase;
+}
+
+TEST(PhrasesTest, OwnTableIsSortedAndEveryKeyAPhrase) {
+  const auto table = own_phrases();
+  for (size_t i = 0; i < table.size(); ++i) {
+    EXPECT_TRUE(is_phrase_key(table[i].english)) << table[i].english;
+    EXPECT_FALSE(table[i].japanese.empty()) << table[i].english;
+    if (i > 0) {
+      EXPECT_LT(table[i - 1].english, table[i].english);
+    }
+  }
+}
+
+TEST(PhrasesTest, WordNetsMultiWordLemmas) {
+  const std::string index =
+      "  1 This software and database is being provided\n"
+      "give v 44 4 @ ~ $ + 44 26 02199590\n"
+      "give_up v 12 4 @ ~ $ + 12 5 02227741\n"
+      "give_way v 2 2 @ ~ 2 0 00468236\n"
+      "of_the_in v 1 1 @ 1 0 00000001\n"
+      "a_b_c_d_e_f_g v 1 1 @ 1 0 00000002\n"
+      "look_after v 1 1 @ 1 0 00000003";
+  EXPECT_EQ(wordnet_phrases(index),
+            (std::vector<std::string>{"give up", "give way", "look after"}));
+}
+
+TEST(PhrasesTest, FormsOfAPhrasalVerbsHead) {
+  const struct {
+    std::string_view phrase;
+    std::vector<std::string> irregular, forms;
+  } cases[] = {
+      {"give up", {"gave", "given"}, {"gave up", "given up", "gives up", "giving up"}},
+      {"look after", {}, {"looks after", "looked after", "looking after"}},
+      {"take care of",
+       {"took", "taken"},
+       {"took care of", "taken care of", "takes care of", "taking care of"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> forms = phrase_forms(c.phrase, c.irregular);
+    std::vector<std::string> expected = c.forms;
+    std::sort(forms.begin(), forms.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(forms, expected) << c.phrase;
+  }
+}
+
+}  // namespace
+}  // namespace kvt
