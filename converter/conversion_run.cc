@@ -139,17 +139,21 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   }
   const bool stream = device.valid();
   if (!stream && !to_stdout) {
-    Status s = AtomicFile::create(output, &file);
+    Status s = AtomicFile::create(output, &file, nullptr, &swept_);
     if (!s.ok()) return fail(kNotOpen, output, s);
+    file->name_new_target();
     // About as many bytes go out as come in.
     file->expect(survey.bytes);
   }
   if (!load_dictionary()) return false;
   console_->print(kConverting);
 
+  // A text of one chunk is converted as fast on the caller's thread as on
+  // the pool's, without waking it.
+  const bool threads = threads_ && survey.bytes > kChunkBytes;
   ConversionPlan plan =
       plan_for(PlanRequest{settings_.format, encoding, settings_.output_encoding, survey.crlf,
-                           settings_.crlf, tally != nullptr, threads_ != nullptr, settings_.width});
+                           settings_.crlf, tally != nullptr, threads, settings_.width});
   // Texts that share standard output share its encoding and line ends: the
   // first text's.
   if (to_stdout) {

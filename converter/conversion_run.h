@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/atomic_file.h"
 #include "common/console.h"
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
@@ -85,6 +86,7 @@ class ConversionRun {
   std::unique_ptr<LookupTable> sjis_lookup_;
   std::unique_ptr<LookupTable> utf8_lookup_;
   std::unique_ptr<ThreadPool> threads_;
+  SweptFolders swept_;  // the outputs' folders cleaned of what killed runs left
   // The encoding and the line ends of standard output, once a text went there.
   std::optional<OutputForm> stdout_form_;
 };
