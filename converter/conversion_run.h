@@ -39,6 +39,16 @@ struct RunSettings {
   size_t width = kDefaultWidth;                 // where interlinear lines wrap; 0 never
 };
 
+// The encoding a text of survey is read in, in a run of settings.
+TextEncoding text_encoding_of(const RunSettings& settings, const TextSurvey& survey);
+// The plan of a text of survey read in encoding, in a run of settings;
+// counting when its words are counted, threads when it goes on the run's.
+ConversionPlan plan_of_run(const RunSettings& settings, TextEncoding encoding,
+                           const TextSurvey& survey, bool counting, bool threads);
+
+struct AheadJob;
+struct AheadText;
+
 class ConversionRun {
  public:
   // Messages go to console (standard output, or standard error when the
@@ -56,6 +66,15 @@ class ConversionRun {
   bool convert(const std::string& input, int input_fd, const TextSurvey& survey,
                const std::string& output, WordTally* tally);
   bool fatal() const { return fatal_; }
+  // What the texts converted ahead of their turn share (ahead_conversion.h):
+  // false, with *job untouched, while none can be, as before the dictionary
+  // is read, in a run of one job, or when the texts are recoded first.
+  bool ahead_job(bool count_words, AheadJob* job);
+  // Ends a text that convert_ahead() converted into text, once its messages
+  // up to its output's name are printed and the output was checked, as
+  // convert() would end it: its messages, and its output named. Returns
+  // false on failure.
+  bool finish_ahead(const std::string& output, AheadText* text);
   // The threads that the run's texts are surveyed and replaced on, shared
   // by all of them; null when the run has one job.
   ThreadPool* threads() { return threads_.get(); }
@@ -77,6 +96,8 @@ class ConversionRun {
   // with *status saying why, when they cannot be converted.
   const LookupTable* lookup(bool recoded, Status* status);
   bool fail(std::string_view message, std::string_view name, const Status& why);
+  // The warning that replaced characters had no form in the output's encoding.
+  static void warn_replaced(const std::string& shown_name, size_t replaced);
 
   Console* console_;
   RunSettings settings_;
