@@ -79,11 +79,12 @@ bool is_folder(const std::string& path) {
   return path.ends_with('/') || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-// Where the conversion of input goes: a file, or "-" for standard output.
-std::string output_for(const ConvertOptions& o, const std::string& input) {
+// Where the conversion of input goes: a file, or "-" for standard output;
+// into_folder tells whether -o names a folder (looked at once for all texts).
+std::string output_for(const ConvertOptions& o, const std::string& input, bool into_folder) {
   const std::string_view ext = format_extension(o.format);
   if (o.output && *o.output == kStandardOutput) return std::string(kStandardOutput);
-  if (o.output && is_folder(*o.output)) {
+  if (o.output && into_folder) {
     const std::string& dir = *o.output;
     const std::string base = input == kStandardStream ? "stdin" : input;
     return dir + (dir.ends_with('/') ? "" : "/") + output_name(base, ext);
@@ -350,7 +351,8 @@ int run(int argc, char** argv) {
     return 0;
   }
   std::vector<std::string> outputs;
-  for (const std::string& input : o.inputs) outputs.push_back(output_for(o, input));
+  const bool into_folder = o.output && *o.output != kStandardOutput && is_folder(*o.output);
+  for (const std::string& input : o.inputs) outputs.push_back(output_for(o, input, into_folder));
   std::string hint;
   s = check_command(o, outputs, &hint);
   if (!s.ok()) {
