@@ -194,10 +194,13 @@ def per_key(setup, key, n):
 
 
 def census():
+    # The census begins with the first key that needs it (u or Tab).
     v = Viewer()
     v.wait_for(first_page)
+    asked = time.monotonic()
+    v.send(b"u")
     v.wait_census()
-    d = time.monotonic() - v.start
+    d = time.monotonic() - asked
     v.close()
     return d
 
@@ -209,9 +212,10 @@ print("text:                %s (%d bytes, %d lines)" % (text, os.path.getsize(te
 print("wc -l:               %.4f s" % wc_time)
 print("kvtview first page:  %.4f s  ratio %.2f" % (first_time, first_time / wc_time))
 print("kvtview last page:   %.4f s  ratio %.2f (End pressed as soon as the first page is shown: waits for the count)" % (last_time, last_time / wc_time))
-print("word census:         %.2f s in the background, for the unknown-word count and Tab" % census())
+print("word census:         %.2f s from u on, in the background, for the unknown-word count and Tab" % census())
 # u marks unknown words and reads the dictionary once; the census of the
-# text's words runs in a thread of its own, is waited for and not counted.
+# text's words, which u starts, runs in a thread of its own, is waited for
+# and not counted.
 for name, setup, key, n in [
     ("Down", [b"u"], b"\x1b[B", 300),
     ("PgDn", [b"u"], b"\x1b[6~", 300),
