@@ -101,12 +101,19 @@ class OutputGuard {
  public:
   OutputGuard(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs)
       : inputs_(inputs), outputs_(outputs) {
-    for (const std::string& input : inputs) {
-      found_.push_back(input != kStandardStream && add_id(input, &texts_));
+    std::set<Id> earlier_outputs;  // the files that the outputs so far replace
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const std::optional<Id> id = inputs[i] == kStandardStream ? std::nullopt : id_of(inputs[i]);
+      if (id) texts_.insert(*id);
+      unchanged_.push_back(id && !earlier_outputs.count(*id));
+      if (outputs[i] == kStandardOutput) continue;
+      if (const std::optional<Id> output = id_of(outputs[i])) earlier_outputs.insert(*output);
     }
   }
-  // Whether text i was there when the run began.
-  bool was_there(size_t i) const { return found_[i]; }
+  // Whether text i holds, whatever the texts before it write, what it held
+  // when the run began: it was there then, and is none of the files that
+  // their outputs replace (a plain run replaces a text it was given).
+  bool unchanged_by_earlier(size_t i) const { return unchanged_[i]; }
 
   // Why output i may not be written: it would replace the output of an
   // earlier text of the run, or (spare_texts) one of the texts being
@@ -147,16 +154,11 @@ class OutputGuard {
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return Id{st.st_dev, st.st_ino};
   }
-  static bool add_id(const std::string& path, std::set<Id>* ids) {
-    const std::optional<Id> id = id_of(path);
-    if (id) ids->insert(*id);
-    return id.has_value();
-  }
 
   const std::vector<std::string>& inputs_;
   const std::vector<std::string>& outputs_;
   std::set<Id> texts_;
-  std::vector<bool> found_;              // each text: there when the run began
+  std::vector<bool> unchanged_;          // each text: see unchanged_by_earlier()
   std::map<std::string, size_t> names_;  // the outputs of the texts before: name, text
   size_t named_ = 0;
   std::map<Id, size_t> written_;  // the outputs written: file, text
@@ -287,13 +289,10 @@ bool convert_text(const ConvertOptions& o, const std::vector<std::string>& outpu
   return true;
 }
 
-// Whether text i may be converted ahead of its turn: read before the texts in
-// front of it are written, it holds what its turn would read as long as it
-// was there when the run began, since the run writes over none of its texts
-// (a plain run, converting each text into itself, does).
-bool may_go_ahead(const ConvertOptions& o, const std::vector<std::string>& outputs,
-                  const OutputGuard& guard, size_t i) {
-  return !o.plain && outputs[i] != kStandardOutput && guard.was_there(i);
+// Whether text i may be converted ahead of its turn: it is read before the
+// texts in front of it are written, and holds what its turn would read.
+bool may_go_ahead(const std::vector<std::string>& outputs, const OutputGuard& guard, size_t i) {
+  return outputs[i] != kStandardOutput && guard.unchanged_by_earlier(i);
 }
 
 // Ends text i, converted ahead into *text, in its turn: as convert_text()
@@ -401,7 +400,7 @@ int run(int argc, char** argv) {
     if (conversion.ahead_job(count_words, &job)) {
       for (looked_at = std::max(looked_at, i);
            looked_at < o.inputs.size() && looked_at < i + window; ++looked_at) {
-        if (may_go_ahead(o, outputs, guard, looked_at)) {
+        if (may_go_ahead(outputs, guard, looked_at)) {
           ahead.hand_over(looked_at, job, o.inputs[looked_at], outputs[looked_at]);
         }
       }

@@ -389,6 +389,27 @@ class RunTest(Workspace):
             for n in runs["1"][3]:
                 self.assertEqual(runs["4"][3][n], runs["1"][3][n], (fmt, n))
 
+    def test_a_plain_run_on_cores_reads_what_the_texts_before_wrote(self):
+        # A plain run (no option) may replace a text of the run: link.txt names b.jap, which
+        # b.txt's output replaces before link.txt is read, on every core as on one.
+        names = [f"f{k}.txt" for k in range(3)] + ["b.txt", "link.txt", "c.txt", "c.txt"]
+        runs = []
+        for cores in (["taskset", "-c", "0"], []):
+            for name in os.listdir(self.work):
+                os.remove(os.path.join(self.work, name))
+            for k in range(3):
+                self.write(os.path.join(self.work, f"f{k}.txt"), b"book %d\n" % k)
+            self.write(os.path.join(self.work, "b.txt"), b"I am\n")
+            self.write(os.path.join(self.work, "b.jap"), b"a book\n")
+            os.symlink("b.jap", os.path.join(self.work, "link.txt"))
+            self.write(os.path.join(self.work, "c.txt"), b"am\n")
+            r = self.run_prog(cores + [KVT, *names])
+            runs.append((r.returncode, r.stdout, r.stderr,
+                         {n: self.read(os.path.join(self.work, n)) for n in sorted(os.listdir(self.work))}))
+        self.assertEqual(runs[0][3]["link.jap"], sj("私 です\r\n"))  # not "a 本": the old b.jap
+        for part, one, every in zip(("status", "stdout", "stderr", "files"), *runs):
+            self.assertEqual(every, one, part)
+
     def test_a_utf8_text_converts_into_utf8(self):
         utf8 = "GNOME\u2019s book \u2014 I am\n".encode()
         self.write(os.path.join(self.work, "u.txt"), utf8)
