@@ -49,6 +49,14 @@ KVT="$work/" "$indexer" > /dev/null
 text_bytes=$(stat -c %s "$work/text.txt")
 cat "$work/text.txt" > /dev/null  # every run reads from the page cache
 
+viewer_pid() {  # the viewer in the tmux pane: a descendant of the pane's process whose name begins with kvtview
+  local pid
+  pid=$(tmux list-panes -t "$session" -F '#{pane_pid}' 2>/dev/null) || return 0
+  while [ -n "$pid" ] && [[ "$(cat "/proc/$pid/comm" 2>/dev/null)" != kvtview* ]]; do
+    pid=$(cut -d' ' -f1 "/proc/$pid/task/$pid/children" 2>/dev/null || true)
+  done
+  echo "$pid"
+}
 cpu_of() {  # processor seconds of process $1, all its threads
   awk -v t="$(getconf CLK_TCK)" '{ print ($14 + $15) / t }' "/proc/$1/stat"
 }
@@ -60,7 +68,7 @@ one_run() {  # viewer: prints first-page cpu, idle cpu, census cpu, peak KB
   tmux new-session -d -s "$session" -x 80 -y 25 \
     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 KVT=$work/ KVTLOG=off /usr/bin/time -v -o $out $viewer $work/text.txt"
   for _ in $(seq 600); do
-    pid=$(pgrep -f "^$viewer $work/text.txt" | head -1 || true)
+    pid=$(viewer_pid)
     [ -n "$pid" ] && tmux capture-pane -p -t "$session" | grep -q ' line ' && break
     sleep 0.01
   done
@@ -74,7 +82,8 @@ one_run() {  # viewer: prints first-page cpu, idle cpu, census cpu, peak KB
   tmux send-keys -t "$session" F1
   for _ in $(seq 500); do [ -s "$out" ] && break; sleep 0.02; done
   tmux kill-session -t "$session" 2>/dev/null || true
-  echo "$cpu0 $(echo "$cpu1 - $cpu0" | bc -l) $(echo "$cpu2 - $cpu1" | bc -l) $(awk '/Maximum resident/ { print $NF }' "$out")"
+  echo "$cpu0 $cpu1 $cpu2 $(awk '/Maximum resident/ { print $NF }' "$out")" |
+    awk '{ print $1, $2 - $1, $3 - $2, $4 }'
 }
 
 echo "text: $text_bytes bytes; ${KVT_BENCH_IDLE:-5} s idle after the first page; each figure: the runs' lowest-highest"
