@@ -19,29 +19,9 @@ import filecmp
 import os
 import random
 import shutil
-import statistics
-import subprocess
 import tempfile
-import time
 
-from convert_bench import bench_arguments, make_dictionary, make_words, programs, show, write_text
-
-
-def timed_into(args, cwd, env, folder):
-    """Wall-clock seconds of one run that writes into folder, emptied before it (untimed)."""
-    shutil.rmtree(folder, ignore_errors=True)
-    os.makedirs(folder)
-    start = time.perf_counter()
-    subprocess.run(args, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-    return time.perf_counter() - start
-
-
-def paired(runs, measured, peer):
-    """Ratios measured / peer of runs made in turns, each run once untimed first."""
-    timed_into(*measured)
-    timed_into(*peer)
-    return [timed_into(*measured) / timed_into(*peer) for _ in range(runs)]
+from convert_bench import bench_arguments, make_dictionary, make_words, paired, programs, show, write_text
 
 
 def main():
@@ -72,9 +52,9 @@ def main():
                 g.write(data[at:end])
             names.append(name)
         out, out1, copy = (os.path.join(work, n) for n in ("out", "out1", "copy"))
-        default = ([kvt, "-o", out + "/", *names], texts, env, out)
-        single = ([kvt, "-j", "1", "-o", out1 + "/", *names], texts, env, out1)
-        cp = (["cp", *names, copy + "/"], texts, env, copy)
+        default = ([kvt, "-o", out + "/", *names], texts, env, out + "/")
+        single = ([kvt, "-j", "1", "-o", out1 + "/", *names], texts, env, out1 + "/")
+        cp = (["cp", *names, copy + "/"], texts, env, copy + "/")
         print(f"{a.texts:,} texts of {a.kilobytes} KB; dictionary of {len(words):,} entries; "
               f"{len(os.sched_getaffinity(0))} cores; ratio medians of {a.runs} pairs "
               "(lowest-highest)")

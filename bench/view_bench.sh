@@ -25,48 +25,14 @@ trap 'rm -rf "$work"' EXIT
 
 [ -x "$viewer" ] || { echo "no viewer at $viewer: build it first"; exit 1; }
 
-words="the of and to in is was that for it with as his on be at by had not are but from or have an they which
-one you were all we her she there would their will when who him been has more if no out do so can what up
-said about other into than its time only could new them man some these then two first may any like now my
-such make over our even most me state after also made many did must before back see through way where get
-much go well your know should down work year because come people just say each those take day good how long
-tab stop world dictionary viewer screen"
-
+# The text and the dictionary: every word of the text but the rare one.
 if [ -n "${2:-}" ]; then
   text=$(realpath "$2")
+  python3 "$here/bench/view_text.py" "$work/KVT.DIC"
 else
   text="$work/text.txt"
-  python3 - "$text" "${KVT_BENCH_MB:-1000}" $words <<'PY'
-import random, sys
-random.seed(7)
-path, mb, words = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-words[words.index("tab")] = "tab\tstop"
-# 10 MB of random lines, repeated up to the size asked for.
-lines = []
-size = 0
-while size < min(mb, 10) * 1000 * 1000:
-    line = " ".join(random.choice(words) for _ in range(random.randint(3, 14))).capitalize() + ".\n"
-    if (len(lines) + 1) % 20000 == 0:
-        line = "A zyzzyva " + line
-    lines.append(line)
-    size += len(line)
-chunk = "".join(lines).encode()
-with open(path, "wb") as f:
-    for _ in range(max(1, mb // 10)):
-        f.write(chunk)
-PY
+  python3 "$here/bench/view_text.py" "$work/KVT.DIC" "$text" "${KVT_BENCH_MB:-1000}"
 fi
-
-# The dictionary: every word of the text but the rare one.
-python3 - "$work" $words <<'PY'
-import sys
-work, words = sys.argv[1], sorted(set(sys.argv[2:]) | {"a"})
-raw = b""
-for letter in "ABCDEFGHIJKLMNOPQRSTUVWXYZ":
-    raw += letter.encode() + b"=\r\n"
-    raw += b"".join(w.encode() + b":x\r\n" for w in words if w[0] == letter.lower())
-open(work + "/KVT.DIC", "wb").write(raw)
-PY
 indexer="$(dirname "$viewer")/kvtidx"
 [ -x "$indexer" ] || { echo "no kvtidx beside the viewer: build it first"; exit 1; }
 KVT="$work/" "$indexer" > /dev/null

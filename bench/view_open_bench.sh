@@ -10,8 +10,8 @@
 # Usage: bench/view_open_bench.sh [KVTVIEW [PEER]]
 #   KVTVIEW  the viewer (default build/bin/kvtview)
 #   PEER     a viewer to compare with (default: none)
-# The text: $KVT_BENCH_MB megabytes (1000 unless set) of English-like lines,
-# made in /tmp and removed at the end; $KVT_BENCH_IDLE seconds (5) of idle
+# The text: $KVT_BENCH_MB megabytes (1000 unless set) of English-like lines
+# (bench/view_text.py), made in /tmp and removed at the end; $KVT_BENCH_IDLE seconds (5) of idle
 # time after the first page; $KVT_BENCH_RUNS runs (3) of each viewer.
 # Needs tmux and GNU time (Debian packages tmux, time).
 set -euo pipefail
@@ -25,26 +25,7 @@ trap 'tmux kill-session -t "$session" 2>/dev/null || true; rm -rf "$work"' EXIT
 for v in "${viewers[@]}"; do [ -x "$v" ] || { echo "no viewer at $v"; exit 1; }; done
 indexer="$(dirname "${viewers[0]}")/kvtidx"
 
-python3 - "$work/text.txt" "${KVT_BENCH_MB:-1000}" <<'PY'
-import random, sys
-random.seed(7)
-path, mb = sys.argv[1], int(sys.argv[2])
-words = ("the of and to in is was that for it with as his on be at by had not are but from or "
-         "have an they which one you were all we her she there would their will when who him "
-         "been has more if no out do so can what up said about other into than its time only "
-         "could new them man some these then two first may any like now my such make over our "
-         "zyzzyva quokka").split()
-lines, size = [], 0
-while size < min(mb, 10) * 1000 * 1000:
-    line = " ".join(random.choice(words) for _ in range(random.randint(3, 14))).capitalize() + ".\n"
-    lines.append(line)
-    size += len(line)
-chunk = "".join(lines).encode()
-with open(path, "wb") as f:
-    for _ in range(max(1, mb // 10)):
-        f.write(chunk)
-PY
-printf 'A=\r\nB=\r\nC=\r\nD=\r\nE=\r\nF=\r\nG=\r\nH=\r\nI=\r\nJ=\r\nK=\r\nL=\r\nM=\r\nN=\r\nO=\r\nP=\r\nQ=\r\nR=\r\nS=\r\nT=\r\nthe:x\r\nU=\r\nV=\r\nW=\r\nX=\r\nY=\r\nZ=\r\n' > "$work/KVT.DIC"
+python3 "$here/bench/view_text.py" "$work/KVT.DIC" "$work/text.txt" "${KVT_BENCH_MB:-1000}"
 KVT="$work/" "$indexer" > /dev/null
 text_bytes=$(stat -c %s "$work/text.txt")
 cat "$work/text.txt" > /dev/null  # every run reads from the page cache
