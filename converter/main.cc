@@ -389,9 +389,11 @@ int run(int argc, char** argv) {
   OutputGuard guard(o.inputs, outputs);
   std::vector<Converted> done;
   bool failed = false;
-  // Up to a few texts a thread are converted ahead of their turn.
+  // Up to a few texts a thread are converted ahead of their turn, each
+  // holding its new file open: never so many that they would run out of
+  // descriptors.
   AheadQueue ahead(conversion.threads());
-  const size_t window = 4 * settings.jobs;
+  const size_t window = std::min<size_t>(4 * settings.jobs, 256);
   size_t looked_at = 0;  // the texts before it were handed over, or not
   for (size_t i = 0; i < o.inputs.size(); ++i) {
     if (i > 0) console.clear();
