@@ -81,8 +81,12 @@ GNU_TIME = "/usr/bin/time"  # Debian package "time"
 
 def timed(args, cwd, env, fresh=None):
     """Wall-clock seconds of one run; fresh names an output removed before it (untimed), so that
-    the run writes a new file rather than replacing the last run's."""
-    if fresh and os.path.exists(fresh):
+    the run writes a new file rather than replacing the last run's: a file, or a folder (ending
+    in "/") made anew and empty."""
+    if fresh and fresh.endswith("/"):
+        shutil.rmtree(fresh, ignore_errors=True)
+        os.makedirs(fresh)
+    elif fresh and os.path.exists(fresh):
         os.remove(fresh)
     start = time.perf_counter()
     subprocess.run(args, cwd=cwd, env=env, check=True, stdout=subprocess.DEVNULL,

@@ -28,49 +28,14 @@ trap 'rm -rf "$work"' EXIT
 
 [ -x "$viewer" ] || { echo "no viewer at $viewer: build it first"; exit 1; }
 
-words="the of and to in is was that for it with as his on be at by had not are but from or have an they which
-one you were all we her she there would their will when who him been has more if no out do so can what up
-said about other into than its time only could new them man some these then two first may any like now my
-such make over our even most me state after also made many did must before back see through way where get
-much go well your know should down work year because come people just say each those take day good how long
-tab stop world dictionary viewer screen"
-
+# The text and the dictionary: every word of the text but the rare one.
 if [ -n "${2:-}" ]; then
   text=$(realpath "$2")
+  python3 "$here/bench/view_text.py" "$work/KVT.DIC"
 else
   text="$work/text.txt"
-  python3 - "$text" "${KVT_BENCH_MB:-1000}" $words <<'PY'
-import random, sys
-random.seed(7)
-path, mb, words = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-words[words.index("tab")] = "tab\tstop"
-# 10 MB of random lines, repeated up to the size asked for.
-lines = []
-size = 0
-while size < min(mb, 10) * 1000 * 1000:
-    line = " ".join(random.choice(words) for _ in range(random.randint(3, 14))).capitalize() + ".\n"
-    if (len(lines) + 1) % 20000 == 0:
-        line = "A zyzzyva " + line
-    lines.append(line)
-    size += len(line)
-chunk = "".join(lines).encode()
-with open(path, "wb") as f:
-    for _ in range(max(1, mb // 10)):
-        f.write(chunk)
-PY
+  python3 "$here/bench/view_text.py" "$work/KVT.DIC" "$text" "${KVT_BENCH_MB:-1000}"
 fi
-
-# The dictionary: every word of the text but the rare one.
-python3 - "$work" $words <<'PY'
-import sys
-work, words = sys.argv[1], sorted(set(sys.argv[2:]) | {"a"})
-raw = b""
-for letter in "ABCDEFGHIJKLMNOPQRSTUVWXYZ":
-    raw += letter.encode() + b"=\r\n"
-    # A gloss of three double-byte characters (あいう), wider than many words.
-    raw += b"".join(w.encode() + b":\x82\xa0\x82\xa2\x82\xa4\r\n" for w in words if w[0] == letter.lower())
-open(work + "/KVT.DIC", "wb").write(raw)
-PY
 indexer="$(dirname "$viewer")/kvtidx"
 [ -x "$indexer" ] || { echo "no kvtidx beside the viewer: build it first"; exit 1; }
 KVT="$work/" "$indexer" > /dev/null
@@ -204,10 +169,13 @@ def per_key(setup, key, n):
 
 
 def census():
+    # The census begins with the first key that needs it (u or Tab).
     v = Viewer()
     v.wait_for(first_page)
+    asked = time.monotonic()
+    v.send(b"u")
     v.wait_census()
-    d = time.monotonic() - v.start
+    d = time.monotonic() - asked
     v.close()
     return d
 
@@ -219,9 +187,10 @@ print("text:                %s (%d bytes, %d lines)" % (text, os.path.getsize(te
 print("wc -l:               %.4f s" % wc_time)
 print("kvtview first page:  %.4f s  ratio %.2f" % (first_time, first_time / wc_time))
 print("kvtview last page:   %.4f s  ratio %.2f (End pressed as soon as the first page is shown: waits for the count)" % (last_time, last_time / wc_time))
-print("word census:         %.2f s in the background, for the unknown-word count and Tab" % census())
+print("word census:         %.2f s from u on, in the background, for the unknown-word count and Tab" % census())
 # u marks unknown words and reads the dictionary once; the census of the
-# text's words runs in a thread of its own, is waited for and not counted.
+# text's words, which u starts, runs in a thread of its own, is waited for
+# and not counted.
 for name, setup, key, n in [
     ("Down", [b"u"], b"\x1b[B", 300),
     ("PgDn", [b"u"], b"\x1b[6~", 300),

@@ -36,8 +36,13 @@ static std::string in_real_folder(const std::string& path) {
   return resolved;
 }
 
-Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* out,
-                          FileSystem* fs) {
+bool SweptFolders::first_time(const std::string& folder) {
+  std::lock_guard lock(mu_);
+  return swept_.insert(folder).second;
+}
+
+Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* out, FileSystem* fs,
+                          SweptFolders* swept) {
   std::string target;
   Status followed = follow_links(path, "cannot replace", &target);
   if (!followed.ok()) return followed;
@@ -53,14 +58,14 @@ Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* 
     return Status::from_errno("cannot replace", path);
   }
   const std::string dir = folder_of(target);
-  remove_dead_temps(dir);
+  if (!swept || swept->first_time(dir)) remove_dead_temps(dir);
   // An unnamed file leaves nothing behind, however the program ends; where
   // the file system has none, a hidden name stands in.
   if (!fs) fs = &posix_file_system();
   std::string temp;
   const int fd = fs->create_temp(dir, &temp);
   if (fd < 0) return Status::from_errno("cannot create a new file beside", path);
-  out->reset(new AtomicFile(target, temp, UniqueFd(fd), fs));
+  out->reset(new AtomicFile(target, temp, UniqueFd(fd), fs, exists));
   // A replaced file keeps its permissions; a new one gets what creating it
   // directly would have given.
   if (::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~current_umask())) != 0) {
@@ -71,8 +76,13 @@ Status AtomicFile::create(const std::string& path, std::unique_ptr<AtomicFile>* 
   return Status();
 }
 
-AtomicFile::AtomicFile(std::string target, std::string temp, UniqueFd fd, FileSystem* fs)
-    : fs_(fs), target_(std::move(target)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+AtomicFile::AtomicFile(std::string target, std::string temp, UniqueFd fd, FileSystem* fs,
+                       bool target_existed)
+    : fs_(fs),
+      target_(std::move(target)),
+      temp_(std::move(temp)),
+      fd_(std::move(fd)),
+      target_existed_(target_existed) {}
 
 AtomicFile::~AtomicFile() {
   fd_.reset();
@@ -80,7 +90,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::expect(uint64_t bytes) {
-  if (bytes == 0 || bytes > static_cast<uint64_t>(INT64_MAX)) return;
+  if (bytes < kSmallestExpected || bytes > static_cast<uint64_t>(INT64_MAX)) return;
   expected_ = ::fallocate(fd_.get(), 0, 0, static_cast<off_t>(bytes)) == 0;
 }
 
@@ -124,10 +134,22 @@ void remove_dead_temps(const std::string& folder) {
   ::closedir(dir);
 }
 
+static std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 // Gives the unnamed file a hidden name beside the target.
 bool AtomicFile::name_temp() {
-  temp_ = link_hidden("/proc/self/fd/" + std::to_string(fd_.get()), folder_of(target_), "", fs_);
+  temp_ = link_hidden(fd_path(fd_.get()), folder_of(target_), "", fs_);
   return !temp_.empty();
+}
+
+bool AtomicFile::name_target() {
+  if (!fs_->link(fd_path(fd_.get()), target_)) return false;
+  if (fd_.reset() == 0) return true;
+  // The target holds the file now, but not its data.
+  const int error = errno;
+  fs_->unlink(target_);
+  errno = error;
+  return false;
 }
 
 Status AtomicFile::finish(Sync sync) {
@@ -146,10 +168,19 @@ Status AtomicFile::finish(Sync sync) {
 
 Status AtomicFile::rename(Sync sync) {
   if (!finished_) return Status::error("cannot replace", target_, "the new file is not finished");
+  // A new target needs no rename, unless one was put there meanwhile.
+  if (name_new_target_ && temp_.empty() && !target_existed_ && fd_.valid()) {
+    if (name_target()) return synced_folder(sync);
+    if (errno != EEXIST) return Status::from_errno("cannot write", target_);
+  }
   if (temp_.empty() && !name_temp()) return Status::from_errno("cannot write", target_);
   if (fd_.valid() && fd_.reset() != 0) return Status::from_errno("cannot write", target_);
   if (!fs_->rename(temp_, target_)) return Status::from_errno("cannot replace", target_);
   temp_.clear();
+  return synced_folder(sync);
+}
+
+Status AtomicFile::synced_folder(Sync sync) {
   if (sync == Sync::kDurable && !fs_->sync_folder(target_)) {
     return Status::from_errno("cannot sync the folder of", target_);
   }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,20 @@ std::string link_hidden(const std::string& from, const std::string& folder, std:
 // longer runs: what a killed program left. Nothing else is touched.
 void remove_dead_temps(const std::string& folder);
 
+// The folders of a run whose dead hidden files are removed already: each is
+// read once, not once a file, which in a folder that a run fills with
+// thousands of outputs would read all of them for each. Safe to share
+// between threads.
+class SweptFolders {
+ public:
+  // Whether folder is yet to be swept; it counts as swept from now on.
+  bool first_time(const std::string& folder);
+
+ private:
+  std::mutex mu_;
+  std::set<std::string> swept_;
+};
+
 class AtomicFile {
  public:
   // Creates the temporary file for path. A link is followed to the file it
@@ -40,8 +56,10 @@ class AtomicFile {
   // regular file or is not writable, or when the new file cannot be made
   // with the target's permissions. Every later call of the file system goes
   // through fs (the machine's when null), which must outlive the AtomicFile.
+  // The target's folder is swept of dead hidden files (remove_dead_temps)
+  // unless swept says it was already.
   static Status create(const std::string& path, std::unique_ptr<AtomicFile>* out,
-                       FileSystem* fs = nullptr);
+                       FileSystem* fs = nullptr, SweptFolders* swept = nullptr);
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
@@ -50,9 +68,15 @@ class AtomicFile {
   // Sets room aside for about bytes of data written through fd() from its
   // start on, which makes writing them cheaper where the file system would
   // otherwise set each block aside as it is written (ext4). finish() cuts
-  // the file back to what was written. Where no room can be set aside,
-  // nothing changes.
+  // the file back to what was written. Where no room can be set aside, and
+  // for fewer than kSmallestExpected bytes, nothing changes: a small file
+  // goes out in a few writes, and the two calls would cost more than they save.
+  static constexpr uint64_t kSmallestExpected = uint64_t{1} << 20;
   void expect(uint64_t bytes);
+  // Lets rename() give a new target the file without a hidden name first.
+  // A set of files replaced together (whose renames are counted and undone)
+  // leaves it off.
+  void name_new_target() { name_new_target_ = true; }
   // The file that commit() replaces: the path given, a link resolved.
   const std::string& target() const { return target_; }
 
@@ -65,7 +89,9 @@ class AtomicFile {
   // left, which replaces the target.
   Status finish(Sync sync);
   // The second half: names the finished file, closes it and renames it over
-  // the target, and syncs the folder (kDurable). On failure the target is as
+  // the target, and syncs the folder (kDurable). After name_new_target(), a
+  // target that did not exist when the file was created is given the file
+  // directly, in one call, as long as it still does not exist. On failure the target is as
   // it was (the folder's sync aside, which fails after the rename) and the
   // new file is removed when the AtomicFile ends.
   Status rename(Sync sync);
@@ -73,13 +99,21 @@ class AtomicFile {
   Status commit(Sync sync = Sync::kDurable);
 
  private:
-  AtomicFile(std::string target, std::string temp, UniqueFd fd, FileSystem* fs);
+  AtomicFile(std::string target, std::string temp, UniqueFd fd, FileSystem* fs,
+             bool target_existed);
   bool name_temp();
+  // Names the unnamed file as the target, which must not exist; false with
+  // errno set when it cannot.
+  bool name_target();
+  // Syncs the target's folder (kDurable): the last step of rename().
+  Status synced_folder(Sync sync);
 
   FileSystem* fs_;
   std::string target_;
   std::string temp_;  // the file's name until it is renamed; empty while it has none
   UniqueFd fd_;
+  bool target_existed_;
+  bool name_new_target_ = false;
   bool expected_ = false;  // room was set aside: the length is cut back to the data
   bool finished_ = false;
 };

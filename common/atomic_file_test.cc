@@ -118,6 +118,59 @@ TEST(AtomicFileTest, EachFailureOfTheFileSystemLeavesTheTargetAndNothingElse) {
   }
 }
 
+TEST(AtomicFileTest, ANewTargetIsNamedDirectlyUnlessOneAppearedMeanwhile) {
+  using FS = FailingFileSystem;
+  const struct {
+    const char* name;
+    bool appears;        // a file is put at the target between create and commit
+    bool link_fails;     // the first link fails with EIO
+    std::string result;  // the target's bytes after the commit
+    size_t renames;
+  } cases[] = {
+      {"new target", false, false, "new", 0},
+      {"target put there meanwhile", true, false, "new", 1},
+      {"the link fails", false, true, "", 0},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    const std::string target = dir.file("target");
+    FS fs;
+    if (c.link_fails) fs.fail(FS::kLink, 1);
+    Status s;
+    {
+      std::unique_ptr<AtomicFile> file;
+      ASSERT_TRUE(AtomicFile::create(target, &file, &fs).ok()) << c.name;
+      file->name_new_target();
+      ASSERT_TRUE(write_all(file->fd(), "new", 3)) << c.name;
+      if (c.appears) write_bytes(target, "other");
+      s = file->commit();
+    }
+    EXPECT_EQ(s.ok(), !c.link_fails) << c.name << ": " << s.message();
+    EXPECT_EQ(std::filesystem::exists(target) ? read_bytes(target) : "", c.result) << c.name;
+    EXPECT_EQ(entries_in(dir.path()), c.result.empty() ? 0u : 1u) << c.name;
+    EXPECT_EQ(fs.calls(FS::kRename), c.renames) << c.name;
+  }
+}
+
+TEST(AtomicFileTest, SweptFoldersAreReadForDeadHiddenFilesOnce) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  const std::string left = ".kvt-" + std::to_string(child) + "-0";
+  ScratchDir one, two;
+  SweptFolders swept;
+  std::unique_ptr<AtomicFile> file;
+  ASSERT_TRUE(AtomicFile::create(one.file("a"), &file, nullptr, &swept).ok());
+  // Left behind after the folder's first file: the run does not read it again.
+  write_bytes(one.file(left), "x");
+  write_bytes(two.file(left), "x");
+  ASSERT_TRUE(AtomicFile::create(one.file("b"), &file, nullptr, &swept).ok());
+  ASSERT_TRUE(AtomicFile::create(two.file("c"), &file, nullptr, &swept).ok());
+  EXPECT_TRUE(std::filesystem::exists(one.file(left)));
+  EXPECT_FALSE(std::filesystem::exists(two.file(left)));
+}
+
 TEST(AtomicFileTest, RemovesOnlyTheHiddenFilesOfDeadProcesses) {
   const pid_t child = ::fork();
   if (child == 0) ::_exit(0);

@@ -30,6 +30,10 @@
 //     Drops the CR bytes of block[0..n) in place and returns the new length;
 //     nothing at or behind block + n is read or written.
 //
+//   size_t first_high_byte(const char* p, size_t n)
+//     The offset of the first byte of p[0..n) from 0x80 on, or n when there
+//     is none (the text is ASCII); nothing at or behind p + n is read.
+//
 //   NewlineCount count_newlines(const char* p, size_t n)
 //     Counts the newlines of p[0..n) before the first Ctrl-Z and finds that
 //     Ctrl-Z; nothing at or behind p + n is read.

@@ -43,5 +43,16 @@ inline void copy_wide(char* dst, const char* src) {
   std::memcpy(dst, src, kWideCopy);
 }
 
+// Eight bytes a step, then byte by byte.
+inline size_t first_high_byte(const char* p, size_t n) {
+  size_t i = 0;
+  for (uint64_t eight; n - i >= 8; i += 8) {
+    std::memcpy(&eight, p + i, 8);
+    if (eight & 0x8080808080808080ull) break;
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace portable
 }  // namespace kvt

@@ -76,5 +76,17 @@ inline void copy_wide(char* dst, const char* src) {
   store16(dst, load16(src));
 }
 
+// 16 bytes a step, their top bits gathered in one mask; the last few bytes
+// one by one.
+inline size_t first_high_byte(const char* p, size_t n) {
+  size_t i = 0;
+  for (; n - i >= 16; i += 16) {
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(load16(p + i)));
+    if (high != 0) return i + static_cast<size_t>(__builtin_ctz(high));
+  }
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace sse2
 }  // namespace kvt

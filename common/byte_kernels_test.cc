@@ -229,6 +229,40 @@ TEST(ByteKernelsTest, NewlineCountOfEveryFormAtEveryOffset) {
   }
 }
 
+size_t naive_first_high_byte(const char* p, size_t n) {
+  size_t i = 0;
+  while (i < n && static_cast<unsigned char>(p[i]) < 0x80) ++i;
+  return i;
+}
+
+TEST(ByteKernelsTest, FirstHighByteOfEveryFormAtEveryOffset) {
+  const std::vector<Form<size_t (*)(const char*, size_t)>> forms = {
+    {"naive", naive_first_high_byte},
+    {"portable", portable::first_high_byte},
+#if defined(KVT_BYTE_KERNELS_SSE2)
+    {"sse2", sse2::first_high_byte},
+#endif
+  };
+  std::mt19937 rng(17);
+  // ASCII texts of every length up to five wide steps at every offset, with
+  // no byte behind them, and the same with one byte from 0x80 on (0x80 or
+  // 0xff) at each place in turn.
+  for (size_t before = 0; before <= 16; ++before) {
+    for (size_t n = 0; n <= 80; ++n) {
+      for (size_t high = 0; high <= n; ++high) {
+        ExactBytes text(before + n);
+        fill(text.data(), before + n, &rng);
+        char* const p = text.data() + before;
+        std::for_each(p, p + n, [](char& c) { c = static_cast<char>(c & 0x7f); });
+        if (high < n) p[high] = static_cast<char>(high % 2 ? 0x80 : 0xff);
+        for (const auto& form : forms) {
+          ASSERT_EQ(form.run(p, n), high) << form.name << " " << before << "+" << n;
+        }
+      }
+    }
+  }
+}
+
 TEST(ByteKernelsTest, TooFewBytesEndTheProgramWhereTheBuildChecks) {
   if (!kChecksKernelBytes) GTEST_SKIP() << "this build does not check the kernels' bytes";
   // Each inline kernel given one byte too few to read or to write.

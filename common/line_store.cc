@@ -161,6 +161,12 @@ void LineStore::load(std::string raw) {
   start_count();
 }
 
+void LineStore::borrow(std::string_view raw) {
+  release();
+  text_ = raw;
+  start_count();
+}
+
 void LineStore::start_count() {
   newlines_before_.assign((text_.size() + kBlock - 1) / kBlock, 0);
   blocks_ = 0;

@@ -116,6 +116,14 @@ class LineStore {
   bool fileread(int fd, std::string* err);
   // Takes text given as the bytes of a file.
   void load(std::string raw);
+  // Takes, in place of what it held, the text of the bytes of a file that
+  // the caller keeps in memory (another store's bytes()), without a copy;
+  // they must stay until the store ends or takes another text.
+  void borrow(std::string_view raw);
+  // The bytes of the text as the store holds them (mapped, owned or
+  // borrowed), up to the end of the file: a Ctrl-Z in them ends the text.
+  // Valid while the store holds the text.
+  std::string_view bytes() const { return text_; }
 
   // The lines counted so far; the final count once counted().
   size_t known() const { return known_.load(std::memory_order_acquire); }

@@ -9,6 +9,7 @@
 #include "common/link_rule.h"
 #include "common/text_recoding.h"
 #include "common/unique_fd.h"
+#include "converter/ahead_conversion.h"
 #include "converter/messages.h"
 #include "converter/progress.h"
 #include "converter/stream_conversion.h"
@@ -20,9 +21,19 @@ ConversionRun::ConversionRun(Console* console, const RunSettings& settings)
   if (settings.jobs > 1) threads_ = std::make_unique<ThreadPool>(settings.jobs);
 }
 
-TextEncoding ConversionRun::text_encoding(const TextSurvey& survey) const {
-  if (settings_.encoding) return *settings_.encoding;
+TextEncoding text_encoding_of(const RunSettings& settings, const TextSurvey& survey) {
+  if (settings.encoding) return *settings.encoding;
   return survey.utf8 ? TextEncoding::kUtf8 : TextEncoding::kShiftJis;
+}
+
+ConversionPlan plan_of_run(const RunSettings& settings, TextEncoding encoding,
+                           const TextSurvey& survey, bool counting, bool threads) {
+  return plan_for(PlanRequest{settings.format, encoding, settings.output_encoding, survey.crlf,
+                              settings.crlf, counting, threads, settings.width, settings.phrases});
+}
+
+TextEncoding ConversionRun::text_encoding(const TextSurvey& survey) const {
+  return text_encoding_of(settings_, survey);
 }
 
 Status ConversionRun::text_to_read(const std::string& input, int input_fd, TextSurvey* survey,
@@ -139,17 +150,19 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   }
   const bool stream = device.valid();
   if (!stream && !to_stdout) {
-    Status s = AtomicFile::create(output, &file);
+    Status s = AtomicFile::create(output, &file, nullptr, &swept_);
     if (!s.ok()) return fail(kNotOpen, output, s);
+    file->name_new_target();
     // About as many bytes go out as come in.
     file->expect(survey.bytes);
   }
   if (!load_dictionary()) return false;
   console_->print(kConverting);
 
-  ConversionPlan plan = plan_for(PlanRequest{
-      settings_.format, encoding, settings_.output_encoding, survey.crlf, settings_.crlf,
-      tally != nullptr, threads_ != nullptr, settings_.width, settings_.phrases});
+  // A text of one chunk is converted as fast on the caller's thread as on
+  // the pool's, without waking it.
+  const bool threads = threads_ && survey.bytes > kChunkBytes;
+  ConversionPlan plan = plan_of_run(settings_, encoding, survey, tally != nullptr, threads);
   // Texts that share standard output share its encoding and line ends: the
   // first text's.
   if (to_stdout) {
@@ -165,18 +178,42 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       [&](Status* why) { return lookup(plan.recoded_renderings, why); },
       ConversionTools{tally, &progress, threads_.get()});
   if (!done.status.ok()) return fail(kWriteError, shown_name, done.status);
-  if (done.replaced > 0) {
-    report_error("kvt",
-                 Status::error("warning:", shown_name,
-                               std::to_string(done.replaced) +
-                                   (done.replaced == 1 ? " character has" : " characters have") +
-                                   " no form in its encoding and went out as ?"));
-  }
+  warn_replaced(shown_name, done.replaced);
   if (!file) return true;
   // The output can be made again from the text, and waiting until a large one
   // is on disk would make the run as slow as the disk.
   Status s = file->commit(AtomicFile::Sync::kNone);
   if (!s.ok()) return fail(kWriteError, output, s);
+  return true;
+}
+
+void ConversionRun::warn_replaced(const std::string& shown_name, size_t replaced) {
+  if (replaced == 0) return;
+  report_error("kvt", Status::error("warning:", shown_name,
+                                    std::to_string(replaced) +
+                                        (replaced == 1 ? " character has" : " characters have") +
+                                        " no form in its encoding and went out as ?"));
+}
+
+bool ConversionRun::ahead_job(bool count_words, AheadJob* job) {
+  if (!loaded_ || !threads_ || !settings_.recoded_from.empty()) return false;
+  *job = AheadJob{settings_, sjis_lookup_.get(), utf8_lookup_.get(), count_words, &swept_};
+  return true;
+}
+
+bool ConversionRun::finish_ahead(const std::string& output, AheadText* text) {
+  if (!text->created.ok()) return fail(kNotOpen, output, text->created);
+  console_->print(kConverting);
+  // The count as the conversion would have shown it: at its first line, and
+  // at its end.
+  ProgressCount progress(console_, settings_.show_progress);
+  if (text->survey.lines > 0) progress.tick(0);
+  progress.finish(text->survey.lines);
+  if (!text->done.status.ok()) return fail(kWriteError, output, text->done.status);
+  warn_replaced(output, text->done.replaced);
+  if (!text->finished.ok()) return fail(kWriteError, output, text->finished);
+  const Status named = text->file->rename(AtomicFile::Sync::kNone);
+  if (!named.ok()) return fail(kWriteError, output, named);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "common/atomic_file.h"
 #include "common/console.h"
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
@@ -40,6 +41,16 @@ struct RunSettings {
   std::optional<bool> phrases;
 };
 
+// The encoding a text of survey is read in, in a run of settings.
+TextEncoding text_encoding_of(const RunSettings& settings, const TextSurvey& survey);
+// The plan of a text of survey read in encoding, in a run of settings;
+// counting when its words are counted, threads when it goes on the run's.
+ConversionPlan plan_of_run(const RunSettings& settings, TextEncoding encoding,
+                           const TextSurvey& survey, bool counting, bool threads);
+
+struct AheadJob;
+struct AheadText;
+
 class ConversionRun {
  public:
   // Messages go to console (standard output, or standard error when the
@@ -57,6 +68,15 @@ class ConversionRun {
   bool convert(const std::string& input, int input_fd, const TextSurvey& survey,
                const std::string& output, WordTally* tally);
   bool fatal() const { return fatal_; }
+  // What the texts converted ahead of their turn share (ahead_conversion.h):
+  // false, with *job untouched, while none can be, as before the dictionary
+  // is read, in a run of one job, or when the texts are recoded first.
+  bool ahead_job(bool count_words, AheadJob* job);
+  // Ends a text that convert_ahead() converted into text, once its messages
+  // up to its output's name are printed and the output was checked, as
+  // convert() would end it: its messages, and its output named. Returns
+  // false on failure.
+  bool finish_ahead(const std::string& output, AheadText* text);
   // The threads that the run's texts are surveyed and replaced on, shared
   // by all of them; null when the run has one job.
   ThreadPool* threads() { return threads_.get(); }
@@ -78,6 +98,8 @@ class ConversionRun {
   // with *status saying why, when they cannot be converted.
   const LookupTable* lookup(bool recoded, Status* status);
   bool fail(std::string_view message, std::string_view name, const Status& why);
+  // The warning that replaced characters had no form in the output's encoding.
+  static void warn_replaced(const std::string& shown_name, size_t replaced);
 
   Console* console_;
   RunSettings settings_;
@@ -87,6 +109,7 @@ class ConversionRun {
   std::unique_ptr<LookupTable> sjis_lookup_;
   std::unique_ptr<LookupTable> utf8_lookup_;
   std::unique_ptr<ThreadPool> threads_;
+  SweptFolders swept_;  // the outputs' folders cleaned of what killed runs left
   // The encoding and the line ends of standard output, once a text went there.
   std::optional<OutputForm> stdout_form_;
 };

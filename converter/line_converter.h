@@ -106,6 +106,24 @@ class LineConverter {
     return convert(PaddedView::exact(piece), tab_column);
   }
   bool convert(PaddedView padded, size_t tab_column) {
+    if constexpr (kFollowText) {
+      if (ascii_stretch(padded.bytes())) return convert_piece<false>(padded, tab_column);
+    }
+    return convert_piece<kFollowText>(padded, tab_column);
+  }
+
+ private:
+  // Whether the piece converts as it would in a text of ASCII alone, the
+  // way the plain replacement takes: a piece of a UTF-8 text without a byte
+  // from 0x80 on, with no word cut before it and no letter beyond ASCII
+  // right before it that its first word would go on from.
+  bool ascii_stretch(std::string_view piece) const {
+    return utf8_ && glued_ == GluedWords::kLookedUp && !after_letter_ && held_.empty() &&
+           !held_out_ && kernel::first_high_byte(piece.data(), piece.size()) == piece.size();
+  }
+  // convert() of a piece, the characters of the text followed when kFollow.
+  template <bool kFollow>
+  bool convert_piece(PaddedView padded, size_t tab_column) {
     const std::string_view piece = padded.bytes();
     const char* const end = piece.data() + piece.size();
     const bool ends_line = !piece.empty() && piece.back() == '\n';
@@ -130,7 +148,7 @@ class LineConverter {
         const bool cut = !ends_line && p == end;
         if (!continues && !cut && !f->letter)
           continue;  // a number goes out with the bytes around it
-        put_gap(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
+        put_gap<kFollow>(std::string_view(copied, static_cast<size_t>(token.data() - copied)));
         copied = p;
         if (cut) {
           hold(token);
@@ -138,11 +156,11 @@ class LineConverter {
           hold(token);
           put_held(copied, end);
         } else {
-          put_word(token, after_lead_, letter_beside(copied, end), &f->probe);
+          put_word<kFollow>(token, after_lead_, letter_beside<kFollow>(copied, end), &f->probe);
         }
       }
     }
-    put_gap(std::string_view(copied, static_cast<size_t>(stop - copied)));
+    put_gap<kFollow>(std::string_view(copied, static_cast<size_t>(stop - copied)));
     if (ends_line) {
       after_lead_ = false;
       after_letter_ = false;
@@ -152,7 +170,6 @@ class LineConverter {
     return ends_line;
   }
 
- private:
   // A word of the piece, with its look-up under way when it begins with a letter.
   struct FoundWord {
     WordRun run;
@@ -161,8 +178,9 @@ class LineConverter {
   };
   // Finds the next words of the piece into batch_ and starts
   // their look-ups, so that the table's memory is fetched for all of them at
-  // once. Returns how many it found: none behind the last.
-  size_t next_batch(WordScanner* scanner) {
+  // once. Returns how many it found: none behind the last. Inlined into
+  // both ways of convert_piece(), as the compiler would not on its own.
+  [[gnu::always_inline]] size_t next_batch(WordScanner* scanner) {
     size_t found = 0;
     for (FoundWord* f = batch_.data(); found < batch_.size() && scanner->next(&f->run);
          ++f, ++found) {
@@ -188,8 +206,9 @@ class LineConverter {
     return at - piece < piece_.size() ? piece_.part(bytes) : PaddedView::exact(bytes);
   }
   // Follows the double-byte characters of a Shift-JIS text through bytes.
+  template <bool kFollow = kFollowText>
   void track(std::string_view bytes) {
-    if (!kFollowText || glued_ == GluedWords::kLookedUp) return;
+    if (!kFollow || glued_ == GluedWords::kLookedUp) return;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end) {
@@ -210,26 +229,28 @@ class LineConverter {
   }
   // Gives out bytes of the piece between its words, their tabs expanded
   // when the piece's tabs were left in.
+  template <bool kFollow = kFollowText>
   void put_gap(std::string_view bytes) {
-    if (tab_column_ == LineReader::kNoTab) return put_other(bytes);
-    if (put_short_gap(bytes)) return;
+    if (tab_column_ == LineReader::kNoTab) return put_other<kFollow>(bytes);
+    if (put_short_gap<kFollow>(bytes)) return;
     const size_t column =
         tab_column_ + static_cast<size_t>(bytes.data() - piece_.data()) + tab_extra_;
     expanded_gap_.clear();
     const size_t behind = expand_tabs(bytes, column, &expanded_gap_);
     tab_extra_ += behind - column - bytes.size();
-    put_other(expanded_gap_);
+    put_other<kFollow>(expanded_gap_);
   }
   // put_gap() for a gap of up to kShortGap bytes, where kShortGapReadable
   // bytes may be read from its start (most gaps), by the short-gap kernel,
   // which expands it where its bytes go out when the sink has room for them.
   // Returns false for any other gap.
+  template <bool kFollow = kFollowText>
   bool put_short_gap(std::string_view bytes) {
     if (bytes.size() > kShortGap || !piece_.readable(bytes.data(), kShortGapReadable)) {
       return false;
     }
     alignas(16) char scratch[kShortGapRoom<kTabWidth>];
-    char* const room = kFollowText ? nullptr : sink_->room(sizeof scratch);
+    char* const room = kFollow ? nullptr : sink_->room(sizeof scratch);
     char* const expanded = room ? room : scratch;
     const size_t column =
         tab_column_ + static_cast<size_t>(bytes.data() - piece_.data()) + tab_extra_;
@@ -239,17 +260,22 @@ class LineConverter {
     if (room) {
       sink_->commit(expanded_size);
     } else {
-      put_other(PaddedView(std::string_view(scratch, expanded_size), std::end(scratch)));
+      put_other<kFollow>(PaddedView(std::string_view(scratch, expanded_size), std::end(scratch)));
     }
     return true;
   }
+  template <bool kFollow = kFollowText>
   void put_other(std::string_view bytes) {
-    if (!bytes.empty()) put_other(padded(bytes));
+    if (!bytes.empty()) put_other<kFollow>(padded(bytes));
   }
+  template <bool kFollow = kFollowText>
   void put_other(PaddedView bytes) {
     if (bytes.size() == 0) return;
-    track(bytes.bytes());
-    if (kFollowText && utf8_) {
+    track<kFollow>(bytes.bytes());
+    // An ASCII byte at the end ends no letter beyond ASCII.
+    if (kFollow && utf8_ && static_cast<unsigned char>(bytes.bytes().back()) < 0x80) {
+      after_letter_ = false;
+    } else if (kFollow && utf8_) {
       const char32_t last = last_utf8_character(bytes.bytes());
       after_letter_ = last != 0 && is_word_letter_beyond_ascii(last);
     }
@@ -257,8 +283,9 @@ class LineConverter {
   }
   // Whether a letter beyond ASCII stands at the text from at to end, right
   // behind a word (a character cut by the end of the piece counts as none).
+  template <bool kFollow = kFollowText>
   bool letter_beside(const char* at, const char* end) const {
-    if (!kFollowText || !utf8_ || at == end) return false;
+    if (!kFollow || !utf8_ || at == end || static_cast<unsigned char>(*at) < 0x80) return false;
     const char32_t next = first_utf8_character(std::string_view(at, static_cast<size_t>(end - at)));
     return next != 0 && is_word_letter_beyond_ascii(next);
   }
@@ -266,15 +293,16 @@ class LineConverter {
   // glued: the word begins on the second byte of a double-byte character;
   // letter_behind: a letter beyond ASCII follows it.
   // probe, when given, is the word's look-up under way.
+  template <bool kFollow = kFollowText>
   void put_word(std::string_view word, bool glued, bool letter_behind,
                 const LookupTable::Probe* probe = nullptr) {
     // In a UTF-8 text, résumé holds no word r or sum.
-    if (kFollowText && (letter_behind || (utf8_ && after_letter_))) {
+    if (kFollow && (letter_behind || (utf8_ && after_letter_))) {
       put_other(word);
       after_letter_ = true;
       return;
     }
-    if (kFollowText && glued && glued_ == GluedWords::kSplit) {
+    if (kFollow && glued && glued_ == GluedWords::kSplit) {
       put_other(word.substr(0, 1));
       word.remove_prefix(1);
       glued = false;
@@ -286,7 +314,7 @@ class LineConverter {
       put_other(word);
       return;
     }
-    if constexpr (kFollowText) {
+    if constexpr (kFollow) {
       track(word);
       after_letter_ = false;
     }
@@ -294,7 +322,7 @@ class LineConverter {
         probe ? lookup_->find(word, *probe) : lookup_->find(word);
     // A word too long for any reader is listed by its first bytes, as a held
     // one is, however the text came in pieces.
-    if (tally_ && !(kFollowText && glued)) {
+    if (tally_ && !(kFollow && glued)) {
       tally_->add(word.substr(0, held_limit() + 1), rendering.has_value());
     }
     sink_->word(word, rendering ? &*rendering : nullptr,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "common/table_testing.h"
 #include "common/testing.h"
@@ -213,6 +214,32 @@ TEST(LineConverterTest, AUtf8WordWithALetterBeyondAsciiIsNoWordOfItsParts) {
   EXPECT_EQ(sink.seen,
             "r\xc3\xa9sum\xc3\xa9 e\xcc\x81 \xce\xb1"
             "am \xe3\x81\xafW[am]\xe2\x80\x99W[s]|");
+}
+
+TEST(LineConverterTest, AnAsciiPieceOfAUtf8TextGoesOnFromThePieceBefore) {
+  LookupTable lookup(kDictionary, build_index(kDictionary));
+  const struct {
+    std::vector<std::string> pieces;
+    const char* seen;
+  } cases[] = {
+      // The letter before the piece makes its first word part of a longer one.
+      {{"caf\xc3\xa9", "am i\n"},
+       "caf\xc3\xa9"
+       "am W[i]|"},
+      {{"r\xc3\xa9", "sum", "\xc3\xa9 am\n"}, "r\xc3\xa9sum\xc3\xa9 W[am]|"},
+      // A gap or a line end before it does not.
+      {{"caf\xc3\xa9 ", "am\n"}, "caf\xc3\xa9 W[am]|"},
+      {{"caf\xc3\xa9\n", "am\n"}, "caf\xc3\xa9|W[am]|"},
+      // A word cut before it goes on into it.
+      {{"\xc3\xa9 bo", "ok am\n"}, "\xc3\xa9 W[book] W[am]|"},
+      {{"am", "\xc3\xa9 i\n"}, "am\xc3\xa9 W[i]|"},
+  };
+  for (const auto& c : cases) {
+    RecordingSink sink;
+    LineConverter<RecordingSink> converter(&lookup, &sink, nullptr, GluedWords::kLookedUp, true);
+    for (const std::string& piece : c.pieces) converter.convert(piece);
+    EXPECT_EQ(sink.seen, c.seen) << c.pieces[0] << "|" << c.pieces[1];
+  }
 }
 
 TEST(LineConverterTest, CountsTheWordsFoundAndTheUnknownOnes) {

@@ -24,6 +24,7 @@
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
+#include "converter/ahead_conversion.h"
 #include "converter/conversion_run.h"
 #include "converter/messages.h"
 #include "converter/options.h"
@@ -78,11 +79,12 @@ bool is_folder(const std::string& path) {
   return path.ends_with('/') || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
-// Where the conversion of input goes: a file, or "-" for standard output.
-std::string output_for(const ConvertOptions& o, const std::string& input) {
+// Where the conversion of input goes: a file, or "-" for standard output;
+// into_folder tells whether -o names a folder (looked at once for all texts).
+std::string output_for(const ConvertOptions& o, const std::string& input, bool into_folder) {
   const std::string_view ext = format_extension(o.format);
   if (o.output && *o.output == kStandardOutput) return std::string(kStandardOutput);
-  if (o.output && is_folder(*o.output)) {
+  if (o.output && into_folder) {
     const std::string& dir = *o.output;
     const std::string base = input == kStandardStream ? "stdin" : input;
     return dir + (dir.ends_with('/') ? "" : "/") + output_name(base, ext);
@@ -99,10 +101,19 @@ class OutputGuard {
  public:
   OutputGuard(const std::vector<std::string>& inputs, const std::vector<std::string>& outputs)
       : inputs_(inputs), outputs_(outputs) {
-    for (const std::string& input : inputs) {
-      if (input != kStandardStream) add_id(input, &texts_);
+    std::set<Id> earlier_outputs;  // the files that the outputs so far replace
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      const std::optional<Id> id = inputs[i] == kStandardStream ? std::nullopt : id_of(inputs[i]);
+      if (id) texts_.insert(*id);
+      unchanged_.push_back(id && !earlier_outputs.count(*id));
+      if (outputs[i] == kStandardOutput) continue;
+      if (const std::optional<Id> output = id_of(outputs[i])) earlier_outputs.insert(*output);
     }
   }
+  // Whether text i holds, whatever the texts before it write, what it held
+  // when the run began: it was there then, and is none of the files that
+  // their outputs replace (a plain run replaces a text it was given).
+  bool unchanged_by_earlier(size_t i) const { return unchanged_[i]; }
 
   // Why output i may not be written: it would replace the output of an
   // earlier text of the run, or (spare_texts) one of the texts being
@@ -143,13 +154,11 @@ class OutputGuard {
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return Id{st.st_dev, st.st_ino};
   }
-  static void add_id(const std::string& path, std::set<Id>* ids) {
-    if (const std::optional<Id> id = id_of(path)) ids->insert(*id);
-  }
 
   const std::vector<std::string>& inputs_;
   const std::vector<std::string>& outputs_;
   std::set<Id> texts_;
+  std::vector<bool> unchanged_;          // each text: see unchanged_by_earlier()
   std::map<std::string, size_t> names_;  // the outputs of the texts before: name, text
   size_t named_ = 0;
   std::map<Id, size_t> written_;  // the outputs written: file, text
@@ -234,6 +243,23 @@ void report_text_failure(Console* console, const std::string& name, const Status
   report_error("kvt", why);
 }
 
+// Prints what text i of the survey is read from and written to, and checks
+// its output against the run's other files; false when it may not be written.
+bool announce_text(const ConvertOptions& o, const std::vector<std::string>& outputs, size_t i,
+                   const TextSurvey& survey, Console* console, OutputGuard* guard) {
+  console->print_named(kReading, o.inputs[i], strprintf(kLines, survey.lines));
+  const std::string& output = outputs[i];
+  console->print_named(kOutput, output == kStandardOutput ? "-" : output, "\n");
+  // A plain run converts a text into itself as it always did: its output
+  // is complete before it replaces the text.
+  const Status clash = guard->check(i, !o.plain);
+  if (!clash.ok()) {
+    report_text_failure(console, output, clash);
+    return false;
+  }
+  return true;
+}
+
 // Converts text i of the run into *c, surveying it on the run's threads;
 // returns false when it fails.
 bool convert_text(const ConvertOptions& o, const std::vector<std::string>& outputs, size_t i,
@@ -252,21 +278,36 @@ bool convert_text(const ConvertOptions& o, const std::vector<std::string>& outpu
     report_text_failure(console, input, opened);
     return false;
   }
-  console->print_named(kReading, input, strprintf(kLines, survey.lines));
+  if (!announce_text(o, outputs, i, survey, console, guard)) return false;
   const std::string& output = outputs[i];
-  console->print_named(kOutput, output == kStandardOutput ? "-" : output, "\n");
-  // A plain run converts a text into itself as it always did: its output
-  // is complete before it replaces the text.
-  const Status clash = guard->check(i, !o.plain);
-  if (!clash.ok()) {
-    report_text_failure(console, output, clash);
-    return false;
-  }
   c->output = output;
   // The words are counted only where the figures are shown.
   if (!conversion->convert(input, fd.get(), survey, output, count_words ? &c->tally : nullptr)) {
     return false;
   }
+  guard->written(i);
+  return true;
+}
+
+// Whether text i may be converted ahead of its turn: it is read before the
+// texts in front of it are written, and holds what its turn would read.
+bool may_go_ahead(const std::vector<std::string>& outputs, const OutputGuard& guard, size_t i) {
+  return outputs[i] != kStandardOutput && guard.unchanged_by_earlier(i);
+}
+
+// Ends text i, converted ahead into *text, in its turn: as convert_text()
+// would convert it.
+bool finish_ahead_text(const ConvertOptions& o, const std::vector<std::string>& outputs, size_t i,
+                       Console* console, ConversionRun* conversion, OutputGuard* guard,
+                       AheadText* text, Converted* c) {
+  if (!text->read.ok()) {
+    report_text_failure(console, o.inputs[i], text->read);
+    return false;
+  }
+  if (!announce_text(o, outputs, i, text->survey, console, guard)) return false;
+  c->output = outputs[i];
+  if (!conversion->finish_ahead(outputs[i], text)) return false;
+  c->tally = std::move(text->tally);
   guard->written(i);
   return true;
 }
@@ -309,7 +350,8 @@ int run(int argc, char** argv) {
     return 0;
   }
   std::vector<std::string> outputs;
-  for (const std::string& input : o.inputs) outputs.push_back(output_for(o, input));
+  const bool into_folder = o.output && *o.output != kStandardOutput && is_folder(*o.output);
+  for (const std::string& input : o.inputs) outputs.push_back(output_for(o, input, into_folder));
   std::string hint;
   s = check_command(o, outputs, &hint);
   if (!s.ok()) {
@@ -348,11 +390,29 @@ int run(int argc, char** argv) {
   OutputGuard guard(o.inputs, outputs);
   std::vector<Converted> done;
   bool failed = false;
+  // Up to a few texts a thread are converted ahead of their turn, each
+  // holding its new file open: never so many that they would run out of
+  // descriptors.
+  AheadQueue ahead(conversion.threads());
+  const size_t window = std::min<size_t>(4 * settings.jobs, 256);
+  size_t looked_at = 0;  // the texts before it were handed over, or not
   for (size_t i = 0; i < o.inputs.size(); ++i) {
     if (i > 0) console.clear();
     if (o.inputs.size() > 1) console.print(strprintf("(%zu/%zu)\n", i + 1, o.inputs.size()));
+    AheadJob job;
+    if (conversion.ahead_job(count_words, &job)) {
+      for (looked_at = std::max(looked_at, i);
+           looked_at < o.inputs.size() && looked_at < i + window; ++looked_at) {
+        if (may_go_ahead(outputs, guard, looked_at)) {
+          ahead.hand_over(looked_at, job, o.inputs[looked_at], outputs[looked_at]);
+        }
+      }
+    }
     Converted c{"", WordTally(count_words)};
-    if (convert_text(o, outputs, i, count_words, &console, &conversion, &guard, &c)) {
+    const std::unique_ptr<AheadText> text = ahead.take(i);
+    if (text && !text->unfit
+            ? finish_ahead_text(o, outputs, i, &console, &conversion, &guard, text.get(), &c)
+            : convert_text(o, outputs, i, count_words, &console, &conversion, &guard, &c)) {
       done.push_back(std::move(c));
       continue;
     }

@@ -49,7 +49,8 @@ std::unique_ptr<GlossWriter> reading_stages(const ConversionPlan& plan, const Lo
 Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
                            const ConversionOutput& out, const LookupTable& words,
                            const ConversionTools& tools, OutputStream* stream) {
-  LineReader lines(in.fd, plan.tab_columns, plan.tabs);
+  LineReader lines = in.memory ? LineReader(*in.memory, 0, plan.tab_columns, plan.tabs)
+                               : LineReader(in.fd, plan.tab_columns, plan.tabs);
   if (plan.format == Format::kReplace && !plan.phrases) {
     ReplaceSink sink(stream);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,

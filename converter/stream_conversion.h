@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "common/lookup_table.h"
@@ -22,6 +23,9 @@ struct TextInput {
   std::string_view name;  // in messages, and the title of an html page
   size_t bytes = 0;       // its length before its first Ctrl-Z (TextSurvey::bytes)
   size_t lines = 0;       // the lines converted (TextSurvey::lines)
+  // The text read already, as LineReader takes a text in memory (no CRs,
+  // its last line ended); fd is not read then. Never on threads.
+  const std::string* memory = nullptr;
 };
 
 // Where the output goes: an open file (not owned), written from its current position.

@@ -297,7 +297,7 @@ TEST_F(BrowserTest, TabBeforeTheCensusLooksAtSoManyLines) {
   for (int i = 0; i < 60000; ++i) text += "apple\n";
   lines.load(text + "quokka\n");
   Text t(lines);
-  const WordCensus never_done(UniqueFd(), WordBytes::kShiftJis);
+  const WordCensus never_done(nullptr, WordBytes::kShiftJis);
   BrowseSources sources;
   sources.look_up_word = [](std::string*, const WordPlace&) { return false; };
   sources.read_known = [](KnownWords* known) {

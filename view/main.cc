@@ -154,7 +154,7 @@ int run(int argc, char** argv) {
     held->get_mode();
   }
   LineStore lines;
-  UniqueFd census_fd;  // the text once more, for the census, when it is a file
+  UniqueFd census_fd;  // the text once more, when it is a file: for an 8-bit text's encoding
   size_t file_bytes = 0;
   {
     UniqueFd fp(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -189,10 +189,10 @@ int run(int argc, char** argv) {
   // An 8-bit text's encoding is read from the census' descriptor, which
   // keeps its offset.
   Text text(lines, census_fd.get(), file_bytes);
-  // The census reads the text once more in the background: the first page
-  // does not wait for it.
+  // The census of a file's words reads the lines of its one mapping once a
+  // key needs it.
   std::optional<WordCensus> census;
-  if (census_fd.valid()) census.emplace(std::move(census_fd), text.word_bytes(), text.eight_bit());
+  if (census_fd.valid()) census.emplace(&lines, text.word_bytes(), text.eight_bit());
   Video& video = *held;
   ScreenConsole con(&video);
   try {

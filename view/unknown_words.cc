@@ -4,7 +4,6 @@
 
 #include "common/dictionary.h"
 #include "common/line_store.h"
-#include "common/unique_fd.h"
 #include "view/text.h"
 
 namespace kvt {
@@ -28,30 +27,35 @@ const std::string* KnownWords::gloss(std::string_view word) const {
   return found == words_.end() ? nullptr : &found->second;
 }
 
-WordCensus::WordCensus(UniqueFd fd, WordBytes bytes, std::string eight_bit)
-    : fd_(std::move(fd)), thread_([this, bytes, eight_bit = std::move(eight_bit)] {
-        run(fd_.get(), bytes, eight_bit);
-      }) {}
+WordCensus::WordCensus(const LineStore* text, WordBytes bytes, std::string eight_bit)
+    : text_(text), bytes_(bytes), eight_bit_(std::move(eight_bit)) {}
 
 WordCensus::~WordCensus() {
   stop_ = true;
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
-void WordCensus::run(int fd, WordBytes bytes, const std::string& eight_bit) {
+bool WordCensus::done() const {
+  if (text_ && !thread_.joinable()) {
+    thread_ = std::thread([this] { run(); });
+  }
+  return done_.load(std::memory_order_acquire);
+}
+
+void WordCensus::run() const {
   try {
+    // A store of its own over the same bytes, whose lines this thread reads.
     LineStore lines;
-    std::string err;
-    if (fd < 0 || !lines.fileread(fd, &err)) return;
+    lines.borrow(text_->bytes());
     // A text in UTF-8 or Shift-JIS passes through as it stands.
-    const Recoder to_utf8(eight_bit.empty() ? "UTF-8" : eight_bit, "UTF-8");
+    const Recoder to_utf8(eight_bit_.empty() ? "UTF-8" : eight_bit_, "UTF-8");
     if (!to_utf8.ok()) return;
     std::string word;
     std::string utf8;
     for (size_t i = 0; !stop_ && lines.has(i); ++i) {
       const auto block = static_cast<uint32_t>(i / kBlockLines);
       const std::string_view line = eight_bit_as_utf8(to_utf8, lines.line(i), &utf8);
-      for_each_word(line, bytes, [&](size_t start, size_t length) {
+      for_each_word(line, bytes_, [&](size_t start, size_t length) {
         word.assign(line.substr(start, length));
         lower_ascii(&word);
         auto found = words_.find(word);

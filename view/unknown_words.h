@@ -15,7 +15,7 @@
 
 #include "common/english_words.h"
 #include "common/letter_index.h"
-#include "common/unique_fd.h"
+#include "common/line_store.h"
 
 namespace kvt {
 
@@ -47,32 +47,41 @@ class KnownWords {
 };
 
 // The distinct words of a text, in lower case, and the blocks of lines where
-// each stands, gathered by a thread of its own from a descriptor of its own.
+// each stands, gathered by a thread of its own. The thread begins the first
+// time done() is asked, as the viewer asks only once a key needs the census
+// (u, Tab): a text that is only read costs no time for it.
 class WordCensus {
  public:
   static constexpr size_t kBlockLines = 1024;
 
-  // Starts on the file open as fd, read from its start as the viewer reads it
-  // (bytes: Shift-JIS or UTF-8; eight_bit: the iconv name of an 8-bit text's
-  // encoding, its lines made UTF-8 first, or empty).
-  WordCensus(UniqueFd fd, WordBytes bytes, std::string eight_bit = {});
+  // The census of the text that text holds, read as the viewer reads it
+  // (bytes: Shift-JIS or UTF-8; eight_bit: the iconv name of an 8-bit
+  // text's encoding, its lines made UTF-8 first, or empty), from the store's
+  // bytes: the text is not read again. text must hold its text while the
+  // census lives; without one (null) the census never ends.
+  WordCensus(const LineStore* text, WordBytes bytes, std::string eight_bit = {});
   ~WordCensus();
   WordCensus(const WordCensus&) = delete;
   WordCensus& operator=(const WordCensus&) = delete;
 
-  // Whether the census is complete; the results below may be read from then on.
-  bool done() const { return done_.load(std::memory_order_acquire); }
+  // Whether the census is complete; the results below may be read from then
+  // on. The first call starts it; one thread asks.
+  bool done() const;
   // Each word and the blocks (line / kBlockLines) it stands in, in order.
   const std::unordered_map<std::string, std::vector<uint32_t>>& words() const { return words_; }
 
  private:
-  void run(int fd, WordBytes bytes, const std::string& eight_bit);
+  // The thread's work; what it fills is mutable, as a const census is
+  // filled once asked.
+  void run() const;
 
-  std::unordered_map<std::string, std::vector<uint32_t>> words_;
+  const LineStore* text_;
+  WordBytes bytes_;
+  std::string eight_bit_;
+  mutable std::unordered_map<std::string, std::vector<uint32_t>> words_;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> done_{false};
-  UniqueFd fd_;
-  std::thread thread_;
+  mutable std::atomic<bool> done_{false};
+  mutable std::thread thread_;  // started by the first done()
 };
 
 // What the census says under a dictionary: how many distinct words are

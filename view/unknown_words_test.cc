@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "common/dictionary.h"
@@ -82,7 +83,11 @@ TEST(WordCensus, CountsTheDistinctUnknownWordsAndTheirBlocks) {
   for (size_t i = 1; i < WordCensus::kBlockLines * 2; ++i) text += "the\n";
   text += "Cat dog\n";
   write_bytes(dir.file("t.txt"), text);
-  WordCensus census(UniqueFd(::open(dir.file("t.txt").c_str(), O_RDONLY)), WordBytes::kShiftJis);
+  const UniqueFd fd(::open(dir.file("t.txt").c_str(), O_RDONLY));
+  LineStore lines;
+  std::string err;
+  ASSERT_TRUE(lines.fileread(fd.get(), &err)) << err;
+  WordCensus census(&lines, WordBytes::kShiftJis);
   for (int i = 0; i < 500 && !census.done(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(census.done());
@@ -92,6 +97,24 @@ TEST(WordCensus, CountsTheDistinctUnknownWordsAndTheirBlocks) {
   const UnknownCount count = count_unknown(census, known);
   EXPECT_EQ(count.words, 2u);  // cat, dog
   EXPECT_EQ(count.blocks, (std::vector<bool>{true, false, true}));
+}
+
+TEST(WordCensus, BeginsOnlyWhenFirstAskedAndReadsTheStoresBytes) {
+  LineStore lines;
+  lines.load(
+      "A quokka\r\nand a wom\rbat\x1a"
+      "after the end\n");
+  WordCensus census(&lines, WordBytes::kShiftJis);
+  // Nothing is gathered before the first question.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(census.words().empty());
+  for (int i = 0; i < 500 && !census.done(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(census.done());
+  std::set<std::string> words;
+  for (const auto& [word, blocks] : census.words()) words.insert(word);
+  // As the viewer's lines read: CRs dropped, up to the Ctrl-Z.
+  EXPECT_EQ(words, (std::set<std::string>{"a", "quokka", "and", "wombat"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "common/byte_kernels.h"
 #include "common/sjis.h"
 
 namespace kvt {
@@ -26,7 +27,13 @@ bool iconv_reads(const std::string& name) { return Recoder(name, "UTF-8").ok(); 
 
 void Utf8Detector::feed(std::string_view piece) {
   if (!valid_) return;
-  for (unsigned char c : piece) {
+  for (size_t i = 0; i < piece.size(); ++i) {
+    // The ASCII stretches between the sequences are passed over many bytes a step.
+    if (pending_ == 0) {
+      i += kernel::first_high_byte(piece.data() + i, piece.size() - i);
+      if (i == piece.size()) return;
+    }
+    const auto c = static_cast<unsigned char>(piece[i]);
     if (pending_ > 0) {
       if (!utf8_continues(static_cast<unsigned char>(first_), static_cast<size_t>(seen_) + 1, c)) {
         valid_ = false;
@@ -36,7 +43,6 @@ void Utf8Detector::feed(std::string_view piece) {
       ++seen_;
       continue;
     }
-    if (c < 0x80) continue;
     multibyte_ = true;
     first_ = c;
     seen_ = 0;

@@ -5,6 +5,7 @@ import fcntl
 import os
 import pty
 import select
+import shutil
 import signal
 import stat
 import struct
@@ -336,6 +337,78 @@ class RunTest(Workspace):
         r = self.run_prog([KVT, "-o", "one.jap", "a.txt", "b.txt"])
         self.assertEqual(r.returncode, 1)
         self.assertFalse(os.path.exists(os.path.join(self.work, "one.jap")))
+
+    def test_many_texts_on_threads_give_what_one_job_gives(self):
+        # Texts of every kind in one run: small ones are converted several at a time on the
+        # threads, the others in their turn; messages, files and status are those of -j 1.
+        texts = [
+            ("a.txt", b"I am a book\n"),
+            ("crlf.txt", b"I am\r\na book\r\n"),
+            ("open.txt", b"no line end, a book"),
+            ("ctrlz.txt", b"I am\n\x1aa book\n"),
+            ("tabs.txt", b"I\tam\ta\tbook\n\tbook\n"),
+            ("empty.txt", b""),
+            ("crs.txt", b"\r\r"),
+            ("u1.txt", "na\u00efve book\n".encode()),
+            ("u2.txt", "caf\u00e9 am\tbook\n".encode()),
+            ("latin.txt", "caf\xe9 book\n".encode("latin-1")),
+            ("sjis.txt", sj("私 am book\n")),
+            ("big.txt", b"I am a book\n" * 100000),
+            ("sub/a.txt", b"a clash\n"),
+            ("x.txt", b"its output is a folder\n"),
+        ]
+        for name, data in texts:
+            os.makedirs(os.path.dirname(os.path.join(self.work, name)), exist_ok=True)
+            self.write(os.path.join(self.work, name), data)
+        names = [n for n, _ in texts] * 2  # each again: each output written twice, no clash
+        names[len(texts):len(texts)] = ["missing.txt"]
+        # later.txt is a link to an output that the text before it writes.
+        names = names + [f"a{k}.txt" for k in range(40)] + ["later.txt"]
+        for k in range(40):
+            self.write(os.path.join(self.work, f"a{k}.txt"), b"book %d am\n" % k)
+        for fmt in ("replace", "bracket", "interlinear", "html", "tsv"):
+            runs = {}
+            for jobs in ("1", "4"):
+                out = os.path.join(self.work, "out" + jobs)
+                ext = "jap" if fmt in ("replace", "bracket", "interlinear") else fmt
+                os.makedirs(os.path.join(out, "x." + ext))
+                os.symlink(f"out{jobs}/a39.{ext}", os.path.join(self.work, "later.txt"))
+                r = self.run_prog([KVT, "-j", jobs, "--format=" + fmt, "--stats", "--unknown",
+                                   "-o", f"out{jobs}/", *names])
+                files = {n: self.read(os.path.join(out, n)) for n in sorted(os.listdir(out))
+                         if os.path.isfile(os.path.join(out, n))}
+                runs[jobs] = (r.returncode, r.stdout.replace(b"out" + jobs.encode(), b"out"),
+                              r.stderr.replace(b"out" + jobs.encode(), b"out"), files)
+                shutil.rmtree(out)
+                os.remove(os.path.join(self.work, "later.txt"))
+            self.assertEqual(runs["4"][0], 1, fmt)
+            self.assertIn(b"the output of a.txt too", runs["4"][2], fmt)
+            for part, one, four in zip(("status", "stdout", "stderr"), runs["1"], runs["4"]):
+                self.assertEqual(four, one, (fmt, part))
+            self.assertEqual(sorted(runs["4"][3]), sorted(runs["1"][3]), fmt)
+            for n in runs["1"][3]:
+                self.assertEqual(runs["4"][3][n], runs["1"][3][n], (fmt, n))
+
+    def test_a_plain_run_on_cores_reads_what_the_texts_before_wrote(self):
+        # A plain run (no option) may replace a text of the run: link.txt names b.jap, which
+        # b.txt's output replaces before link.txt is read, on every core as on one.
+        names = [f"f{k}.txt" for k in range(3)] + ["b.txt", "link.txt", "c.txt", "c.txt"]
+        runs = []
+        for cores in (["taskset", "-c", "0"], []):
+            for name in os.listdir(self.work):
+                os.remove(os.path.join(self.work, name))
+            for k in range(3):
+                self.write(os.path.join(self.work, f"f{k}.txt"), b"book %d\n" % k)
+            self.write(os.path.join(self.work, "b.txt"), b"I am\n")
+            self.write(os.path.join(self.work, "b.jap"), b"a book\n")
+            os.symlink("b.jap", os.path.join(self.work, "link.txt"))
+            self.write(os.path.join(self.work, "c.txt"), b"am\n")
+            r = self.run_prog(cores + [KVT, *names])
+            runs.append((r.returncode, r.stdout, r.stderr,
+                         {n: self.read(os.path.join(self.work, n)) for n in sorted(os.listdir(self.work))}))
+        self.assertEqual(runs[0][3]["link.jap"], sj("私 です\r\n"))  # not "a 本": the old b.jap
+        for part, one, every in zip(("status", "stdout", "stderr", "files"), *runs):
+            self.assertEqual(every, one, part)
 
     def test_a_utf8_text_converts_into_utf8(self):
         utf8 = "GNOME\u2019s book \u2014 I am\n".encode()

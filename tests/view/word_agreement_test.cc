@@ -59,7 +59,7 @@ std::set<std::string> viewer_words(const std::string& path, size_t size) {
   std::string err;
   EXPECT_TRUE(lines.fileread(fd.get(), &err)) << err;
   const Text text(lines, fd.get(), size);
-  WordCensus census(std::move(fd), text.word_bytes(), text.eight_bit());
+  WordCensus census(&lines, text.word_bytes(), text.eight_bit());
   for (int i = 0; i < 500 && !census.done(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(census.done());
