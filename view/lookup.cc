@@ -16,7 +16,7 @@
 #include "common/unique_fd.h"
 #include "view/console/frame.h"
 #include "view/failure.h"
-#include "view/forms.h"
+#include "common/base_forms.h"
 #include "view/lookup_log.h"
 
 namespace kvt {

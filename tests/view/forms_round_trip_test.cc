@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "importer/inflection.h"
-#include "view/forms.h"
+#include "common/base_forms.h"
 
 namespace kvt {
 namespace {
