@@ -30,6 +30,7 @@ struct PlanRequest {
   bool counting = false;         // the words go into a tally
   bool threads = false;          // worker threads are at hand
   size_t width = kDefaultWidth;  // where interlinear lines wrap; 0 never
+  bool known_words = false;      // the words the reader knows go out without a gloss
 };
 
 // How one text is converted.
@@ -46,6 +47,7 @@ struct ConversionPlan {
   bool recoded_renderings = false;  // the renderings are converted from Shift-JIS to UTF-8
   bool on_threads = false;          // the text is replaced in chunks on worker threads
   size_t width = kDefaultWidth;     // where interlinear lines wrap; 0 never
+  bool known_words = false;         // the known filter stands before the writer
 
   bool operator==(const ConversionPlan&) const = default;
 };
@@ -59,7 +61,9 @@ struct ConversionPlan {
 //   uncounted when the words are counted), while the other formats split such
 //   a word off the character; in a UTF-8 text every word is looked up and
 //   tabs count characters;
-// - only the replacement goes on worker threads.
+// - only the replacement goes on worker threads, and only without the known
+//   filter, whose graded text is replaced on one thread;
+// - the known filter goes into the chain when known words are asked for.
 ConversionPlan plan_for(const PlanRequest& request);
 
 }  // namespace kvt

@@ -147,9 +147,9 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   if (!load_dictionary()) return false;
   console_->print(kConverting);
 
-  ConversionPlan plan =
-      plan_for(PlanRequest{settings_.format, encoding, settings_.output_encoding, survey.crlf,
-                           settings_.crlf, tally != nullptr, threads_ != nullptr, settings_.width});
+  ConversionPlan plan = plan_for(PlanRequest{
+      settings_.format, encoding, settings_.output_encoding, survey.crlf, settings_.crlf,
+      tally != nullptr, threads_ != nullptr, settings_.width, settings_.known != nullptr});
   // Texts that share standard output share its encoding and line ends: the
   // first text's.
   if (to_stdout) {
@@ -163,7 +163,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       plan, TextInput{read_fd, input, survey.bytes, survey.lines},
       ConversionOutput{out_fd, shown_name},
       [&](Status* why) { return lookup(plan.recoded_renderings, why); },
-      ConversionTools{tally, &progress, threads_.get()});
+      ConversionTools{tally, &progress, threads_.get(), kChunkBytes, settings_.known});
   if (!done.status.ok()) return fail(kWriteError, shown_name, done.status);
   if (done.replaced > 0) {
     report_error("kvt",

@@ -8,6 +8,7 @@
 #include "converter/formats/gloss_writer.h"
 #include "converter/io/output_stream.h"
 #include "converter/line_converter.h"
+#include "converter/reading/known_filter.h"
 
 namespace kvt {
 
@@ -38,7 +39,7 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
                            const ConversionOutput& out, const LookupTable& words,
                            const ConversionTools& tools, OutputStream* stream) {
   LineReader lines(in.fd, plan.tab_columns, plan.tabs);
-  if (plan.format == Format::kReplace) {
+  if (plan.format == Format::kReplace && !plan.known_words) {
     ReplaceSink sink(stream);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
@@ -46,7 +47,14 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
     std::unique_ptr<GlossWriter> writer = make_gloss_writer(
         plan.format, stream, GlossContext{std::string(in.name), plan.encoding, plan.width});
     if (!writer) return cannot_write(out, "the format has no writer");
-    GlossSink sink(writer.get());
+    // The stages of the chain, each forwarding to the one after it.
+    GlossWriter* first = writer.get();
+    std::unique_ptr<KnownFilter> known;
+    if (plan.known_words && tools.known) {
+      known = std::make_unique<KnownFilter>(tools.known, first, tools.tally);
+      first = known.get();
+    }
+    GlossSink sink(first);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
     const Status written = writer->status();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "common/known_words.h"
 #include "common/lookup_table.h"
 #include "common/status.h"
 #include "converter/conversion_plan.h"
@@ -36,6 +37,7 @@ struct ConversionTools {
   ProgressCount* progress = nullptr;
   ThreadPool* threads = nullptr;  // needed by a plan on threads
   size_t chunk_bytes = kChunkBytes;
+  const KnownWords* known = nullptr;  // needed by a plan with known words
 };
 
 // The word table whose renderings are in the text's encoding; null, with
