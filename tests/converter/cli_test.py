@@ -385,7 +385,7 @@ class RunTest(Workspace):
         # Every format reads the converted text; --encoding takes any name iconv knows.
         self.write(os.path.join(self.work, "t.txt"), "na\u00efve book\n".encode("latin1"))
         r = self.run_prog([KVT, "--format=tsv", "-o", "-", "t.txt"])
-        self.assertIn("1\t7\tbook\t本\n".encode(), r.stdout)
+        self.assertIn("1\t7\tbook\t本\t\n".encode(), r.stdout)
         r = self.run_prog([KVT, "--encoding=latin1", "--format=bracket", "-o", "-", "t.txt"])
         self.assertEqual(r.stdout, "na\u00efve book(本)\n".encode())
         self.assertNotIn(b"read as", r.stderr)
