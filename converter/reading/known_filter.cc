@@ -2,19 +2,10 @@
 
 namespace kvt {
 
-namespace {
-
-// The most spellings whose answer is kept: beyond them (a text of random
-// letters) each is asked again, so that memory stays bounded.
-constexpr size_t kMostAnswers = size_t{1} << 18;
-
-}  // namespace
-
 bool KnownFilter::knows(std::string_view word) {
-  const auto kept = answers_.find(word);
-  if (kept != answers_.end()) return kept->second;
+  if (const std::optional<bool> kept = answers_.get(word)) return *kept;
   const bool known = known_->knows(word);
-  if (answers_.size() < kMostAnswers) answers_.emplace(word, known);
+  answers_.put(word, known);
   return known;
 }
 

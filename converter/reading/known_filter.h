@@ -4,13 +4,12 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "common/known_words.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/reading/spelling_cache.h"
 #include "converter/word_tally.h"
 
 namespace kvt {
@@ -33,14 +32,10 @@ class KnownFilter final : public GlossWriter {
   // Whether the reader knows word: asked of the list once per spelling.
   bool knows(std::string_view word);
 
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
   const KnownWords* known_;
   GlossWriter* next_;
   WordTally* tally_;
-  std::unordered_map<std::string, bool, Hash, std::equal_to<>> answers_;
+  SpellingCache answers_;
 };
 
 }  // namespace kvt
