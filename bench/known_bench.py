@@ -2,8 +2,8 @@
 """Known words benchmark: the processor time of a conversion that takes known words out of the
 glossing (a list of 20,000 known words and --level=5000 of a rank file of 20,000 words) against
 the same conversion without them (--known=none), in turns in the same run, as a ratio per format
-(the aim: at most 1.10). replace is the graded text (-j 1 both ways, since it runs on one thread
-with known words).
+(the aim: at most 1.10). replace is the graded text against the plain replacement, both on one
+thread (-j 1), where processor time shows what the known words cost.
 
     bench/known_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx]
                          [--megabytes 20] [--entries 20000] [--runs 5]

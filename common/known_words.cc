@@ -60,11 +60,11 @@ Status read_list(const std::string& path, std::string* text, bool* exists) {
 std::string known_words_path() { return kvt_prefix() + std::string(kKnownWordsName); }
 std::string rank_path() { return kvt_prefix() + std::string(kRankName); }
 
-size_t KnownWords::add_lines(std::string_view text, size_t most) {
+size_t KnownWordList::add_lines(std::string_view text, size_t most) {
   return each_word(text, most, [&](std::string_view word) { words_.insert(lowered(word)); });
 }
 
-Status KnownWords::add_file(const std::string& path, size_t most, bool* exists) {
+Status KnownWordList::add_file(const std::string& path, size_t most, bool* exists) {
   std::string text;
   bool found = false;
   const Status read = read_list(path, &text, &found);
@@ -73,11 +73,11 @@ Status KnownWords::add_file(const std::string& path, size_t most, bool* exists) 
   return read;
 }
 
-bool KnownWords::lists(std::string_view word) const {
+bool KnownWordList::lists(std::string_view word) const {
   return words_.find(lowered(word)) != words_.end();
 }
 
-bool KnownWords::knows(std::string_view word) const {
+bool KnownWordList::knows(std::string_view word) const {
   const std::string lower = lowered(word);
   if (words_.find(lower) != words_.end()) return true;
   if (lower.find(' ') != std::string::npos) return false;
@@ -94,7 +94,7 @@ std::string toggled_list(std::string_view text, std::string_view word, bool add)
     if (!out.empty() && !out.ends_with('\n')) out += '\n';
     return out + lower + '\n';
   }
-  KnownWords gone;
+  KnownWordList gone;
   gone.add_lines(lower);
   for (const std::string& base : base_forms(lower)) gone.add_lines(base);
   std::string out;
@@ -118,7 +118,7 @@ Status toggle_known(const std::string& dic, const std::string& path, std::string
   bool exists = false;
   s = read_list(path, &text, &exists);
   if (!s.ok()) return s;
-  KnownWords list;
+  KnownWordList list;
   list.add_lines(text);
   *known = !list.knows(word);
   const std::string changed = toggled_list(text, word, *known);
@@ -131,7 +131,7 @@ Status toggle_known(const std::string& dic, const std::string& path, std::string
   s = file->commit(AtomicFile::Sync::kDurable);
   if (!s.ok()) return s;
   // A base form that stays in the list (another line of it) still covers the word.
-  KnownWords after;
+  KnownWordList after;
   after.add_lines(changed);
   *known = after.knows(word);
   return Status();

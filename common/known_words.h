@@ -23,7 +23,7 @@ constexpr std::string_view kRankName = "KVT.RNK";
 std::string known_words_path();
 std::string rank_path();
 
-class KnownWords {
+class KnownWordList {
  public:
   // Adds the words of a list's text: every line that is not blank and does
   // not begin with '#', its blanks and CR cut off, lower-cased. Returns how

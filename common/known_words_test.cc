@@ -24,8 +24,8 @@ void spill(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TEST(KnownWords, CoversInflectedFormsAndIgnoresComments) {
-  KnownWords known;
+TEST(KnownWordList, CoversInflectedFormsAndIgnoresComments) {
+  KnownWordList known;
   known.add_lines("# my words\r\n  City \r\nrun\n\nhappy\ngive up\n#cat\n");
   const struct {
     const char* token;
@@ -39,14 +39,14 @@ TEST(KnownWords, CoversInflectedFormsAndIgnoresComments) {
   EXPECT_EQ(known.size(), 4u);
 }
 
-TEST(KnownWords, TakesOnlyTheFirstWordsOfARankFile) {
-  KnownWords known;
+TEST(KnownWordList, TakesOnlyTheFirstWordsOfARankFile) {
+  KnownWordList known;
   EXPECT_EQ(known.add_lines("# commonest first\nthe\nof\nand\nto\n", 2), 2u);
   EXPECT_TRUE(known.knows("of"));
   EXPECT_FALSE(known.knows("and"));
 }
 
-TEST(KnownWords, ToggledListKeepsEveryOtherLine) {
+TEST(KnownWordList, ToggledListKeepsEveryOtherLine) {
   const struct {
     const char* text;
     const char* word;
@@ -65,7 +65,7 @@ TEST(KnownWords, ToggledListKeepsEveryOtherLine) {
   }
 }
 
-TEST(KnownWords, ToggleRereadsTheListAndWritesItWhole) {
+TEST(KnownWordList, ToggleRereadsTheListAndWritesItWhole) {
   ScratchDir dir;
   const std::string dic = dir.file("KVT.DIC");
   const std::string list = dir.file("KVT.KNW");
@@ -82,11 +82,11 @@ TEST(KnownWords, ToggleRereadsTheListAndWritesItWhole) {
   EXPECT_EQ(slurp(list), "cats\nbird\n");
 }
 
-TEST(KnownWords, RefusesAListThatIsNoRegularFile) {
+TEST(KnownWordList, RefusesAListThatIsNoRegularFile) {
   ScratchDir dir;
   const std::string list = dir.file("KVT.KNW");
   ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
-  KnownWords known;
+  KnownWordList known;
   const Status s = known.add_file(list);
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.message().find("FIFO"), std::string::npos) << s.message();
@@ -94,9 +94,9 @@ TEST(KnownWords, RefusesAListThatIsNoRegularFile) {
   EXPECT_FALSE(toggle_known(dir.file("missing.dic"), dir.file("x"), "cat", &is_known).ok());
 }
 
-TEST(KnownWords, AMissingListIsEmpty) {
+TEST(KnownWordList, AMissingListIsEmpty) {
   ScratchDir dir;
-  KnownWords known;
+  KnownWordList known;
   bool exists = true;
   EXPECT_TRUE(known.add_file(dir.file("KVT.KNW"), SIZE_MAX, &exists).ok());
   EXPECT_FALSE(exists);

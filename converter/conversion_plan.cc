@@ -27,7 +27,7 @@ ConversionPlan plan_for(const PlanRequest& request) {
   plan.glued = glued_words(request.format, sjis, request.counting);
   plan.utf8 = !sjis;
   plan.recoded_renderings = !sjis;
-  plan.on_threads = request.format == Format::kReplace && request.threads && !request.known_words;
+  plan.on_threads = request.format == Format::kReplace && request.threads;
   plan.width = request.width;
   plan.known_words = request.known_words;
   return plan;

@@ -61,8 +61,8 @@ struct ConversionPlan {
 //   uncounted when the words are counted), while the other formats split such
 //   a word off the character; in a UTF-8 text every word is looked up and
 //   tabs count characters;
-// - only the replacement goes on worker threads, and only without the known
-//   filter, whose graded text is replaced on one thread;
+// - only the replacement goes on worker threads, the graded one too (a known
+//   word is known wherever it stands);
 // - the known filter goes into the chain when known words are asked for.
 ConversionPlan plan_for(const PlanRequest& request);
 

@@ -37,7 +37,7 @@ struct RunSettings {
   bool show_progress = true;                    // on the console, when it is a terminal
   size_t jobs = 1;                              // threads a replacement runs on
   size_t width = kDefaultWidth;                 // where interlinear lines wrap; 0 never
-  const KnownWords* known = nullptr;            // known words go out without a gloss
+  const KnownWordList* known = nullptr;         // known words go out without a gloss
 };
 
 class ConversionRun {

@@ -20,6 +20,7 @@
 #include "converter/formats/gloss_writer.h"
 #include "converter/io/output_stream.h"
 #include "converter/progress.h"
+#include "converter/reading/known_filter.h"
 #include "converter/word_tally.h"
 
 namespace kvt {
@@ -42,6 +43,41 @@ class ReplaceSink {
 
  private:
   OutputStream* out_;
+};
+
+// The graded replacement: a word the reader knows stays as it stands, every
+// other found word becomes its rendering. The same bytes as the replace
+// writer behind a KnownFilter, on the replacement's own faster path.
+class GradedReplaceSink {
+ public:
+  // known must outlive the sink; tally, when given, counts the known tokens.
+  GradedReplaceSink(OutputStream* out, const KnownWordList* known, WordTally* tally)
+      : out_(out), check_(known), tally_(tally) {}
+  void other(PaddedView bytes) { out_->write_padded(bytes); }
+  // written is the rendering when there is one, else the word; as_is the word.
+  void word(std::string_view word, const std::string_view* rendering, PaddedView written,
+            PaddedView as_is) {
+    // A word the dictionary lacks goes out as it stands, known or not: it is
+    // asked about only to be counted.
+    if (!rendering) {
+      if (tally_ && check_.knows(word, nullptr)) tally_->add_known(false);
+      out_->write_padded(written);
+    } else if (check_.knows(word, rendering)) {
+      if (tally_) tally_->add_known(true);
+      out_->write_padded(as_is);
+    } else {
+      out_->write_padded(written);
+    }
+  }
+  char* room(size_t n) { return out_->room(n); }
+  void commit(size_t written) { out_->commit(written); }
+  void line_end() { out_->line_end(); }
+  void finish() {}
+
+ private:
+  OutputStream* out_;
+  KnownCheck check_;
+  WordTally* tally_;
 };
 
 // Hands the tokens to one of the other formats.
@@ -297,8 +333,14 @@ class LineConverter {
     if (tally_ && !(kFollowText && glued)) {
       tally_->add(word.substr(0, held_limit() + 1), rendering.has_value());
     }
-    sink_->word(word, rendering ? &*rendering : nullptr,
-                rendering ? lookup_->padded(*rendering) : padded(word));
+    const std::string_view* const found = rendering ? &*rendering : nullptr;
+    const PaddedView written = rendering ? lookup_->padded(*rendering) : padded(word);
+    // A sink that may keep a found word as it stands gets the word's bytes too.
+    if constexpr (requires { sink_->word(word, found, written, written); }) {
+      sink_->word(word, found, written, padded(word));
+    } else {
+      sink_->word(word, found, written);
+    }
   }
   // The longest word kept whole while it runs on into the next piece.
   size_t held_limit() const { return std::max(lookup_->longest_word(), kLongestWord); }

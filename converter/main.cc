@@ -345,7 +345,7 @@ int run(int argc, char** argv) {
     return 1;
   }
 
-  KnownWords known;
+  KnownWordList known;
   bool known_words = false;
   s = load_known_words(o.format, KnownChoice{o.known, o.level}, &known, &known_words, &hint);
   if (!s.ok()) {

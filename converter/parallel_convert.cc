@@ -70,12 +70,20 @@ void convert_chunk(const TextSource& source, const ChunkJob& job, bool count, Sl
     text = slot->text;
   }
   LineReader lines(text, chunk.column, job.plan.tab_columns, job.plan.tabs);
-  ReplaceSink sink(&slot->out);
   ProgressCount quiet(nullptr, false);
   slot->replaced = slot->out.replaced();
-  slot->lines =
-      convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, slot->out,
-                    count ? &slot->tally : nullptr, &quiet, job.plan.glued, job.plan.utf8);
+  WordTally* const tally = count ? &slot->tally : nullptr;
+  auto convert = [&](auto* sink) {
+    return convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, sink, slot->out, tally,
+                         &quiet, job.plan.glued, job.plan.utf8);
+  };
+  if (job.known) {
+    GradedReplaceSink sink(&slot->out, job.known, tally);
+    slot->lines = convert(&sink);
+  } else {
+    ReplaceSink sink(&slot->out);
+    slot->lines = convert(&sink);
+  }
   slot->out.flush();
   slot->replaced = slot->out.replaced() - slot->replaced;
 }

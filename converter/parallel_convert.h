@@ -34,6 +34,7 @@ struct ChunkJob {
   const LookupTable* lookup;
   ConversionPlan plan;
   size_t chunk_bytes = kChunkBytes;
+  const KnownWordList* known = nullptr;  // the graded replacement's known words, or none
 };
 
 // What a parallel conversion ends with: empty errors when all went well.

@@ -24,7 +24,7 @@ Status cannot_write(const ConversionOutput& out, const std::string& cause) {
 StreamOutcome convert_on_threads(const ConversionPlan& plan, const TextInput& in,
                                  const ConversionOutput& out, const LookupTable& words,
                                  const ConversionTools& tools) {
-  const ChunkJob job{&words, plan, tools.chunk_bytes};
+  const ChunkJob job{&words, plan, tools.chunk_bytes, plan.known_words ? tools.known : nullptr};
   const ParallelOutcome done =
       convert_in_parallel(in.fd, in.bytes, out.fd, job, tools.threads, tools.tally, tools.progress);
   if (!done.read_error.empty()) {
@@ -41,6 +41,11 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
   LineReader lines(in.fd, plan.tab_columns, plan.tabs);
   if (plan.format == Format::kReplace && !plan.known_words) {
     ReplaceSink sink(stream);
+    convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
+                  plan.utf8);
+  } else if (plan.format == Format::kReplace && tools.known) {
+    // Known words the only stage: the chain's bytes, on the replacement's path.
+    GradedReplaceSink sink(stream, tools.known, tools.tally);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
   } else {

@@ -37,7 +37,7 @@ struct ConversionTools {
   ProgressCount* progress = nullptr;
   ThreadPool* threads = nullptr;  // needed by a plan on threads
   size_t chunk_bytes = kChunkBytes;
-  const KnownWords* known = nullptr;  // needed by a plan with known words
+  const KnownWordList* known = nullptr;  // needed by a plan with known words
 };
 
 // The word table whose renderings are in the text's encoding; null, with

@@ -12,11 +12,11 @@ namespace kvt {
 namespace {
 
 TEST(RankFile, CarriesTheCommonestWordsFirst) {
-  KnownWords top;
+  KnownWordList top;
   EXPECT_EQ(top.add_lines(english_ranks(), 100), 100u);
   for (const char* common : {"the", "you", "and", "of", "to"}) EXPECT_TRUE(top.knows(common));
   EXPECT_FALSE(top.knows("superciliousness"));
-  KnownWords all;
+  KnownWordList all;
   EXPECT_EQ(all.add_lines(english_ranks()), 20000u);
   EXPECT_EQ(all.size(), 20000u);  // no word twice, every line one word
   EXPECT_NE(english_ranks().find("# ISC License"), std::string_view::npos);

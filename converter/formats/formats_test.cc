@@ -121,8 +121,8 @@ TEST(FormatsTest, TextFormats) {
       {Format::kInterlinear, kUtf8, "tab sun\n", "tab sun\nx y 太陽\n"},
 
       {Format::kTsv, kUtf8, "The morning sun(s).\n日本 sun\n",
-       kHeader +
-           "1\t1\tThe\t\t\n1\t5\tmorning\t朝\t\n1\t13\tsun\t太陽\t\n1\t17\ts\t\t\n2\t6\tsun\t太陽\t\n"},
+       kHeader + "1\t1\tThe\t\t\n1\t5\tmorning\t朝\t\n1\t13\tsun\t太陽\t\n1\t17\ts\t\t\n2\t6\tsun\t"
+                 "太陽\t\n"},
       {Format::kTsv, kSjis, "、n of\n\ntab", kHeader + "1\t5\tof\t\t\n3\t1\ttab\tx y\t\n", true},
       // A UTF-8 sequence that a word breaks off takes its bytes' columns.
       {Format::kTsv, kUtf8, "\xE6\x97sun", kHeader + "1\t3\tsun\t太陽\t\n"},

@@ -9,7 +9,7 @@ Status missing(const std::string& path) {
 }
 
 // Reads the list at path; a missing one is a failure only when must_exist.
-Status add_list(const std::string& path, bool must_exist, KnownWords* known, bool* exists) {
+Status add_list(const std::string& path, bool must_exist, KnownWordList* known, bool* exists) {
   const Status s = known->add_file(path, SIZE_MAX, exists);
   if (s.ok() && !*exists && must_exist) return missing(path);
   return s;
@@ -17,7 +17,7 @@ Status add_list(const std::string& path, bool must_exist, KnownWords* known, boo
 
 }  // namespace
 
-Status load_known_words(Format format, const KnownChoice& choice, KnownWords* known, bool* used,
+Status load_known_words(Format format, const KnownChoice& choice, KnownWordList* known, bool* used,
                         std::string* hint) {
   *used = false;
   if (choice.level == size_t{0}) return Status();

@@ -29,7 +29,7 @@ struct KnownChoice {
 //   so that without them it stays as it always was.
 // A list named by --known or a rank file asked for must exist; failures
 // name the file, and *hint then says what to do.
-Status load_known_words(Format format, const KnownChoice& choice, KnownWords* known, bool* used,
+Status load_known_words(Format format, const KnownChoice& choice, KnownWordList* known, bool* used,
                         std::string* hint);
 
 }  // namespace kvt

@@ -44,7 +44,7 @@ TEST_F(KnownChoiceTest, ChoosesTheListsAndTheLevel) {
       {Format::kReplace, other, 0, false, ""},
   };
   for (const auto& c : cases) {
-    KnownWords known;
+    KnownWordList known;
     bool used = !c.used;
     std::string hint;
     ASSERT_TRUE(
@@ -68,7 +68,7 @@ TEST_F(KnownChoiceTest, AFileAskedForMustExist) {
   } cases[] = {{dir_.file("nothing.knw"), std::nullopt, "nothing.knw"},
                {std::nullopt, 100, "KVT.RNK"}};
   for (const auto& c : cases) {
-    KnownWords known;
+    KnownWordList known;
     bool used = false;
     std::string hint;
     const Status s =
@@ -77,7 +77,7 @@ TEST_F(KnownChoiceTest, AFileAskedForMustExist) {
     EXPECT_FALSE(hint.empty());
   }
   // Without KVT.KNW and without a level nothing is known, and nothing fails.
-  KnownWords known;
+  KnownWordList known;
   bool used = true;
   std::string hint;
   EXPECT_TRUE(load_known_words(Format::kHtml, KnownChoice{}, &known, &used, &hint).ok());

@@ -2,15 +2,8 @@
 
 namespace kvt {
 
-bool KnownFilter::knows(std::string_view word) {
-  if (const std::optional<bool> kept = answers_.get(word)) return *kept;
-  const bool known = known_->knows(word);
-  answers_.put(word, known);
-  return known;
-}
-
 void KnownFilter::word(std::string_view word, const std::string_view* rendering) {
-  if (!knows(word)) {
+  if (!check_.knows(word, rendering)) {
     next_->word(word, rendering);
     return;
   }

@@ -3,23 +3,51 @@
 // came.
 #pragma once
 
-#include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "common/known_words.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/reading/entry_cache.h"
 #include "converter/reading/spelling_cache.h"
 #include "converter/word_tally.h"
 
 namespace kvt {
 
+// Whether the reader knows a word token: asked of the list once per
+// dictionary entry or, for a word the dictionary lacks, per spelling, then
+// answered from a cache. The list folds case, as the word table does, so an
+// entry's answer is that of each spelling that finds it.
+class KnownCheck {
+ public:
+  explicit KnownCheck(const KnownWordList* known) : known_(known) {}
+  // rendering: the word's rendering from the word table, or null.
+  bool knows(std::string_view word, const std::string_view* rendering) {
+    if (!rendering) return knows_spelling(word);
+    if (const std::optional<bool> kept = entries_.get(*rendering)) return *kept;
+    const bool known = known_->knows(word);
+    entries_.put(*rendering, known);
+    return known;
+  }
+
+ private:
+  bool knows_spelling(std::string_view word) {
+    if (const std::optional<bool> kept = spellings_.get(word)) return *kept;
+    const bool known = known_->knows(word);
+    spellings_.put(word, known);
+    return known;
+  }
+
+  const KnownWordList* known_;
+  EntryCache entries_;
+  SpellingCache spellings_;
+};
+
 class KnownFilter final : public GlossWriter {
  public:
   // known and next must outlive the filter; tally, when given, counts each
   // known token (WordTally::add_known).
-  KnownFilter(const KnownWords* known, GlossWriter* next, WordTally* tally = nullptr)
-      : known_(known), next_(next), tally_(tally) {}
+  KnownFilter(const KnownWordList* known, GlossWriter* next, WordTally* tally = nullptr)
+      : check_(known), next_(next), tally_(tally) {}
 
   void other(std::string_view bytes) override { next_->other(bytes); }
   void word(std::string_view word, const std::string_view* rendering) override;
@@ -29,13 +57,9 @@ class KnownFilter final : public GlossWriter {
   Status status() const override { return next_->status(); }
 
  private:
-  // Whether the reader knows word: asked of the list once per spelling.
-  bool knows(std::string_view word);
-
-  const KnownWords* known_;
+  KnownCheck check_;
   GlossWriter* next_;
   WordTally* tally_;
-  SpellingCache answers_;
 };
 
 }  // namespace kvt

@@ -22,7 +22,7 @@ class Recorder final : public GlossWriter {
 };
 
 TEST(KnownFilter, KnownWordsGoOutWithoutTheirRendering) {
-  KnownWords known;
+  KnownWordList known;
   known.add_lines("walk\nthe\n");
   Recorder writer;
   WordTally tally(false);
