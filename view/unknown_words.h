@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/english_words.h"
+#include "common/known_words.h"
 #include "common/letter_index.h"
 #include "common/unique_fd.h"
 
@@ -72,12 +73,14 @@ class WordCensus {
   std::thread thread_;
 };
 
-// What the census says under a dictionary: how many distinct words are
-// unknown, and which blocks of lines hold one.
+// What the census says under a dictionary and the reader's known words
+// (none when reader is null): how many distinct words are unknown to both,
+// and which blocks of lines hold one.
 struct UnknownCount {
   size_t words = 0;
   std::vector<bool> blocks;
 };
-UnknownCount count_unknown(const WordCensus& census, const KnownWords& known);
+UnknownCount count_unknown(const WordCensus& census, const KnownWords& known,
+                           const KnownWordList* reader = nullptr);
 
 }  // namespace kvt
