@@ -41,19 +41,18 @@ class ReplaceSink {
   void line_end() { out_->line_end(); }
   void finish() {}
 
- private:
+ protected:
   OutputStream* out_;
 };
 
 // The graded replacement: a word the reader knows stays as it stands, every
 // other found word becomes its rendering. The same bytes as the replace
 // writer behind a KnownFilter, on the replacement's own faster path.
-class GradedReplaceSink {
+class GradedReplaceSink : public ReplaceSink {
  public:
   // known must outlive the sink; tally, when given, counts the known tokens.
   GradedReplaceSink(OutputStream* out, const KnownWordList* known, WordTally* tally)
-      : out_(out), check_(known), tally_(tally) {}
-  void other(PaddedView bytes) { out_->write_padded(bytes); }
+      : ReplaceSink(out), check_(known), tally_(tally) {}
   // written is the rendering when there is one, else the word; as_is the word.
   void word(std::string_view word, const std::string_view* rendering, PaddedView written,
             PaddedView as_is) {
@@ -69,13 +68,8 @@ class GradedReplaceSink {
       out_->write_padded(written);
     }
   }
-  char* room(size_t n) { return out_->room(n); }
-  void commit(size_t written) { out_->commit(written); }
-  void line_end() { out_->line_end(); }
-  void finish() {}
 
  private:
-  OutputStream* out_;
   KnownCheck check_;
   WordTally* tally_;
 };
