@@ -8,6 +8,7 @@
 #include "common/table_testing.h"
 #include "common/testing.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/graded_replace.h"
 
 namespace kvt {
 namespace {

@@ -19,6 +19,7 @@
 #include "common/dos_text.h"
 #include "common/unique_fd.h"
 #include "converter/divide.h"
+#include "converter/graded_replace.h"
 #include "converter/io/output_stream.h"
 
 namespace kvt {
@@ -73,16 +74,13 @@ void convert_chunk(const TextSource& source, const ChunkJob& job, bool count, Sl
   ProgressCount quiet(nullptr, false);
   slot->replaced = slot->out.replaced();
   WordTally* const tally = count ? &slot->tally : nullptr;
-  auto convert = [&](auto* sink) {
-    return convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, sink, slot->out, tally,
-                         &quiet, job.plan.glued, job.plan.utf8);
-  };
   if (job.known) {
-    GradedReplaceSink sink(&slot->out, job.known, tally);
-    slot->lines = convert(&sink);
+    slot->lines = convert_graded_lines(&lines, static_cast<size_t>(-1), *job.lookup, &slot->out,
+                                       job.known, tally, &quiet, job.plan.glued, job.plan.utf8);
   } else {
     ReplaceSink sink(&slot->out);
-    slot->lines = convert(&sink);
+    slot->lines = convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, slot->out,
+                                tally, &quiet, job.plan.glued, job.plan.utf8);
   }
   slot->out.flush();
   slot->replaced = slot->out.replaced() - slot->replaced;

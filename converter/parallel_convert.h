@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/known_words.h"
 #include "common/line_store.h"
 #include "common/lookup_table.h"
 #include "converter/conversion_plan.h"

@@ -6,6 +6,7 @@
 
 #include "common/line_store.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/graded_replace.h"
 #include "converter/io/output_stream.h"
 #include "converter/line_converter.h"
 #include "converter/reading/known_filter.h"
@@ -45,9 +46,8 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
                   plan.utf8);
   } else if (plan.format == Format::kReplace && tools.known) {
     // Known words the only stage: the chain's bytes, on the replacement's path.
-    GradedReplaceSink sink(stream, tools.known, tools.tally);
-    convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
-                  plan.utf8);
+    convert_graded_lines(&lines, in.lines, words, stream, tools.known, tools.tally, tools.progress,
+                         plan.glued, plan.utf8);
   } else {
     std::unique_ptr<GlossWriter> writer = make_gloss_writer(
         plan.format, stream, GlossContext{std::string(in.name), plan.encoding, plan.width});
