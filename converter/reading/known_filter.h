@@ -22,20 +22,16 @@ class KnownCheck {
   explicit KnownCheck(const KnownWordList* known) : known_(known) {}
   // rendering: the word's rendering from the word table, or null.
   bool knows(std::string_view word, const std::string_view* rendering) {
-    if (!rendering) return knows_spelling(word);
-    if (const std::optional<bool> kept = entries_.get(*rendering)) return *kept;
-    const bool known = known_->knows(word);
-    entries_.put(*rendering, known);
-    return known;
+    if (rendering) {
+      if (const std::optional<bool> kept = entries_.get(*rendering)) return *kept;
+    }
+    return ask(word, rendering);
   }
 
  private:
-  bool knows_spelling(std::string_view word) {
-    if (const std::optional<bool> kept = spellings_.get(word)) return *kept;
-    const bool known = known_->knows(word);
-    spellings_.put(word, known);
-    return known;
-  }
+  // The answer of a word whose entry has none yet, or of a word the table
+  // lacks: out of line, as it is seldom needed.
+  bool ask(std::string_view word, const std::string_view* rendering);
 
   const KnownWordList* known_;
   EntryCache entries_;
