@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "importer/inflection.h"
 #include "common/base_forms.h"
+#include "importer/inflection.h"
 
 namespace kvt {
 namespace {
