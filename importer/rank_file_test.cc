@@ -19,7 +19,7 @@ TEST(RankFile, CarriesTheCommonestWordsFirst) {
   KnownWordList all;
   EXPECT_EQ(all.add_lines(english_ranks()), 20000u);
   EXPECT_EQ(all.size(), 20000u);  // no word twice, every line one word
-  EXPECT_NE(english_ranks().find("# ISC License"), std::string_view::npos);
+  EXPECT_NE(english_ranks().find("# ISC License"), std::string::npos);
 }
 
 TEST(RankFile, WritesOnlyWhatChanged) {

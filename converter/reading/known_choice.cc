@@ -1,11 +1,14 @@
 #include "converter/reading/known_choice.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace kvt {
 
 namespace {
 
 Status missing(const std::string& path) {
-  return Status::error("cannot open", path, "No such file or directory");
+  return Status::error("cannot open", path, std::strerror(ENOENT));
 }
 
 // Reads the list at path; a missing one is a failure only when must_exist.

@@ -14,14 +14,17 @@
 namespace kvt {
 
 // Whether the reader knows a word token: asked of the list once per
-// dictionary entry or, for a word the dictionary lacks, per spelling, then
+// dictionary entry or, for a word the dictionary lacks or drops, per spelling, then
 // answered from a cache. The list folds case, as the word table does, so an
 // entry's answer is that of each spelling that finds it.
 class KnownCheck {
  public:
   explicit KnownCheck(const KnownWordList* known) : known_(known) {}
-  // rendering: the word's rendering from the word table, or null.
+  // rendering: the word's rendering from the word table, or null. An empty
+  // one (a word the dictionary drops) may lie anywhere, so such a word is
+  // answered by its spelling.
   bool knows(std::string_view word, const std::string_view* rendering) {
+    if (rendering && rendering->empty()) return ask(word, nullptr);
     if (rendering) {
       if (const std::optional<bool> kept = entries_.get(*rendering)) return *kept;
     }

@@ -49,6 +49,27 @@ TEST(KnownFilter, KnownWordsGoOutWithoutTheirRendering) {
             "(98 %) not reached\n");
 }
 
+TEST(KnownFilter, AnswersAreKeptPerEntryAndDroppedWordsBySpelling) {
+  KnownWordList known;
+  known.add_lines("the\nbook\n");
+  Recorder writer;
+  KnownFilter filter(&known, &writer);
+  // One entry's rendering for both spellings of book; one empty rendering
+  // for every word the dictionary drops, wherever it lies.
+  const std::string_view book = "HON";
+  const std::string_view dropped;
+  const struct {
+    const char* word;
+    const std::string_view* rendering;
+  } tokens[] = {{"Book", &book},  {"book", &book},    {"the", &dropped},
+                {"of", &dropped}, {"books", nullptr}, {"cook", nullptr}};
+  for (const auto& t : tokens) {
+    filter.word(t.word, t.rendering);
+    filter.other(" ");
+  }
+  EXPECT_EQ(writer.out, "{Book} {book} {the} of() {books} cook? ");
+}
+
 TEST(KnownFilter, ReadingSharesTellTheThresholdsInWholeTokens) {
   const struct {
     size_t tokens, found, known_found, known_lacking;
