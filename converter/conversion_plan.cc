@@ -30,6 +30,7 @@ ConversionPlan plan_for(const PlanRequest& request) {
   plan.phrases = request.phrases.value_or(request.format != Format::kReplace);
   plan.on_threads = request.format == Format::kReplace && request.threads && !plan.phrases;
   plan.width = request.width;
+  plan.known_words = request.known_words;
   return plan;
 }
 

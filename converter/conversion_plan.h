@@ -32,6 +32,7 @@ struct PlanRequest {
   size_t width = kDefaultWidth;  // where interlinear lines wrap; 0 never
   // --phrases (true) or --words (false); else each format's own choice.
   std::optional<bool> phrases = std::nullopt;
+  bool known_words = false;  // the words the reader knows go out without a gloss
 };
 
 // How one text is converted.
@@ -49,6 +50,7 @@ struct ConversionPlan {
   bool on_threads = false;          // the text is replaced in chunks on worker threads
   size_t width = kDefaultWidth;     // where interlinear lines wrap; 0 never
   bool phrases = false;             // phrase entries are glossed as one unit (PhraseJoiner)
+  bool known_words = false;         // the known filter stands before the writer
 
   bool operator==(const ConversionPlan&) const = default;
 };
@@ -64,7 +66,9 @@ struct ConversionPlan {
 //   tabs count characters;
 // - the gloss formats join the words of a phrase entry unless --words is
 //   given, the replacement only with --phrases;
-// - only the replacement goes on worker threads, and only without phrases.
+// - only the replacement goes on worker threads, the graded one too (a known
+//   word is known wherever it stands), and only without phrases;
+// - the known filter goes into the chain when known words are asked for.
 ConversionPlan plan_for(const PlanRequest& request);
 
 }  // namespace kvt

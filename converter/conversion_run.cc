@@ -29,7 +29,8 @@ TextEncoding text_encoding_of(const RunSettings& settings, const TextSurvey& sur
 ConversionPlan plan_of_run(const RunSettings& settings, TextEncoding encoding,
                            const TextSurvey& survey, bool counting, bool threads) {
   return plan_for(PlanRequest{settings.format, encoding, settings.output_encoding, survey.crlf,
-                              settings.crlf, counting, threads, settings.width, settings.phrases});
+                              settings.crlf, counting, threads, settings.width, settings.phrases,
+                              settings.known != nullptr});
 }
 
 TextEncoding ConversionRun::text_encoding(const TextSurvey& survey) const {
@@ -176,7 +177,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       plan, TextInput{read_fd, input, survey.bytes, survey.lines},
       ConversionOutput{out_fd, shown_name},
       [&](Status* why) { return lookup(plan.recoded_renderings, why); },
-      ConversionTools{tally, &progress, threads_.get()});
+      ConversionTools{tally, &progress, threads_.get(), kChunkBytes, settings_.known});
   if (!done.status.ok()) return fail(kWriteError, shown_name, done.status);
   warn_replaced(shown_name, done.replaced);
   if (!file) return true;

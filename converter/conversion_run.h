@@ -9,6 +9,7 @@
 
 #include "common/atomic_file.h"
 #include "common/console.h"
+#include "common/known_words.h"
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
 #include "common/unique_fd.h"
@@ -39,6 +40,7 @@ struct RunSettings {
   size_t width = kDefaultWidth;                 // where interlinear lines wrap; 0 never
   // --phrases (true) or --words (false); else each format's own choice.
   std::optional<bool> phrases;
+  const KnownWordList* known = nullptr;  // known words go out without a gloss
 };
 
 // The encoding a text of survey is read in, in a run of settings.

@@ -40,7 +40,7 @@ class ReplaceSink {
   void line_end() { out_->line_end(); }
   void finish() {}
 
- private:
+ protected:
   OutputStream* out_;
 };
 
@@ -325,8 +325,14 @@ class LineConverter {
     if (tally_ && !(kFollow && glued)) {
       tally_->add(word.substr(0, held_limit() + 1), rendering.has_value());
     }
-    sink_->word(word, rendering ? &*rendering : nullptr,
-                rendering ? lookup_->padded(*rendering) : padded(word));
+    const std::string_view* const found = rendering ? &*rendering : nullptr;
+    const PaddedView written = rendering ? lookup_->padded(*rendering) : padded(word);
+    // A sink that may keep a found word as it stands gets the word's bytes too.
+    if constexpr (requires { sink_->word(word, found, written, written); }) {
+      sink_->word(word, found, written, padded(word));
+    } else {
+      sink_->word(word, found, written);
+    }
   }
   // The longest word kept whole while it runs on into the next piece.
   size_t held_limit() const { return std::max(lookup_->longest_word(), kLongestWord); }

@@ -8,6 +8,8 @@
 
 #include "common/table_testing.h"
 #include "common/testing.h"
+#include "converter/formats/gloss_writer.h"
+#include "converter/graded_replace.h"
 
 namespace kvt {
 namespace {
@@ -253,6 +255,54 @@ TEST(LineConverterTest, CountsTheWordsFoundAndTheUnknownOnes) {
   EXPECT_EQ(tally.unknown_by_count(), unknown);
   EXPECT_EQ(tally.summary(), "3 of 6 word tokens found (50.0 %); 2 distinct words unknown");
   EXPECT_EQ(with_thousands(1234567), "1,234,567");
+}
+
+}  // namespace
+}  // namespace kvt
+
+namespace kvt {
+namespace {
+
+// The graded replacement through its own sink, or through the replace writer
+// behind a KnownFilter: the chain that the other formats take.
+std::string graded(const std::string& text, const KnownWordList& known, bool chain,
+                   WordTally* tally) {
+  const LookupTable lookup(kDictionary, build_index(kDictionary));
+  TempFile input(text), output;
+  LineReader lines(input.fd(), TabColumns::kBytes, Tabs::kLeftIn);
+  ProgressCount progress(nullptr, false);
+  {
+    OutputStream out(output.fd(), TextEncoding::kShiftJis, TextEncoding::kShiftJis, true);
+    if (chain) {
+      std::unique_ptr<GlossWriter> writer = make_gloss_writer(Format::kReplace, &out, {});
+      KnownFilter filter(&known, writer.get(), tally);
+      GlossSink sink(&filter);
+      convert_lines(&lines, static_cast<size_t>(-1), lookup, &sink, out, tally, &progress);
+    } else {
+      GradedReplaceSink sink(&out, &known, tally);
+      convert_lines(&lines, static_cast<size_t>(-1), lookup, &sink, out, tally, &progress);
+    }
+  }
+  return output.contents();
+}
+
+TEST(GradedReplaceSinkTest, KnownWordsStayEnglishAsThroughTheChain) {
+  KnownWordList known;
+  known.add_lines("book\nam\nlast\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"I am\n", "\x8e\x84 am\r\n"},
+      {"BOOK, Books. i\n", "BOOK, Books. \x8e\x84\r\n"},
+      {"The book\tlast\n", " book    last\r\n"},
+      {"\x81\x41m am", "\x81\x41m am\r\n"},
+      {"", ""},
+  };
+  for (const auto& [text, expected] : cases) {
+    WordTally fast(false), chained(false);
+    EXPECT_EQ(graded(text, known, false, &fast), expected) << text;
+    EXPECT_EQ(graded(text, known, true, &chained), expected) << text;
+    EXPECT_EQ(fast.known(), chained.known()) << text;
+    EXPECT_EQ(fast.reading_summary(), chained.reading_summary()) << text;
+  }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "converter/options.h"
 #include "converter/output_name.h"
 #include "converter/parallel_convert.h"
+#include "converter/reading/known_choice.h"
 #include "converter/text_survey.h"
 
 namespace kvt {
@@ -314,16 +315,28 @@ bool finish_ahead_text(const ConvertOptions& o, const std::vector<std::string>& 
 
 // After the run: the figures of each output, and the list of unknown words.
 // Returns false when the list could not be written.
+// With known words, --stats adds the reading shares, indented, under each
+// figures' line.
 bool finish_run(const ConvertOptions& o, const OutputGuard& guard,
                 const std::vector<Converted>& done, bool count_words, bool show_figures,
-                Console* console) {
+                bool known_words, Console* console) {
   WordTally total(count_words);
   for (const Converted& c : done) total.merge(c.tally);
+  auto reading = [&](const WordTally& tally) {
+    if (!known_words || !o.stats) return;
+    std::string lines = tally.reading_summary();
+    for (size_t at = 0; at < lines.size(); at = lines.find('\n', at) + 1) lines.insert(at, "  ");
+    console->print(lines);
+  };
   if (show_figures) {
     for (const Converted& c : done) {
       console->print_named("", c.output, ": " + c.tally.summary() + "\n");
+      reading(c.tally);
     }
-    if (done.size() > 1) console->print("all texts: " + total.summary() + "\n");
+    if (done.size() > 1) {
+      console->print("all texts: " + total.summary() + "\n");
+      reading(total);
+    }
   }
   if (!o.unknown || done.empty()) return true;
   std::string list = *o.unknown;
@@ -374,8 +387,18 @@ int run(int argc, char** argv) {
     return 1;
   }
 
+  KnownWordList known;
+  bool known_words = false;
+  s = load_known_words(o.format, KnownChoice{o.known, o.level}, &known, &known_words, &hint);
+  if (!s.ok()) {
+    console.ret_mode();
+    report_error("kvt", s, hint);
+    return 1;
+  }
+
   RunSettings settings;
   settings.format = o.format;
+  settings.known = known_words ? &known : nullptr;
   settings.encoding = o.encoding;
   settings.recoded_from = o.recoded_from;
   settings.output_encoding = o.output_encoding;
@@ -422,7 +445,9 @@ int run(int argc, char** argv) {
   console.ret_mode();
   // On a terminal one line a text stays in view: its output and its figures.
   const bool show_figures = o.stats || (console.is_terminal() && !to_stdout);
-  if (!finish_run(o, guard, done, count_words, show_figures, &console)) failed = true;
+  if (!finish_run(o, guard, done, count_words, show_figures, known_words, &console)) {
+    failed = true;
+  }
   return failed ? 1 : 0;
 }
 

@@ -43,7 +43,18 @@ const char* const kConvertHelp =
     "                        unknown.tsv beside the outputs; - for standard\n"
     "                        output): fill in their Japanese and give the list\n"
     "                        to kvtimport\n"
-    "      --stats           print how many word tokens the dictionary found\n"
+    "      --stats           print how many word tokens the dictionary found;\n"
+    "                        with known words also the known, glossed and\n"
+    "                        unknown shares, and whether known and glossed\n"
+    "                        reach 95 % and 98 % of the tokens\n"
+    "      --known=FILE      the words the reader knows, one a line, which go\n"
+    "                        out without a gloss (default: KVT.KNW beside the\n"
+    "                        dictionary, in every format but replace); none\n"
+    "                        reads no list; in replace the known words stay\n"
+    "                        English only with --known or --level\n"
+    "      --level=N         the N commonest English words count as known too\n"
+    "                        (the rank file KVT.RNK that kvtimport writes);\n"
+    "                        0 glosses every word\n"
     "      --phrases         replace a phrase of the dictionary (give up, as well\n"
     "                        as) as one unit, its rendering where its first word\n"
     "                        stood (the other formats gloss phrases by default)\n"
@@ -76,7 +87,8 @@ struct ValueOption {
 };
 
 constexpr ValueOption kValueOptions[] = {{"output", 'o'},        {"format", 0}, {"encoding", 0},
-                                         {"output-encoding", 0}, {"jobs", 'j'}, {"width", 0}};
+                                         {"output-encoding", 0}, {"jobs", 'j'}, {"width", 0},
+                                         {"known", 0},           {"level", 0}};
 
 Status bad(const std::string& what, const std::string& arg) { return Status::error(what, "", arg); }
 
@@ -106,6 +118,12 @@ Status take_value(std::string_view name, const std::string& value, ConvertOption
     if (!o->jobs) {
       return bad("bad number of jobs", value + " (1 to " + std::to_string(kMaxJobs) + ")");
     }
+  } else if (name == "known") {
+    if (value.empty()) return bad("empty value of", "--known");
+    o->known = value;
+  } else if (name == "level") {
+    o->level = parse_number(value, 0, kMaxLevel);
+    if (!o->level) return bad("bad level", value + " (0 to " + std::to_string(kMaxLevel) + ")");
   } else if (name == "width") {
     o->width = parse_number(value, 0, kMaxWidth);
     if (!o->width) return bad("bad width", value + " (0 to " + std::to_string(kMaxWidth) + ")");

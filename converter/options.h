@@ -30,7 +30,9 @@ struct ConvertOptions {
   bool stats = false;
   std::optional<size_t>
       jobs;  // -j: threads a text is converted on; the machine's cores when not given
-  std::optional<size_t> width;  // --width: where interlinear lines wrap; 0 never
+  std::optional<size_t> width;       // --width: where interlinear lines wrap; 0 never
+  std::optional<std::string> known;  // --known: a list of known words, or "none"
+  std::optional<size_t> level;       // --level: the commonest words that count as known
   // --phrases (true) or --words (false): whether phrase entries are glossed
   // as one unit; else each format's own choice (the gloss formats join them).
   std::optional<bool> phrases;
@@ -46,6 +48,9 @@ constexpr size_t kMaxJobs = 1024;
 
 // The widest --width.
 constexpr size_t kMaxWidth = 100000;
+
+// The highest --level.
+constexpr size_t kMaxLevel = 1000000;
 
 // The default file of --unknown without a value.
 constexpr std::string_view kUnknownList = "unknown.tsv";

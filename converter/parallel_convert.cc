@@ -19,6 +19,7 @@
 #include "common/dos_text.h"
 #include "common/unique_fd.h"
 #include "converter/divide.h"
+#include "converter/graded_replace.h"
 #include "converter/io/output_stream.h"
 
 namespace kvt {
@@ -70,12 +71,17 @@ void convert_chunk(const TextSource& source, const ChunkJob& job, bool count, Sl
     text = slot->text;
   }
   LineReader lines(text, chunk.column, job.plan.tab_columns, job.plan.tabs);
-  ReplaceSink sink(&slot->out);
   ProgressCount quiet(nullptr, false);
   slot->replaced = slot->out.replaced();
-  slot->lines =
-      convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, slot->out,
-                    count ? &slot->tally : nullptr, &quiet, job.plan.glued, job.plan.utf8);
+  WordTally* const tally = count ? &slot->tally : nullptr;
+  if (job.known) {
+    slot->lines = convert_graded_lines(&lines, static_cast<size_t>(-1), *job.lookup, &slot->out,
+                                       job.known, tally, &quiet, job.plan.glued, job.plan.utf8);
+  } else {
+    ReplaceSink sink(&slot->out);
+    slot->lines = convert_lines(&lines, static_cast<size_t>(-1), *job.lookup, &sink, slot->out,
+                                tally, &quiet, job.plan.glued, job.plan.utf8);
+  }
   slot->out.flush();
   slot->replaced = slot->out.replaced() - slot->replaced;
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 
+#include "common/known_words.h"
 #include "common/line_store.h"
 #include "common/lookup_table.h"
 #include "converter/conversion_plan.h"
@@ -34,6 +35,7 @@ struct ChunkJob {
   const LookupTable* lookup;
   ConversionPlan plan;
   size_t chunk_bytes = kChunkBytes;
+  const KnownWordList* known = nullptr;  // the graded replacement's known words, or none
 };
 
 // What a parallel conversion ends with: empty errors when all went well.

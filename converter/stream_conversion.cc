@@ -3,11 +3,14 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/line_store.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/graded_replace.h"
 #include "converter/io/output_stream.h"
 #include "converter/line_converter.h"
+#include "converter/reading/known_filter.h"
 #include "converter/reading/phrase_joiner.h"
 
 namespace kvt {
@@ -24,7 +27,7 @@ Status cannot_write(const ConversionOutput& out, const std::string& cause) {
 StreamOutcome convert_on_threads(const ConversionPlan& plan, const TextInput& in,
                                  const ConversionOutput& out, const LookupTable& words,
                                  const ConversionTools& tools) {
-  const ChunkJob job{&words, plan, tools.chunk_bytes};
+  const ChunkJob job{&words, plan, tools.chunk_bytes, plan.known_words ? tools.known : nullptr};
   const ParallelOutcome done =
       convert_in_parallel(in.fd, in.bytes, out.fd, job, tools.threads, tools.tally, tools.progress);
   if (!done.read_error.empty()) {
@@ -34,15 +37,25 @@ StreamOutcome convert_on_threads(const ConversionPlan& plan, const TextInput& in
   return StreamOutcome{Status(), done.replaced};
 }
 
-// The reading stages that the plan asks for, in front of writer.
-std::unique_ptr<GlossWriter> reading_stages(const ConversionPlan& plan, const LookupTable& words,
-                                            std::unique_ptr<GlossWriter> writer) {
+// The reading stages that the plan asks for in front of writer, each
+// forwarding to the one after it; *stages owns them. Returns the first.
+GlossWriter* reading_stages(const ConversionPlan& plan, const LookupTable& words,
+                            const ConversionTools& tools, GlossWriter* writer,
+                            std::vector<std::unique_ptr<GlossWriter>>* stages) {
+  GlossWriter* first = writer;
+  if (plan.known_words && tools.known) {
+    // The joiner hands over its own copies of the renderings.
+    stages->push_back(
+        std::make_unique<KnownFilter>(tools.known, first, tools.tally, /*in_table=*/!plan.phrases));
+    first = stages->back().get();
+  }
   if (plan.phrases) {
     // In the replacement a pronoun between would go with the phrase's words.
     const PhraseRules rules{plan.format != Format::kReplace};
-    writer = std::make_unique<PhraseJoiner>(&words, std::move(writer), rules);
+    stages->push_back(std::make_unique<PhraseJoiner>(&words, first, rules));
+    first = stages->back().get();
   }
-  return writer;
+  return first;
 }
 
 // One pass over the text's lines into stream.
@@ -51,16 +64,21 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
                            const ConversionTools& tools, OutputStream* stream) {
   LineReader lines = in.memory ? LineReader(*in.memory, 0, plan.tab_columns, plan.tabs)
                                : LineReader(in.fd, plan.tab_columns, plan.tabs);
-  if (plan.format == Format::kReplace && !plan.phrases) {
+  const bool stages = plan.phrases || plan.known_words;
+  if (plan.format == Format::kReplace && !stages) {
     ReplaceSink sink(stream);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
+  } else if (plan.format == Format::kReplace && !plan.phrases && tools.known) {
+    // Known words the only stage: the chain's bytes, on the replacement's path.
+    convert_graded_lines(&lines, in.lines, words, stream, tools.known, tools.tally, tools.progress,
+                         plan.glued, plan.utf8);
   } else {
     std::unique_ptr<GlossWriter> writer = make_gloss_writer(
         plan.format, stream, GlossContext{std::string(in.name), plan.encoding, plan.width});
     if (!writer) return cannot_write(out, "the format has no writer");
-    writer = reading_stages(plan, words, std::move(writer));
-    GlossSink sink(writer.get());
+    std::vector<std::unique_ptr<GlossWriter>> owned;
+    GlossSink sink(reading_stages(plan, words, tools, writer.get(), &owned));
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
     const Status written = writer->status();

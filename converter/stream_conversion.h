@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/known_words.h"
 #include "common/lookup_table.h"
 #include "common/status.h"
 #include "converter/conversion_plan.h"
@@ -40,6 +41,7 @@ struct ConversionTools {
   ProgressCount* progress = nullptr;
   ThreadPool* threads = nullptr;  // needed by a plan on threads
   size_t chunk_bytes = kChunkBytes;
+  const KnownWordList* known = nullptr;  // needed by a plan with known words
 };
 
 // The word table whose renderings are in the text's encoding; null, with

@@ -16,6 +16,8 @@ void WordTally::add_unknown(std::string_view word) {
 void WordTally::merge(const WordTally& other) {
   tokens_ += other.tokens_;
   found_ += other.found_;
+  known_ += other.known_;
+  known_found_ += other.known_found_;
   for (const auto& [word, count] : other.unknown_) unknown_[word] += count;
 }
 
@@ -44,6 +46,31 @@ std::string WordTally::summary() const {
             (unknown_.size() == 1 ? "" : "s") + " unknown";
   }
   return line;
+}
+
+namespace {
+
+std::string share(size_t part, size_t whole) {
+  return with_thousands(part) + " (" +
+         strprintf("%.1f", 100.0 * static_cast<double>(part) / static_cast<double>(whole)) + " %)";
+}
+
+}  // namespace
+
+std::string WordTally::reading_summary() const {
+  if (tokens_ == 0) return "";
+  const size_t glossed = found_ - known_found_;
+  const size_t unknown = tokens_ - found_ - (known_ - known_found_);
+  const size_t covered = known_ + glossed;
+  // Compared in whole tokens, so that 94.96 % does not pass as 95 %.
+  auto reached = [&](size_t percent) {
+    return covered * 100 >= tokens_ * percent ? "reached" : "not reached";
+  };
+  return "known " + share(known_, tokens_) + ", glossed " + share(glossed, tokens_) + ", unknown " +
+         share(unknown, tokens_) + " of the word tokens\n" + "known + glossed " +
+         strprintf("%.1f", 100.0 * static_cast<double>(covered) / static_cast<double>(tokens_)) +
+         " %: adequate reading (95 %) " + reached(95) + ", comfortable reading (98 %) " +
+         reached(98) + "\n";
 }
 
 }  // namespace kvt

@@ -25,18 +25,31 @@ class WordTally {
       add_unknown(word);
     }
   }
+  // A token that the reader knows, counted by add() too; found tells
+  // whether the dictionary has it.
+  void add_known(bool found) {
+    ++known_;
+    if (found) ++known_found_;
+  }
   // Adds another text's figures to these.
   void merge(const WordTally& other);
 
   bool keeps_unknown() const { return keep_unknown_; }
   size_t tokens() const { return tokens_; }
   size_t found() const { return found_; }
+  size_t known() const { return known_; }
   // The unknown words, most frequent first, then in byte order.
   std::vector<std::pair<std::string, size_t>> unknown_by_count() const;
   // "5,255 of 5,641 word tokens found (93.2 %); 211 distinct words unknown";
   // the distinct count only when unknown words are kept. "no words to look
   // up" when the text has no word token.
   std::string summary() const;
+  // How the tokens stand for a reader who knows some words: the known share,
+  // the glossed one (found, not known) and the unknown one (neither), then
+  // whether known and glossed together reach 95 % (adequate reading) and 98 %
+  // (comfortable reading); two lines, each ending with its line end. Empty
+  // when the text has no word token.
+  std::string reading_summary() const;
 
  private:
   void add_unknown(std::string_view word);
@@ -44,6 +57,8 @@ class WordTally {
   bool keep_unknown_;
   size_t tokens_ = 0;
   size_t found_ = 0;
+  size_t known_ = 0;
+  size_t known_found_ = 0;  // of them, those the dictionary has
   std::unordered_map<std::string, size_t> unknown_;
 };
 

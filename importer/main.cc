@@ -22,6 +22,7 @@
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
 #include "common/dos_text.h"
+#include "common/known_words.h"
 #include "common/letter_index.h"
 #include "common/lookup_table.h"
 #include "common/regular_file.h"
@@ -36,6 +37,7 @@
 #include "importer/inflection.h"
 #include "importer/merge.h"
 #include "importer/phrases.h"
+#include "importer/rank_file.h"
 #include "importer/replace_message.h"
 #include "importer/user_list.h"
 
@@ -468,6 +470,9 @@ class Importer {
   int run(int argc, char** argv);
 
  private:
+  // Puts the rank file beside the dictionary that was written; a failure is
+  // a warning, since the dictionary stands.
+  void put_ranks();
   int fail(std::string_view message, std::string_view hint = {}) {
     progress_.clear();
     err_.print("kvtimport: ");
@@ -791,10 +796,26 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
   out_.print(" and ");
   out_.print_name(record);
   out_.print("\n");
+  put_ranks();
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   summary(from_databases ? &builder.counts() : nullptr, merged, options, sources->lists, note,
           seconds);
   return 0;
+}
+
+void Importer::put_ranks() {
+  const std::string path = rank_path();
+  bool written = false;
+  const Status s = write_rank_file(path, english_ranks(), &written);
+  if (!s.ok()) {
+    err_.print("kvtimport: warning: ");
+    err_.print_name(s.message());
+    err_.print(" (kvt --level needs it)\n");
+  } else if (written) {
+    out_.print("wrote ");
+    out_.print_name(path);
+    out_.print(", the commonest English words that kvt --level reads\n");
+  }
 }
 
 int Importer::run(int argc, char** argv) {

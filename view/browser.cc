@@ -75,6 +75,13 @@ constexpr KeyHelp kMoreKeys[] = {
      "F"},  // "-色"
 };
 
+// The messages of k: the word is known now, or no longer known.
+constexpr std::string_view kNowKnown =
+    "\x8a\xf9\x92\x6d\x8c\xea\x82\xc9\x82\xb5\x82\xdc\x82\xb5\x82\xbd: ";  // "既知語にしました: "
+constexpr std::string_view kNoLongerKnown =
+    "\x8a\xf9\x92\x6d\x8c\xea\x82\xa9\x82\xe7\x8a\x4f\x82\xb5\x82\xdc\x82\xb5\x82\xbd: ";  // "既知語から外しました:
+                                                                                           // "
+
 // The key help row while the viewer runs: blanked in white on white, the keys
 // in red, what they do in black.
 constexpr uint8_t kHelpRowAttr = make_attr(Colour::kWhite, Colour::kWhite);
@@ -211,6 +218,9 @@ class Browser {
   void look_up();
   // The sentence around word w of line i (sentence_around).
   std::string sentence(long long i, const EnglishWord& w);
+  // The whole word under the cursor, as look_up() takes it; empty when none.
+  // *under, when given, is where it stands in its line.
+  std::string word_under_cursor(std::optional<EnglishWord>* under = nullptr);
 
   // The keys beyond them; false when k is none of them.
   bool more(const Key& k);
@@ -225,6 +235,11 @@ class Browser {
   void toggle_gloss();
   void read_known();
   void count_unknown_words();
+  // Whether a word of the text is marked unknown: neither the dictionary
+  // nor the reader knows it.
+  bool unknown(std::string_view word) const { return !known_.knows(word) && !reader_.knows(word); }
+  // k: the word under the cursor known, or no longer known.
+  void toggle_known();
 
   Video& video_;
   ScreenConsole& con_;
@@ -253,6 +268,7 @@ class Browser {
   bool awaiting_census_ = false;  // the count of unknown words comes with the census
   bool known_read_ = false;
   KnownWords known_;
+  KnownWordList reader_;  // the words the reader knows, read with known_
   std::optional<UnknownCount> unknown_;
 
   bool glossing_ = false;  // each shown line has its gloss line under it
@@ -316,8 +332,7 @@ void Browser::draw(long long i, int row) {
   };
   if (marking_) {
     for (const EnglishWord& w : words) {
-      if (!w.glued && !known_.knows(line.substr(w.at, w.length)))
-        mark(w.at, w.length, kUnknownAttr);
+      if (!w.glued && unknown(line.substr(w.at, w.length))) mark(w.at, w.length, kUnknownAttr);
     }
   }
   if (match_.line == i) mark(match_.at, match_.length, kMatchAttr);
@@ -340,8 +355,10 @@ const GlossedLine& Browser::glossed(long long i) {
   const auto n = static_cast<size_t>(i);
   const std::vector<EnglishWord> words = text_.words(n);
   const GlossOf known = [this](std::string_view word) { return known_.gloss(word); };
+  const ReaderKnows reader = [this](std::string_view word) { return reader_.knows(word); };
   const GlossedLine laid(text_.line(n), words, sources_.gloss_of ? sources_.gloss_of : known,
-                         sources_.reader_knows, static_cast<size_t>(video_.cols() - kMaxShift));
+                         sources_.reader_knows ? sources_.reader_knows : reader,
+                         static_cast<size_t>(video_.cols() - kMaxShift));
   return glossed_.emplace(i, laid).first->second;
 }
 
@@ -597,31 +614,34 @@ void Browser::right() {
   }
 }
 
+// The whole word under the cursor, from its first letter (which the left
+// edge may hide) to its last (which the right edge may hide), as the text
+// line holds it.
+std::string Browser::word_under_cursor(std::optional<EnglishWord>* under) {
+  std::string word;
+  if (!exists(cursor_line())) return word;
+  const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(cursor_line()));
+  const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
+  const long long at = cursor_at();
+  if (at < 0 || static_cast<size_t>(at) >= line.size()) return word;
+  // A glued word is looked up by its rest, as the converter's other formats
+  // take it.
+  for (const EnglishWord& w : words) {
+    if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length) {
+      word.assign(line.substr(w.at, std::min(w.length, kMaxWord)));
+      if (under) *under = w;
+    }
+  }
+  return word;
+}
+
 void Browser::look_up() {
   help_ = Help::kLookUp;
   lookup_help(video_, con_);
-  // The whole word under the cursor, from its first letter (which the left
-  // edge may hide) to its last (which the right edge may hide), as the text
-  // line holds it.
-  std::string word;
+  std::optional<EnglishWord> under;
+  std::string word = word_under_cursor(&under);
   WordPlace place{cursor_line() + 1, {}};
-  if (exists(cursor_line())) {
-    const long long at = cursor_at();
-    const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(cursor_line()));
-    const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
-    std::optional<EnglishWord> under;
-    if (at >= 0 && static_cast<size_t>(at) < line.size()) {
-      // A glued word is looked up by its rest, as the converter's other
-      // formats take it.
-      for (const EnglishWord& w : words) {
-        if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length) {
-          word.assign(line.substr(w.at, std::min(w.length, kMaxWord)));
-          under = w;
-        }
-      }
-    }
-    if (under) place.sentence = sentence(cursor_line(), *under);
-  }
+  if (under) place.sentence = sentence(cursor_line(), *under);
   video_.go_xy(cursor_x_, cursor_y_);
   const bool written = sources_.look_up_word(&word, place);
   help_ = Help::kNormal;
@@ -740,6 +760,8 @@ void Browser::search(bool forward, bool ask) {
 
 void Browser::read_known() {
   sources_.read_known(&known_);
+  reader_ = KnownWordList();
+  if (sources_.read_reader) sources_.read_reader(&reader_);
   known_read_ = true;
   glossed_.clear();
   count_unknown_words();
@@ -747,7 +769,25 @@ void Browser::read_known() {
 
 void Browser::count_unknown_words() {
   if (sources_.census != nullptr && sources_.census->done())
-    unknown_ = count_unknown(*sources_.census, known_);
+    unknown_ = count_unknown(*sources_.census, known_, &reader_);
+}
+
+void Browser::toggle_known() {
+  const std::string word = word_under_cursor();
+  if (word.empty() || !sources_.mark_known) return;
+  bool known = false;
+  const Status marked = sources_.mark_known(word, &known);
+  if (!marked.ok()) return message(marked.message());
+  if (known_read_) {
+    reader_ = KnownWordList();
+    sources_.read_reader(&reader_);
+    glossed_.clear();
+    count_unknown_words();
+    counter();
+    draw_window();
+  }
+  message(std::string(known ? kNowKnown : kNoLongerKnown) + word);
+  video_.go_xy(cursor_x_, cursor_y_);
 }
 
 void Browser::toggle_unknown() {
@@ -806,7 +846,7 @@ void Browser::next_unknown(bool forward) {
     for (const EnglishWord& w : words) {
       const auto start = static_cast<long long>(w.at);
       if (w.glued || (i == from && (forward ? start <= at : start >= at))) continue;
-      if ((forward && found) || known_.knows(line.substr(w.at, w.length))) continue;
+      if ((forward && found) || !unknown(line.substr(w.at, w.length))) continue;
       found = w.at;
     }
     if (found) {
@@ -871,6 +911,9 @@ bool Browser::more(const Key& k) {
       return true;
     case 'r':
       toggle_gloss();
+      return true;
+    case 'k':
+      toggle_known();
       return true;
     default:
       return false;

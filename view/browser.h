@@ -35,6 +35,15 @@ using OnWord = std::function<bool(std::string* word, const WordPlace& place)>;
 // unknown; throws ViewerFailure as a look-up does.
 using ReadKnown = std::function<void(KnownWords* known)>;
 
+// Reads the words the reader knows (KVT.KNW) into an empty list; a list that
+// cannot be read leaves it empty.
+using ReadReaderWords = std::function<void(KnownWordList* reader)>;
+
+// Marks word (as the text holds it) known when the reader's list does not
+// know it, else no longer known, writing the list at once; *known tells
+// which it is now. On failure the status says why and the list is as it was.
+using MarkKnown = std::function<Status(const std::string& word, bool* known)>;
+
 // The longest word taken from the text.
 constexpr size_t kMaxWord = 255;
 
@@ -42,9 +51,11 @@ constexpr size_t kMaxWord = 255;
 struct BrowseSources {
   OnWord look_up_word;
   ReadKnown read_known;
+  ReadReaderWords read_reader;         // none: the reader knows no word
+  MarkKnown mark_known;                // none: k does nothing
   const WordCensus* census = nullptr;  // none: no count, and Tab looks at every line
   // The gloss line's words: none set, the Japanese side that the look-up
-  // shows (KnownWords::gloss), and a reader who knows no word.
+  // shows (KnownWords::gloss), and the words of read_reader's list.
   GlossOf gloss_of;
   ReaderKnows reader_knows;
 };

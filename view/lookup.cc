@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "common/base_forms.h"
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
 #include "common/letter_index.h"
@@ -16,7 +17,6 @@
 #include "common/unique_fd.h"
 #include "view/console/frame.h"
 #include "view/failure.h"
-#include "view/forms.h"
 #include "view/lookup_log.h"
 
 namespace kvt {

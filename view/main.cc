@@ -13,6 +13,7 @@
 
 #include "common/console.h"
 #include "common/dictionary.h"
+#include "common/known_words.h"
 #include "common/line_store.h"
 #include "common/sjis.h"
 #include "common/status.h"
@@ -229,6 +230,13 @@ int run(int argc, char** argv) {
       const LetterIndex index = read_letter_index();
       const UniqueFd dic = open_dictionary(O_RDONLY);
       known->take(read_dictionary(dic.get(), dictionary_path()), index);
+    };
+    sources.read_reader = [](KnownWordList* reader) {
+      // A list that cannot be read counts as none: the words stay marked.
+      if (!reader->add_file(known_words_path()).ok()) *reader = KnownWordList();
+    };
+    sources.mark_known = [](const std::string& word, bool* known) {
+      return toggle_known(dictionary_path(), known_words_path(), word, known);
     };
     sources.census = census ? &*census : nullptr;
     browse(video, con, text, sources);

@@ -69,10 +69,11 @@ void WordCensus::run() const {
   }
 }
 
-UnknownCount count_unknown(const WordCensus& census, const KnownWords& known) {
+UnknownCount count_unknown(const WordCensus& census, const KnownWords& known,
+                           const KnownWordList* reader) {
   UnknownCount out;
   for (const auto& [word, blocks] : census.words()) {
-    if (known.knows(word)) continue;
+    if (known.knows(word) || (reader && reader->knows(word))) continue;
     ++out.words;
     for (uint32_t b : blocks) {
       if (b >= out.blocks.size()) out.blocks.resize(b + 1);

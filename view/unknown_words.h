@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/english_words.h"
+#include "common/known_words.h"
 #include "common/letter_index.h"
 #include "common/line_store.h"
 
@@ -84,12 +85,14 @@ class WordCensus {
   mutable std::thread thread_;  // started by the first done()
 };
 
-// What the census says under a dictionary: how many distinct words are
-// unknown, and which blocks of lines hold one.
+// What the census says under a dictionary and the reader's known words
+// (none when reader is null): how many distinct words are unknown to both,
+// and which blocks of lines hold one.
 struct UnknownCount {
   size_t words = 0;
   std::vector<bool> blocks;
 };
-UnknownCount count_unknown(const WordCensus& census, const KnownWords& known);
+UnknownCount count_unknown(const WordCensus& census, const KnownWords& known,
+                           const KnownWordList* reader = nullptr);
 
 }  // namespace kvt

@@ -27,6 +27,14 @@ class BracketWriter final : public GlossWriter {
     out_->write(*rendering);
     out_->write(")");
   }
+  // As a found word goes out, without its rendering.
+  void known(std::string_view word) override {
+    if (columns_.after_lead_byte()) {
+      other(word);
+      return;
+    }
+    out_->write(word);
+  }
   void line_end() override {
     columns_.new_line();
     out_->line_end();

@@ -94,7 +94,7 @@ TEST(FormatsTest, TextFormats) {
   };
   const auto kUtf8 = TextEncoding::kUtf8;
   const auto kSjis = TextEncoding::kShiftJis;
-  const std::string kHeader = "line\tcolumn\tword\trendering\n";
+  const std::string kHeader = "line\tcolumn\tword\trendering\tknown\n";
   const std::vector<Case> cases = {
       {Format::kReplace, kUtf8, "The morning sun(s).\n", "The 朝 太陽(s).\n"},
       {Format::kReplace, kSjis, "Top of the sun", "Top  the 太陽"},
@@ -121,10 +121,11 @@ TEST(FormatsTest, TextFormats) {
       {Format::kInterlinear, kUtf8, "tab sun\n", "tab sun\nx y 太陽\n"},
 
       {Format::kTsv, kUtf8, "The morning sun(s).\n日本 sun\n",
-       kHeader + "1\t1\tThe\t\n1\t5\tmorning\t朝\n1\t13\tsun\t太陽\n1\t17\ts\t\n2\t6\tsun\t太陽\n"},
-      {Format::kTsv, kSjis, "、n of\n\ntab", kHeader + "1\t5\tof\t\n3\t1\ttab\tx y\n", true},
+       kHeader + "1\t1\tThe\t\t\n1\t5\tmorning\t朝\t\n1\t13\tsun\t太陽\t\n1\t17\ts\t\t\n2\t6\tsun\t"
+                 "太陽\t\n"},
+      {Format::kTsv, kSjis, "、n of\n\ntab", kHeader + "1\t5\tof\t\t\n3\t1\ttab\tx y\t\n", true},
       // A UTF-8 sequence that a word breaks off takes its bytes' columns.
-      {Format::kTsv, kUtf8, "\xE6\x97sun", kHeader + "1\t3\tsun\t太陽\n"},
+      {Format::kTsv, kUtf8, "\xE6\x97sun", kHeader + "1\t3\tsun\t太陽\t\n"},
   };
   for (const Case& c : cases) {
     const bool sjis = c.encoding == kSjis;

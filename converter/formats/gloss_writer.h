@@ -19,7 +19,7 @@ enum class Format {
   kBracket,      // each found word followed by its rendering: morning(朝)
   kInterlinear,  // each line followed by a line with the renderings under their words
   kHtml,         // one self-contained UTF-8 page, the renderings as ruby above their words
-  kTsv,          // one row per word token: line, column, word, rendering
+  kTsv,          // one row per word token: line, column, word, rendering, known
 };
 
 // "replace", "bracket", "interlinear", "html", "tsv".
@@ -62,6 +62,10 @@ class GlossWriter {
   // the dictionary's way to drop the word. The bytes need to live only
   // during the call.
   virtual void word(std::string_view word, const std::string_view* rendering) = 0;
+  // A word token that the reader knows (known_words.h), which goes out
+  // without its rendering; the bytes need to live only during the call.
+  // Written as other() bytes unless the format marks such words.
+  virtual void known(std::string_view word) { other(word); }
   // The end of a line of the text.
   virtual void line_end() = 0;
   // The end of the text (a last line without its line end has had its

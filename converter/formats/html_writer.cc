@@ -3,7 +3,8 @@
 // found, the distinct words unknown); below them stands the whole text, its
 // blanks and line ends kept, each found word with its rendering above it as
 // ruby and each unknown word marked. A word whose rendering is empty (the
-// dictionary drops it) stands plain.
+// dictionary drops it) stands plain, and so does a word the reader knows,
+// which counts among the figures as found: the reader needs nothing for it.
 //
 // The page is UTF-8: the writer writes the text's bytes and its own markup,
 // which is ASCII, and the output stream converts them. Every byte of the text
@@ -405,6 +406,14 @@ class HtmlWriter final : public GlossWriter {
       text_.end_character(to);
       *to += "</ruby>";
     }
+  }
+  void known(std::string_view word) override {
+    if (text_.after_lead_byte()) {
+      other(word);
+      return;
+    }
+    tally_.add(word, true);
+    other(word);
   }
   void line_end() override {
     text_.end_character(&line_);

@@ -18,12 +18,25 @@ namespace {
 class TsvWriter final : public GlossWriter {
  public:
   TsvWriter(OutputStream* out, TextEncoding encoding) : out_(out), columns_(encoding) {
-    out_->write("line\tcolumn\tword\trendering");
+    out_->write("line\tcolumn\tword\trendering\tknown");
     out_->line_end();
   }
 
   void other(std::string_view bytes) override { columns_.add(bytes); }
   void word(std::string_view word, const std::string_view* rendering) override {
+    row(word, rendering, false);
+  }
+  void known(std::string_view word) override { row(word, nullptr, true); }
+  void line_end() override {
+    ++line_;
+    row_ = std::to_string(line_) + '\t';
+    line_field_ = row_.size();
+    columns_.new_line();
+  }
+  void finish() override {}
+
+ private:
+  void row(std::string_view word, const std::string_view* rendering, bool known) {
     if (!columns_.after_lead_byte()) {
       row_.resize(line_field_);
       char column[24];
@@ -37,20 +50,13 @@ class TsvWriter final : public GlossWriter {
         row_ += *rendering;
         std::replace(row_.begin() + static_cast<std::ptrdiff_t>(begin), row_.end(), '\t', ' ');
       }
+      row_ += known ? "\t1" : "\t";
       out_->write(row_);
       out_->line_end();
     }
     columns_.add_word(word);
   }
-  void line_end() override {
-    ++line_;
-    row_ = std::to_string(line_) + '\t';
-    line_field_ = row_.size();
-    columns_.new_line();
-  }
-  void finish() override {}
 
- private:
   OutputStream* out_;
   ColumnCounter columns_;
   size_t line_ = 1;

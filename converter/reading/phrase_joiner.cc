@@ -34,9 +34,8 @@ constexpr size_t kMostHeld = kLongestPhrase + 1;
 
 }  // namespace
 
-PhraseJoiner::PhraseJoiner(const LookupTable* table, std::unique_ptr<GlossWriter> next,
-                           PhraseRules rules)
-    : table_(table), next_(std::move(next)), rules_(rules), held_(kMostHeld), words_(table) {}
+PhraseJoiner::PhraseJoiner(const LookupTable* table, GlossWriter* next, PhraseRules rules)
+    : table_(table), next_(next), rules_(rules), held_(kMostHeld), words_(table) {}
 
 void PhraseJoiner::other(std::string_view bytes) {
   if (count_ == 0) return next_->other(bytes);

@@ -44,8 +44,8 @@ struct PhraseRules {
 // such a phrase stand.
 class PhraseJoiner final : public GlossWriter {
  public:
-  // table must outlive the joiner; next is the stage behind it.
-  PhraseJoiner(const LookupTable* table, std::unique_ptr<GlossWriter> next, PhraseRules rules);
+  // table and next, the stage behind the joiner, must outlive it.
+  PhraseJoiner(const LookupTable* table, GlossWriter* next, PhraseRules rules);
 
   void other(std::string_view bytes) override;
   void word(std::string_view word, const std::string_view* rendering) override;
@@ -98,7 +98,7 @@ class PhraseJoiner final : public GlossWriter {
   void know(size_t n);
 
   LookupMemo table_;  // the phrases and the marks of their beginnings
-  std::unique_ptr<GlossWriter> next_;
+  GlossWriter* next_;
   PhraseRules rules_;
   std::vector<Held> held_;  // the pool: its first count_ are held
   size_t count_ = 0;

@@ -49,8 +49,9 @@ std::string joined(std::string_view text, Format format = Format::kBracket,
   const LookupTable table(kDictionary, build_index(kDictionary));
   std::string out;
   OutputStream stream(&out, TextEncoding::kShiftJis, TextEncoding::kShiftJis, false);
-  PhraseJoiner joiner(
-      &table, make_gloss_writer(format, &stream, {"text", TextEncoding::kShiftJis, 0}), rules);
+  const std::unique_ptr<GlossWriter> writer =
+      make_gloss_writer(format, &stream, {"text", TextEncoding::kShiftJis, 0});
+  PhraseJoiner joiner(&table, writer.get(), rules);
   GlossSink sink(&joiner);
   LineConverter<GlossSink> pass(&table, &sink, nullptr, GluedWords::kSplit);
   const std::string lines = std::string(text) + "\n";
@@ -164,11 +165,11 @@ TEST(PhraseJoinerTest, PiecesCutAnywhereJoinAsWholeLines) {
 
 TEST(PhraseJoinerTest, TsvRowOfAPhraseStandsAtItsFirstWord) {
   EXPECT_EQ(joined("he gave up\n  in order to go", Format::kTsv),
-            "line\tcolumn\tword\trendering\n"
-            "1\t1\the\t\n"
-            "1\t4\tgave up\tGAVEUP\n"
-            "2\t3\tin order to\tINORDERTO\n"
-            "2\t15\tgo\t");
+            "line\tcolumn\tword\trendering\tknown\n"
+            "1\t1\the\t\t\n"
+            "1\t4\tgave up\tGAVEUP\t\n"
+            "2\t3\tin order to\tINORDERTO\t\n"
+            "2\t15\tgo\t\t");
 }
 
 }  // namespace

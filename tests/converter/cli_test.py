@@ -458,7 +458,7 @@ class RunTest(Workspace):
         # Every format reads the converted text; --encoding takes any name iconv knows.
         self.write(os.path.join(self.work, "t.txt"), "na\u00efve book\n".encode("latin1"))
         r = self.run_prog([KVT, "--format=tsv", "-o", "-", "t.txt"])
-        self.assertIn("1\t7\tbook\t本\n".encode(), r.stdout)
+        self.assertIn("1\t7\tbook\t本\t\n".encode(), r.stdout)
         r = self.run_prog([KVT, "--encoding=latin1", "--format=bracket", "-o", "-", "t.txt"])
         self.assertEqual(r.stdout, "na\u00efve book(本)\n".encode())
         self.assertNotIn(b"read as", r.stderr)
@@ -651,8 +651,9 @@ class RunTest(Workspace):
                 self.assertEqual(r.returncode, 0, r.stderr)
                 self.assertEqual(r.stdout, sj(first) * 300)
         rows = self.run_prog([KVT, "--format=tsv", "-o", "-", "t.txt"]).stdout.decode("cp932")
-        self.assertEqual(rows.splitlines()[1:5], ["1\t1\tHe\t彼", "1\t4\tgave up\t諦めた",
-                                                   "1\t12\thope\t希望", "2\t1\tas well as\tと同様に"])
+        self.assertEqual(rows.splitlines()[1:5], ["1\t1\tHe\t彼\t", "1\t4\tgave up\t諦めた\t",
+                                                   "1\t12\thope\t希望\t",
+                                                   "2\t1\tas well as\tと同様に\t"])
         r = self.run_prog([KVT, "--phrases", "--words", "t.txt"])
         self.assertEqual(r.returncode, 1)
         self.assertIn(b"--phrases and --words", r.stderr)
@@ -660,11 +661,91 @@ class RunTest(Workspace):
     def test_bad_options(self):
         for args in (["--format=poem", "t.txt"], ["--encoding=no-such-code", "t.txt"], ["-o"],
                      ["-j", "0", "t.txt"], ["--jobs=x", "t.txt"], ["-j2x", "t.txt"], ["-j"],
-                     ["--width=x", "t.txt"], ["--width=-1", "t.txt"], ["--width=100001", "t.txt"]):
+                     ["--width=x", "t.txt"], ["--width=-1", "t.txt"], ["--width=100001", "t.txt"],
+                     ["--level=x", "t.txt"], ["--level=1000001", "t.txt"], ["--known=", "t.txt"], ["--level"]):
             r = self.run_prog([KVT, *args])
             self.assertEqual(r.returncode, 1, args)
             self.assertTrue(r.stderr.startswith(b"kvt: "), args)
             self.assertEqual(os.listdir(self.work), [], args)
+
+
+class KnownWordsTest(Workspace):
+    """KVT.KNW, --known and --level: the words the reader knows go out without a gloss."""
+
+    TEXT = b"I am a gnome; the gnomes read books, and a book reads me.\n" * 3
+
+    def setUp(self):
+        super().setUp()
+        self.write(self.dic + "KVT.DIC", dictionary(
+            [("i", "私"), ("am", "です"), ("book", "本"), ("gnome", "ノーム"), ("gnomes", "ノームたち"),
+             ("read", "読む"), ("reads", "読む"), ("the", "その")]))
+        self.index()
+        self.write(os.path.join(self.work, "t.txt"), self.TEXT)
+        # The commonest first: "the", "i", "a", "am", then others.
+        self.write(self.dic + "KVT.RNK", b"# ranks\nthe\ni\na\nam\nand\nme\n")
+
+    def kvt(self, *args):
+        r = self.run_prog([KVT, *args, "-o", "-", "t.txt"])
+        self.assertEqual(r.returncode, 0, r.stderr)
+        return r
+
+    def test_replace_stays_as_it_was_unless_asked(self):
+        plain = self.kvt()
+        self.write(self.dic + "KVT.KNW", b"gnome\nbook\n")
+        for args in ([], ["--known=none"], ["--level=0"], ["-j", "3"]):
+            r = self.kvt(*args)
+            self.assertEqual((r.stdout, r.stderr), (plain.stdout, plain.stderr), args)
+        graded = self.kvt("--level=2").stdout
+        self.assertIn(sj("I です a gnome; the gnomes 読む books, and a book 読む me."), graded)
+        self.assertEqual(self.kvt("--known=" + self.dic + "KVT.KNW").stdout,
+                         self.kvt("--known=" + self.dic + "KVT.KNW", "-j", "4").stdout)
+
+    def test_known_words_and_their_forms_lose_their_gloss_in_every_format(self):
+        self.write(self.dic + "KVT.KNW", b"# mine\ngnome\nBook\n")
+        cases = [
+            (["--format=bracket"], "I(私) am(です) a gnome; the(その) gnomes read(読む) books, and a book reads(読む) me."),
+            (["--format=bracket", "--known=none"], "a gnome(ノーム); the(その) gnomes(ノームたち)"),
+            (["--format=bracket", "--level=3"], "I am(です) a gnome; the gnomes read(読む)"),
+            (["--format=bracket", "--level=0"], "a gnome(ノーム); the(その) gnomes(ノームたち)"),
+            (["--format=tsv"], "1\t8\tgnome\t\t1\r\n1\t15\tthe\tその\t\r\n"),
+            (["--format=interlinear"], "I  am a gnome; the gnomes read books, and a book reads me.\r\n"
+                                       "私 です        その       読む                   読む\r\n"),
+        ]
+        for args, expected in cases:
+            self.assertIn(sj(expected), self.kvt(*args).stdout, args)
+        page = self.kvt("--format=html").stdout.decode()
+        self.assertIn("<ruby>read<rt>読む</ruby> books, <mark>and</mark> <mark>a</mark> book <ruby>", page)
+        # A known word counts as found, the reader needs nothing for it: books is not marked.
+        self.assertIn("27 of 39 word tokens found (69.2 %); 3 distinct words unknown", page)
+        self.assertIn("<mark>a</mark> gnome;", page)
+        self.assertNotIn("<mark>books", page)
+
+    def test_stats_give_the_reading_shares(self):
+        self.write(self.dic + "KVT.KNW", b"gnome\nbook\n")
+        r = self.kvt("--stats", "--format=bracket", "--level=2")
+        # Of 13 tokens a line: known I, gnome, the, gnomes, books, book (books not found);
+        # glossed am, read, reads; unknown a, and, a, me.
+        self.assertIn(b"-: 24 of 39 word tokens found (61.5 %); 4 distinct words unknown\n"
+                      b"  known 18 (46.2 %), glossed 9 (23.1 %), unknown 12 (30.8 %) of the word tokens\n"
+                      b"  known + glossed 69.2 %: adequate reading (95 %) not reached, comfortable reading (98 %)"
+                      b" not reached\n", r.stderr)
+        self.assertNotIn(b"glossed", self.kvt("--stats").stderr)
+
+    def test_a_missing_list_or_rank_file_is_named(self):
+        os.remove(self.dic + "KVT.RNK")
+        for args, missing, hint in (
+                (["--level=100"], self.dic + "KVT.RNK", b"kvtimport writes the rank file"),
+                (["--known=nothing.knw", "--format=tsv"], "nothing.knw", b"--known=none")):
+            r = self.run_prog([KVT, *args, "t.txt"])
+            self.assertEqual(r.returncode, 1, args)
+            self.assertIn(f"kvt: cannot open {missing}: {NO_FILE}".encode(), r.stderr, args)
+            self.assertIn(hint, r.stderr, args)
+            self.assertEqual(os.listdir(self.work), ["t.txt"], args)
+        os.mkfifo(self.dic + "KVT.KNW")
+        r = self.run_prog([KVT, "--format=tsv", "t.txt"])
+        self.assertEqual(r.returncode, 1)
+        self.assertIn(b"KVT.KNW", r.stderr)
+        self.assertIn(b"FIFO", r.stderr)
 
 
 class TerminalTest(Workspace):

@@ -675,12 +675,12 @@ def convert_format(fmt, text, dic, slots, name):
     if fmt == "interlinear":
         return b"".join(text + end + gloss + end for items in lines for text, gloss in interlinear_rows(items, utf8))
     if fmt == "tsv":
-        out = bytearray(b"line\tcolumn\tword\trendering" + end)
+        out = bytearray(b"line\tcolumn\tword\trendering\tknown" + end)
         for number, items in enumerate(lines, 1):
             for it in items:
                 if it[0] == "word":
                     rendering = (it[3] or b"").replace(b"\t", b" ")
-                    out += b"%d\t%d\t%s\t%s%s" % (number, it[2] + 1, it[1], rendering, end)
+                    out += b"%d\t%d\t%s\t%s\t%s" % (number, it[2] + 1, it[1], rendering, end)
         return bytes(out)
     assert fmt == "html", fmt
     eol = end.decode()
@@ -975,7 +975,7 @@ def _selftest_formats():
         got = convert_format(fmt, text.encode() if u8 else sj(text), dic, slots, "t.txt")
         return got if fmt == "html" else got.decode("utf-8" if u8 else "cp932")
 
-    head = "line\tcolumn\tword\trendering"
+    head = "line\tcolumn\tword\trendering\tknown"
     cases = [
         ("bracket", "The morning sun(s).\n", False, "The morning(朝) sun(太陽)(s).\r\n"),
         # A dropped word stands alone; "3an" begins with a digit; the token "An" begins
@@ -984,9 +984,9 @@ def _selftest_formats():
         ("interlinear", "an an an", False, "an     an     an\r\nひとつ ひとつ ひとつ\r\n"),
         ("interlinear", "日本の sun\n\ntab sun\n", True, "日本の sun\n       太陽\n\n\ntab sun\nx y 太陽\n"),
         ("interlinear", "日本の sun\n", False, "日本の sun\r\n       太陽\r\n"),
-        ("tsv", "The sun.\r\n日本 e\u0301 sun\n", True, head + "\r\n1\t1\tThe\t\r\n1\t5\tsun\t太陽\r\n"
-         "2\t8\tsun\t太陽\r\n"),  # e with a combining accent is no word e
-        ("tsv", "、n of\n\ntab", False, head + "\r\n1\t3\tn\t\r\n1\t5\tof\t\r\n3\t1\ttab\tx y\r\n"),
+        ("tsv", "The sun.\r\n日本 e\u0301 sun\n", True, head + "\r\n1\t1\tThe\t\t\r\n1\t5\tsun\t太陽\t\r\n"
+         "2\t8\tsun\t太陽\t\r\n"),  # e with a combining accent is no word e
+        ("tsv", "、n of\n\ntab", False, head + "\r\n1\t3\tn\t\t\r\n1\t5\tof\t\t\r\n3\t1\ttab\tx y\t\r\n"),
     ]
     for fmt, text, u8, want in cases:
         got = out(fmt, text, u8)

@@ -14,6 +14,7 @@
 #include "common/sjis.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
+#include "importer/rank_file.h"
 #include "importer/test_files.h"
 
 namespace kvt {
@@ -146,6 +147,22 @@ TEST_F(KvtimportTest, KeepsTheUsersDictionaryAndIsRepeatable) {
   ASSERT_EQ(run(with_sources()).status, 0);
   EXPECT_EQ(dic(), first);
   EXPECT_EQ(idx(), format_index(build_index(first)));
+}
+
+TEST_F(KvtimportTest, PutsTheRanksBesideTheDictionaryWhenTheyDiffer) {
+  const std::string ranks = dir_.file("kvt/KVT.RNK");
+  RunResult r = run(with_sources());
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(read_bytes(ranks), english_ranks());
+  EXPECT_TRUE(has(r.output, "KVT.RNK, the commonest English words that kvt --level reads\n"))
+      << r.output;
+  r = run(with_sources());
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_FALSE(has(r.output, "KVT.RNK")) << r.output;
+  write_bytes(ranks, "the\n");
+  r = run(with_sources());
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(read_bytes(ranks), english_ranks());
 }
 
 TEST_F(KvtimportTest, ReplacesItsOwnLinesAndKeepsTheOnesTheUserChanged) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/base_forms.h"
 #include "importer/inflection.h"
-#include "view/forms.h"
 
 namespace kvt {
 namespace {

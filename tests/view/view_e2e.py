@@ -870,6 +870,45 @@ def unknown_words_marked_and_found_with_tab(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+@scenario
+def k_marks_a_word_known_and_kvt_follows(workdir):
+    setup(workdir, text="Hello apple, quokka world.\nzebra\n")
+    with open(os.path.join(workdir, "KVT.KNW"), "w") as f:
+        f.write("# mine\nzebra\n")
+    v = Viewer(workdir, 80, 25)
+    s = v.wait_text("line    1 /    2")
+    check(s.row(23).startswith(" F1-Exit k-\u65e2\u77e5"), "k on the key help row: " + s.row(23))
+    v.type("u")
+    s = v.wait_text(UNKNOWN + " 1")  # quokka; zebra is known
+    check(s.colour(3, 0) == (7, 0), "a known word is not marked")
+    v.keys("Tab")
+    v.wait_for(lambda s: v.cursor() == (13, 2), "Tab to quokka")
+    v.type("k")
+    s = v.wait_text("\u65e2\u77e5\u8a9e\u306b\u3057\u307e\u3057\u305f: quokka")  # 既知語にしました
+    s = v.wait_text(UNKNOWN + " 0")
+    check(s.colour(2, 13) == (7, 0), "quokka no longer marked")
+    v.keys("Tab")
+    v.wait_text("\u672a\u767b\u9332\u8a9e\u306f\u3042\u308a\u307e\u305b\u3093")  # no unknown word: zebra is passed by
+    check(v.cursor()[1] == 2, "the cursor stays off the known zebra")
+    v.keys(*["Right"] * 7)
+    v.wait_for(lambda s: v.cursor() == (20, 2), "onto world: %r" % (v.cursor(),))
+    v.type("k")
+    v.wait_text("\u65e2\u77e5\u8a9e\u306b\u3057\u307e\u3057\u305f: world")
+    with open(os.path.join(workdir, "KVT.KNW")) as f:
+        check(f.read() == "# mine\nzebra\nquokka\nworld\n", "the list keeps its lines and gains the words")
+    kvt = os.path.join(os.path.dirname(KVTVIEW), "kvt")
+    page = subprocess.run([kvt, "--format=html", "-o", "-", "text.txt"], cwd=workdir, env=kvt_env(workdir),
+                          capture_output=True, timeout=30).stdout.decode()
+    check("<ruby>Hello<rt>" in page and "<ruby>world" not in page and "world." in page,
+          "the next kvt glosses world no more")
+    v.type("k")
+    v.wait_text("\u65e2\u77e5\u8a9e\u304b\u3089\u5916\u3057\u307e\u3057\u305f: world")  # 既知語から外しました
+    with open(os.path.join(workdir, "KVT.KNW")) as f:
+        check(f.read() == "# mine\nzebra\nquokka\n", "world taken out again")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def kvt_distinct_unknown(workdir, name):
     """The distinct unknown words that kvt --stats counts in the text."""
     kvt = os.path.join(os.path.dirname(KVTVIEW), "kvt")
@@ -1238,6 +1277,7 @@ def main():
         home_end_line_numbers_and_search,
         enter_takes_the_whole_word,
         unknown_words_marked_and_found_with_tab,
+        k_marks_a_word_known_and_kvt_follows,
         words_and_their_count_as_kvt_takes_them,
         utf8_text_shows_its_characters,
         ctrl_c_ends_and_ctrl_z_suspends,

@@ -45,6 +45,8 @@ void help_row(Video& video, ScreenConsole& con, const HelpRow& help) {
   video.go_xy(help.exit_column, help.row);
   con.print(kLabelAttr, " F1");
   con.print(kInfoAttr, "-Exit");
+  con.print(kLabelAttr, " k");
+  con.print(kInfoAttr, "-\x8a\xf9\x92\x6d");  // "-既知"
   video.go_xy(15, help.row);
   con.print(help.hint_attr, help.hint);
   video.go_xy(help.enter_column, help.row);

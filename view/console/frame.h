@@ -28,7 +28,8 @@ constexpr uint8_t kDictionaryBarAttr = make_attr(Colour::kBlack, Colour::kCyan);
 
 // Fills a row from column 0 with blanks in attribute attr.
 void bar(Video& video, ScreenConsole& con, int row, uint8_t attr);
-// The key help row: F1-Exit, a hint, then Enter and what it does. The
+// The key help row: F1-Exit, k-既知 (the word under the cursor known or no
+// longer known), a hint, then Enter and what it does. The
 // start-up row and the row from the first look-up on place and colour them
 // differently.
 struct HelpRow {

@@ -1,5 +1,6 @@
-// The base forms that an inflected English word may come from, for the hint
-// that the look-up shows when a word is missing.
+// The base forms that an inflected English word may come from: for the hint
+// that the viewer's look-up shows when a word is missing, and for the known
+// words, which cover their inflected forms.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "view/forms.h"
+#include "common/base_forms.h"
 
 #include <gtest/gtest.h>
 

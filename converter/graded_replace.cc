@@ -1,0 +1,12 @@
+#include "converter/graded_replace.h"
+
+namespace kvt {
+
+size_t convert_graded_lines(LineReader* lines, size_t w, const LookupTable& lookup,
+                            OutputStream* out, const KnownWordList* known, WordTally* tally,
+                            ProgressCount* progress, GluedWords glued, bool utf8) {
+  GradedReplaceSink sink(out, known, tally);
+  return convert_lines(lines, w, lookup, &sink, *out, tally, progress, glued, utf8);
+}
+
+}  // namespace kvt
