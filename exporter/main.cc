@@ -6,13 +6,13 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "common/atomic_file.h"
 #include "common/console.h"
 #include "common/dictionary.h"
 #include "common/dos_text.h"
+#include "common/known_words.h"
 #include "common/look_up_log_format.h"
 #include "common/regular_file.h"
 #include "common/unique_fd.h"
@@ -20,7 +20,6 @@
 #include "exporter/anki_connect.h"
 #include "exporter/card_collection.h"
 #include "exporter/card_file.h"
-#include "exporter/known_words_file.h"
 #include "exporter/note.h"
 #include "exporter/options.h"
 
@@ -62,13 +61,13 @@ bool collect(const ExportOptions& options, std::vector<Card>* cards) {
   for (const LogProblem& problem : problems) warn(path, problem);
   *cards = std::move(collection.cards());
   if (!options.known) return true;
-  std::unordered_set<std::string> known;
-  const Status k = read_known_words(known_words_path(), &known);
+  KnownWordList known;
+  const Status k = known.add_file(known_words_path());
   if (!k.ok()) {
     report_error(kProgram, k);
     return false;
   }
-  std::erase_if(*cards, [&](const Card& card) { return known.contains(card.word); });
+  std::erase_if(*cards, [&](const Card& card) { return known.knows(card.word); });
   return true;
 }
 
