@@ -44,6 +44,12 @@ bool can_be_looked_up(std::string_view english) {
          std::all_of(english.begin(), english.end(), lower_word_char);
 }
 
+bool is_sense_key(std::string_view english) {
+  return english.size() > 2 && english[english.size() - 2] == '/' &&
+         kSenseLetters.find(english.back()) != std::string_view::npos &&
+         can_be_looked_up(english.substr(0, english.size() - 2));
+}
+
 DictScanner::DictScanner(std::string_view raw, uint64_t from)
     : text_(raw.substr(0, text_length(raw))), pos_(from) {}
 

@@ -32,7 +32,7 @@ namespace {
 // padding_for(entries_size) zeros.
 // Numbers are in the machine's own order: the file is a cache of one machine.
 constexpr char kMagic[8] = {'K', 'V', 'T', 'T', 'B', 'L', '\r', '\n'};
-constexpr uint32_t kVersion = 9;
+constexpr uint32_t kVersion = 10;
 // The file's length is a multiple of this, as the header's and the slots'
 // are (16 slots at least, of 40 bytes with their tails).
 constexpr size_t kFileUnit = 64;
@@ -234,7 +234,9 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   // is laid out once.
   reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n')) + 1);
   auto take = [&](const DictLine& line) {
-    if (!line.is_live_entry()) return;
+    // The sense lines too, so that the context's reading needs no
+    // dictionary either.
+    if (!line.is_live_entry() && !line.is_sense_line()) return;
     insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
   };
   for (int letter = 0; letter < kLetters; ++letter) {
