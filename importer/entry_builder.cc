@@ -360,9 +360,10 @@ void EntryBuilder::add_forms(const std::vector<IrregularForm>& irregular) {
 
 std::vector<ImportEntry> EntryBuilder::entries() const {
   std::vector<ImportEntry> all;
-  all.reserve(words_.size() + forms_.size());
+  all.reserve(words_.size() + forms_.size() + senses_.size());
   for (const auto& [english, word] : words_) all.push_back({english, word.japanese});
   for (const auto& [english, japanese] : forms_) all.push_back({english, japanese});
+  all.insert(all.end(), senses_.begin(), senses_.end());
   std::sort(all.begin(), all.end(),
             [](const ImportEntry& a, const ImportEntry& b) { return a.english < b.english; });
   return all;

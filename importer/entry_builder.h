@@ -108,7 +108,12 @@ class EntryBuilder {
   // that the sources have, nor one generated before it.
   void add_forms(const std::vector<IrregularForm>& irregular);
 
-  // The entries, sorted by their English part.
+  // Makes the sense lines of the imported words (importer/senses.h) from
+  // their parts of speech and from the verb forms of irregular and of the
+  // rules that are headwords of their own. Call it after add_forms.
+  void add_senses(const std::vector<IrregularForm>& irregular);
+
+  // The entries and the sense lines, sorted by their English part.
   std::vector<ImportEntry> entries() const;
   const ImportCounts& counts() const { return counts_; }
 
@@ -153,6 +158,8 @@ class EntryBuilder {
   std::string verbal_noun(const std::string& verb) const;
   // The rendering of word derived from an entry, "" when none reads right.
   std::string derive(const std::string& word) const;
+  // The rendering of word as a verb: its verb class's, else its own.
+  static const std::string& verb_rendering(const Word& word);
 
   Recoder to_sjis_;
   Recoder from_sjis_;
@@ -162,6 +169,7 @@ class EntryBuilder {
   std::unordered_map<std::string, Word> words_;
   std::vector<std::string> bases_;                      // imported words in import order
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering
+  std::vector<ImportEntry> senses_;                     // sorted by their key
   ImportCounts counts_;
 };
 
