@@ -712,7 +712,7 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   if (options.default_import) builder->add_own_words();
   if (sources.forms) builder->add_forms(sources.irregular);
   builder->add_derivations(debian.lexicon);
-  builder->add_senses(sources.irregular);
+  builder->add_senses(sources.irregular, debian.lexicon);
   progress_.clear();
   return true;
 }

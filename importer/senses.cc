@@ -31,7 +31,8 @@ const std::string& EntryBuilder::verb_rendering(const Word& word) {
   return word.japanese;
 }
 
-void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular) {
+void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
+                              const EnglishLexicon& lexicon) {
   std::map<std::string, std::string> lines;
   // A sense that reads as the entry says nothing, and a line too long for
   // the viewer is never written.
@@ -76,11 +77,17 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular) {
       }
     }
   }
-  // The main rendering beside which a word's senses were made.
+  // The main rendering beside which a word's senses were made; a word that
+  // is a name as well has it too, so that as a name it may stay as it is.
+  for (const auto& [english, word] : words_) {
+    if (lexicon.is_name(english)) lines.emplace(sense_key(english, '*'), word.japanese);
+  }
   std::string last;
   for (const auto& [key, japanese] : lines) {
     const std::string word = key.substr(0, key.size() - 2);
-    if (word != last) senses_.push_back({sense_key(word, '*'), words_.at(word).japanese});
+    if (word != last && key.back() != '*') {
+      senses_.push_back({sense_key(word, '*'), words_.at(word).japanese});
+    }
     senses_.push_back({key, japanese});
     last = word;
   }

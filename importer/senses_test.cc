@@ -20,7 +20,7 @@ class SensesTest : public ::testing::Test {
     EXPECT_TRUE(db.open(write_dictd(dir_.file("d"), entries), &err)) << err;
     builder_.add_database(db, nullptr);
     builder_.add_forms(irregular);
-    builder_.add_senses(irregular);
+    builder_.add_senses(irregular, lexicon_);
     std::map<std::string, std::string> out;
     for (const ImportEntry& e : builder_.entries()) {
       EXPECT_TRUE(can_be_looked_up(e.english) || is_sense_key(e.english)) << e.english;
@@ -34,6 +34,7 @@ class SensesTest : public ::testing::Test {
 
   ScratchDir dir_;
   EntryBuilder builder_;
+  EnglishLexicon lexicon_;
 };
 
 TEST_F(SensesTest, AWordOfSeveralPartsOfSpeechKeepsEachRendering) {
@@ -80,6 +81,19 @@ TEST_F(SensesTest, AVerbFormThatIsAHeadwordReadsAsItsBaseAsAForm) {
     EXPECT_EQ(it == dic.end() ? "" : it->second, sjis(c.japanese)) << c.key;
   }
   EXPECT_EQ(dic["found"], sjis("基礎する"));  // the entry itself stays
+}
+
+TEST_F(SensesTest, AWordThatIsANameHasItsMainRenderingRecorded) {
+  lexicon_.add_word_list("clay\nClay\nShepherd\nIBM\n");
+  auto dic = build({{"clay", "clay <n>\n粘土\nsoil\n"},
+                    {"shepherd", "shepherd <n>\n羊飼い\nherder\n"},
+                    {"ibm", "ibm <n>\nアイビーエム\na firm\n"},
+                    {"dog", "dog <n>\n犬\nanimal\n"}},
+                   {});
+  EXPECT_EQ(dic["clay/*"], sjis("粘土"));
+  EXPECT_EQ(dic["shepherd/*"], sjis("羊飼い"));
+  EXPECT_EQ(dic.count("ibm/*"), 0u);  // not written as a name is
+  EXPECT_EQ(dic.count("dog/*"), 0u);
 }
 
 TEST(SenseLetters, VerbFormsByTheirEnding) {
