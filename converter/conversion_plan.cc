@@ -27,7 +27,8 @@ ConversionPlan plan_for(const PlanRequest& request) {
   plan.glued = glued_words(request.format, sjis, request.counting);
   plan.utf8 = !sjis;
   plan.recoded_renderings = !sjis;
-  plan.on_threads = request.format == Format::kReplace && request.threads;
+  plan.context = request.format == Format::kReplace ? request.context : !request.words;
+  plan.on_threads = request.format == Format::kReplace && request.threads && !plan.context;
   plan.width = request.width;
   return plan;
 }

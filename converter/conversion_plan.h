@@ -30,6 +30,8 @@ struct PlanRequest {
   bool counting = false;         // the words go into a tally
   bool threads = false;          // worker threads are at hand
   size_t width = kDefaultWidth;  // where interlinear lines wrap; 0 never
+  bool words = false;            // --words: the gloss formats look words up one by one
+  bool context = false;          // --context: the replacement reads words in context too
 };
 
 // How one text is converted.
@@ -46,6 +48,8 @@ struct ConversionPlan {
   bool recoded_renderings = false;  // the renderings are converted from Shift-JIS to UTF-8
   bool on_threads = false;          // the text is replaced in chunks on worker threads
   size_t width = kDefaultWidth;     // where interlinear lines wrap; 0 never
+  // Each word is read in its sentence (converter/reading/sense_chooser.h).
+  bool context = false;
 
   bool operator==(const ConversionPlan&) const = default;
 };
@@ -59,7 +63,9 @@ struct ConversionPlan {
 //   uncounted when the words are counted), while the other formats split such
 //   a word off the character; in a UTF-8 text every word is looked up and
 //   tabs count characters;
-// - only the replacement goes on worker threads.
+// - the gloss formats read each word in its context unless words asks for
+//   the plain look-up, the replacement only when context asks for it;
+// - only the replacement goes on worker threads, and not in context.
 ConversionPlan plan_for(const PlanRequest& request);
 
 }  // namespace kvt

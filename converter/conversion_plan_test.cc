@@ -16,6 +16,7 @@ ConversionPlan sjis_plan(Format format = Format::kReplace) {
   ConversionPlan plan;
   plan.format = format;
   plan.glued = format == Format::kReplace ? GluedWords::kLookedUp : GluedWords::kSplit;
+  plan.context = format != Format::kReplace;
   return plan;
 }
 ConversionPlan utf8_plan(Format format = Format::kReplace) {
@@ -27,6 +28,7 @@ ConversionPlan utf8_plan(Format format = Format::kReplace) {
   plan.tabs = Tabs::kExpanded;
   plan.utf8 = true;
   plan.recoded_renderings = true;
+  plan.context = format != Format::kReplace;
   return plan;
 }
 
@@ -99,6 +101,15 @@ TEST(ConversionPlanTest, ChoosesAsKvtAlwaysDid) {
        {.format = Format::kBracket, .encoding = kUtf8, .threads = true},
        utf8_plan(Format::kBracket)},
       {"UTF-8 html", {.format = Format::kHtml, .encoding = kUtf8}, utf8_plan(Format::kHtml)},
+      {"--words looks the words of a gloss format up one by one",
+       {.format = Format::kTsv, .words = true},
+       with(sjis_plan(Format::kTsv), [](ConversionPlan* p) { p->context = false; })},
+      {"--words leaves the replacement as it is",
+       {.threads = true, .words = true},
+       with(sjis_plan(), [](ConversionPlan* p) { p->on_threads = true; })},
+      {"--context reads the replacement in context, on one thread",
+       {.threads = true, .context = true},
+       with(sjis_plan(), [](ConversionPlan* p) { p->context = true; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

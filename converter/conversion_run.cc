@@ -105,6 +105,21 @@ bool ConversionRun::load_dictionary() {
   return true;
 }
 
+const PosTagger* ConversionRun::tagger() {
+  if (tagger_tried_) return tagger_.get();
+  tagger_tried_ = true;
+  auto model = std::make_unique<PosModel>();
+  const Status loaded = PosModel::load(std::string(kPoslexFolder), model.get());
+  if (!loaded.ok()) {
+    report_error("kvt", Status::error("warning:", loaded.path(),
+                                      loaded.cause() + ": words are read without their context"));
+    return nullptr;
+  }
+  tagger_model_ = std::move(model);
+  tagger_ = std::make_unique<PosTagger>(*tagger_model_);
+  return tagger_.get();
+}
+
 const LookupTable* ConversionRun::lookup(bool recoded, Status* status) {
   if (!recoded) return sjis_lookup_.get();
   // The renderings are converted once, into the text's encoding.
@@ -147,9 +162,9 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   if (!load_dictionary()) return false;
   console_->print(kConverting);
 
-  ConversionPlan plan =
-      plan_for(PlanRequest{settings_.format, encoding, settings_.output_encoding, survey.crlf,
-                           settings_.crlf, tally != nullptr, threads_ != nullptr, settings_.width});
+  ConversionPlan plan = plan_for(PlanRequest{
+      settings_.format, encoding, settings_.output_encoding, survey.crlf, settings_.crlf,
+      tally != nullptr, threads_ != nullptr, settings_.width, settings_.words, settings_.context});
   // Texts that share standard output share its encoding and line ends: the
   // first text's.
   if (to_stdout) {
@@ -163,7 +178,8 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       plan, TextInput{read_fd, input, survey.bytes, survey.lines},
       ConversionOutput{out_fd, shown_name},
       [&](Status* why) { return lookup(plan.recoded_renderings, why); },
-      ConversionTools{tally, &progress, threads_.get()});
+      ConversionTools{tally, &progress, threads_.get(), kChunkBytes,
+                      plan.context ? tagger() : nullptr});
   if (!done.status.ok()) return fail(kWriteError, shown_name, done.status);
   if (done.replaced > 0) {
     report_error("kvt",

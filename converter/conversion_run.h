@@ -17,6 +17,7 @@
 #include "converter/text_survey.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"
+#include "tagger/pos_tagger.h"
 
 namespace kvt {
 
@@ -36,6 +37,8 @@ struct RunSettings {
   bool show_progress = true;                    // on the console, when it is a terminal
   size_t jobs = 1;                              // threads a replacement runs on
   size_t width = kDefaultWidth;                 // where interlinear lines wrap; 0 never
+  bool words = false;    // --words: the gloss formats look words up one by one
+  bool context = false;  // --context: the replacement reads words in context too
 };
 
 class ConversionRun {
@@ -72,6 +75,10 @@ class ConversionRun {
 
  private:
   bool load_dictionary();
+  // The tagger of the plans in context, its model read once per run; null
+  // when the model cannot be read, which a warning on standard error says
+  // once: the words are then looked up one by one.
+  const PosTagger* tagger();
   // The word table, its renderings converted into UTF-8 when recoded; null,
   // with *status saying why, when they cannot be converted.
   const LookupTable* lookup(bool recoded, Status* status);
@@ -85,6 +92,9 @@ class ConversionRun {
   std::unique_ptr<LookupTable> sjis_lookup_;
   std::unique_ptr<LookupTable> utf8_lookup_;
   std::unique_ptr<ThreadPool> threads_;
+  bool tagger_tried_ = false;
+  std::unique_ptr<PosModel> tagger_model_;
+  std::unique_ptr<PosTagger> tagger_;
   // The encoding and the line ends of standard output, once a text went there.
   std::optional<OutputForm> stdout_form_;
 };

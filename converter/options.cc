@@ -44,6 +44,11 @@ const char* const kConvertHelp =
     "                        output): fill in their Japanese and give the list\n"
     "                        to kvtimport\n"
     "      --stats           print how many word tokens the dictionary found\n"
+    "      --words           look each word up by itself: the formats other than\n"
+    "                        replace read each word in its sentence and take\n"
+    "                        the sense that fits its part of speech (needs the\n"
+    "                        tagger's model, Debian package festlex-poslex)\n"
+    "      --context         replace too reads each word in its sentence\n"
     "      --width=N         wrap interlinear lines at N columns (default: the\n"
     "                        terminal's width when writing to it, else 80;\n"
     "                        0 never wraps)\n"
@@ -143,6 +148,10 @@ Status parse_options(int argc, char** argv, ConvertOptions* o) {
       o->crlf = true;
     } else if (arg == "--stats") {
       o->stats = true;
+    } else if (arg == "--words") {
+      o->words = true;
+    } else if (arg == "--context") {
+      o->context = true;
     } else if (arg == "--unknown") {
       o->unknown = std::string(kUnknownList);
     } else if (arg.starts_with("--unknown=")) {

@@ -31,6 +31,8 @@ struct ConvertOptions {
   std::optional<size_t>
       jobs;  // -j: threads a text is converted on; the machine's cores when not given
   std::optional<size_t> width;  // --width: where interlinear lines wrap; 0 never
+  bool words = false;           // --words: the gloss formats look each word up by itself
+  bool context = false;         // --context: the replacement reads words in context too
   bool help = false;
   bool version = false;
   // No option at all was given: the plain run, whose messages and output

@@ -8,6 +8,7 @@
 #include "converter/formats/gloss_writer.h"
 #include "converter/io/output_stream.h"
 #include "converter/line_converter.h"
+#include "converter/reading/sense_chooser.h"
 
 namespace kvt {
 
@@ -38,7 +39,8 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
                            const ConversionOutput& out, const LookupTable& words,
                            const ConversionTools& tools, OutputStream* stream) {
   LineReader lines(in.fd, plan.tab_columns, plan.tabs);
-  if (plan.format == Format::kReplace) {
+  const bool context = plan.context && tools.tagger;
+  if (plan.format == Format::kReplace && !context) {
     ReplaceSink sink(stream);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
@@ -46,7 +48,9 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
     std::unique_ptr<GlossWriter> writer = make_gloss_writer(
         plan.format, stream, GlossContext{std::string(in.name), plan.encoding, plan.width});
     if (!writer) return cannot_write(out, "the format has no writer");
-    GlossSink sink(writer.get());
+    std::unique_ptr<GlossWriter> chooser;
+    if (context) chooser = std::make_unique<SenseChooser>(writer.get(), words, *tools.tagger);
+    GlossSink sink(chooser ? chooser.get() : writer.get());
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);
     const Status written = writer->status();

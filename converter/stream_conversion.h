@@ -13,6 +13,7 @@
 #include "converter/progress.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"
+#include "tagger/pos_tagger.h"
 
 namespace kvt {
 
@@ -36,6 +37,9 @@ struct ConversionTools {
   ProgressCount* progress = nullptr;
   ThreadPool* threads = nullptr;  // needed by a plan on threads
   size_t chunk_bytes = kChunkBytes;
+  // Tags the sentences of a plan in context; without it such a plan looks
+  // its words up one by one.
+  const PosTagger* tagger = nullptr;
 };
 
 // The word table whose renderings are in the text's encoding; null, with

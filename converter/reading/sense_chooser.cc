@@ -1,0 +1,163 @@
+#include "converter/reading/sense_chooser.h"
+
+#include <utility>
+
+#include "common/dictionary.h"
+
+namespace kvt {
+
+namespace {
+
+bool is_sentence_end(char c) { return c == '.' || c == '?' || c == '!'; }
+// The marks the tagger reads as tokens of their own.
+bool is_mark(char c) {
+  return is_sentence_end(c) || c == ',' || c == ';' || c == ':' || c == '(' || c == ')' || c == '"';
+}
+
+// A title before a name, written with a full stop that ends no sentence:
+// a capital and at most two lower-case letters ("Mr", "Mrs", "Dr").
+bool is_title(std::string_view word) {
+  if (word.empty() || word.size() > 3 || word[0] < 'A' || word[0] > 'Z') return false;
+  for (char c : word.substr(1)) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+std::string lower_key(std::string_view word, char letter) {
+  std::string key(word);
+  lower_ascii(&key);
+  key += '/';
+  key += letter;
+  return key;
+}
+
+}  // namespace
+
+char sense_letter_of(PennTag tag) {
+  switch (tag) {
+    case PennTag::kNN:
+    case PennTag::kNNS:
+      return 'n';
+    case PennTag::kVB:
+    case PennTag::kVBP:
+    case PennTag::kVBZ:
+      return 'v';
+    case PennTag::kVBG:
+      return 'g';
+    case PennTag::kVBD:
+    case PennTag::kVBN:
+      return 'd';
+    case PennTag::kJJ:
+    case PennTag::kJJR:
+    case PennTag::kJJS:
+      return 'a';
+    case PennTag::kRB:
+    case PennTag::kRBR:
+    case PennTag::kRBS:
+      return 'r';
+    default:
+      return 0;
+  }
+}
+
+std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
+                                                 const std::string_view* main, PennTag tag,
+                                                 bool sentence_start) {
+  if (!main) return std::nullopt;
+  const std::optional<std::string_view> made_beside = words.find(lower_key(word, '*'));
+  // The user's own or changed entry reads the same everywhere.
+  if (!made_beside || *made_beside != *main) return *main;
+  if (is_proper_noun(tag) && !sentence_start && word[0] >= 'A' && word[0] <= 'Z') {
+    return std::nullopt;
+  }
+  const char letter = sense_letter_of(tag);
+  if (letter == 0) return *main;
+  const std::optional<std::string_view> sense = words.find(lower_key(word, letter));
+  return sense ? *sense : *main;
+}
+
+void SenseChooser::other(std::string_view bytes) {
+  if (bytes.empty()) return;
+  empty_line_ = false;
+  const bool after_title =
+      !held_.empty() && held_.back().kind == Piece::kWord && is_title(held_.back().bytes);
+  held_.push_back({Piece::kOther, std::string(bytes), std::nullopt});
+  for (size_t i = after_title && bytes[0] == '.' ? 1 : 0; i < bytes.size(); ++i) {
+    if (is_sentence_end(bytes[i])) {
+      flush();
+      sentence_start_ = true;
+      return;
+    }
+  }
+}
+
+void SenseChooser::word(std::string_view word, const std::string_view* rendering) {
+  empty_line_ = false;
+  held_.push_back({Piece::kWord, std::string(word),
+                   rendering ? std::optional<std::string_view>(*rendering) : std::nullopt});
+  if (++held_words_ >= kLongestSentence) {
+    flush();
+    sentence_start_ = false;
+  }
+}
+
+void SenseChooser::line_end() {
+  held_.push_back({Piece::kLineEnd, {}, std::nullopt});
+  // An empty line ends a paragraph, and with it a sentence.
+  if (empty_line_) {
+    flush();
+    sentence_start_ = true;
+  }
+  empty_line_ = true;
+}
+
+void SenseChooser::finish() {
+  flush();
+  next_->finish();
+}
+
+void SenseChooser::flush() {
+  std::vector<std::string_view> tokens;
+  std::vector<size_t> word_at;  // the token of each held word
+  std::string_view last_word;
+  for (const Piece& p : held_) {
+    if (p.kind == Piece::kWord) {
+      word_at.push_back(tokens.size());
+      tokens.push_back(p.bytes);
+      last_word = p.bytes;
+    } else if (p.kind == Piece::kOther) {
+      // The full stop of a title is no mark the tagger should see.
+      const size_t from = is_title(last_word) && p.bytes[0] == '.' ? 1 : 0;
+      for (size_t i = from; i < p.bytes.size(); ++i) {
+        if (is_mark(p.bytes[i])) tokens.push_back(std::string_view(p.bytes).substr(i, 1));
+      }
+      last_word = {};
+    }
+  }
+  const std::vector<PennTag> tags = tagger_.tag(tokens);
+  size_t w = 0;
+  bool first_word = sentence_start_;
+  for (Piece& p : held_) {
+    switch (p.kind) {
+      case Piece::kOther:
+        next_->other(p.bytes);
+        break;
+      case Piece::kLineEnd:
+        next_->line_end();
+        break;
+      case Piece::kWord: {
+        const std::optional<std::string_view> main = p.rendering;
+        const std::optional<std::string_view> chosen = chosen_rendering(
+            words_, p.bytes, main ? &*main : nullptr, tags[word_at[w++]], first_word);
+        next_->word(p.bytes, chosen ? &*chosen : nullptr);
+        first_word = false;
+        break;
+      }
+    }
+  }
+  held_.clear();
+  held_words_ = 0;
+}
+
+}  // namespace kvt

@@ -1,0 +1,72 @@
+// The stage of a gloss conversion that reads each word in its sentence: it
+// holds a sentence's tokens, tags them (tagger/pos_tagger.h) and hands each
+// word on with the rendering of the sense that fits its tag.
+//
+// The senses are the word table's sense lines (common/dictionary.h
+// is_sense_key): for a word tagged as a verb form "left/d", as a noun
+// "left/n", and so on. They are used only while the word's entry still
+// reads as the main rendering they were made beside ("left/*"): an entry
+// the user wrote or changed is used in every context. A capitalised word
+// inside a sentence that the tagger calls a proper noun ("Mrs Clay") has no
+// rendering when its entry is such an imported one.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/lookup_table.h"
+#include "converter/formats/gloss_writer.h"
+#include "tagger/pos_tagger.h"
+
+namespace kvt {
+
+// The sense letter that a word of tag reads in (n, v, g, d, a, r), or 0
+// for a tag whose words have no sense lines.
+char sense_letter_of(PennTag tag);
+
+// The rendering of word (as it stands in the text) tagged tag, its main
+// rendering being main (null when the dictionary lacks it): what the sense
+// chooser hands on. sentence_start says that the word opens its sentence.
+std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
+                                                 const std::string_view* main, PennTag tag,
+                                                 bool sentence_start);
+
+class SenseChooser : public GlossWriter {
+ public:
+  // next, words and tagger must outlive the chooser.
+  SenseChooser(GlossWriter* next, const LookupTable& words, const PosTagger& tagger)
+      : next_(next), words_(words), tagger_(tagger) {}
+
+  void other(std::string_view bytes) override;
+  void word(std::string_view word, const std::string_view* rendering) override;
+  void line_end() override;
+  void finish() override;
+  Status status() const override { return next_->status(); }
+
+  // The most words held before they are handed on without the sentence's
+  // end: a text without punctuation is read in pieces of this many.
+  static constexpr size_t kLongestSentence = 120;
+
+ private:
+  struct Piece {
+    enum Kind { kOther, kWord, kLineEnd } kind;
+    std::string bytes;
+    std::optional<std::string_view> rendering;  // of a word
+  };
+  // Tags the held pieces and hands them on.
+  void flush();
+
+  GlossWriter* next_;
+  const LookupTable& words_;
+  const PosTagger& tagger_;
+  std::vector<Piece> held_;
+  size_t held_words_ = 0;
+  bool empty_line_ = true;  // no token since the last line end
+  // The held pieces open a sentence (the last flush ended one).
+  bool sentence_start_ = true;
+};
+
+}  // namespace kvt
