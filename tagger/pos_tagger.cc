@@ -63,6 +63,10 @@ std::string lower(std::string_view word) {
   return s;
 }
 
+// How much less likely than a capitalised word's likeliest tag its being a
+// name is taken to be.
+constexpr float kNameMargin = 0.0f;
+
 // The most candidates a token keeps: enough for every tag a word really
 // takes, few enough to keep the search short.
 constexpr size_t kMostCandidates = 5;
@@ -102,14 +106,16 @@ std::vector<Emission> PosTagger::candidates(std::string_view token, bool sentenc
   if (tags.empty()) {
     tags = unknown_word_tags(token, sentence_start);
   } else if (is_upper(token[0]) && !sentence_start) {
-    // A capital inside a sentence makes a name likelier than the lexicon,
-    // drawn from text in lower case as much as in capitals, says.
+    // A capital inside a sentence makes a name about as likely as the
+    // word's likeliest tag: the lexicon was drawn from text in both cases.
+    float best = tags[0].log_p;
+    for (const Emission& e : tags) best = std::max(best, e.log_p);
     auto name =
         std::find_if(tags.begin(), tags.end(), [](const Emission& e) { return e.tag == T::kNNP; });
     if (name == tags.end()) {
-      tags.push_back({T::kNNP, kLess});
+      tags.push_back({T::kNNP, best - kNameMargin});
     } else {
-      name->log_p = std::max(name->log_p, kLikely);
+      name->log_p = std::max(name->log_p, best - kNameMargin);
     }
   }
   std::sort(tags.begin(), tags.end(),
