@@ -105,8 +105,8 @@ bool ConversionRun::load_dictionary() {
   return true;
 }
 
-const PosTagger* ConversionRun::tagger() {
-  if (tagger_tried_) return tagger_.get();
+const PosModel* ConversionRun::tagger_model() {
+  if (tagger_tried_) return tagger_model_.get();
   tagger_tried_ = true;
   auto model = std::make_unique<PosModel>();
   const Status loaded = PosModel::load(std::string(kPoslexFolder), model.get());
@@ -116,8 +116,7 @@ const PosTagger* ConversionRun::tagger() {
     return nullptr;
   }
   tagger_model_ = std::move(model);
-  tagger_ = std::make_unique<PosTagger>(*tagger_model_);
-  return tagger_.get();
+  return tagger_model_.get();
 }
 
 const LookupTable* ConversionRun::lookup(bool recoded, Status* status) {
@@ -179,7 +178,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       ConversionOutput{out_fd, shown_name},
       [&](Status* why) { return lookup(plan.recoded_renderings, why); },
       ConversionTools{tally, &progress, threads_.get(), kChunkBytes,
-                      plan.context ? tagger() : nullptr});
+                      plan.context ? tagger_model() : nullptr});
   if (!done.status.ok()) return fail(kWriteError, shown_name, done.status);
   if (done.replaced > 0) {
     report_error("kvt",

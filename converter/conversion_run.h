@@ -75,10 +75,10 @@ class ConversionRun {
 
  private:
   bool load_dictionary();
-  // The tagger of the plans in context, its model read once per run; null
+  // The tagger's model for the plans in context, read once per run; null
   // when the model cannot be read, which a warning on standard error says
   // once: the words are then looked up one by one.
-  const PosTagger* tagger();
+  const PosModel* tagger_model();
   // The word table, its renderings converted into UTF-8 when recoded; null,
   // with *status saying why, when they cannot be converted.
   const LookupTable* lookup(bool recoded, Status* status);
@@ -94,7 +94,6 @@ class ConversionRun {
   std::unique_ptr<ThreadPool> threads_;
   bool tagger_tried_ = false;
   std::unique_ptr<PosModel> tagger_model_;
-  std::unique_ptr<PosTagger> tagger_;
   // The encoding and the line ends of standard output, once a text went there.
   std::optional<OutputForm> stdout_form_;
 };

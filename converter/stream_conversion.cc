@@ -39,7 +39,7 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
                            const ConversionOutput& out, const LookupTable& words,
                            const ConversionTools& tools, OutputStream* stream) {
   LineReader lines(in.fd, plan.tab_columns, plan.tabs);
-  const bool context = plan.context && tools.tagger;
+  const bool context = plan.context && tools.tagger_model;
   if (plan.format == Format::kReplace && !context) {
     ReplaceSink sink(stream);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
@@ -49,7 +49,7 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
         plan.format, stream, GlossContext{std::string(in.name), plan.encoding, plan.width});
     if (!writer) return cannot_write(out, "the format has no writer");
     std::unique_ptr<GlossWriter> chooser;
-    if (context) chooser = std::make_unique<SenseChooser>(writer.get(), words, *tools.tagger);
+    if (context) chooser = std::make_unique<SenseChooser>(writer.get(), words, *tools.tagger_model);
     GlossSink sink(chooser ? chooser.get() : writer.get());
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,
                   plan.utf8);

@@ -37,9 +37,9 @@ struct ConversionTools {
   ProgressCount* progress = nullptr;
   ThreadPool* threads = nullptr;  // needed by a plan on threads
   size_t chunk_bytes = kChunkBytes;
-  // Tags the sentences of a plan in context; without it such a plan looks
+  // The tagger's model for a plan in context; without it such a plan looks
   // its words up one by one.
-  const PosTagger* tagger = nullptr;
+  const PosModel* tagger_model = nullptr;
 };
 
 // The word table whose renderings are in the text's encoding; null, with

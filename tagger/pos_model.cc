@@ -1,5 +1,6 @@
 #include "tagger/pos_model.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +62,12 @@ void for_each_line(std::string_view text, Take take) {
 }  // namespace
 
 std::string PosModel::read_lexicon(std::string_view text) {
+  // A slot for every line, twice over: no table fills beyond half.
+  const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+  slots_.assign(std::bit_ceil(2 * lines), 0);
+  keys_.clear();
+  words_.clear();
+  tags_.clear();
   size_t number_of_line = 0;
   std::string cause;
   for_each_line(text, [&](std::string_view line) {
@@ -81,9 +88,9 @@ std::string PosModel::read_lexicon(std::string_view text) {
       }
       if (const std::optional<PennTag> tag = penn_tag(name)) tags.push_back({*tag, *log_p});
     }
-    if (!tags.empty()) lexicon_.emplace(word, std::move(tags));
+    if (!tags.empty()) add(word, tags);
   });
-  if (cause.empty() && lexicon_.empty()) cause = "no word with a tag";
+  if (cause.empty() && words_.empty()) cause = "no word with a tag";
   return cause;
 }
 
@@ -149,10 +156,37 @@ Status PosModel::load(const std::string& folder, PosModel* model) {
   return Status();
 }
 
-const std::vector<Emission>& PosModel::emissions(std::string_view word) const {
-  static const std::vector<Emission> kNone;
-  const auto it = lexicon_.find(word);
-  return it == lexicon_.end() ? kNone : it->second;
+uint64_t PosModel::hash(std::string_view word) {
+  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  for (char c : word) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return h;
+}
+
+size_t PosModel::slot_of(std::string_view word) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash(word) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == 0) return i;
+    const Word& w = words_[slots_[i] - 1];
+    if (std::string_view(keys_).substr(w.key_at, w.key_size) == word) return i;
+  }
+}
+
+void PosModel::add(std::string_view word, const std::vector<Emission>& tags) {
+  const size_t slot = slot_of(word);
+  if (slots_[slot] != 0) return;  // the first line of a word wins
+  words_.push_back({static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(word.size()),
+                    static_cast<uint32_t>(tags_.size()), static_cast<uint32_t>(tags.size())});
+  keys_.append(word);
+  tags_.insert(tags_.end(), tags.begin(), tags.end());
+  slots_[slot] = static_cast<uint32_t>(words_.size());
+}
+
+std::span<const Emission> PosModel::emissions(std::string_view word) const {
+  if (slots_.empty()) return {};
+  const uint32_t at = slots_[slot_of(word)];
+  if (at == 0) return {};
+  const Word& w = words_[at - 1];
+  return std::span<const Emission>(tags_).subspan(w.tags_at, w.tag_count);
 }
 
 }  // namespace kvt

@@ -15,9 +15,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/status.h"
@@ -43,7 +44,7 @@ class PosModel {
   static Status load(const std::string& folder, PosModel* model);
 
   // The tags the lexicon gives word (lower case), empty when it lacks it.
-  const std::vector<Emission>& emissions(std::string_view word) const;
+  std::span<const Emission> emissions(std::string_view word) const;
   // log P(t3 | t1, t2).
   float transition(PennTag t1, PennTag t2, PennTag t3) const {
     return trigram_[(static_cast<size_t>(t1) * kPennTags + static_cast<size_t>(t2)) * kPennTags +
@@ -56,11 +57,21 @@ class PosModel {
   std::string read_trigrams(std::string_view bytes);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  // The lexicon, laid out flat for the look-up of every word of a text: an
+  // open-addressing table of word numbers, the words' bytes in one string
+  // and their tags in one vector.
+  struct Word {
+    uint32_t key_at, key_size;
+    uint32_t tags_at, tag_count;
   };
-  std::unordered_map<std::string, std::vector<Emission>, Hash, std::equal_to<>> lexicon_;
+  static uint64_t hash(std::string_view word);
+  // The slot of word: where it stands or where it would go.
+  size_t slot_of(std::string_view word) const;
+  void add(std::string_view word, const std::vector<Emission>& tags);
+  std::string keys_;
+  std::vector<Word> words_;
+  std::vector<Emission> tags_;
+  std::vector<uint32_t> slots_;  // a word's number plus one; 0 is free
   std::vector<float> trigram_ = std::vector<float>(kPennTags * kPennTags * kPennTags, -30.0f);
 };
 

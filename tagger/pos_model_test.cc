@@ -26,11 +26,11 @@ TEST(PosModel, ReadsTheLexiconsTagsAndSkipsThoseOutsideTheSet) {
   ASSERT_EQ(model.read_lexicon("MNCL\n(\"left\" ((jj -8.774) (1 -4.7) (vbd -6.071) ) () )\n"
                                "(\"'s\" ((pos -0.077) ) () )\n"),
             "");
-  const std::vector<Emission>& left = model.emissions("left");
+  const std::span<const Emission> left = model.emissions("left");
   ASSERT_EQ(left.size(), 2u);
   EXPECT_EQ(left[0].tag, PennTag::kJJ);
   EXPECT_FLOAT_EQ(left[1].log_p, -6.071f);
-  EXPECT_EQ(model.emissions("'s").at(0).tag, PennTag::kPOS);
+  EXPECT_EQ(model.emissions("'s")[0].tag, PennTag::kPOS);
   EXPECT_TRUE(model.emissions("right").empty());
 }
 

@@ -39,7 +39,8 @@ class PosTaggerTest : public testing::Test {
   static PennTag tag_of(const std::string& sentence, const std::string& word) {
     const std::vector<std::string> tokens = tokens_of(sentence);
     const std::vector<std::string_view> views(tokens.begin(), tokens.end());
-    const std::vector<PennTag> tags = PosTagger(*model_).tag(views);
+    std::vector<PennTag> tags;
+    PosTagger(*model_).tag(views, &tags);
     for (size_t i = 0; i < tokens.size(); ++i) {
       if (tokens[i] == word) return tags[i];
     }
@@ -100,15 +101,17 @@ TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
       {"frob", false, PennTag::kNN},
   };
   for (const Case& c : cases) {
-    const std::vector<Emission> tags = unknown_word_tags(c.word, c.sentence_start);
-    ASSERT_FALSE(tags.empty());
-    EXPECT_EQ(penn_name(tags[0].tag), penn_name(c.first)) << c.word;
+    const TagChoices tags = unknown_word_tags(c.word, c.sentence_start);
+    ASSERT_GT(tags.size, 0u);
+    EXPECT_EQ(penn_name(tags.tags[0].tag), penn_name(c.first)) << c.word;
   }
 }
 
 TEST(PosTagger, AnEmptySentenceHasNoTags) {
   PosModel model;
-  EXPECT_TRUE(PosTagger(model).tag({}).empty());
+  std::vector<PennTag> tags = {PennTag::kNN};
+  PosTagger(model).tag({}, &tags);
+  EXPECT_TRUE(tags.empty());
 }
 
 }  // namespace

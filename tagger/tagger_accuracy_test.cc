@@ -47,7 +47,8 @@ double accuracy(const PosModel& model, const Sample& s, bool show) {
   std::vector<std::string_view> sentence;
   size_t first = 0;
   auto flush = [&](size_t end) {
-    const std::vector<PennTag> tags = tagger.tag(sentence);
+    std::vector<PennTag> tags;
+    tagger.tag(sentence, &tags);
     for (size_t i = first; i < end; ++i) {
       if (!std::isalpha(static_cast<unsigned char>(s.tokens[i][0]))) continue;
       ++words;

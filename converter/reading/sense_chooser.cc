@@ -77,12 +77,18 @@ std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::
   return sense ? *sense : *main;
 }
 
+void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
+                        std::optional<std::string_view> rendering) {
+  held_.push_back({kind, bytes_.size(), bytes.size(), rendering});
+  bytes_.append(bytes);
+}
+
 void SenseChooser::other(std::string_view bytes) {
   if (bytes.empty()) return;
   empty_line_ = false;
   const bool after_title =
-      !held_.empty() && held_.back().kind == Piece::kWord && is_title(held_.back().bytes);
-  held_.push_back({Piece::kOther, std::string(bytes), std::nullopt});
+      !held_.empty() && held_.back().kind == Piece::kWord && is_title(bytes_of(held_.back()));
+  hold(Piece::kOther, bytes, std::nullopt);
   for (size_t i = after_title && bytes[0] == '.' ? 1 : 0; i < bytes.size(); ++i) {
     if (is_sentence_end(bytes[i])) {
       flush();
@@ -94,8 +100,7 @@ void SenseChooser::other(std::string_view bytes) {
 
 void SenseChooser::word(std::string_view word, const std::string_view* rendering) {
   empty_line_ = false;
-  held_.push_back({Piece::kWord, std::string(word),
-                   rendering ? std::optional<std::string_view>(*rendering) : std::nullopt});
+  hold(Piece::kWord, word, rendering ? std::optional<std::string_view>(*rendering) : std::nullopt);
   if (++held_words_ >= kLongestSentence) {
     flush();
     sentence_start_ = false;
@@ -103,7 +108,7 @@ void SenseChooser::word(std::string_view word, const std::string_view* rendering
 }
 
 void SenseChooser::line_end() {
-  held_.push_back({Piece::kLineEnd, {}, std::nullopt});
+  hold(Piece::kLineEnd, {}, std::nullopt);
   // An empty line ends a paragraph, and with it a sentence.
   if (empty_line_) {
     flush();
@@ -118,30 +123,32 @@ void SenseChooser::finish() {
 }
 
 void SenseChooser::flush() {
-  std::vector<std::string_view> tokens;
-  std::vector<size_t> word_at;  // the token of each held word
+  tokens_.clear();
+  word_at_.clear();
   std::string_view last_word;
   for (const Piece& p : held_) {
+    const std::string_view bytes = bytes_of(p);
     if (p.kind == Piece::kWord) {
-      word_at.push_back(tokens.size());
-      tokens.push_back(p.bytes);
-      last_word = p.bytes;
+      word_at_.push_back(tokens_.size());
+      tokens_.push_back(bytes);
+      last_word = bytes;
     } else if (p.kind == Piece::kOther) {
       // The full stop of a title is no mark the tagger should see.
-      const size_t from = is_title(last_word) && p.bytes[0] == '.' ? 1 : 0;
-      for (size_t i = from; i < p.bytes.size(); ++i) {
-        if (is_mark(p.bytes[i])) tokens.push_back(std::string_view(p.bytes).substr(i, 1));
+      const size_t from = is_title(last_word) && bytes[0] == '.' ? 1 : 0;
+      for (size_t i = from; i < bytes.size(); ++i) {
+        if (is_mark(bytes[i])) tokens_.push_back(bytes.substr(i, 1));
       }
       last_word = {};
     }
   }
-  const std::vector<PennTag> tags = tagger_.tag(tokens);
+  tagger_.tag(tokens_, &tags_);
   size_t w = 0;
   bool first_word = sentence_start_;
-  for (Piece& p : held_) {
+  for (const Piece& p : held_) {
+    const std::string_view bytes = bytes_of(p);
     switch (p.kind) {
       case Piece::kOther:
-        next_->other(p.bytes);
+        next_->other(bytes);
         break;
       case Piece::kLineEnd:
         next_->line_end();
@@ -149,14 +156,15 @@ void SenseChooser::flush() {
       case Piece::kWord: {
         const std::optional<std::string_view> main = p.rendering;
         const std::optional<std::string_view> chosen = chosen_rendering(
-            words_, p.bytes, main ? &*main : nullptr, tags[word_at[w++]], first_word);
-        next_->word(p.bytes, chosen ? &*chosen : nullptr);
+            words_, bytes, main ? &*main : nullptr, tags_[word_at_[w++]], first_word);
+        next_->word(bytes, chosen ? &*chosen : nullptr);
         first_word = false;
         break;
       }
     }
   }
   held_.clear();
+  bytes_.clear();
   held_words_ = 0;
 }
 

@@ -36,9 +36,9 @@ std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::
 
 class SenseChooser : public GlossWriter {
  public:
-  // next, words and tagger must outlive the chooser.
-  SenseChooser(GlossWriter* next, const LookupTable& words, const PosTagger& tagger)
-      : next_(next), words_(words), tagger_(tagger) {}
+  // next, words and model must outlive the chooser.
+  SenseChooser(GlossWriter* next, const LookupTable& words, const PosModel& model)
+      : next_(next), words_(words), tagger_(model) {}
 
   void other(std::string_view bytes) override;
   void word(std::string_view word, const std::string_view* rendering) override;
@@ -51,18 +51,28 @@ class SenseChooser : public GlossWriter {
   static constexpr size_t kLongestSentence = 120;
 
  private:
+  // A piece held: its bytes lie in bytes_.
   struct Piece {
     enum Kind { kOther, kWord, kLineEnd } kind;
-    std::string bytes;
+    size_t at, size;
     std::optional<std::string_view> rendering;  // of a word
   };
+  std::string_view bytes_of(const Piece& p) const {
+    return std::string_view(bytes_).substr(p.at, p.size);
+  }
+  void hold(Piece::Kind kind, std::string_view bytes, std::optional<std::string_view> rendering);
   // Tags the held pieces and hands them on.
   void flush();
 
   GlossWriter* next_;
   const LookupTable& words_;
-  const PosTagger& tagger_;
+  PosTagger tagger_;
   std::vector<Piece> held_;
+  std::string bytes_;
+  // The tagger's tokens and tags, kept for their room.
+  std::vector<std::string_view> tokens_;
+  std::vector<size_t> word_at_;  // the token of each held word
+  std::vector<PennTag> tags_;
   size_t held_words_ = 0;
   bool empty_line_ = true;  // no token since the last line end
   // The held pieces open a sentence (the last flush ended one).

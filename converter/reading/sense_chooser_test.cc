@@ -77,9 +77,8 @@ class SenseChooserTest : public testing::Test {
   static std::string through(const std::string& text, const std::vector<std::string>& lines) {
     const std::string raw = dictionary_of(lines);
     const LookupTable table(raw, build_index(raw));
-    const PosTagger tagger(*model_);
     Recorder out;
-    SenseChooser chooser(&out, table, tagger);
+    SenseChooser chooser(&out, table, *model_);
     for (size_t i = 0; i < text.size();) {
       const char c = text[i];
       if (c == '\n') {
