@@ -12,6 +12,7 @@
 #include "converter/messages.h"
 #include "converter/progress.h"
 #include "converter/stream_conversion.h"
+#include "tagger/compiled_model.h"
 
 namespace kvt {
 
@@ -109,7 +110,8 @@ const PosModel* ConversionRun::tagger_model() {
   if (tagger_tried_) return tagger_model_.get();
   tagger_tried_ = true;
   auto model = std::make_unique<PosModel>();
-  const Status loaded = PosModel::load(std::string(kPoslexFolder), model.get());
+  const Status loaded = load_model(std::string(kPoslexFolder),
+                                   kvt_prefix() + std::string(kCompiledModelName), model.get());
   if (!loaded.ok()) {
     report_error("kvt", Status::error("warning:", loaded.path(),
                                       loaded.cause() + ": words are read without their context"));

@@ -36,6 +36,7 @@
 #include "importer/merge.h"
 #include "importer/replace_message.h"
 #include "importer/user_list.h"
+#include "tagger/compiled_model.h"
 
 namespace kvt {
 namespace {
@@ -767,6 +768,9 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
   std::string().swap(merged.dictionary);
   std::string().swap(old.locked.bytes);
   refresh_table_file();  // kvt's word table of the new pair (kvt builds it when this cannot)
+  // The tagger's model for the conversions in context: a cache, like the
+  // table, which kvt does without (it reads the installed files instead).
+  compile_model(std::string(kPoslexFolder), kvt_prefix() + std::string(kCompiledModelName));
   out_.print("wrote ");
   out_.print_name(dic);
   out_.print(", ");

@@ -51,6 +51,11 @@ class PosModel {
                     static_cast<size_t>(t3)];
   }
 
+  // The model as bytes (native byte order), and the model of such bytes:
+  // the cause when they are not whole and consistent, empty on success.
+  std::string to_bytes() const;
+  std::string from_bytes(std::string_view bytes);
+
   // The parsers, by themselves for the tests: each returns an error's cause,
   // empty on success.
   std::string read_lexicon(std::string_view text);
