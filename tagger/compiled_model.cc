@@ -1,5 +1,6 @@
 #include "tagger/compiled_model.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,7 +8,7 @@
 #include <memory>
 
 #include "common/atomic_file.h"
-#include "common/dos_text.h"
+#include "common/unique_fd.h"
 
 namespace kvt {
 
@@ -49,14 +50,19 @@ Status load_model(const std::string& folder, const std::string& compiled, PosMod
   ModelSource source;
   Status s = model_source(folder, &source);
   if (!s.ok()) return s;
-  std::string bytes, err;
+  // Mapped, the file's pages are read as the words of the text need them.
   const std::string expected = header(source);
-  if (read_file(compiled, &bytes, &err) && bytes.starts_with(expected) &&
-      model->from_bytes(std::string_view(bytes).substr(expected.size())).empty()) {
-    if (compiled_used) *compiled_used = true;
-    return Status();
+  UniqueFd fd(::open(compiled.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+    MappedFile mapping(fd.get(), static_cast<size_t>(st.st_size));
+    const std::string_view bytes = mapping.bytes();
+    if (bytes.starts_with(expected) && model->from_bytes(bytes.substr(expected.size())).empty()) {
+      model->keep(std::move(mapping));
+      if (compiled_used) *compiled_used = true;
+      return Status();
+    }
   }
-  *model = PosModel();
   return PosModel::load(folder, model);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/testing.h"
+#include "tagger/pos_tagger.h"
 
 namespace kvt {
 namespace {
@@ -49,16 +50,12 @@ TEST(CompiledModel, IsIgnoredWhenItsSourceChangedOrItIsDamaged) {
   const std::string compiled = dir.file("KVT.POS");
   ASSERT_TRUE(compile_model(folder, compiled).ok());
   const std::string good = read_bytes(compiled);
-  std::string out_of_range = good;
-  // The last slot's word number, far beyond the words.
-  std::memset(&out_of_range[out_of_range.size() - 4], 0x7f, 4);
   const struct {
     const char* name;
     std::string bytes;
   } cases[] = {
       {"cut short", good.substr(0, good.size() - 3)},
       {"longer", good + "x"},
-      {"a slot outside", out_of_range},
       {"another version", std::string(good).replace(7, 1, "\x02")},
   };
   for (const auto& c : cases) {
@@ -76,6 +73,33 @@ TEST(CompiledModel, IsIgnoredWhenItsSourceChangedOrItIsDamaged) {
   ASSERT_TRUE(load_model(folder, compiled, &model, &used).ok());
   EXPECT_FALSE(used);
   EXPECT_EQ(model.emissions("cat").size(), 1u);
+}
+
+TEST(CompiledModel, EveryLookUpStaysInsideADamagedFile) {
+  ScratchDir dir;
+  write_model(dir, kLexicon);
+  const std::string folder = dir.file("");
+  const std::string compiled = dir.file("KVT.POS");
+  ASSERT_TRUE(compile_model(folder, compiled).ok());
+  const std::string good = read_bytes(compiled);
+  // Behind the trigrams lie the lexicon's parts: each of their bytes in turn
+  // set to 0xFF, which the sizes of the parts do not notice.
+  const size_t lexicon_at = good.size() - 200;
+  for (size_t at = lexicon_at; at < good.size(); ++at) {
+    std::string damaged = good;
+    damaged[at] = '\xff';
+    write_bytes(compiled, damaged);
+    PosModel model;
+    ASSERT_TRUE(load_model(folder, compiled, &model).ok());
+    // A damaged value may read as anything; it is read from inside the file.
+    size_t tags_read = 0;
+    for (const char* word : {"dog", "cat", ".", ""}) tags_read += model.emissions(word).size();
+    EXPECT_LE(tags_read, 64u);
+    const std::string_view sentence[] = {"Dog", "dog", "cat", "."};
+    std::vector<PennTag> tags;
+    PosTagger(model).tag(sentence, &tags);
+    EXPECT_EQ(tags.size(), 4u);
+  }
 }
 
 TEST(CompiledModel, WithoutTheModelFilesNothingIsCompiled) {

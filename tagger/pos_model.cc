@@ -91,6 +91,7 @@ std::string PosModel::read_lexicon(std::string_view text) {
     if (!tags.empty()) add(word, tags);
   });
   if (cause.empty() && words_.empty()) cause = "no word with a tag";
+  view_own();
   return cause;
 }
 
@@ -127,6 +128,8 @@ std::string PosModel::read_trigrams(std::string_view bytes) {
     }
   }
   if (counts.size() != n * n * n) return "it holds fewer counts than its tags need";
+  trigram_.assign(trigram_.size(), -30.0f);
+  view_own();
   for (size_t a = 0; a < n; ++a) {
     for (size_t b = 0; b < n; ++b) {
       const double* row = &counts[(a * n + b) * n];
@@ -162,31 +165,44 @@ uint64_t PosModel::hash(std::string_view word) {
   return h;
 }
 
-size_t PosModel::slot_of(std::string_view word) const {
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = hash(word) & mask;; i = (i + 1) & mask) {
-    if (slots_[i] == 0) return i;
-    const Word& w = words_[slots_[i] - 1];
-    if (std::string_view(keys_).substr(w.key_at, w.key_size) == word) return i;
+void PosModel::view_own() {
+  view_ = Parts{std::string_view(keys_.data(), keys_.size()), words_, tags_, slots_};
+  trigram_view_ = trigram_;
+}
+
+size_t PosModel::slot_of(const Parts& parts, std::string_view word) {
+  const size_t n = parts.slots.size();
+  for (size_t i = hash(word) & (n - 1), walked = 0; walked < n; i = (i + 1) & (n - 1), ++walked) {
+    const uint32_t s = parts.slots[i];
+    if (s == 0) return i;
+    if (s > parts.words.size()) return n;
+    const Word& w = parts.words[s - 1];
+    if (w.key_at <= parts.keys.size() && w.key_size <= parts.keys.size() - w.key_at &&
+        parts.keys.substr(w.key_at, w.key_size) == word) {
+      return i;
+    }
   }
+  return n;
 }
 
 void PosModel::add(std::string_view word, const std::vector<Emission>& tags) {
-  const size_t slot = slot_of(word);
-  if (slots_[slot] != 0) return;  // the first line of a word wins
+  const size_t slot =
+      slot_of(Parts{std::string_view(keys_.data(), keys_.size()), words_, tags_, slots_}, word);
+  if (slot == slots_.size() || slots_[slot] != 0) return;  // the first line of a word wins
   words_.push_back({static_cast<uint32_t>(keys_.size()), static_cast<uint32_t>(word.size()),
                     static_cast<uint32_t>(tags_.size()), static_cast<uint32_t>(tags.size())});
-  keys_.append(word);
+  keys_.insert(keys_.end(), word.begin(), word.end());
   tags_.insert(tags_.end(), tags.begin(), tags.end());
   slots_[slot] = static_cast<uint32_t>(words_.size());
 }
 
 std::span<const Emission> PosModel::emissions(std::string_view word) const {
-  if (slots_.empty()) return {};
-  const uint32_t at = slots_[slot_of(word)];
-  if (at == 0) return {};
-  const Word& w = words_[at - 1];
-  return std::span<const Emission>(tags_).subspan(w.tags_at, w.tag_count);
+  if (view_.slots.empty()) return {};
+  const size_t slot = slot_of(view_, word);
+  if (slot == view_.slots.size() || view_.slots[slot] == 0) return {};
+  const Word& w = view_.words[view_.slots[slot] - 1];
+  if (w.tags_at > view_.tags.size() || w.tag_count > view_.tags.size() - w.tags_at) return {};
+  return view_.tags.subspan(w.tags_at, w.tag_count);
 }
 
 }  // namespace kvt

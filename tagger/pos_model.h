@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/mapped_file.h"
 #include "common/status.h"
 #include "tagger/penn_tags.h"
 
@@ -39,6 +40,11 @@ struct Emission {
 
 class PosModel {
  public:
+  PosModel() { view_own(); }
+  // A model may view its own parts: it stays where it was made.
+  PosModel(const PosModel&) = delete;
+  PosModel& operator=(const PosModel&) = delete;
+
   // Reads the two files from folder (ending in '/'); an error names the
   // file and what is wrong with it.
   static Status load(const std::string& folder, PosModel* model);
@@ -47,14 +53,20 @@ class PosModel {
   std::span<const Emission> emissions(std::string_view word) const;
   // log P(t3 | t1, t2).
   float transition(PennTag t1, PennTag t2, PennTag t3) const {
-    return trigram_[(static_cast<size_t>(t1) * kPennTags + static_cast<size_t>(t2)) * kPennTags +
-                    static_cast<size_t>(t3)];
+    return trigram_view_[(static_cast<size_t>(t1) * kPennTags + static_cast<size_t>(t2)) *
+                             kPennTags +
+                         static_cast<size_t>(t3)];
   }
 
-  // The model as bytes (native byte order), and the model of such bytes:
-  // the cause when they are not whole and consistent, empty on success.
+  // The model as bytes (native byte order), and the model of such bytes,
+  // which it reads in place (they start on an 8-byte boundary and must
+  // outlive the model, or its next reading): the cause when their parts do
+  // not add up, empty on success. Every look-up stays inside them even when
+  // they are damaged otherwise.
   std::string to_bytes() const;
   std::string from_bytes(std::string_view bytes);
+  // Keeps the mapping that from_bytes() was given bytes of.
+  void keep(MappedFile mapping) { mapping_ = std::move(mapping); }
 
   // The parsers, by themselves for the tests: each returns an error's cause,
   // empty on success.
@@ -69,15 +81,28 @@ class PosModel {
     uint32_t key_at, key_size;
     uint32_t tags_at, tag_count;
   };
+  // The parts a model reads: its own or those of bytes it was given.
+  struct Parts {
+    std::string_view keys;
+    std::span<const Word> words;
+    std::span<const Emission> tags;
+    std::span<const uint32_t> slots;  // a word's number plus one; 0 is free
+  };
   static uint64_t hash(std::string_view word);
-  // The slot of word: where it stands or where it would go.
-  size_t slot_of(std::string_view word) const;
+  // The slot of word in parts: where it stands or where it would go; the
+  // slots' count when the walk finds neither (damaged bytes).
+  static size_t slot_of(const Parts& parts, std::string_view word);
   void add(std::string_view word, const std::vector<Emission>& tags);
-  std::string keys_;
+  // Reads the model's own parts.
+  void view_own();
+  std::vector<char> keys_;
   std::vector<Word> words_;
   std::vector<Emission> tags_;
-  std::vector<uint32_t> slots_;  // a word's number plus one; 0 is free
+  std::vector<uint32_t> slots_;
   std::vector<float> trigram_ = std::vector<float>(kPennTags * kPennTags * kPennTags, -30.0f);
+  Parts view_;
+  std::span<const float> trigram_view_;
+  MappedFile mapping_;
 };
 
 }  // namespace kvt

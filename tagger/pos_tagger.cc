@@ -139,29 +139,29 @@ TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) co
   const std::span<const Emission> known = token.size() <= kLongestKnown
                                               ? model_.emissions(lower(token, &buffer))
                                               : std::span<const Emission>();
-  if (known.empty()) {
-    tags = unknown_word_tags(token, sentence_start);
-  } else {
-    // The likeliest first, so that those cut off are the least likely.
-    std::array<Emission, 16> sorted;
-    const size_t n = std::min(known.size(), sorted.size());
-    std::copy_n(known.begin(), n, sorted.begin());
-    std::sort(sorted.begin(), sorted.begin() + n,
-              [](const Emission& a, const Emission& b) { return a.log_p > b.log_p; });
-    for (size_t i = 0; i < n; ++i) tags.add(sorted[i].tag, sorted[i].log_p);
-    if (is_upper(token[0]) && !sentence_start) {
-      // A capital inside a sentence makes a name about as likely as the
-      // word's likeliest tag: the lexicon was drawn from text in both cases.
-      const float name = sorted[0].log_p - kNameMargin;
-      auto own = std::find_if(tags.tags.begin(), tags.tags.begin() + tags.size,
-                              [](const Emission& e) { return e.tag == T::kNNP; });
-      if (own != tags.tags.begin() + tags.size) {
-        own->log_p = std::max(own->log_p, name);
-      } else if (tags.size < TagChoices::kMost) {
-        tags.add(T::kNNP, name);
-      } else {
-        tags.tags[TagChoices::kMost - 1] = {T::kNNP, name};
-      }
+  // The likeliest first, so that those cut off are the least likely.
+  std::array<Emission, 16> sorted;
+  size_t n = 0;
+  for (const Emission& e : known) {
+    // A damaged compiled model may hold a tag outside the set.
+    if (n < sorted.size() && static_cast<int>(e.tag) < kPennTags) sorted[n++] = e;
+  }
+  if (n == 0) return unknown_word_tags(token, sentence_start);
+  std::sort(sorted.begin(), sorted.begin() + n,
+            [](const Emission& a, const Emission& b) { return a.log_p > b.log_p; });
+  for (size_t i = 0; i < n; ++i) tags.add(sorted[i].tag, sorted[i].log_p);
+  if (is_upper(token[0]) && !sentence_start) {
+    // A capital inside a sentence makes a name about as likely as the
+    // word's likeliest tag: the lexicon was drawn from text in both cases.
+    const float name = sorted[0].log_p - kNameMargin;
+    auto own = std::find_if(tags.tags.begin(), tags.tags.begin() + tags.size,
+                            [](const Emission& e) { return e.tag == T::kNNP; });
+    if (own != tags.tags.begin() + tags.size) {
+      own->log_p = std::max(own->log_p, name);
+    } else if (tags.size < TagChoices::kMost) {
+      tags.add(T::kNNP, name);
+    } else {
+      tags.tags[TagChoices::kMost - 1] = {T::kNNP, name};
     }
   }
   return tags;
