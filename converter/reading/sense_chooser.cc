@@ -61,25 +61,29 @@ char sense_letter_of(PennTag tag) {
   }
 }
 
-std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
-                                                 const std::string_view* main, PennTag tag,
-                                                 bool sentence_start) {
-  if (!main) return std::nullopt;
+bool reads_in_context(const LookupTable& words, std::string_view word,
+                      const std::string_view* main) {
+  if (!main) return false;
   const std::optional<std::string_view> made_beside = words.find(lower_key(word, '*'));
   // The user's own or changed entry reads the same everywhere.
-  if (!made_beside || *made_beside != *main) return *main;
+  return made_beside && *made_beside == *main;
+}
+
+std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
+                                                 std::string_view main, PennTag tag,
+                                                 bool sentence_start) {
   if (is_proper_noun(tag) && !sentence_start && word[0] >= 'A' && word[0] <= 'Z') {
     return std::nullopt;
   }
   const char letter = sense_letter_of(tag);
-  if (letter == 0) return *main;
+  if (letter == 0) return main;
   const std::optional<std::string_view> sense = words.find(lower_key(word, letter));
-  return sense ? *sense : *main;
+  return sense ? *sense : main;
 }
 
 void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
                         std::optional<std::string_view> rendering) {
-  held_.push_back({kind, bytes_.size(), bytes.size(), rendering});
+  held_.push_back({kind, bytes_.size(), bytes.size(), rendering, false});
   bytes_.append(bytes);
 }
 
@@ -101,6 +105,8 @@ void SenseChooser::other(std::string_view bytes) {
 void SenseChooser::word(std::string_view word, const std::string_view* rendering) {
   empty_line_ = false;
   hold(Piece::kWord, word, rendering ? std::optional<std::string_view>(*rendering) : std::nullopt);
+  held_.back().in_context = reads_in_context(words_, word, rendering);
+  held_in_context_ += held_.back().in_context;
   if (++held_words_ >= kLongestSentence) {
     flush();
     sentence_start_ = false;
@@ -122,7 +128,7 @@ void SenseChooser::finish() {
   next_->finish();
 }
 
-void SenseChooser::flush() {
+void SenseChooser::tag_held() {
   tokens_.clear();
   word_at_.clear();
   std::string_view last_word;
@@ -142,6 +148,11 @@ void SenseChooser::flush() {
     }
   }
   tagger_.tag(tokens_, &tags_);
+}
+
+void SenseChooser::flush() {
+  // A sentence without a word that reads by its context needs no tags.
+  if (held_in_context_ > 0) tag_held();
   size_t w = 0;
   bool first_word = sentence_start_;
   for (const Piece& p : held_) {
@@ -154,10 +165,12 @@ void SenseChooser::flush() {
         next_->line_end();
         break;
       case Piece::kWord: {
-        const std::optional<std::string_view> main = p.rendering;
-        const std::optional<std::string_view> chosen = chosen_rendering(
-            words_, bytes, main ? &*main : nullptr, tags_[word_at_[w++]], first_word);
+        const std::optional<std::string_view> chosen =
+            p.in_context
+                ? chosen_rendering(words_, bytes, *p.rendering, tags_[word_at_[w]], first_word)
+                : p.rendering;
         next_->word(bytes, chosen ? &*chosen : nullptr);
+        ++w;
         first_word = false;
         break;
       }
@@ -166,6 +179,7 @@ void SenseChooser::flush() {
   held_.clear();
   bytes_.clear();
   held_words_ = 0;
+  held_in_context_ = 0;
 }
 
 }  // namespace kvt

@@ -27,11 +27,15 @@ namespace kvt {
 // for a tag whose words have no sense lines.
 char sense_letter_of(PennTag tag);
 
-// The rendering of word (as it stands in the text) tagged tag, its main
-// rendering being main (null when the dictionary lacks it): what the sense
-// chooser hands on. sentence_start says that the word opens its sentence.
+// Whether word (as it stands in the text), whose main rendering is main
+// (null when the dictionary lacks it), reads by its context: its entry is
+// the one its senses were made beside. Any other word keeps its entry.
+bool reads_in_context(const LookupTable& words, std::string_view word,
+                      const std::string_view* main);
+// The rendering of such a word tagged tag: what the sense chooser hands on.
+// sentence_start says that the word opens its sentence.
 std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
-                                                 const std::string_view* main, PennTag tag,
+                                                 std::string_view main, PennTag tag,
                                                  bool sentence_start);
 
 class SenseChooser : public GlossWriter {
@@ -56,6 +60,7 @@ class SenseChooser : public GlossWriter {
     enum Kind { kOther, kWord, kLineEnd } kind;
     size_t at, size;
     std::optional<std::string_view> rendering;  // of a word
+    bool in_context;                            // of a word: reads_in_context()
   };
   std::string_view bytes_of(const Piece& p) const {
     return std::string_view(bytes_).substr(p.at, p.size);
@@ -63,6 +68,9 @@ class SenseChooser : public GlossWriter {
   void hold(Piece::Kind kind, std::string_view bytes, std::optional<std::string_view> rendering);
   // Tags the held pieces and hands them on.
   void flush();
+  // Sets tags_ to the tags of the held words' sentence, word_at_ to the
+  // token of each held word.
+  void tag_held();
 
   GlossWriter* next_;
   const LookupTable& words_;
@@ -74,7 +82,8 @@ class SenseChooser : public GlossWriter {
   std::vector<size_t> word_at_;  // the token of each held word
   std::vector<PennTag> tags_;
   size_t held_words_ = 0;
-  bool empty_line_ = true;  // no token since the last line end
+  size_t held_in_context_ = 0;  // words that need their tag
+  bool empty_line_ = true;      // no token since the last line end
   // The held pieces open a sentence (the last flush ended one).
   bool sentence_start_ = true;
 };
