@@ -76,6 +76,16 @@ bool equal_lower(std::string_view word, std::string_view lower_word) {
   return true;
 }
 
+// Two or more letters, all capitals (digits may stand among them).
+bool all_capitals(std::string_view word) {
+  size_t letters = 0;
+  for (char c : word) {
+    if (c >= 'a' && c <= 'z') return false;
+    letters += is_upper(c);
+  }
+  return letters > 1;
+}
+
 bool ends_lower(std::string_view word, std::string_view ending) {
   return word.size() >= ending.size() &&
          equal_lower(word.substr(word.size() - ending.size()), ending);
@@ -150,9 +160,10 @@ TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) co
   std::sort(sorted.begin(), sorted.begin() + n,
             [](const Emission& a, const Emission& b) { return a.log_p > b.log_p; });
   for (size_t i = 0; i < n; ++i) tags.add(sorted[i].tag, sorted[i].log_p);
-  if (is_upper(token[0]) && !sentence_start) {
+  if (is_upper(token[0]) && !sentence_start && !all_capitals(token)) {
     // A capital inside a sentence makes a name about as likely as the
     // word's likeliest tag: the lexicon was drawn from text in both cases.
+    // A known word in capitals only is a heading's or stressed, no name.
     const float name = sorted[0].log_p - kNameMargin;
     auto own = std::find_if(tags.tags.begin(), tags.tags.begin() + tags.size,
                             [](const Emission& e) { return e.tag == T::kNNP; });
