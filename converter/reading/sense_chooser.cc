@@ -87,6 +87,14 @@ void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
   bytes_.append(bytes);
 }
 
+bool SenseChooser::in_context(std::string_view word, const std::string_view* rendering) {
+  if (!rendering) return false;
+  Known& k = known_[(reinterpret_cast<uintptr_t>(rendering->data()) >> 2) % kKnownEntries];
+  if (k.main != rendering->data())
+    k = {rendering->data(), reads_in_context(words_, word, rendering)};
+  return k.in_context;
+}
+
 void SenseChooser::other(std::string_view bytes) {
   if (bytes.empty()) return;
   empty_line_ = false;
@@ -105,7 +113,7 @@ void SenseChooser::other(std::string_view bytes) {
 void SenseChooser::word(std::string_view word, const std::string_view* rendering) {
   empty_line_ = false;
   hold(Piece::kWord, word, rendering ? std::optional<std::string_view>(*rendering) : std::nullopt);
-  held_.back().in_context = reads_in_context(words_, word, rendering);
+  held_.back().in_context = in_context(word, rendering);
   held_in_context_ += held_.back().in_context;
   if (++held_words_ >= kLongestSentence) {
     flush();

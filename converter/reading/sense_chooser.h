@@ -81,6 +81,16 @@ class SenseChooser : public GlossWriter {
   std::vector<std::string_view> tokens_;
   std::vector<size_t> word_at_;  // the token of each held word
   std::vector<PennTag> tags_;
+  // What reads_in_context() said of recent entries, by where their main
+  // rendering lies in the word table: each entry has a place of its own
+  // there, and the answer depends on the entry alone.
+  struct Known {
+    const char* main = nullptr;
+    bool in_context = false;
+  };
+  static constexpr size_t kKnownEntries = 4096;
+  bool in_context(std::string_view word, const std::string_view* rendering);
+  std::vector<Known> known_ = std::vector<Known>(kKnownEntries);
   size_t held_words_ = 0;
   size_t held_in_context_ = 0;  // words that need their tag
   bool empty_line_ = true;      // no token since the last line end
