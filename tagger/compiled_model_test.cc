@@ -27,12 +27,19 @@ void write_model(const ScratchDir& dir, const std::string& lexicon) {
 
 const std::string kLexicon = "MNCL\n(\"dog\" ((nn -1.5) ) () )\n(\".\" ((punc -0.5) ) () )\n";
 
-TEST(CompiledModel, ReadsAsTheFilesItWasCompiledFrom) {
+// A model folder of kLexicon, compiled into KVT.POS beside it.
+class CompiledModel : public testing::Test {
+ protected:
+  void SetUp() override {
+    write_model(dir, kLexicon);
+    ASSERT_TRUE(compile_model(folder, compiled).ok());
+  }
   ScratchDir dir;
-  write_model(dir, kLexicon);
   const std::string folder = dir.file("");
   const std::string compiled = dir.file("KVT.POS");
-  ASSERT_TRUE(compile_model(folder, compiled).ok());
+};
+
+TEST_F(CompiledModel, ReadsAsTheFilesItWasCompiledFrom) {
   PosModel model;
   bool used = false;
   ASSERT_TRUE(load_model(folder, compiled, &model, &used).ok());
@@ -43,12 +50,7 @@ TEST(CompiledModel, ReadsAsTheFilesItWasCompiledFrom) {
   EXPECT_NEAR(model.transition(PennTag::kNN, PennTag::kNN, PennTag::kNN), std::log(0.75), 1e-6);
 }
 
-TEST(CompiledModel, IsIgnoredWhenItsSourceChangedOrItIsDamaged) {
-  ScratchDir dir;
-  write_model(dir, kLexicon);
-  const std::string folder = dir.file("");
-  const std::string compiled = dir.file("KVT.POS");
-  ASSERT_TRUE(compile_model(folder, compiled).ok());
+TEST_F(CompiledModel, IsIgnoredWhenItsSourceChangedOrItIsDamaged) {
   const std::string good = read_bytes(compiled);
   const struct {
     const char* name;
@@ -75,12 +77,7 @@ TEST(CompiledModel, IsIgnoredWhenItsSourceChangedOrItIsDamaged) {
   EXPECT_EQ(model.emissions("cat").size(), 1u);
 }
 
-TEST(CompiledModel, EveryLookUpStaysInsideADamagedFile) {
-  ScratchDir dir;
-  write_model(dir, kLexicon);
-  const std::string folder = dir.file("");
-  const std::string compiled = dir.file("KVT.POS");
-  ASSERT_TRUE(compile_model(folder, compiled).ok());
+TEST_F(CompiledModel, EveryLookUpStaysInsideADamagedFile) {
   const std::string good = read_bytes(compiled);
   // Behind the trigrams lie the lexicon's parts: each of their bytes in turn
   // set to 0xFF, which the sizes of the parts do not notice.
@@ -102,7 +99,7 @@ TEST(CompiledModel, EveryLookUpStaysInsideADamagedFile) {
   }
 }
 
-TEST(CompiledModel, WithoutTheModelFilesNothingIsCompiled) {
+TEST(CompiledModelFiles, WithoutTheModelFilesNothingIsCompiled) {
   ScratchDir dir;
   const Status s = compile_model(dir.file(""), dir.file("KVT.POS"));
   ASSERT_FALSE(s.ok());
