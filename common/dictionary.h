@@ -69,9 +69,10 @@ bool can_be_looked_up(std::string_view english);
 // the conversion that reads words in their context.
 bool is_sense_key(std::string_view english);
 // The letters of sense keys: n noun, v verb (its base form and -s), g its
-// -ing form, d its past and past participle, a adjective, r adverb; and '*'
-// for the main rendering.
-constexpr std::string_view kSenseLetters = "nvgdar*";
+// -ing form, d its past and past participle, a adjective, r adverb, p a
+// name (its line's rendering is empty: as a name the word stays as it
+// stands); and '*' for the main rendering.
+constexpr std::string_view kSenseLetters = "nvgdarp*";
 
 // One line of the dictionary as a reader sees it.
 struct DictLine {

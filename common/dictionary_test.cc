@@ -111,9 +111,10 @@ TEST(DictionaryTest, SenseKeys) {
     const char* english;
     bool sense;
   } cases[] = {
-      {"left/v", true},   {"left/n", true},   {"left/*", true},    {"a2/d", true},
-      {"left/x", false},  {"left/", false},   {"/v", false},       {"Left/v", false},
-      {"left/vv", false}, {"le ft/v", false}, {"left/v/a", false}, {"#eft/v", false},
+      {"left/v", true},  {"left/n", true},   {"left/*", true},   {"a2/d", true},
+      {"clay/p", true},  {"left/x", false},  {"left/", false},   {"/v", false},
+      {"Left/v", false}, {"left/vv", false}, {"le ft/v", false}, {"left/v/a", false},
+      {"#eft/v", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_sense_key(c.english), c.sense) << c.english;

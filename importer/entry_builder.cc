@@ -302,6 +302,7 @@ size_t EntryBuilder::add_table(std::span<const FunctionWord> table) {
     auto [it, added] = words_.try_emplace(english);
     if (added) bases_.push_back(english);
     it->second = Word{to_sjis_.convert(word.japanese, "?"), word.classes, 0, {}};
+    table_words_.insert(english);
     // A form the data has as a headword of its own ("looks" ルックス) reads
     // as the table's word in running text.
     for (const std::string& form : regular_forms(english, word.classes)) {

@@ -172,6 +172,7 @@ class EntryBuilder {
   std::vector<std::string> bases_;                      // imported words in import order
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering
   std::vector<ImportEntry> senses_;                     // sorted by their key
+  std::unordered_set<std::string> table_words_;         // given their rendering by a table
   ImportCounts counts_;
 };
 

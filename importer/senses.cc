@@ -38,7 +38,11 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
   // the viewer is never written.
   auto add = [&](const std::string& word, char letter, const std::string& japanese) {
     const auto own = words_.find(word);
-    if (own == words_.end() || japanese.empty() || japanese == own->second.japanese) return;
+    // A table's rendering was chosen for every context.
+    if (own == words_.end() || japanese.empty() || japanese == own->second.japanese ||
+        table_words_.count(word) != 0) {
+      return;
+    }
     std::string key = sense_key(word, letter);
     if (key.size() + 1 + japanese.size() > kMaxEntryLine) return;
     lines.emplace(std::move(key), japanese);
@@ -77,17 +81,16 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
       }
     }
   }
-  // The main rendering beside which a word's senses were made; a word that
-  // is a name as well has it too, so that as a name it may stay as it is.
+  // A word that is a name as well stays as it stands where it is one.
   for (const auto& [english, word] : words_) {
-    if (lexicon.is_name(english)) lines.emplace(sense_key(english, '*'), word.japanese);
+    if (lexicon.is_name(english) && table_words_.count(english) == 0) {
+      lines.emplace(sense_key(english, 'p'), "");
+    }
   }
   std::string last;
   for (const auto& [key, japanese] : lines) {
     const std::string word = key.substr(0, key.size() - 2);
-    if (word != last && key.back() != '*') {
-      senses_.push_back({sense_key(word, '*'), words_.at(word).japanese});
-    }
+    if (word != last) senses_.push_back({sense_key(word, '*'), words_.at(word).japanese});
     senses_.push_back({key, japanese});
     last = word;
   }

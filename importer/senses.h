@@ -5,12 +5,17 @@
 //   left/*:左        the main rendering the senses were made beside
 //   left/a:左の      the rendering in one part of speech (kSenseLetters)
 //   left/d:去る      ... here as the past of "leave"
+//   clay/p:          the word is a name too ("Mrs Clay"): as one it stays
+//                    as it stands
 //
 // A word's own senses come from the parts of speech of its source entries
 // (EntryBuilder keeps them per class); a verb form that is a headword of
 // its own ("found", "left", "being", "wanted") reads, as that form, as its
 // base verb does (find, leave, be, want): from WordNet's verb.exc and the
-// regular rules of inflection, never from a list of such words.
+// regular rules of inflection, never from a list of such words. A word
+// whose rendering a table of the importer gives (function words, own
+// words) has none: that rendering was chosen for every context. A name is
+// a word that the word list (wamerican) holds with a capital.
 #pragma once
 
 #include <string>

@@ -83,7 +83,7 @@ TEST_F(SensesTest, AVerbFormThatIsAHeadwordReadsAsItsBaseAsAForm) {
   EXPECT_EQ(dic["found"], sjis("基礎する"));  // the entry itself stays
 }
 
-TEST_F(SensesTest, AWordThatIsANameHasItsMainRenderingRecorded) {
+TEST_F(SensesTest, AWordThatIsANameHasANamesLine) {
   lexicon_.add_word_list("clay\nClay\nShepherd\nIBM\n");
   auto dic = build({{"clay", "clay <n>\n粘土\nsoil\n"},
                     {"shepherd", "shepherd <n>\n羊飼い\nherder\n"},
@@ -91,9 +91,30 @@ TEST_F(SensesTest, AWordThatIsANameHasItsMainRenderingRecorded) {
                     {"dog", "dog <n>\n犬\nanimal\n"}},
                    {});
   EXPECT_EQ(dic["clay/*"], sjis("粘土"));
+  EXPECT_EQ(dic["clay/p"], "");
   EXPECT_EQ(dic["shepherd/*"], sjis("羊飼い"));
-  EXPECT_EQ(dic.count("ibm/*"), 0u);  // not written as a name is
+  EXPECT_EQ(dic.count("shepherd/p"), 1u);
+  EXPECT_EQ(dic.count("ibm/p"), 0u);  // not written as a name is
   EXPECT_EQ(dic.count("dog/*"), 0u);
+}
+
+TEST_F(SensesTest, AWordOfTheImportersOwnTableHasNoSenses) {
+  DictdDatabase db;
+  std::string err;
+  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"be", "be <v>\nある\nto exist\n"},
+                                                   {"were", "were <n>\n堰\na weir\n"}}),
+                      &err))
+      << err;
+  builder_.add_database(db, nullptr);
+  builder_.add_own_words();
+  const std::vector<IrregularForm> irregular = {{"were", {"be"}, kVerb}};
+  builder_.add_forms(irregular);
+  builder_.add_senses(irregular, lexicon_);
+  std::map<std::string, std::string> dic;
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  EXPECT_EQ(dic["were"], sjis("だった"));
+  EXPECT_EQ(dic.count("were/d"), 0u);
+  EXPECT_EQ(dic.count("were/*"), 0u);
 }
 
 TEST(SenseLetters, VerbFormsByTheirEnding) {

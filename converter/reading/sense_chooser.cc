@@ -73,7 +73,9 @@ std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::
                                                  std::string_view main, PennTag tag,
                                                  bool sentence_start) {
   if (is_proper_noun(tag) && !sentence_start && word[0] >= 'A' && word[0] <= 'Z') {
-    return std::nullopt;
+    // A name stays as it stands: the word is one when it has a line for it.
+    if (words.find(lower_key(word, 'p'))) return std::nullopt;
+    return main;
   }
   const char letter = sense_letter_of(tag);
   if (letter == 0) return main;

@@ -8,7 +8,8 @@
 // reads as the main rendering they were made beside ("left/*"): an entry
 // the user wrote or changed is used in every context. A capitalised word
 // inside a sentence that the tagger calls a proper noun ("Mrs Clay") has no
-// rendering when its entry is such an imported one.
+// rendering when its entry is such an imported one and it has a name's
+// line ("clay/p").
 #pragma once
 
 #include <cstddef>

@@ -59,6 +59,9 @@ const std::vector<std::string> kImported = {
     "lay/d:yokotawaru",
     "shepherd:hitsujikai",
     "shepherd/*:hitsujikai",
+    "shepherd/p:",
+    "general:ippan",
+    "general/*:ippan",
     "the:",
     "house:ie",
     "job:shigoto",
@@ -133,7 +136,9 @@ TEST_F(SenseChooserTest, TheSenseFollowsTheTagOfTheWord) {
       {"We met Mr Shepherd in the garden.", "Shepherd", "-"},
       {"We met Mr. Shepherd in the garden.", "Shepherd", "-"},
       {"The shepherd kept his sheep.", "shepherd", "hitsujikai"},
-      {"Shepherd is a name.", "Shepherd", "hitsujikai"},  // a capital that opens a sentence
+      {"Shepherd is a name.", "Shepherd", "hitsujikai"},       // a capital that opens a sentence
+      {"We met General Shepherd there.", "General", "ippan"},  // a name's word, but no name
+      {"We met General Shepherd there.", "Shepherd", "-"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rendering_of(through(c.text, kImported), c.word), c.rendering) << c.text;

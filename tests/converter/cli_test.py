@@ -103,7 +103,7 @@ class ContextTest(Workspace):
         super().setUp()
         self.write(self.dic + "KVT.DIC", dictionary([
             ("he", "彼"), ("left", "左"), ("left/*", "左"), ("left/d", "去る"), ("left/a", "左の"),
-            ("clay", "粘土"), ("clay/*", "粘土"), ("mrs", "夫人")]))
+            ("clay", "粘土"), ("clay/*", "粘土"), ("clay/p", ""), ("mrs", "夫人")]))
         self.index()
         self.write(os.path.join(self.work, "in.txt"), b"He left Mrs Clay.\n")
 
@@ -128,7 +128,7 @@ class ContextTest(Workspace):
     def test_a_changed_entry_is_used_in_every_context(self):
         self.write(self.dic + "KVT.DIC", dictionary([
             ("he", "彼"), ("left", "ひだり"), ("left/*", "左"), ("left/d", "去る"),
-            ("clay", "クレイ"), ("clay/*", "粘土"), ("mrs", "夫人")]))
+            ("clay", "クレイ"), ("clay/*", "粘土"), ("clay/p", ""), ("mrs", "夫人")]))
         self.index()
         self.assertEqual(self.converted("--format=bracket"),
                          "He(彼) left(ひだり) Mrs(夫人) Clay(クレイ).\r\n")
