@@ -71,8 +71,9 @@ bool is_sense_key(std::string_view english);
 // The letters of sense keys: n noun, v verb (its base form and -s), g its
 // -ing form, d its past and past participle, a adjective, r adverb, p a
 // name (its line's rendering is empty: as a name the word stays as it
-// stands); and '*' for the main rendering.
-constexpr std::string_view kSenseLetters = "nvgdarp*";
+// stands), c the noun in texts about computing; and '*' for the main
+// rendering.
+constexpr std::string_view kSenseLetters = "nvgdarpc*";
 
 // One line of the dictionary as a reader sees it.
 struct DictLine {

@@ -111,9 +111,11 @@ class EntryBuilder {
   // Makes the sense lines of the imported words (importer/senses.h) from
   // their parts of speech and from the verb forms of irregular and of the
   // rules that are headwords of their own, and the line of the main
-  // rendering for those words and for the names of lexicon. Call it after
+  // rendering for those words and for the names of lexicon, and the nouns
+  // of technical (UTF-8, importer/technical_senses.h). Call it after
   // add_forms.
-  void add_senses(const std::vector<IrregularForm>& irregular, const EnglishLexicon& lexicon);
+  void add_senses(const std::vector<IrregularForm>& irregular, const EnglishLexicon& lexicon,
+                  const std::unordered_map<std::string, std::string>& technical = {});
 
   // The entries and the sense lines, sorted by their English part.
   std::vector<ImportEntry> entries() const;

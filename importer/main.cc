@@ -35,6 +35,7 @@
 #include "importer/inflection.h"
 #include "importer/merge.h"
 #include "importer/replace_message.h"
+#include "importer/technical_senses.h"
 #include "importer/user_list.h"
 #include "tagger/compiled_model.h"
 
@@ -357,8 +358,9 @@ std::string list_notes(const UserList& list, size_t already_yours) {
 struct DebianSources {
   WordFrequency frequency;
   EnglishLexicon lexicon;
-  std::unordered_map<std::string, GapFill> fills;  // inverted EDICT
-  EdictHints hints;                                // what else EDICT gives
+  std::unordered_map<std::string, GapFill> fills;          // inverted EDICT
+  EdictHints hints;                                        // what else EDICT gives
+  std::unordered_map<std::string, std::string> technical;  // EDICT's (comp) renderings
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -448,6 +450,7 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
   }
   if (!text.empty()) {
     sources->fills = invert_edict(text, sources->frequency, sources->lexicon, &sources->hints);
+    sources->technical = technical_renderings(text);
   }
   return true;
 }
@@ -713,7 +716,7 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   if (options.default_import) builder->add_own_words();
   if (sources.forms) builder->add_forms(sources.irregular);
   builder->add_derivations(debian.lexicon);
-  builder->add_senses(sources.irregular, debian.lexicon);
+  builder->add_senses(sources.irregular, debian.lexicon, debian.technical);
   progress_.clear();
   return true;
 }

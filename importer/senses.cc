@@ -32,7 +32,8 @@ const std::string& EntryBuilder::verb_rendering(const Word& word) {
 }
 
 void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
-                              const EnglishLexicon& lexicon) {
+                              const EnglishLexicon& lexicon,
+                              const std::unordered_map<std::string, std::string>& technical) {
   std::map<std::string, std::string> lines;
   // A sense that reads as the entry says nothing, and a line too long for
   // the viewer is never written.
@@ -80,6 +81,11 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
         add_form_sense(english, english.substr(0, 2));
       }
     }
+  }
+  // The computing noun, where it converts to Shift-JIS whole.
+  for (const auto& [english, utf8] : technical) {
+    const std::string sjis = to_sjis_.convert(utf8, "?");
+    if (sjis.find('?') == std::string::npos) add(english, 'c', sjis);
   }
   // A word that is a name as well stays as it stands where it is one.
   for (const auto& [english, word] : words_) {

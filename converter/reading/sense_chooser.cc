@@ -69,9 +69,17 @@ bool reads_in_context(const LookupTable& words, std::string_view word,
   return made_beside && *made_beside == *main;
 }
 
+void TechnicalSigns::other(std::string_view bytes) {
+  constexpr std::string_view kSigns = "/_={}<>$#\\|~`";
+  for (char c : bytes) {
+    signs_ += kSigns.find(c) != std::string_view::npos || (c == '-' && dash_);
+    dash_ = c == '-' && !dash_;
+  }
+}
+
 std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
                                                  std::string_view main, PennTag tag,
-                                                 bool sentence_start) {
+                                                 bool sentence_start, bool technical) {
   if (is_proper_noun(tag) && !sentence_start && word[0] >= 'A' && word[0] <= 'Z') {
     // A name stays as it stands: the word is one when it has a line for it.
     if (words.find(lower_key(word, 'p'))) return std::nullopt;
@@ -79,6 +87,11 @@ std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::
   }
   const char letter = sense_letter_of(tag);
   if (letter == 0) return main;
+  if (technical && letter == 'n') {
+    if (const std::optional<std::string_view> computing = words.find(lower_key(word, 'c'))) {
+      return *computing;
+    }
+  }
   const std::optional<std::string_view> sense = words.find(lower_key(word, letter));
   return sense ? *sense : main;
 }
@@ -103,6 +116,7 @@ void SenseChooser::other(std::string_view bytes) {
   const bool after_title =
       !held_.empty() && held_.back().kind == Piece::kWord && is_title(bytes_of(held_.back()));
   hold(Piece::kOther, bytes, std::nullopt);
+  signs_.other(bytes);
   for (size_t i = after_title && bytes[0] == '.' ? 1 : 0; i < bytes.size(); ++i) {
     if (is_sentence_end(bytes[i])) {
       flush();
@@ -116,6 +130,7 @@ void SenseChooser::word(std::string_view word, const std::string_view* rendering
   empty_line_ = false;
   hold(Piece::kWord, word, rendering ? std::optional<std::string_view>(*rendering) : std::nullopt);
   held_.back().in_context = in_context(word, rendering);
+  signs_.word();
   held_in_context_ += held_.back().in_context;
   if (++held_words_ >= kLongestSentence) {
     flush();
@@ -176,9 +191,9 @@ void SenseChooser::flush() {
         break;
       case Piece::kWord: {
         const std::optional<std::string_view> chosen =
-            p.in_context
-                ? chosen_rendering(words_, bytes, *p.rendering, tags_[word_at_[w]], first_word)
-                : p.rendering;
+            p.in_context ? chosen_rendering(words_, bytes, *p.rendering, tags_[word_at_[w]],
+                                            first_word, signs_.technical())
+                         : p.rendering;
         next_->word(bytes, chosen ? &*chosen : nullptr);
         ++w;
         first_word = false;

@@ -34,10 +34,29 @@ char sense_letter_of(PennTag tag);
 bool reads_in_context(const LookupTable& words, std::string_view word,
                       const std::string_view* main);
 // The rendering of such a word tagged tag: what the sense chooser hands on.
-// sentence_start says that the word opens its sentence.
+// sentence_start says that the word opens its sentence; technical that the
+// text is about computing, where a noun takes its computing sense ("bug/c")
+// first.
 std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
                                                  std::string_view main, PennTag tag,
-                                                 bool sentence_start);
+                                                 bool sentence_start, bool technical = false);
+
+// What tells a text about computing from others as it goes by: the signs of
+// code, paths and options among the bytes between its words (/ _ = { } < >
+// $ # \ | ~ ` and "--"). A text is technical while it has held at least one
+// sign for every kWordsPerSign words so far.
+class TechnicalSigns {
+ public:
+  static constexpr size_t kWordsPerSign = 40;
+  void other(std::string_view bytes);
+  void word() { ++words_; }
+  bool technical() const { return signs_ * kWordsPerSign >= words_ && signs_ > 0; }
+
+ private:
+  size_t signs_ = 0;
+  size_t words_ = 0;
+  bool dash_ = false;  // the last byte seen was '-'
+};
 
 class SenseChooser : public GlossWriter {
  public:
@@ -92,6 +111,7 @@ class SenseChooser : public GlossWriter {
   static constexpr size_t kKnownEntries = 4096;
   bool in_context(std::string_view word, const std::string_view* rendering);
   std::vector<Known> known_ = std::vector<Known>(kKnownEntries);
+  TechnicalSigns signs_;
   size_t held_words_ = 0;
   size_t held_in_context_ = 0;  // words that need their tag
   bool empty_line_ = true;      // no token since the last line end

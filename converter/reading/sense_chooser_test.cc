@@ -65,6 +65,9 @@ const std::vector<std::string> kImported = {
     "the:",
     "house:ie",
     "job:shigoto",
+    "bug:mushi",
+    "bug/*:mushi",
+    "bug/c:bagu",
 };
 
 class SenseChooserTest : public testing::Test {
@@ -180,6 +183,38 @@ TEST_F(SenseChooserTest, AWordWithoutSensesKeepsItsEntry) {
   ASSERT_TRUE(load_.ok()) << load_.message();
   EXPECT_EQ(rendering_of(through("The house left.", kImported), "house"), "ie");
   EXPECT_EQ(rendering_of(through("The house left.", kImported), "The"), "");
+}
+
+TEST_F(SenseChooserTest, ATextAboutComputingTakesTheComputingNoun) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  EXPECT_EQ(rendering_of(through("The bug sat on a leaf in the garden.", kImported), "bug"),
+            "mushi");
+  EXPECT_EQ(
+      rendering_of(through("Run make --check: the bug in /usr/lib/foo_bar is gone.", kImported),
+                   "bug"),
+      "bagu");
+}
+
+TEST(TechnicalSigns, ASignForEveryFortyWordsMakesATextTechnical) {
+  const struct {
+    const char* between;  // the bytes between each two words
+    size_t words;
+    bool technical;
+  } cases[] = {
+      {" ", 100, false},  {" -- ", 40, true},  // an option's dashes
+      {" - ", 40, false},                      // a dash alone is prose
+      {" /", 40, true},                        // paths
+      {" ", 0, false},
+  };
+  for (const auto& c : cases) {
+    TechnicalSigns signs;
+    for (size_t i = 0; i < c.words; ++i) {
+      signs.word();
+      if (i % TechnicalSigns::kWordsPerSign == 0) signs.other(c.between);
+      signs.other(" ");
+    }
+    EXPECT_EQ(signs.technical(), c.technical) << c.between << " " << c.words;
+  }
 }
 
 TEST(SenseLetterOf, EachTagReadsInItsSense) {
