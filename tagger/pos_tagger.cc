@@ -56,6 +56,9 @@ constexpr EndingRule kEndingRules[] = {
 // name is taken to be.
 constexpr float kNameMargin = 0.0f;
 
+// How much likelier a name is for a word of a run of capitalised words.
+constexpr float kNameRunBonus = 2.0f;
+
 // The longest word looked up in the lexicon: its longest words are shorter.
 constexpr size_t kLongestKnown = 64;
 
@@ -188,13 +191,24 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
   choices_[0].add(T::kPunc, 0.0f);
   choices_[1].add(T::kPunc, 0.0f);
   bool start = true;
+  capitalised_.assign(n + 1, false);
   for (size_t i = 0; i < n; ++i) {
     const std::string_view t = tokens[i];
     choices_[i + 2] = candidates(t, start);
+    capitalised_[i] = !start && !t.empty() && is_upper(t[0]) && !all_capitals(t);
     if (!t.empty() && (is_letter(t[0]) || is_digit(t[0]))) {
       start = false;
     } else if (t == "." || t == "?" || t == "!" || t == ":") {
       start = true;
+    }
+  }
+  // Capitalised words side by side inside a sentence ("the Free Software
+  // Foundation") are a name's more surely than one alone.
+  for (size_t i = 0; i < n; ++i) {
+    if (!capitalised_[i] || !((i > 0 && capitalised_[i - 1]) || capitalised_[i + 1])) continue;
+    for (size_t c = 0; c < choices_[i + 2].size; ++c) {
+      Emission& e = choices_[i + 2].tags[c];
+      if (is_proper_noun(e.tag)) e.log_p += kNameRunBonus;
     }
   }
   constexpr size_t K = TagChoices::kMost;

@@ -51,6 +51,7 @@ class PosTagger {
   TagChoices candidates(std::string_view token, bool sentence_start) const;
   const PosModel& model_;
   std::vector<TagChoices> choices_;
+  std::vector<bool> capitalised_;  // a token capitalised inside its sentence
   // score_[(i * kMost + a) * kMost + b]: the best log probability of the
   // tokens up to i with token i-1 taking its a-th choice and token i its
   // b-th; from_ the choice of token i-2 that gave it.

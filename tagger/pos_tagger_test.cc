@@ -84,6 +84,8 @@ TEST_F(PosTaggerTest, ACapitalisedWordInsideASentenceIsAName) {
   EXPECT_EQ(tag_of("We met Mr Shepherd in the garden .", "Shepherd"), PennTag::kNNP);
   EXPECT_EQ(tag_of("Then Mrs Clay came in .", "Clay"), PennTag::kNNP);
   EXPECT_EQ(tag_of("The shepherd kept his sheep .", "shepherd"), PennTag::kNN);
+  // Capitalised words side by side make a name together.
+  EXPECT_EQ(tag_of("It was written by the Free Software Foundation .", "Free"), PennTag::kNNP);
   // A known word in capitals only is no name; an unknown one is.
   EXPECT_EQ(tag_of("THE PROGRAM IS PROVIDED WITHOUT WARRANTY .", "PROGRAM"), PennTag::kNN);
   EXPECT_EQ(tag_of("It runs on the GNU system .", "GNU"), PennTag::kNNP);
