@@ -56,6 +56,10 @@ constexpr EndingRule kEndingRules[] = {
 // name is taken to be.
 constexpr float kNameMargin = 0.0f;
 
+// How much less likely than a word's likeliest tag (in nats) a tag may be
+// and still be tried.
+constexpr float kBeam = 5.0f;
+
 // How much likelier a name is for a word of a run of capitalised words.
 constexpr float kNameRunBonus = 2.0f;
 
@@ -162,7 +166,11 @@ TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) co
   if (n == 0) return unknown_word_tags(token, sentence_start);
   std::sort(sorted.begin(), sorted.begin() + n,
             [](const Emission& a, const Emission& b) { return a.log_p > b.log_p; });
-  for (size_t i = 0; i < n; ++i) tags.add(sorted[i].tag, sorted[i].log_p);
+  // A tag far less likely for the word than its likeliest is never chosen
+  // in practice: leaving it out keeps the search short.
+  for (size_t i = 0; i < n && sorted[i].log_p >= sorted[0].log_p - kBeam; ++i) {
+    tags.add(sorted[i].tag, sorted[i].log_p);
+  }
   if (is_upper(token[0]) && !sentence_start && !all_capitals(token)) {
     // A capital inside a sentence makes a name about as likely as the
     // word's likeliest tag: the lexicon was drawn from text in both cases.
