@@ -8,7 +8,9 @@ the replacement):
   plain look-up, the writer's own cost) on a text of --megabytes of English prose and
   technical text (the licenses of /usr/share/common-licenses and the texts of bench/quality,
   repeated);
-- start: the same conversions of the text's first 10 KB, wall-clock medians, against replace.
+- start: the same conversions of the text's first 10 KB (medians of processor time), against
+  replace, and bracket once more without the compiled model KVT.POS (the model's text files
+  read instead).
 
     bench/context_bench.py --kvt build/bin/kvt [--kvtimport build/bin/kvtimport]
                            [--megabytes 10] [--runs 5]
@@ -80,13 +82,13 @@ def main():
                 times[name].append(timed([kvt, *options, "-o", out, text], work, env))
                 os.remove(out)
                 for _ in range(5):
-                    starts[name].append(timed([kvt, *options, "-o", out, small], work, env)[0])
+                    starts[name].append(timed([kvt, *options, "-o", out, small], work, env)[1])
                     os.remove(out)
         base = min(cpu for _, cpu in times["replace"])
         start_base = statistics.median(starts["replace"])
         print(f"text: {os.path.getsize(text) / 1e6:.1f} MB of English, best of {a.runs} runs; "
-              f"start: 10 KB, median of {5 * a.runs}")
-        print(f"{'conversion':<18} {'wall s':>7} {'cpu s':>7} {'ratio':>6} {'start ms':>9} {'ratio':>6}")
+              f"start: 10 KB, processor time, median of {5 * a.runs}")
+        print(f"{'conversion':<19} {'wall s':>7} {'cpu s':>7} {'ratio':>6} {'start ms':>9} {'ratio':>6}")
         worst = 0.0
         for name in RUNS:
             wall = min(w for w, _ in times[name])
@@ -94,8 +96,19 @@ def main():
             start = statistics.median(starts[name])
             if name != "bracket --words":
                 worst = max(worst, cpu / base)
-            print(f"{name:<18} {wall:7.3f} {cpu:7.3f} {cpu / base:6.2f} {1000 * start:9.1f} "
+            print(f"{name:<19} {wall:7.3f} {cpu:7.3f} {cpu / base:6.2f} {1000 * start:9.1f} "
                   f"{start / start_base:6.2f}")
+        model = os.path.join(work, "KVT.POS")
+        os.rename(model, model + ".off")
+        out = os.path.join(work, "out")
+        parsed = []
+        for _ in range(5 * a.runs):
+            parsed.append(timed([kvt, "--format=bracket", "-o", out, small], work, env)[1])
+            os.remove(out)
+        os.rename(model + ".off", model)
+        start = statistics.median(parsed)
+        print(f"{'bracket, no KVT.POS':<19} {'':>7} {'':>7} {'':>6} {1000 * start:9.1f} "
+              f"{start / start_base:6.2f}")
         print(f"every conversion in context within {LIMIT}x of replace: "
               f"{'yes' if worst <= LIMIT else 'NO'}")
     finally:
