@@ -2,7 +2,8 @@
 """Output formats benchmark: the time of `kvt --format=X` for every format against the default
 replacement on the same text, as a ratio (the aim: every format within 1.5 times the default).
 The ratio is of processor time (user and system), which other work on the machine disturbs far
-less than the wall-clock time shown beside it.
+less than the wall-clock time shown beside it. The formats look their words up one by one
+(--words), as the replacement does: the cost of reading words in context is context_bench.py's.
 
     bench/format_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx]
                           [--megabytes 50] [--entries 20000] [--runs 3] [--utf8]
@@ -75,7 +76,7 @@ def main():
         for _ in range(a.runs):
             for f in runs:
                 # The formats run on one thread, so the replacement does too.
-                option = ["-j", "1"] if f == "replace" else [f"--format={f}"]
+                option = ["-j", "1"] if f == "replace" else [f"--format={f}", "--words"]
                 out = os.path.join(work, f"out.{f}")
                 runs[f].append(timed([kvt, *option, "-o", out, text], work, env))
                 outputs[f] = os.path.getsize(out)

@@ -55,6 +55,12 @@ bool is_phrase_key(std::string_view english) {
   return words + 1 >= 2 && words + 1 <= kLongestPhrase;
 }
 
+bool is_sense_key(std::string_view english) {
+  return english.size() > 2 && english[english.size() - 2] == '/' &&
+         kSenseLetters.find(english.back()) != std::string_view::npos &&
+         can_be_looked_up(english.substr(0, english.size() - 2));
+}
+
 DictScanner::DictScanner(std::string_view raw, uint64_t from)
     : text_(raw.substr(0, text_length(raw))), pos_(from) {}
 

@@ -71,6 +71,20 @@ constexpr size_t kLongestPhrase = 6;
 // into it.
 bool is_phrase_key(std::string_view english);
 
+// Whether an English part is a sense key, which the designed look-up never
+// matches: a word as can_be_looked_up() takes it, '/' and one letter of
+// kSenseLetters, the rendering the word has in that part of speech
+// ("left/v"); or the word, '/' and '*', the main rendering the word's
+// senses were made beside ("left/*"). The word table holds these keys for
+// the conversion that reads words in their context.
+bool is_sense_key(std::string_view english);
+// The letters of sense keys: n noun, v verb (its base form and -s), g its
+// -ing form, d its past and past participle, a adjective, r adverb, p a
+// name (its line's rendering is empty: as a name the word stays as it
+// stands), c the noun in texts about computing; and '*' for the main
+// rendering.
+constexpr std::string_view kSenseLetters = "nvgdarpc*";
+
 // One line of the dictionary as a reader sees it.
 struct DictLine {
   uint64_t start = 0;         // physical offset of its first byte
@@ -90,6 +104,8 @@ struct DictLine {
   // A phrase entry that the converter can find: not retired, its English
   // part a phrase (is_phrase_key).
   bool is_live_phrase() const { return is_entry && is_phrase_key(english); }
+  // A sense line: not retired, its English part a sense key.
+  bool is_sense_line() const { return is_entry && is_sense_key(english); }
 };
 
 // Walks the lines of a dictionary's bytes from a physical offset up to the end

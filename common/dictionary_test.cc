@@ -99,9 +99,31 @@ TEST(DictionaryTest, LineKinds) {
     DictScanner scanner(c.raw);
     DictLine line;
     ASSERT_TRUE(scanner.next(&line)) << c.raw;
+    EXPECT_FALSE(line.is_sense_line()) << c.raw;
     EXPECT_EQ(line.header, c.header) << c.raw;
     EXPECT_EQ(line.is_retired(), c.retired) << c.raw;
     EXPECT_EQ(line.is_live_entry(), c.live) << c.raw;
+  }
+}
+
+TEST(DictionaryTest, SenseKeys) {
+  const struct {
+    const char* english;
+    bool sense;
+  } cases[] = {
+      {"left/v", true},  {"left/n", true},   {"left/*", true},   {"a2/d", true},
+      {"clay/p", true},  {"left/x", false},  {"left/", false},   {"/v", false},
+      {"Left/v", false}, {"left/vv", false}, {"le ft/v", false}, {"left/v/a", false},
+      {"#eft/v", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_sense_key(c.english), c.sense) << c.english;
+    EXPECT_FALSE(can_be_looked_up(c.english)) << c.english;
+    const std::string raw = std::string(c.english) + ":x\r\n";
+    DictScanner scanner(raw);
+    DictLine line;
+    ASSERT_TRUE(scanner.next(&line));
+    EXPECT_EQ(line.is_sense_line(), c.sense) << c.english;
   }
 }
 

@@ -238,7 +238,9 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
           1);
   std::vector<std::string_view> phrases;  // the scanner's lines point into the dictionary
   auto take = [&](const DictLine& line) {
-    if (line.is_live_entry() || line.is_live_phrase()) {
+    // The sense lines too, so that the context's reading needs no
+    // dictionary either.
+    if (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line()) {
       insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
     }
     if (line.is_live_phrase()) phrases.push_back(line.english);

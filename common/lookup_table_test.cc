@@ -55,6 +55,15 @@ TEST(LookupTableTest, EntriesThatNeverMatch) {
   EXPECT_EQ(find(dic, "az"), std::nullopt);     // behind the section's end
 }
 
+TEST(LookupTableTest, HoldsSenseLinesUnderTheirWholeKey) {
+  std::string dic = dictionary_with("aim:nerai\r\naim/v:nerau\r\naim/*:nerai\r\naim/q:x\r\n");
+  EXPECT_EQ(find(dic, "aim"), "nerai");
+  EXPECT_EQ(find(dic, "aim/v"), "nerau");
+  EXPECT_EQ(find(dic, "AIM/v"), "nerau");
+  EXPECT_EQ(find(dic, "aim/*"), "nerai");
+  EXPECT_EQ(find(dic, "aim/q"), std::nullopt);  // no sense letter
+}
+
 TEST(LookupTableTest, LineWithoutColonLeavesNothingBehind) {
   std::string dic = dictionary_with("ab\r\ncd:x\r\n");
   EXPECT_EQ(find(dic, "abcd"), std::nullopt);

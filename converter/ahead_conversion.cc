@@ -85,7 +85,7 @@ void convert_ahead(const AheadJob& job, const std::string& input, const std::str
       plan, TextInput{-1, input, text->survey.bytes, text->survey.lines, &lines},
       ConversionOutput{text->file->fd(), output}, [table](Status*) { return table; },
       ConversionTools{job.count_words ? &text->tally : nullptr, &quiet, nullptr, kChunkBytes,
-                      settings.known});
+                      settings.known, job.tagger_model});
   if (text->done.status.ok()) text->finished = text->file->finish(AtomicFile::Sync::kNone);
 }
 

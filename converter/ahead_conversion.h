@@ -26,6 +26,7 @@
 #include "converter/text_survey.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"
+#include "tagger/pos_tagger.h"
 
 namespace kvt {
 
@@ -38,6 +39,7 @@ struct AheadJob {
   const LookupTable* utf8 = nullptr;
   bool count_words = false;  // the words go into the text's tally
   SweptFolders* swept = nullptr;
+  const PosModel* tagger_model = nullptr;  // for a run that reads in context
 };
 
 // One text converted ahead.

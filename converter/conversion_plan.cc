@@ -27,7 +27,9 @@ ConversionPlan plan_for(const PlanRequest& request) {
   plan.glued = glued_words(request.format, sjis, request.counting);
   plan.utf8 = !sjis;
   plan.recoded_renderings = !sjis;
-  plan.phrases = request.phrases.value_or(request.format != Format::kReplace);
+  plan.context = request.format == Format::kReplace ? request.context : !request.words;
+  plan.phrases = request.phrases.value_or(request.format != Format::kReplace && !request.words) ||
+                 plan.context;
   plan.on_threads = request.format == Format::kReplace && request.threads && !plan.phrases;
   plan.width = request.width;
   plan.known_words = request.known_words;

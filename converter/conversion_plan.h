@@ -33,6 +33,8 @@ struct PlanRequest {
   // --phrases (true) or --words (false); else each format's own choice.
   std::optional<bool> phrases = std::nullopt;
   bool known_words = false;  // the words the reader knows go out without a gloss
+  bool words = false;        // --words: the gloss formats look words up one by one
+  bool context = false;      // --context: the replacement reads words in context too
 };
 
 // How one text is converted.
@@ -51,6 +53,8 @@ struct ConversionPlan {
   size_t width = kDefaultWidth;     // where interlinear lines wrap; 0 never
   bool phrases = false;             // phrase entries are glossed as one unit (PhraseJoiner)
   bool known_words = false;         // the known filter stands before the writer
+  // Each word is read in its sentence (converter/reading/sense_chooser.h).
+  bool context = false;
 
   bool operator==(const ConversionPlan&) const = default;
 };
@@ -64,10 +68,12 @@ struct ConversionPlan {
 //   uncounted when the words are counted), while the other formats split such
 //   a word off the character; in a UTF-8 text every word is looked up and
 //   tabs count characters;
-// - the gloss formats join the words of a phrase entry unless --words is
-//   given, the replacement only with --phrases;
+// - the gloss formats join the words of a phrase entry and read each word
+//   in its context unless --words is given; the replacement joins phrases
+//   only with --phrases or --context, and reads in context only with
+//   --context;
 // - only the replacement goes on worker threads, the graded one too (a known
-//   word is known wherever it stands), and only without phrases;
+//   word is known wherever it stands), and only without phrases and context;
 // - the known filter goes into the chain when known words are asked for.
 ConversionPlan plan_for(const PlanRequest& request);
 

@@ -17,6 +17,7 @@ ConversionPlan sjis_plan(Format format = Format::kReplace) {
   plan.format = format;
   plan.glued = format == Format::kReplace ? GluedWords::kLookedUp : GluedWords::kSplit;
   plan.phrases = format != Format::kReplace;
+  plan.context = format != Format::kReplace;
   return plan;
 }
 ConversionPlan utf8_plan(Format format = Format::kReplace) {
@@ -29,6 +30,7 @@ ConversionPlan utf8_plan(Format format = Format::kReplace) {
   plan.utf8 = true;
   plan.recoded_renderings = true;
   plan.phrases = format != Format::kReplace;
+  plan.context = format != Format::kReplace;
   return plan;
 }
 
@@ -60,8 +62,12 @@ TEST(ConversionPlanTest, ChoosesAsKvtAlwaysDid) {
        {.threads = true, .phrases = true},
        with(sjis_plan(), [](ConversionPlan* p) { p->phrases = true; })},
       {"--words glosses word by word",
-       {.format = Format::kBracket, .phrases = false},
-       with(sjis_plan(Format::kBracket), [](ConversionPlan* p) { p->phrases = false; })},
+       {.format = Format::kBracket, .phrases = false, .words = true},
+       with(sjis_plan(Format::kBracket),
+            [](ConversionPlan* p) {
+              p->phrases = false;
+              p->context = false;
+            })},
       {"the other formats do not",
        {.format = Format::kBracket, .counting = true, .threads = true},
        sjis_plan(Format::kBracket)},
@@ -107,6 +113,23 @@ TEST(ConversionPlanTest, ChoosesAsKvtAlwaysDid) {
        {.format = Format::kBracket, .encoding = kUtf8, .threads = true},
        utf8_plan(Format::kBracket)},
       {"UTF-8 html", {.format = Format::kHtml, .encoding = kUtf8}, utf8_plan(Format::kHtml)},
+      {"--words looks the words of a gloss format up one by one",
+       {.format = Format::kTsv, .words = true},
+       with(sjis_plan(Format::kTsv),
+            [](ConversionPlan* p) {
+              p->context = false;
+              p->phrases = false;
+            })},
+      {"--words leaves the replacement as it is",
+       {.threads = true, .words = true},
+       with(sjis_plan(), [](ConversionPlan* p) { p->on_threads = true; })},
+      {"--context reads the replacement in context, its phrases joined, on one thread",
+       {.threads = true, .context = true},
+       with(sjis_plan(),
+            [](ConversionPlan* p) {
+              p->context = true;
+              p->phrases = true;
+            })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

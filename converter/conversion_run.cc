@@ -13,6 +13,7 @@
 #include "converter/messages.h"
 #include "converter/progress.h"
 #include "converter/stream_conversion.h"
+#include "tagger/compiled_model.h"
 
 namespace kvt {
 
@@ -30,7 +31,7 @@ ConversionPlan plan_of_run(const RunSettings& settings, TextEncoding encoding,
                            const TextSurvey& survey, bool counting, bool threads) {
   return plan_for(PlanRequest{settings.format, encoding, settings.output_encoding, survey.crlf,
                               settings.crlf, counting, threads, settings.width, settings.phrases,
-                              settings.known != nullptr});
+                              settings.known != nullptr, settings.words, settings.context});
 }
 
 TextEncoding ConversionRun::text_encoding(const TextSurvey& survey) const {
@@ -117,6 +118,21 @@ bool ConversionRun::load_dictionary() {
   return true;
 }
 
+const PosModel* ConversionRun::tagger_model() {
+  if (tagger_tried_) return tagger_model_.get();
+  tagger_tried_ = true;
+  auto model = std::make_unique<PosModel>();
+  const Status loaded = load_model(std::string(kPoslexFolder),
+                                   kvt_prefix() + std::string(kCompiledModelName), model.get());
+  if (!loaded.ok()) {
+    report_error("kvt", Status::error("warning:", loaded.path(),
+                                      loaded.cause() + ": words are read without their context"));
+    return nullptr;
+  }
+  tagger_model_ = std::move(model);
+  return tagger_model_.get();
+}
+
 const LookupTable* ConversionRun::lookup(bool recoded, Status* status) {
   if (!recoded) return sjis_lookup_.get();
   // The renderings are converted once, into the text's encoding.
@@ -177,7 +193,8 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
       plan, TextInput{read_fd, input, survey.bytes, survey.lines},
       ConversionOutput{out_fd, shown_name},
       [&](Status* why) { return lookup(plan.recoded_renderings, why); },
-      ConversionTools{tally, &progress, threads_.get(), kChunkBytes, settings_.known});
+      ConversionTools{tally, &progress, threads_.get(), kChunkBytes, settings_.known,
+                      plan.context ? tagger_model() : nullptr});
   if (!done.status.ok()) return fail(kWriteError, shown_name, done.status);
   warn_replaced(shown_name, done.replaced);
   if (!file) return true;
@@ -199,6 +216,9 @@ void ConversionRun::warn_replaced(const std::string& shown_name, size_t replaced
 bool ConversionRun::ahead_job(bool count_words, AheadJob* job) {
   if (!loaded_ || !threads_ || !settings_.recoded_from.empty()) return false;
   *job = AheadJob{settings_, sjis_lookup_.get(), utf8_lookup_.get(), count_words, &swept_};
+  // Every text of the run reads in context or none does.
+  const bool context = settings_.format == Format::kReplace ? settings_.context : !settings_.words;
+  if (context) job->tagger_model = tagger_model();
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "converter/text_survey.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"
+#include "tagger/pos_tagger.h"
 
 namespace kvt {
 
@@ -41,6 +42,8 @@ struct RunSettings {
   // --phrases (true) or --words (false); else each format's own choice.
   std::optional<bool> phrases;
   const KnownWordList* known = nullptr;  // known words go out without a gloss
+  bool words = false;                    // --words: the gloss formats look words up one by one
+  bool context = false;                  // --context: the replacement reads words in context too
 };
 
 // The encoding a text of survey is read in, in a run of settings.
@@ -96,6 +99,10 @@ class ConversionRun {
 
  private:
   bool load_dictionary();
+  // The tagger's model for the plans in context, read once per run; null
+  // when the model cannot be read, which a warning on standard error says
+  // once: the words are then looked up one by one.
+  const PosModel* tagger_model();
   // The word table, its renderings converted into UTF-8 when recoded; null,
   // with *status saying why, when they cannot be converted.
   const LookupTable* lookup(bool recoded, Status* status);
@@ -112,6 +119,8 @@ class ConversionRun {
   std::unique_ptr<LookupTable> utf8_lookup_;
   std::unique_ptr<ThreadPool> threads_;
   SweptFolders swept_;  // the outputs' folders cleaned of what killed runs left
+  bool tagger_tried_ = false;
+  std::unique_ptr<PosModel> tagger_model_;
   // The encoding and the line ends of standard output, once a text went there.
   std::optional<OutputForm> stdout_form_;
 };

@@ -407,6 +407,8 @@ int run(int argc, char** argv) {
   settings.jobs = o.jobs ? *o.jobs : available_cores();
   settings.width = interlinear_width(o, to_stdout);
   settings.phrases = o.phrases;
+  settings.words = o.words;
+  settings.context = o.context;
   ConversionRun conversion(&console, settings);
   // Words are counted, and unknown ones kept, only where they are shown.
   const bool count_words = o.unknown || o.stats || console.is_terminal();

@@ -58,7 +58,13 @@ const char* const kConvertHelp =
     "      --phrases         replace a phrase of the dictionary (give up, as well\n"
     "                        as) as one unit, its rendering where its first word\n"
     "                        stood (the other formats gloss phrases by default)\n"
-    "      --words           gloss word by word, no phrase joined\n"
+    "      --words           gloss word by word: no phrase joined, and each word\n"
+    "                        looked up by itself (the formats other than\n"
+    "                        replace read each word in its sentence and take\n"
+    "                        the sense that fits its part of speech, with the\n"
+    "                        tagger's model of Debian package festlex-poslex)\n"
+    "      --context         replace too reads each word in its sentence, and\n"
+    "                        joins phrases as --phrases does\n"
     "      --width=N         wrap interlinear lines at N columns (default: the\n"
     "                        terminal's width when writing to it, else 80;\n"
     "                        0 never wraps)\n"
@@ -171,6 +177,9 @@ Status parse_options(int argc, char** argv, ConvertOptions* o) {
         return bad("options that exclude each other", "--phrases and --words");
       }
       o->phrases = phrases;
+      o->words = !phrases;
+    } else if (arg == "--context") {
+      o->context = true;
     } else if (arg == "--unknown") {
       o->unknown = std::string(kUnknownList);
     } else if (arg.starts_with("--unknown=")) {
@@ -198,6 +207,8 @@ Status parse_options(int argc, char** argv, ConvertOptions* o) {
       if (!taken) return bad("unknown option", arg);
     }
   }
+  if (o->context && o->words)
+    return bad("options that exclude each other", "--context and --words");
   return Status();
 }
 

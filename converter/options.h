@@ -36,6 +36,8 @@ struct ConvertOptions {
   // --phrases (true) or --words (false): whether phrase entries are glossed
   // as one unit; else each format's own choice (the gloss formats join them).
   std::optional<bool> phrases;
+  bool words = false;    // --words: the gloss formats look each word up by itself
+  bool context = false;  // --context: the replacement reads words in context too
   bool help = false;
   bool version = false;
   // No option at all was given: the plain run, whose messages and output

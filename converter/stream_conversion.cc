@@ -12,6 +12,7 @@
 #include "converter/line_converter.h"
 #include "converter/reading/known_filter.h"
 #include "converter/reading/phrase_joiner.h"
+#include "converter/reading/sense_chooser.h"
 
 namespace kvt {
 
@@ -44,15 +45,20 @@ GlossWriter* reading_stages(const ConversionPlan& plan, const LookupTable& words
                             std::vector<std::unique_ptr<GlossWriter>>* stages) {
   GlossWriter* first = writer;
   if (plan.known_words && tools.known) {
-    // The joiner hands over its own copies of the renderings.
-    stages->push_back(
-        std::make_unique<KnownFilter>(tools.known, first, tools.tally, /*in_table=*/!plan.phrases));
+    // The stages before it may hand over their own copies of the renderings.
+    stages->push_back(std::make_unique<KnownFilter>(tools.known, first, tools.tally,
+                                                    /*in_table=*/!plan.phrases && !plan.context));
     first = stages->back().get();
   }
   if (plan.phrases) {
     // In the replacement a pronoun between would go with the phrase's words.
     const PhraseRules rules{plan.format != Format::kReplace};
     stages->push_back(std::make_unique<PhraseJoiner>(&words, first, rules));
+    first = stages->back().get();
+  }
+  // The tagger sees the text's own words, before any are joined.
+  if (plan.context && tools.tagger_model) {
+    stages->push_back(std::make_unique<SenseChooser>(first, words, *tools.tagger_model));
     first = stages->back().get();
   }
   return first;
@@ -64,7 +70,8 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
                            const ConversionTools& tools, OutputStream* stream) {
   LineReader lines = in.memory ? LineReader(*in.memory, 0, plan.tab_columns, plan.tabs)
                                : LineReader(in.fd, plan.tab_columns, plan.tabs);
-  const bool stages = plan.phrases || plan.known_words;
+  const bool context = plan.context && tools.tagger_model;
+  const bool stages = plan.phrases || plan.known_words || context;
   if (plan.format == Format::kReplace && !stages) {
     ReplaceSink sink(stream);
     convert_lines(&lines, in.lines, words, &sink, *stream, tools.tally, tools.progress, plan.glued,

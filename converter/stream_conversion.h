@@ -15,6 +15,7 @@
 #include "converter/progress.h"
 #include "converter/thread_pool.h"
 #include "converter/word_tally.h"
+#include "tagger/pos_tagger.h"
 
 namespace kvt {
 
@@ -42,6 +43,9 @@ struct ConversionTools {
   ThreadPool* threads = nullptr;  // needed by a plan on threads
   size_t chunk_bytes = kChunkBytes;
   const KnownWordList* known = nullptr;  // needed by a plan with known words
+  // The tagger's model for a plan in context; without it such a plan looks
+  // its words up one by one.
+  const PosModel* tagger_model = nullptr;
 };
 
 // The word table whose renderings are in the text's encoding; null, with

@@ -34,7 +34,13 @@ void EnglishLexicon::add_word_list(std::string_view text) {
   std::string_view line;
   while (take_line(&text, &line)) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (is_entry_word(line)) words_.try_emplace(std::string(line), 0);
+    if (is_entry_word(line)) {
+      words_.try_emplace(std::string(line), 0);
+    } else if (line.size() > 1 && line[0] >= 'A' && line[0] <= 'Z') {
+      std::string name(line);
+      name[0] = static_cast<char>(name[0] | 0x20);
+      if (is_entry_word(name)) names_.insert(std::move(name));
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "importer/inflection.h"
 
@@ -23,8 +24,12 @@ class EnglishLexicon {
   // beginning with a blank, words of several parts joined by '_'.
   void add_wordnet_index(std::string_view part, std::string_view text);
   // Reads a word list, one word a line; words with capitals or other
-  // letters are left out.
+  // letters are left out, except that a word of one capital and then lower
+  // case ("Clay") is kept as a name.
   void add_word_list(std::string_view text);
+  // Whether word (lower case) is, with its first letter a capital, a name
+  // of the word list.
+  bool is_name(std::string_view word) const { return names_.count(std::string(word)) != 0; }
 
   bool has(std::string_view word) const { return words_.count(std::string(word)) != 0; }
   // The inflecting classes WordNet gives word, 0 when none.
@@ -37,6 +42,7 @@ class EnglishLexicon {
 
  private:
   std::unordered_map<std::string, unsigned> words_;  // word -> bits of parts
+  std::unordered_set<std::string> names_;            // in lower case
 };
 
 }  // namespace kvt

@@ -323,6 +323,7 @@ size_t EntryBuilder::add_table(std::span<const FunctionWord> table) {
     auto [it, added] = words_.try_emplace(english);
     if (added) bases_.push_back(english);
     it->second = Word{to_sjis_.convert(word.japanese, "?"), word.classes, 0, {}};
+    table_words_.insert(english);
     // A form the data has as a headword of its own ("looks" ルックス) reads
     // as the table's word in running text.
     for (const std::string& form : regular_forms(english, word.classes)) {
@@ -382,11 +383,13 @@ void EntryBuilder::add_forms(const std::vector<IrregularForm>& irregular) {
 
 std::vector<ImportEntry> EntryBuilder::entries() const {
   std::vector<ImportEntry> all;
-  all.reserve(words_.size() + forms_.size() + phrases_.size() + phrase_forms_.size());
+  all.reserve(words_.size() + forms_.size() + phrases_.size() + phrase_forms_.size() +
+              senses_.size());
   for (const auto& [english, word] : words_) all.push_back({english, word.japanese});
   for (const auto& [english, japanese] : forms_) all.push_back({english, japanese});
   for (const auto& [english, phrase] : phrases_) all.push_back({english, phrase.japanese});
   for (const auto& [english, japanese] : phrase_forms_) all.push_back({english, japanese});
+  all.insert(all.end(), senses_.begin(), senses_.end());
   std::sort(all.begin(), all.end(),
             [](const ImportEntry& a, const ImportEntry& b) { return a.english < b.english; });
   return all;

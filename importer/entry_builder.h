@@ -126,7 +126,16 @@ class EntryBuilder {
   // the phrasal verbs (phrase_forms), which never replace a phrase entry.
   void add_forms(const std::vector<IrregularForm>& irregular);
 
-  // The entries, sorted by their English part.
+  // Makes the sense lines of the imported words (importer/senses.h) from
+  // their parts of speech and from the verb forms of irregular and of the
+  // rules that are headwords of their own, and the line of the main
+  // rendering for those words and for the names of lexicon, and the nouns
+  // of technical (UTF-8, importer/technical_senses.h). Call it after
+  // add_forms.
+  void add_senses(const std::vector<IrregularForm>& irregular, const EnglishLexicon& lexicon,
+                  const std::unordered_map<std::string, std::string>& technical = {});
+
+  // The entries and the sense lines, sorted by their English part.
   std::vector<ImportEntry> entries() const;
   const ImportCounts& counts() const { return counts_; }
 
@@ -191,6 +200,8 @@ class EntryBuilder {
   std::string verbal_noun(const std::string& verb) const;
   // The rendering of word derived from an entry, "" when none reads right.
   std::string derive(const std::string& word) const;
+  // The rendering of word as a verb: its verb class's, else its own.
+  static const std::string& verb_rendering(const Word& word);
 
   Recoder to_sjis_;
   Recoder from_sjis_;
@@ -203,6 +214,8 @@ class EntryBuilder {
   const std::unordered_set<std::string>* phrase_lexicon_ = nullptr;
   std::unordered_map<std::string, Phrase> phrases_;
   std::unordered_map<std::string, std::string> phrase_forms_;  // "gave up" -> its rendering
+  std::vector<ImportEntry> senses_;                            // sorted by their key
+  std::unordered_set<std::string> table_words_;                // given their rendering by a table
   ImportCounts counts_;
 };
 

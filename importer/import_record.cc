@@ -25,7 +25,8 @@ std::string record_damage(std::string_view raw) {
   while (scanner.next(&line)) {
     ++number;
     if (!line.has_line_end) return "its last line is cut";
-    if (!line.is_live_entry() && !line.is_live_phrase() && !line.text.starts_with('#')) {
+    if (!line.is_live_entry() && !line.is_live_phrase() && !line.is_sense_line() &&
+        !line.text.starts_with('#')) {
       return "line " + std::to_string(number) + " is no entry line";
     }
     if (line.end == raw.size()) return "";
@@ -39,7 +40,8 @@ ImportRecord::ImportRecord(std::string_view raw) {
   DictScanner scanner(raw);
   DictLine line;
   while (scanner.next(&line)) {
-    if (line.is_live_entry() || line.is_live_phrase()) lines_.emplace(line.text);
+    if (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line())
+      lines_.emplace(line.text);
   }
 }
 

@@ -21,6 +21,7 @@ TEST(ImportRecordTest, TellsADamagedRecordFromAWholeOne) {
       {"an empty line", "# comment\r\n\r\nbook:X\r\n", "line 2 is no entry line"},
       {"binary bytes", std::string("\x00\x91\xff:\x01\n", 6), "line 1 is no entry line"},
       {"a Ctrl-Z", "# comment\r\n\x1a", "line 2 is no entry line"},
+      {"sense lines", "# comment\r\nleft:X\r\nleft/d:Y\r\nleft/*:X\r\n", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(record_damage(c.raw), c.damage) << c.name;
 }

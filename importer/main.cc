@@ -39,7 +39,9 @@
 #include "importer/phrases.h"
 #include "importer/rank_file.h"
 #include "importer/replace_message.h"
+#include "importer/technical_senses.h"
 #include "importer/user_list.h"
+#include "tagger/compiled_model.h"
 
 namespace kvt {
 namespace {
@@ -361,10 +363,11 @@ std::string list_notes(const UserList& list, size_t already_yours) {
 struct DebianSources {
   WordFrequency frequency;
   EnglishLexicon lexicon;
-  std::unordered_map<std::string, GapFill> fills;  // inverted EDICT
-  EdictHints hints;                                // what else EDICT gives
-  std::vector<std::string> phrasal_verbs;          // WordNet's multi-word verbs
-  std::unordered_set<std::string> phrases;         // WordNet's multi-word lemmas
+  std::unordered_map<std::string, GapFill> fills;          // inverted EDICT
+  EdictHints hints;                                        // what else EDICT gives
+  std::vector<std::string> phrasal_verbs;                  // WordNet's multi-word verbs
+  std::unordered_set<std::string> phrases;                 // WordNet's multi-word lemmas
+  std::unordered_map<std::string, std::string> technical;  // EDICT's (comp) renderings
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -460,6 +463,7 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
   }
   if (!text.empty()) {
     sources->fills = invert_edict(text, sources->frequency, sources->lexicon, &sources->hints);
+    sources->technical = technical_renderings(text);
   }
   return true;
 }
@@ -735,6 +739,7 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   builder->add_phrasal_verbs(debian.phrasal_verbs);
   if (sources.forms) builder->add_forms(sources.irregular);
   builder->add_derivations(debian.lexicon);
+  builder->add_senses(sources.irregular, debian.lexicon, debian.technical);
   progress_.clear();
   return true;
 }
@@ -789,6 +794,9 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
   std::string().swap(merged.dictionary);
   std::string().swap(old.locked.bytes);
   refresh_table_file();  // kvt's word table of the new pair (kvt builds it when this cannot)
+  // The tagger's model for the conversions in context: a cache, like the
+  // table, which kvt does without (it reads the installed files instead).
+  compile_model(std::string(kPoslexFolder), kvt_prefix() + std::string(kCompiledModelName));
   out_.print("wrote ");
   out_.print_name(dic);
   out_.print(", ");

@@ -187,6 +187,8 @@ CheckReport check_dictionary(std::string_view raw, const IndexState& index) {
       continue;
     }
     if (!line.is_entry) continue;
+    // A sense line is read by the conversion in context, never looked up as a word.
+    if (line.is_sense_line()) continue;
     if (!line.is_live_entry() && !line.is_live_phrase()) {
       report.findings.push_back({Finding::kNeverLookedUp, number,
                                  quoted(line.english) +

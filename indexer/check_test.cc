@@ -22,7 +22,8 @@ bool has(const CheckReport& r, Finding::Kind kind, size_t line, std::string_view
 }
 
 TEST(CheckTest, ACleanDictionaryWithTailAndRetiredLines) {
-  const std::string indexed = full_dictionary({"apple:x", "#pple:old", "bee:y"});
+  const std::string indexed =
+      full_dictionary({"apple:x", "apple/v:z", "apple/*:x", "#pple:old", "bee:y"});
   const CheckReport r = check_dictionary(indexed + "cat:z\r\n", fresh(indexed));
   EXPECT_TRUE(r.findings.empty()) << r.findings[0].text;
   EXPECT_EQ(r.entries, 3u);

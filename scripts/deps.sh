@@ -10,8 +10,8 @@ build=(cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev zlib1g-dev l
 test=("${build[@]}" tmux python3 clang-format parallel rsync slurm-wlm munge chromium chromium-driver python3-selenium
   fonts-ipafont-gothic time dpkg-dev file man-db groff-base
   clang-14 libclang-rt-14-dev clang-tidy-14 locales e2fsprogs
-  dict-freedict-eng-jpn dict-freedict-jpn-eng edict wordnet-base wamerican)
-data=("${build[@]}" dict-freedict-eng-jpn dict-freedict-jpn-eng edict wordnet-base wamerican)
+  dict-freedict-eng-jpn dict-freedict-jpn-eng edict wordnet-base wamerican festlex-poslex)
+data=("${build[@]}" dict-freedict-eng-jpn dict-freedict-jpn-eng edict wordnet-base wamerican festlex-poslex)
 
 case "${1:-build}" in
   build) wanted=("${build[@]}") ;;

@@ -86,13 +86,15 @@ def peer_seconds():
     return best
 
 
-def convert(build, folder, text):
-    """The rendering of each word kvt finds in text (lower-cased), and the words it lacks."""
+def convert(build, folder, text, reading="--words"):
+    """The rendering of each word kvt finds in text (lower-cased) where it first stands, and the
+    words it lacks; reading is "--words" (each word by itself) or "" (each in its sentence)."""
     out = os.path.join(folder, "out.tsv")
     unknown = os.path.join(folder, "unknown.tsv")
     if os.path.exists(unknown):
         os.remove(unknown)
-    subprocess.run([os.path.join(build, "bin", "kvt"), "--format=tsv", "-o", out, "--unknown=" + unknown,
+    subprocess.run([os.path.join(build, "bin", "kvt"), "--format=tsv", *([reading] if reading else []),
+                    "-o", out, "--unknown=" + unknown,
                     "--encoding=utf-8", "--output-encoding=utf-8", text],
                    env=dict(os.environ, KVT=folder + "/"), check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -155,6 +157,7 @@ def main():
         print(f"import of the Debian sources: {seconds:.2f} s (best of 3; target 2 s), "
               f"{seconds / peer:.1f} times the time to decode them ({peer:.2f} s)")
         all_renderings = {}
+        in_context = {}
         left = collections.Counter()
         left_words = collections.Counter()
         for name, (cls, target) in TARGETS.items():
@@ -162,6 +165,8 @@ def main():
             renderings, lacking = convert(build, folder, path)
             for w, r in renderings.items():
                 all_renderings.setdefault(w, r)
+            for w, r in convert(build, folder, path, "")[0].items():
+                in_context.setdefault(w, r)
             tokens = list(word_tokens(path))
             lower_seen = {t.lower() for t, _, _ in tokens if not t[0].isupper()}
             capitalised_only = {t.lower() for t, _, _ in tokens} - lower_seen
@@ -186,18 +191,19 @@ def main():
         print("commonest words left: " + ", ".join(f"{w} {n}" for w, n in left_words.most_common(40)))
         accepted = load_judgements()
         words = commonest(top)
-        wrong = []
-        for w in words:
-            if w not in accepted:
-                print(f"renderings.tsv does not judge {w}", file=sys.stderr)
-                return 1
-            r = all_renderings.get(w)
-            if (r if r is not None else "=") not in accepted[w]:
-                wrong.append(f"{w} {r if r is not None else '(missing)'}")
-        right = len(words) - len(wrong)
-        print(f"renderings: {right} of {len(words)} commonest words read right "
-              f"({100 * right / len(words):.1f} %, target 92 %)")
-        print("read wrongly: " + ", ".join(wrong))
+        for reading, found_renderings in (("", all_renderings), (" in context", in_context)):
+            wrong = []
+            for w in words:
+                if w not in accepted:
+                    print(f"renderings.tsv does not judge {w}", file=sys.stderr)
+                    return 1
+                r = found_renderings.get(w)
+                if (r if r is not None else "=") not in accepted[w]:
+                    wrong.append(f"{w} {r if r is not None else '(missing)'}")
+            right = len(words) - len(wrong)
+            print(f"renderings{reading}: {right} of {len(words)} commonest words read right "
+                  f"({100 * right / len(words):.1f} %, target 92 %)")
+            print(f"read wrongly{reading}: " + ", ".join(wrong))
     return 0
 
 

@@ -97,6 +97,44 @@ class Workspace(unittest.TestCase):
             self.assertIn(part, err)
 
 
+class ContextTest(Workspace):
+    """Words read in their sentence: the sense lines of an imported entry."""
+
+    def setUp(self):
+        super().setUp()
+        self.write(self.dic + "KVT.DIC", dictionary([
+            ("he", "彼"), ("left", "左"), ("left/*", "左"), ("left/d", "去る"), ("left/a", "左の"),
+            ("clay", "粘土"), ("clay/*", "粘土"), ("clay/p", ""), ("mrs", "夫人")]))
+        self.index()
+        self.write(os.path.join(self.work, "in.txt"), b"He left Mrs Clay.\n")
+
+    def converted(self, *options):
+        r = self.run_prog([KVT, *options, "-o", "out.jap", "in.txt"])
+        self.assertEqual((r.returncode, r.stderr), (0, b""), options)
+        return self.read(os.path.join(self.work, "out.jap")).decode("cp932")
+
+    def test_each_conversion_reads_as_its_options_say(self):
+        cases = [
+            ((), "彼 左 夫人 粘土.\r\n"),  # the designed replacement
+            (("-j", "1"), "彼 左 夫人 粘土.\r\n"),
+            (("--words",), "彼 左 夫人 粘土.\r\n"),
+            (("--context", "-j", "1"), "彼 去る 夫人 Clay.\r\n"),
+            (("--context", "-j", "4"), "彼 去る 夫人 Clay.\r\n"),
+            (("--format=bracket",), "He(彼) left(去る) Mrs(夫人) Clay.\r\n"),
+            (("--format=bracket", "--words"), "He(彼) left(左) Mrs(夫人) Clay(粘土).\r\n"),
+        ]
+        for options, expected in cases:
+            self.assertEqual(self.converted(*options), expected, options)
+
+    def test_a_changed_entry_is_used_in_every_context(self):
+        self.write(self.dic + "KVT.DIC", dictionary([
+            ("he", "彼"), ("left", "ひだり"), ("left/*", "左"), ("left/d", "去る"),
+            ("clay", "クレイ"), ("clay/*", "粘土"), ("clay/p", ""), ("mrs", "夫人")]))
+        self.index()
+        self.assertEqual(self.converted("--format=bracket"),
+                         "He(彼) left(ひだり) Mrs(夫人) Clay(クレイ).\r\n")
+
+
 class ConverterTest(Workspace):
     def setUp(self):
         super().setUp()

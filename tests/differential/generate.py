@@ -246,7 +246,10 @@ def _entry_line(rng, word):
         return b":" + jap
     if r < 0.98:
         return w + b"::" + jap
-    return w + b":" + jap + b":"
+    if r < 0.99:
+        return w + b":" + jap + b":"
+    # A sense line: the word table holds it, the replacement never finds it.
+    return w + b"/" + bytes([rng.choice(b"nvgdarpc*")]) + b":" + jap
 
 
 def gen_dict(rng, vocab, tags, hot=None):

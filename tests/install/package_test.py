@@ -16,7 +16,9 @@ SKIP = 77
 PROGRAMS = ["kvt", "kvtidx", "kvtview", "kvtimport", "kvtexport"]
 # What the programs link against, by the Debian package that holds it.
 RUNTIME = ["libc6", "libstdc++6", "libgcc-s1", "libtinfo6", "zlib1g"]
-DATA = ["dict-freedict-eng-jpn", "dict-freedict-jpn-eng", "edict", "wordnet-base", "wamerican"]
+# The data kvtimport reads, and the tagger's model that kvt reads words in context with.
+DATA = ["dict-freedict-eng-jpn", "dict-freedict-jpn-eng", "edict", "wordnet-base", "wamerican",
+        "festlex-poslex"]
 INSTALLED = (["usr/bin/" + p for p in PROGRAMS]
              + ["usr/share/bash-completion/completions/" + p for p in PROGRAMS]
              + ["usr/share/man/man1/%s.1.gz" % p for p in PROGRAMS]

@@ -1,0 +1,210 @@
+#include "converter/reading/sense_chooser.h"
+
+#include <utility>
+
+#include "common/dictionary.h"
+
+namespace kvt {
+
+namespace {
+
+bool is_sentence_end(char c) { return c == '.' || c == '?' || c == '!'; }
+// The marks the tagger reads as tokens of their own.
+bool is_mark(char c) {
+  return is_sentence_end(c) || c == ',' || c == ';' || c == ':' || c == '(' || c == ')' || c == '"';
+}
+
+// A title before a name, written with a full stop that ends no sentence:
+// a capital and at most two lower-case letters ("Mr", "Mrs", "Dr").
+bool is_title(std::string_view word) {
+  if (word.empty() || word.size() > 3 || word[0] < 'A' || word[0] > 'Z') return false;
+  for (char c : word.substr(1)) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+std::string lower_key(std::string_view word, char letter) {
+  std::string key(word);
+  lower_ascii(&key);
+  key += '/';
+  key += letter;
+  return key;
+}
+
+}  // namespace
+
+char sense_letter_of(PennTag tag) {
+  switch (tag) {
+    case PennTag::kNN:
+    case PennTag::kNNS:
+      return 'n';
+    case PennTag::kVB:
+    case PennTag::kVBP:
+    case PennTag::kVBZ:
+      return 'v';
+    case PennTag::kVBG:
+      return 'g';
+    case PennTag::kVBD:
+    case PennTag::kVBN:
+      return 'd';
+    case PennTag::kJJ:
+    case PennTag::kJJR:
+    case PennTag::kJJS:
+      return 'a';
+    case PennTag::kRB:
+    case PennTag::kRBR:
+    case PennTag::kRBS:
+      return 'r';
+    default:
+      return 0;
+  }
+}
+
+bool reads_in_context(const LookupTable& words, std::string_view word,
+                      const std::string_view* main) {
+  if (!main) return false;
+  const std::optional<std::string_view> made_beside = words.find(lower_key(word, '*'));
+  // The user's own or changed entry reads the same everywhere.
+  return made_beside && *made_beside == *main;
+}
+
+void TechnicalSigns::other(std::string_view bytes) {
+  constexpr std::string_view kSigns = "/_={}<>$#\\|~`";
+  for (char c : bytes) {
+    signs_ += kSigns.find(c) != std::string_view::npos || (c == '-' && dash_);
+    dash_ = c == '-' && !dash_;
+  }
+}
+
+std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
+                                                 std::string_view main, PennTag tag,
+                                                 bool sentence_start, bool technical) {
+  if (is_proper_noun(tag) && !sentence_start && word[0] >= 'A' && word[0] <= 'Z') {
+    // A name stays as it stands: the word is one when it has a line for it.
+    if (words.find(lower_key(word, 'p'))) return std::nullopt;
+    return main;
+  }
+  const char letter = sense_letter_of(tag);
+  if (letter == 0) return main;
+  if (technical && letter == 'n') {
+    if (const std::optional<std::string_view> computing = words.find(lower_key(word, 'c'))) {
+      return *computing;
+    }
+  }
+  const std::optional<std::string_view> sense = words.find(lower_key(word, letter));
+  return sense ? *sense : main;
+}
+
+void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
+                        std::optional<std::string_view> rendering) {
+  held_.push_back({kind, bytes_.size(), bytes.size(), rendering, false});
+  bytes_.append(bytes);
+}
+
+bool SenseChooser::in_context(std::string_view word, const std::string_view* rendering) {
+  if (!rendering) return false;
+  Known& k = known_[(reinterpret_cast<uintptr_t>(rendering->data()) >> 2) % kKnownEntries];
+  if (k.main != rendering->data())
+    k = {rendering->data(), reads_in_context(words_, word, rendering)};
+  return k.in_context;
+}
+
+void SenseChooser::other(std::string_view bytes) {
+  if (bytes.empty()) return;
+  empty_line_ = false;
+  const bool after_title =
+      !held_.empty() && held_.back().kind == Piece::kWord && is_title(bytes_of(held_.back()));
+  hold(Piece::kOther, bytes, std::nullopt);
+  signs_.other(bytes);
+  for (size_t i = after_title && bytes[0] == '.' ? 1 : 0; i < bytes.size(); ++i) {
+    if (is_sentence_end(bytes[i])) {
+      flush();
+      sentence_start_ = true;
+      return;
+    }
+  }
+}
+
+void SenseChooser::word(std::string_view word, const std::string_view* rendering) {
+  empty_line_ = false;
+  hold(Piece::kWord, word, rendering ? std::optional<std::string_view>(*rendering) : std::nullopt);
+  held_.back().in_context = in_context(word, rendering);
+  signs_.word();
+  held_in_context_ += held_.back().in_context;
+  if (++held_words_ >= kLongestSentence) {
+    flush();
+    sentence_start_ = false;
+  }
+}
+
+void SenseChooser::line_end() {
+  hold(Piece::kLineEnd, {}, std::nullopt);
+  // An empty line ends a paragraph, and with it a sentence.
+  if (empty_line_) {
+    flush();
+    sentence_start_ = true;
+  }
+  empty_line_ = true;
+}
+
+void SenseChooser::finish() {
+  flush();
+  next_->finish();
+}
+
+void SenseChooser::tag_held() {
+  tokens_.clear();
+  word_at_.clear();
+  std::string_view last_word;
+  for (const Piece& p : held_) {
+    const std::string_view bytes = bytes_of(p);
+    if (p.kind == Piece::kWord) {
+      word_at_.push_back(tokens_.size());
+      tokens_.push_back(bytes);
+      last_word = bytes;
+    } else if (p.kind == Piece::kOther) {
+      // The full stop of a title is no mark the tagger should see.
+      const size_t from = is_title(last_word) && bytes[0] == '.' ? 1 : 0;
+      for (size_t i = from; i < bytes.size(); ++i) {
+        if (is_mark(bytes[i])) tokens_.push_back(bytes.substr(i, 1));
+      }
+      last_word = {};
+    }
+  }
+  tagger_.tag(tokens_, &tags_);
+}
+
+void SenseChooser::flush() {
+  // A sentence without a word that reads by its context needs no tags.
+  if (held_in_context_ > 0) tag_held();
+  size_t w = 0;
+  bool first_word = sentence_start_;
+  for (const Piece& p : held_) {
+    const std::string_view bytes = bytes_of(p);
+    switch (p.kind) {
+      case Piece::kOther:
+        next_->other(bytes);
+        break;
+      case Piece::kLineEnd:
+        next_->line_end();
+        break;
+      case Piece::kWord: {
+        const std::optional<std::string_view> chosen =
+            p.in_context ? chosen_rendering(words_, bytes, *p.rendering, tags_[word_at_[w]],
+                                            first_word, signs_.technical())
+                         : p.rendering;
+        next_->word(bytes, chosen ? &*chosen : nullptr);
+        ++w;
+        first_word = false;
+        break;
+      }
+    }
+  }
+  held_.clear();
+  bytes_.clear();
+  held_words_ = 0;
+  held_in_context_ = 0;
+}
+
+}  // namespace kvt

@@ -1,0 +1,105 @@
+#include "importer/senses.h"
+
+#include <algorithm>
+#include <map>
+
+#include "importer/entry_builder.h"
+
+namespace kvt {
+
+char sense_letter(WordClasses of_class) {
+  return of_class == kNoun ? 'n' : of_class == kVerb ? 'v' : 'a';
+}
+
+char verb_form_letter(std::string_view form) {
+  if (form.ends_with("ing")) return 'g';
+  if (form.ends_with("s")) return 'v';
+  return 'd';
+}
+
+std::string sense_key(std::string_view word, char letter) {
+  std::string key(word);
+  key += '/';
+  key += letter;
+  return key;
+}
+
+const std::string& EntryBuilder::verb_rendering(const Word& word) {
+  for (size_t i = 0; i < kInflectingClasses.size(); ++i) {
+    if (kInflectingClasses[i] == kVerb && !word.by_class[i].empty()) return word.by_class[i];
+  }
+  return word.japanese;
+}
+
+void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
+                              const EnglishLexicon& lexicon,
+                              const std::unordered_map<std::string, std::string>& technical) {
+  std::map<std::string, std::string> lines;
+  // A sense that reads as the entry says nothing, and a line too long for
+  // the viewer is never written.
+  auto add = [&](const std::string& word, char letter, const std::string& japanese) {
+    const auto own = words_.find(word);
+    // A table's rendering was chosen for every context.
+    if (own == words_.end() || japanese.empty() || japanese == own->second.japanese ||
+        table_words_.count(word) != 0) {
+      return;
+    }
+    std::string key = sense_key(word, letter);
+    if (key.size() + 1 + japanese.size() > kMaxEntryLine) return;
+    lines.emplace(std::move(key), japanese);
+  };
+  for (const auto& [english, word] : words_) {
+    for (size_t i = 0; i < kInflectingClasses.size(); ++i) {
+      add(english, sense_letter(kInflectingClasses[i]), word.by_class[i]);
+    }
+  }
+  // A form that is a headword of its own reads, as a form, as its base.
+  auto add_form_sense = [&](const std::string& form, const std::string& base) {
+    const auto b = words_.find(base);
+    if (b == words_.end() || ((b->second.classes | b->second.lexicon_classes) & kVerb) == 0) return;
+    add(form, verb_form_letter(form), verb_rendering(b->second));
+  };
+  for (const IrregularForm& entry : irregular) {
+    if ((entry.classes & kVerb) == 0 || words_.count(entry.form) == 0) continue;
+    for (const std::string& base : entry.bases) {
+      if (words_.count(base) != 0) {
+        add_form_sense(entry.form, base);
+        break;
+      }
+    }
+  }
+  for (const std::string& base : bases_) {
+    for (const std::string& form : regular_forms(base, kVerb)) {
+      if (words_.count(form) != 0) add_form_sense(form, base);
+    }
+  }
+  // The rules make no form of a verb of two letters ("be" gives no
+  // "being"): such a form is its base with the ending added as it stands.
+  for (const auto& [english, word] : words_) {
+    for (std::string_view ending : {"ing", "ed"}) {
+      if (english.size() == ending.size() + 2 && english.ends_with(ending)) {
+        add_form_sense(english, english.substr(0, 2));
+      }
+    }
+  }
+  // The computing noun, where it converts to Shift-JIS whole.
+  for (const auto& [english, utf8] : technical) {
+    const std::string sjis = to_sjis_.convert(utf8, "?");
+    if (sjis.find('?') == std::string::npos) add(english, 'c', sjis);
+  }
+  // A word that is a name as well stays as it stands where it is one.
+  for (const auto& [english, word] : words_) {
+    if (lexicon.is_name(english) && table_words_.count(english) == 0) {
+      lines.emplace(sense_key(english, 'p'), "");
+    }
+  }
+  std::string last;
+  for (const auto& [key, japanese] : lines) {
+    const std::string word = key.substr(0, key.size() - 2);
+    if (word != last) senses_.push_back({sense_key(word, '*'), words_.at(word).japanese});
+    senses_.push_back({key, japanese});
+    last = word;
+  }
+}
+
+}  // namespace kvt

@@ -1,0 +1,267 @@
+#include "tagger/pos_tagger.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kvt {
+
+namespace {
+
+using T = PennTag;
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || is_upper(c); }
+
+// A word that no lexicon lists is rarer under every tag than most listed
+// ones: these are the logarithms of P(word | tag) it is given.
+constexpr float kLikely = -10.0f, kLess = -11.5f, kUnlikely = -13.0f;
+
+struct EndingRule {
+  std::string_view ending;
+  std::array<Emission, 3> tags;
+  size_t size;
+};
+
+// The endings of English words, longest first where one contains another.
+constexpr EndingRule kEndingRules[] = {
+    {"ing", {{{T::kVBG, kLikely}, {T::kNN, kLess}, {T::kJJ, kUnlikely}}}, 3},
+    {"ed", {{{T::kVBN, kLikely}, {T::kVBD, kLikely}, {T::kJJ, kLess}}}, 3},
+    {"ly", {{{T::kRB, kLikely}, {T::kJJ, kUnlikely}}}, 2},
+    {"tion", {{{T::kNN, kLikely}}}, 1},
+    {"sion", {{{T::kNN, kLikely}}}, 1},
+    {"ment", {{{T::kNN, kLikely}}}, 1},
+    {"ness", {{{T::kNN, kLikely}}}, 1},
+    {"ity", {{{T::kNN, kLikely}}}, 1},
+    {"ism", {{{T::kNN, kLikely}}}, 1},
+    {"ist", {{{T::kNN, kLikely}}}, 1},
+    {"ous", {{{T::kJJ, kLikely}}}, 1},
+    {"ful", {{{T::kJJ, kLikely}}}, 1},
+    {"less", {{{T::kJJ, kLikely}}}, 1},
+    {"able", {{{T::kJJ, kLikely}, {T::kNN, kUnlikely}}}, 2},
+    {"ible", {{{T::kJJ, kLikely}}}, 1},
+    {"ive", {{{T::kJJ, kLikely}, {T::kNN, kUnlikely}}}, 2},
+    {"ic", {{{T::kJJ, kLikely}, {T::kNN, kUnlikely}}}, 2},
+    {"al", {{{T::kJJ, kLikely}, {T::kNN, kLess}}}, 2},
+    {"ize", {{{T::kVB, kLikely}, {T::kVBP, kLess}}}, 2},
+    {"ise", {{{T::kVB, kLikely}, {T::kVBP, kLess}, {T::kNN, kLess}}}, 3},
+    {"ss", {{{T::kNN, kLikely}}}, 1},
+    {"us", {{{T::kNN, kLikely}}}, 1},
+    {"s", {{{T::kNNS, kLikely}, {T::kVBZ, kLess}}}, 2},
+    {"er", {{{T::kNN, kLikely}, {T::kJJR, kUnlikely}}}, 2},
+    {"est", {{{T::kJJS, kLess}, {T::kNN, kLess}}}, 2},
+};
+
+// How much less likely than a capitalised word's likeliest tag its being a
+// name is taken to be.
+constexpr float kNameMargin = 0.0f;
+
+// How much less likely than a word's likeliest tag (in nats) a tag may be
+// and still be tried.
+constexpr float kBeam = 5.0f;
+
+// How much likelier a name is for a word of a run of capitalised words.
+constexpr float kNameRunBonus = 2.0f;
+
+// The longest word looked up in the lexicon: its longest words are shorter.
+constexpr size_t kLongestKnown = 64;
+
+// The lower-case form of word in *buffer, when it is short enough to be known.
+std::string_view lower(std::string_view word, std::array<char, kLongestKnown>* buffer) {
+  const size_t n = std::min(word.size(), buffer->size());
+  for (size_t i = 0; i < n; ++i) {
+    (*buffer)[i] = is_upper(word[i]) ? static_cast<char>(word[i] | 0x20) : word[i];
+  }
+  return std::string_view(buffer->data(), n);
+}
+
+bool equal_lower(std::string_view word, std::string_view lower_word) {
+  if (word.size() != lower_word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if ((is_upper(word[i]) ? (word[i] | 0x20) : word[i]) != lower_word[i]) return false;
+  }
+  return true;
+}
+
+// Two or more letters, all capitals (digits may stand among them).
+bool all_capitals(std::string_view word) {
+  size_t letters = 0;
+  for (char c : word) {
+    if (c >= 'a' && c <= 'z') return false;
+    letters += is_upper(c);
+  }
+  return letters > 1;
+}
+
+bool ends_lower(std::string_view word, std::string_view ending) {
+  return word.size() >= ending.size() &&
+         equal_lower(word.substr(word.size() - ending.size()), ending);
+}
+
+}  // namespace
+
+TagChoices unknown_word_tags(std::string_view word, bool sentence_start) {
+  TagChoices tags;
+  if (word.empty() || is_digit(word[0])) {
+    tags.add(T::kCD, 0.0f);
+    return tags;
+  }
+  // The one contraction written as one word; the lexicon has its parts.
+  if (equal_lower(word, "cannot")) {
+    tags.add(T::kMD, kLikely);
+    return tags;
+  }
+  const bool capital = is_upper(word[0]);
+  if (capital && !sentence_start) {
+    const bool plural = word.size() > 3 && word.back() == 's' && !is_upper(word[word.size() - 2]);
+    if (plural) {
+      tags.add(T::kNNPS, kLess);
+      tags.add(T::kNNP, kLess);
+    } else {
+      tags.add(T::kNNP, kLikely - 1.0f);
+    }
+    return tags;
+  }
+  if (std::any_of(word.begin(), word.end(), is_digit)) {
+    tags.add(T::kNN, kLikely);
+    tags.add(T::kCD, kLess);
+    tags.add(T::kNNP, kLess);
+    return tags;
+  }
+  for (const EndingRule& rule : kEndingRules) {
+    if (word.size() > rule.ending.size() + 1 && ends_lower(word, rule.ending)) {
+      for (size_t i = 0; i < rule.size; ++i) tags.add(rule.tags[i].tag, rule.tags[i].log_p);
+      if (capital) tags.add(T::kNNP, kLess);
+      return tags;
+    }
+  }
+  tags.add(T::kNN, kLikely);
+  tags.add(T::kJJ, kLess);
+  tags.add(T::kVB, kUnlikely);
+  tags.add(T::kNNP, capital ? kLikely : kUnlikely);
+  return tags;
+}
+
+TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) const {
+  TagChoices tags;
+  if (token.empty() || !(is_letter(token[0]) || is_digit(token[0]))) {
+    tags.add(T::kPunc, 0.0f);
+    return tags;
+  }
+  if (is_digit(token[0])) {
+    tags.add(T::kCD, 0.0f);
+    return tags;
+  }
+  std::array<char, kLongestKnown> buffer;
+  const std::span<const Emission> known = token.size() <= kLongestKnown
+                                              ? model_.emissions(lower(token, &buffer))
+                                              : std::span<const Emission>();
+  // The likeliest first, so that those cut off are the least likely.
+  std::array<Emission, 16> sorted;
+  size_t n = 0;
+  for (const Emission& e : known) {
+    // A damaged compiled model may hold a tag outside the set.
+    if (n < sorted.size() && static_cast<int>(e.tag) < kPennTags) sorted[n++] = e;
+  }
+  if (n == 0) return unknown_word_tags(token, sentence_start);
+  std::sort(sorted.begin(), sorted.begin() + n,
+            [](const Emission& a, const Emission& b) { return a.log_p > b.log_p; });
+  // A tag far less likely for the word than its likeliest is never chosen
+  // in practice: leaving it out keeps the search short.
+  for (size_t i = 0; i < n && sorted[i].log_p >= sorted[0].log_p - kBeam; ++i) {
+    tags.add(sorted[i].tag, sorted[i].log_p);
+  }
+  if (is_upper(token[0]) && !sentence_start && !all_capitals(token)) {
+    // A capital inside a sentence makes a name about as likely as the
+    // word's likeliest tag: the lexicon was drawn from text in both cases.
+    // A known word in capitals only is a heading's or stressed, no name.
+    const float name = sorted[0].log_p - kNameMargin;
+    auto own = std::find_if(tags.tags.begin(), tags.tags.begin() + tags.size,
+                            [](const Emission& e) { return e.tag == T::kNNP; });
+    if (own != tags.tags.begin() + tags.size) {
+      own->log_p = std::max(own->log_p, name);
+    } else if (tags.size < TagChoices::kMost) {
+      tags.add(T::kNNP, name);
+    } else {
+      tags.tags[TagChoices::kMost - 1] = {T::kNNP, name};
+    }
+  }
+  return tags;
+}
+
+void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTag>* tags) {
+  const size_t n = tokens.size();
+  tags->assign(n, T::kPunc);
+  if (n == 0) return;
+  // Two punctuation marks stand before the sentence: positions 0 and 1.
+  choices_.resize(n + 2);
+  choices_[0] = choices_[1] = TagChoices();
+  choices_[0].add(T::kPunc, 0.0f);
+  choices_[1].add(T::kPunc, 0.0f);
+  bool start = true;
+  capitalised_.assign(n + 1, false);
+  for (size_t i = 0; i < n; ++i) {
+    const std::string_view t = tokens[i];
+    choices_[i + 2] = candidates(t, start);
+    capitalised_[i] = !start && !t.empty() && is_upper(t[0]) && !all_capitals(t);
+    if (!t.empty() && (is_letter(t[0]) || is_digit(t[0]))) {
+      start = false;
+    } else if (t == "." || t == "?" || t == "!" || t == ":") {
+      start = true;
+    }
+  }
+  // Capitalised words side by side inside a sentence ("the Free Software
+  // Foundation") are a name's more surely than one alone.
+  for (size_t i = 0; i < n; ++i) {
+    if (!capitalised_[i] || !((i > 0 && capitalised_[i - 1]) || capitalised_[i + 1])) continue;
+    for (size_t c = 0; c < choices_[i + 2].size; ++c) {
+      Emission& e = choices_[i + 2].tags[c];
+      if (is_proper_noun(e.tag)) e.log_p += kNameRunBonus;
+    }
+  }
+  constexpr size_t K = TagChoices::kMost;
+  constexpr float kNone = -std::numeric_limits<float>::infinity();
+  score_.assign((n + 2) * K * K, kNone);
+  from_.assign((n + 2) * K * K, 0);
+  score_[(1 * K + 0) * K + 0] = 0.0f;
+  for (size_t i = 2; i < n + 2; ++i) {
+    const TagChoices& zs = choices_[i - 2];
+    const TagChoices& as = choices_[i - 1];
+    const TagChoices& bs = choices_[i];
+    for (size_t a = 0; a < as.size; ++a) {
+      for (size_t b = 0; b < bs.size; ++b) {
+        float best = kNone;
+        uint8_t best_z = 0;
+        for (size_t z = 0; z < zs.size; ++z) {
+          const float prev = score_[((i - 1) * K + z) * K + a];
+          if (prev == kNone) continue;
+          const float s = prev + model_.transition(zs.tags[z].tag, as.tags[a].tag, bs.tags[b].tag);
+          if (s > best) {
+            best = s;
+            best_z = static_cast<uint8_t>(z);
+          }
+        }
+        if (best == kNone) continue;
+        score_[(i * K + a) * K + b] = best + bs.tags[b].log_p;
+        from_[(i * K + a) * K + b] = best_z;
+      }
+    }
+  }
+  size_t a = 0, b = 0;
+  for (size_t x = 0; x < choices_[n].size; ++x) {
+    for (size_t y = 0; y < choices_[n + 1].size; ++y) {
+      if (score_[((n + 1) * K + x) * K + y] > score_[((n + 1) * K + a) * K + b]) {
+        a = x;
+        b = y;
+      }
+    }
+  }
+  for (size_t i = n + 1; i >= 2; --i) {
+    (*tags)[i - 2] = choices_[i].tags[b].tag;
+    const size_t z = from_[(i * K + a) * K + b];
+    b = a;
+    a = z;
+  }
+}
+
+}  // namespace kvt

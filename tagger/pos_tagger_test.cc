@@ -1,0 +1,123 @@
+#include "tagger/pos_tagger.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kvt {
+namespace {
+
+// The tokens of a sentence: words, numbers and punctuation marks.
+std::vector<std::string> tokens_of(const std::string& sentence) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < sentence.size();) {
+    const unsigned char c = static_cast<unsigned char>(sentence[i]);
+    if (c == ' ') {
+      ++i;
+    } else if (std::isalnum(c)) {
+      size_t j = i;
+      while (j < sentence.size() && std::isalnum(static_cast<unsigned char>(sentence[j]))) ++j;
+      out.push_back(sentence.substr(i, j - i));
+      i = j;
+    } else {
+      out.push_back(sentence.substr(i, 1));
+      ++i;
+    }
+  }
+  return out;
+}
+
+class PosTaggerTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    model_ = new PosModel();
+    load_ = PosModel::load(std::string(kPoslexFolder), model_);
+  }
+  static void TearDownTestSuite() { delete model_; }
+  // The tag of word in sentence (its first occurrence).
+  static PennTag tag_of(const std::string& sentence, const std::string& word) {
+    const std::vector<std::string> tokens = tokens_of(sentence);
+    const std::vector<std::string_view> views(tokens.begin(), tokens.end());
+    std::vector<PennTag> tags;
+    PosTagger(*model_).tag(views, &tags);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i] == word) return tags[i];
+    }
+    ADD_FAILURE() << word << " is not in " << sentence;
+    return PennTag::kPunc;
+  }
+  static PosModel* model_;
+  static Status load_;
+};
+PosModel* PosTaggerTest::model_ = nullptr;
+Status PosTaggerTest::load_;
+
+TEST_F(PosTaggerTest, TheTagOfAnAmbiguousWordFollowsItsSentence) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  struct Case {
+    const char* sentence;
+    const char* word;
+    PennTag tag;
+  };
+  const Case cases[] = {
+      {"He left the house early .", "left", PennTag::kVBD},
+      {"She raised her left hand .", "left", PennTag::kJJ},
+      {"He found a job in the city .", "found", PennTag::kVBD},
+      {"The keys were found under the bed .", "found", PennTag::kVBN},
+      {"Please lay the book on the table .", "lay", PennTag::kVB},
+      {"She lay on the bed all day .", "lay", PennTag::kVBD},
+      {"I read a good book yesterday .", "book", PennTag::kNN},
+      {"You should book a room now .", "book", PennTag::kVB},
+      {"We run the tests every night .", "run", PennTag::kVBP},
+      {"The run took an hour .", "run", PennTag::kNN},
+      {"He felt tired after the trip .", "felt", PennTag::kVBD},
+      {"The old man spoke slowly .", "spoke", PennTag::kVBD},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
+  }
+}
+
+TEST_F(PosTaggerTest, ACapitalisedWordInsideASentenceIsAName) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  EXPECT_EQ(tag_of("We met Mr Shepherd in the garden .", "Shepherd"), PennTag::kNNP);
+  EXPECT_EQ(tag_of("Then Mrs Clay came in .", "Clay"), PennTag::kNNP);
+  EXPECT_EQ(tag_of("The shepherd kept his sheep .", "shepherd"), PennTag::kNN);
+  // Capitalised words side by side make a name together.
+  EXPECT_EQ(tag_of("It was written by the Free Software Foundation .", "Free"), PennTag::kNNP);
+  // A known word in capitals only is no name; an unknown one is.
+  EXPECT_EQ(tag_of("THE PROGRAM IS PROVIDED WITHOUT WARRANTY .", "PROGRAM"), PennTag::kNN);
+  EXPECT_EQ(tag_of("It runs on the GNU system .", "GNU"), PennTag::kNNP);
+}
+
+TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
+  struct Case {
+    const char* word;
+    bool sentence_start;
+    PennTag first;
+  };
+  const Case cases[] = {
+      {"frobnicating", false, PennTag::kVBG}, {"frobnicated", false, PennTag::kVBN},
+      {"frobnicately", false, PennTag::kRB},  {"frobnication", false, PennTag::kNN},
+      {"frobnicous", false, PennTag::kJJ},    {"frobs", false, PennTag::kNNS},
+      {"Frobozz", false, PennTag::kNNP},      {"Frobozzes", false, PennTag::kNNPS},
+      {"Frobozz", true, PennTag::kNN},        {"x86", false, PennTag::kNN},
+      {"frob", false, PennTag::kNN},
+  };
+  for (const Case& c : cases) {
+    const TagChoices tags = unknown_word_tags(c.word, c.sentence_start);
+    ASSERT_GT(tags.size, 0u);
+    EXPECT_EQ(penn_name(tags.tags[0].tag), penn_name(c.first)) << c.word;
+  }
+}
+
+TEST(PosTagger, AnEmptySentenceHasNoTags) {
+  PosModel model;
+  std::vector<PennTag> tags = {PennTag::kNN};
+  PosTagger(model).tag({}, &tags);
+  EXPECT_TRUE(tags.empty());
+}
+
+}  // namespace
+}  // namespace kvt
