@@ -70,12 +70,22 @@ tidy_leg() {
 logs=$(mktemp -d "${TMPDIR:-/tmp}/kvt-test.XXXXXX")
 legs=(normal sanitizers portable tidy)
 declare -A pids
+# leg_summary NAME: the leg's wall-clock time and the processor time (user +
+# system) of everything it ran, from bash's `times`, which counts the children
+# of the shell it runs in (so not in a pipe or $(...)).
+leg_summary() {
+  times >"$logs/$1.times"
+  awk -v leg="$1" -v wall="$SECONDS" 'NR == 2 {
+    split($1, u, /[ms]/); split($2, s, /[ms]/)
+    printf "-- %s: %d s, %.0f processor-s\n", leg, wall, u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$logs/$1.times"
+}
 start_leg() {  # start_leg NAME FUNCTION: FUNCTION in the background, its output in $logs/NAME
   (
     set -e
     SECONDS=0
     "$2"
-    echo "-- $1: ${SECONDS} s"
+    leg_summary "$1"
   ) >"$logs/$1" 2>&1 &
   pids[$1]=$!
 }
@@ -92,6 +102,7 @@ for leg in "${legs[@]}"; do
   echo "== $leg =="
   cat "$logs/$leg"
 done
+leg_summary all
 rm -rf "$logs"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}"
