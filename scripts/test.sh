@@ -7,7 +7,7 @@
 #               test, and beside them each fuzz target for a few seconds
 #   portable    the byte kernels' portable twins (build-portable/): the tests
 #               of the kernels and of the converter
-#   tidy        clang-tidy over the project's sources (scripts/tidy.sh), at a
+#   tidy        clang-tidy over the project's sources, not the tests' (scripts/tidy.sh), at a
 #               lower priority than the builds: it fills the cores they leave
 # Exits non-zero when any leg failed.
 set -euo pipefail
@@ -61,9 +61,10 @@ portable_leg() {
   build-portable/tests/converter_test --gtest_brief=1
 }
 
-# Its own configured folder (clang's flags, nothing built), so it need not wait for a build.
+# Its own configured folder (clang's flags, nothing built), so it need not wait
+# for a build; not a unity build, since clang-tidy reads each source on its own.
 tidy_leg() {
-  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja >/dev/null
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja -DKVT_UNITY=OFF >/dev/null
   nice -n 10 scripts/tidy.sh build-tidy
 }
 
