@@ -3,11 +3,12 @@
 # parallel, with the compile commands of BUILD_DIR (a configured build; CMake
 # writes its compile_commands.json). Reports only the project's own files and
 # headers, and exits non-zero on any finding.
-# The sources are those of the programs and their libraries. The test
-# binaries' sources (their targets end in _test) and those of tests/ are left
-# out: the compilers' warnings as errors check them, and clang-tidy over them
-# would take half as long again. The headers they include from the code's
-# folders are checked through the sources that include them too.
+# The sources are those of the programs and their libraries (common/,
+# converter/, indexer/, view/, importer/). The test binaries' sources (their
+# targets end in _test) and tests/ are left out: the compilers' warnings as
+# errors check them, and clang-tidy over them would take half as long again.
+# The headers of the code's folders are checked through the sources that
+# include them.
 # BUILD_DIR must not be a unity build (-DKVT_UNITY=OFF): clang-tidy reads
 # each source on its own.
 #   scripts/tidy.sh BUILD_DIR [JOBS]
@@ -22,6 +23,7 @@ tidy=$(command -v clang-tidy-14 || command -v clang-tidy) || {
 }
 db=$build/compile_commands.json
 [ -f "$db" ] || { echo "scripts/tidy.sh: $db is missing: configure $build first" >&2; exit 2; }
-python3 "$root/scripts/tidy_sources.py" "$db" "$root" |
+sources=$(python3 "$root/scripts/tidy_sources.py" "$db" "$root")
+printf '%s\n' "$sources" |
   xargs -P "$jobs" -n 2 "$tidy" -p "$build" --quiet \
     --header-filter="^$root/(common|converter|indexer|view|importer|tests|bench|fuzz)/"
