@@ -9,7 +9,7 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config libgtest-dev libncurses-dev zlib1g-dev libxxhash-dev libuchardet-dev)
 test=("${build[@]}" tmux python3 clang-format parallel rsync slurm-wlm munge chromium chromium-driver python3-selenium
   fonts-ipafont-gothic time dpkg-dev file man-db groff-base
-  clang-14 libclang-rt-14-dev clang-tidy-14 locales e2fsprogs
+  clang-14 libclang-rt-14-dev clang-tidy-14 lld-14 locales e2fsprogs
   dict-freedict-eng-jpn dict-freedict-jpn-eng edict wordnet-base wamerican festlex-poslex)
 data=("${build[@]}" dict-freedict-eng-jpn dict-freedict-jpn-eng edict wordnet-base wamerican festlex-poslex)
 

@@ -7,7 +7,7 @@
 #               test, and beside them each fuzz target for a few seconds
 #   portable    the byte kernels' portable twins (build-portable/): the tests
 #               of the kernels and of the converter
-#   tidy        clang-tidy over the project's sources (scripts/tidy.sh), at a
+#   tidy        clang-tidy over the project's sources, not the tests' (scripts/tidy.sh), at a
 #               lower priority than the builds: it fills the cores they leave
 # Exits non-zero when any leg failed.
 set -euo pipefail
@@ -61,21 +61,32 @@ portable_leg() {
   build-portable/tests/converter_test --gtest_brief=1
 }
 
-# Its own configured folder (clang's flags, nothing built), so it need not wait for a build.
+# Its own configured folder (clang's flags, nothing built), so it need not wait
+# for a build; not a unity build, since clang-tidy reads each source on its own.
 tidy_leg() {
-  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja >/dev/null
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja -DKVT_UNITY=OFF >/dev/null
   nice -n 10 scripts/tidy.sh build-tidy
 }
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/kvt-test.XXXXXX")
 legs=(normal sanitizers portable tidy)
 declare -A pids
+# leg_summary NAME: the leg's wall-clock time and the processor time (user +
+# system) of everything it ran, from bash's `times`, which counts the children
+# of the shell it runs in (so not in a pipe or $(...)).
+leg_summary() {
+  times >"$logs/$1.times"
+  awk -v leg="$1" -v wall="$SECONDS" 'NR == 2 {
+    split($1, u, /[ms]/); split($2, s, /[ms]/)
+    printf "-- %s: %d s, %.0f processor-s\n", leg, wall, u[1] * 60 + u[2] + s[1] * 60 + s[2] }' \
+    "$logs/$1.times"
+}
 start_leg() {  # start_leg NAME FUNCTION: FUNCTION in the background, its output in $logs/NAME
   (
     set -e
     SECONDS=0
     "$2"
-    echo "-- $1: ${SECONDS} s"
+    leg_summary "$1"
   ) >"$logs/$1" 2>&1 &
   pids[$1]=$!
 }
@@ -92,6 +103,7 @@ for leg in "${legs[@]}"; do
   echo "== $leg =="
   cat "$logs/$leg"
 done
+leg_summary all
 rm -rf "$logs"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "failed: ${failed[*]}"

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (the checks of .clang-tidy) over every source file of the
-# project, in parallel, with the compile commands of BUILD_DIR (a configured
-# build; CMake writes its compile_commands.json). Reports only the project's
-# own files and headers, and exits non-zero on any finding.
+# Runs clang-tidy (the checks of .clang-tidy) over the project's sources, in
+# parallel, with the compile commands of BUILD_DIR (a configured build; CMake
+# writes its compile_commands.json). Reports only the project's own files and
+# headers, and exits non-zero on any finding.
+# The sources are those of the programs and their libraries (common/,
+# converter/, indexer/, view/, importer/). The test binaries' sources (their
+# targets end in _test) and tests/ are left out: the compilers' warnings as
+# errors check them, and clang-tidy over them would take half as long again.
+# The headers of the code's folders are checked through the sources that
+# include them.
+# BUILD_DIR must not be a unity build (-DKVT_UNITY=OFF): clang-tidy reads
+# each source on its own.
 #   scripts/tidy.sh BUILD_DIR [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +23,7 @@ tidy=$(command -v clang-tidy-14 || command -v clang-tidy) || {
 }
 db=$build/compile_commands.json
 [ -f "$db" ] || { echo "scripts/tidy.sh: $db is missing: configure $build first" >&2; exit 2; }
-python3 -c 'import json, sys; print("\n".join(sorted({e["file"] for e in json.load(open(sys.argv[1]))})))' "$db" |
+sources=$(python3 "$root/scripts/tidy_sources.py" "$db" "$root")
+printf '%s\n' "$sources" |
   xargs -P "$jobs" -n 2 "$tidy" -p "$build" --quiet \
     --header-filter="^$root/(common|converter|indexer|view|importer|exporter|tests|bench|fuzz)/"
