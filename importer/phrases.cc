@@ -52,7 +52,7 @@ constexpr FunctionWord kOwnPhrases[] = {
 };
 
 // The function words of English, in alphabetical order.
-constexpr std::array<std::string_view, 72> kFunctionWords = {
+constexpr std::array<std::string_view, 72> kEnglishFunctionWords = {
     "a",     "about",  "after", "all",   "an",    "and",  "any", "are",   "as",   "at",   "be",
     "been",  "but",    "by",    "can",   "could", "did",  "do",  "does",  "for",  "from", "had",
     "has",   "have",   "he",    "her",   "him",   "his",  "i",   "if",    "in",   "into", "is",
@@ -62,7 +62,7 @@ constexpr std::array<std::string_view, 72> kFunctionWords = {
     "which", "who",    "will",  "with",  "would", "you"};
 
 bool is_function_word(std::string_view word) {
-  return std::binary_search(kFunctionWords.begin(), kFunctionWords.end(), word);
+  return std::binary_search(kEnglishFunctionWords.begin(), kEnglishFunctionWords.end(), word);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 // Writes what it is handed as text: a word as word[rendering], or word[-]
 // without one, a line end as "\n".
-class Recorder : public GlossWriter {
+class SenseRecorder : public GlossWriter {
  public:
   void other(std::string_view bytes) override { out += bytes; }
   void word(std::string_view word, const std::string_view* rendering) override {
@@ -83,7 +83,7 @@ class SenseChooserTest : public testing::Test {
   static std::string through(const std::string& text, const std::vector<std::string>& lines) {
     const std::string raw = dictionary_of(lines);
     const LookupTable table(raw, build_index(raw));
-    Recorder out;
+    SenseRecorder out;
     SenseChooser chooser(&out, table, *model_);
     for (size_t i = 0; i < text.size();) {
       const char c = text[i];
