@@ -220,7 +220,8 @@ int run(int argc, char** argv) {
       if (no_dictionary) clear_dictionary_lines(video, con);
       no_dictionary = false;
       return look_up_word(video, con, word,
-                          LogPlace{shown_name, static_cast<uint64_t>(place.line), place.sentence})
+                          LogPlace{shown_name, static_cast<uint64_t>(place.line), place.sentence},
+                          WordContext{place.phrases, place.reading})
           .written;
     };
     sources.read_known = [](KnownWords* known) {
