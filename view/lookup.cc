@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include "common/dictionary.h"
@@ -352,6 +353,13 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
       d.prompt(str);
     }
   };
+  // The phrase's line goes once the user has answered, whatever the answer.
+  struct PhraseLineOff {
+    std::function<void()> erase;
+    ~PhraseLineOff() { erase(); }
+  } const phrase_line_off{[&] {
+    if (phrase) d.erase(third_row(), kNormalAttr);
+  }};
   const Video::Layer layer(video, [&](const Screen&) {
     const uint8_t attr = con.attr();
     paint();
