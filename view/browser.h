@@ -3,11 +3,13 @@
 // under the cursor to the word look-up, with the phrases of the text that
 // hold it. On p it selects the word under the cursor and the next one, and
 // each p one more, up to a phrase's most words: Enter hands the selected
-// words to the look-up as one phrase, Esc or any other key forgets them. On r each shown line takes
-// two rows, the line and its gloss line under it (view/gloss_line.h), and the page holds half as
-// many lines; r again gives each line one row. Beyond that it finds its way in the text (the first
-// and the last page, a line by its number, a search), marks the words that the dictionary lacks and
-// lays the screen out again when the terminal changes its size.
+// words to the look-up as one phrase, Esc or any other key forgets them. On
+// r each shown line takes two rows, the line and its gloss line under it
+// (view/gloss_line.h), and the page holds half as many lines; r again gives
+// each line one row. Beyond that it finds its way in the text (the first and
+// the last page, a line by its number, a search), marks the words that the
+// dictionary lacks and lays the screen out again when the terminal changes
+// its size.
 #pragma once
 
 #include <functional>
