@@ -6,10 +6,12 @@
 #include <unordered_map>
 
 #include "common/console.h"
+#include "common/dictionary.h"
 #include "common/log_sentence.h"
 #include "common/sjis.h"
 #include "view/console/frame.h"
 #include "view/console/row_output.h"
+#include "view/phrase_run.h"
 
 namespace kvt {
 namespace {
@@ -19,6 +21,8 @@ constexpr uint8_t kTextAttr = kNormalAttr;
 constexpr uint8_t kUnknownAttr = make_attr(Colour::kCyan, Colour::kBlack);
 // The text that a search found.
 constexpr uint8_t kMatchAttr = make_attr(Colour::kBlack, Colour::kYellow);
+// The words selected as a phrase.
+constexpr uint8_t kPhraseAttr = make_attr(Colour::kBlack, Colour::kCyan);
 // The glosses under their words while the gloss line is on.
 constexpr uint8_t kGlossAttr = make_attr(Colour::kGreen, Colour::kBlack);
 // Prompts and messages on the bottom row.
@@ -55,6 +59,12 @@ constexpr std::string_view kCounting =
 constexpr std::string_view kToLine = "-\x8ds\x82\xd6";
 // "未登録"
 constexpr std::string_view kUnknownLabel = "\x96\xa2\x93o\x98^";
+// The bottom row while words are selected as a phrase: " 句: " before them,
+// "  p-次の語 Enter-引く Esc-やめる" behind them.
+constexpr std::string_view kPhraseLabel = " \x8b\xe5: ";
+constexpr std::string_view kPhraseKeys =
+    "  p-\x8e\x9f\x82\xcc\x8c\xea Enter-\x88\xf8\x82\xad Esc-\x82\xe2\x82\xdf\x82\xe9";
+constexpr char kEscape = 0x1B;
 
 // The keys of the bottom row: what the viewer offers beyond the keys of the
 // key help row above it.
@@ -216,11 +226,23 @@ class Browser {
   void left();
   void right();
   void look_up();
+  // Hands word, standing at place, to the look-up and shows the text again.
+  void look_up_as(std::string word, WordPlace place);
   // The sentence around word w of line i (sentence_around).
   std::string sentence(long long i, const EnglishWord& w);
   // The whole word under the cursor, as look_up() takes it; empty when none.
-  // *under, when given, is where it stands in its line.
-  std::string word_under_cursor(std::optional<EnglishWord>* under = nullptr);
+  std::string word_under_cursor();
+  // The place among the words of the cursor's line of the word under the
+  // cursor, if any.
+  std::optional<size_t> word_index_under_cursor();
+  // The run of joinable words around word k of line i (word_run).
+  WordRun run_around(long long i, size_t k);
+
+  // The selection of a phrase word by word: false when k is no key of it
+  // and leaves the selection, which any such key forgets.
+  bool select_phrase(const Key& k);
+  void show_selection();
+  void end_selection();
 
   // The keys beyond them; false when k is none of them.
   bool more(const Key& k);
@@ -270,6 +292,13 @@ class Browser {
   KnownWords known_;
   KnownWordList reader_;  // the words the reader knows, read with known_
   std::optional<UnknownCount> unknown_;
+
+  // The words selected as a phrase: count words of run from its cursor word.
+  struct Selection {
+    WordRun run;
+    size_t count = 0;
+  };
+  std::optional<Selection> selection_;
 
   bool glossing_ = false;  // each shown line has its gloss line under it
   std::unordered_map<long long, GlossedLine> glossed_;
@@ -336,6 +365,12 @@ void Browser::draw(long long i, int row) {
     }
   }
   if (match_.line == i) mark(match_.at, match_.length, kMatchAttr);
+  if (selection_) {
+    const std::vector<RunWord>& w = selection_->run.words;
+    for (size_t n = selection_->run.cursor; n < selection_->run.cursor + selection_->count; ++n) {
+      if (w[n].line == i) mark(w[n].at, w[n].length, kPhraseAttr);
+    }
+  }
 }
 
 long long Browser::cursor_at() {
@@ -616,32 +651,31 @@ void Browser::right() {
 
 // The whole word under the cursor, from its first letter (which the left
 // edge may hide) to its last (which the right edge may hide), as the text
-// line holds it.
-std::string Browser::word_under_cursor(std::optional<EnglishWord>* under) {
-  std::string word;
-  if (!exists(cursor_line())) return word;
-  const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(cursor_line()));
-  const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
-  const long long at = cursor_at();
-  if (at < 0 || static_cast<size_t>(at) >= line.size()) return word;
-  // A glued word is looked up by its rest, as the converter's other formats
-  // take it.
-  for (const EnglishWord& w : words) {
-    if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length) {
-      word.assign(line.substr(w.at, std::min(w.length, kMaxWord)));
-      if (under) *under = w;
-    }
-  }
-  return word;
+// line holds it. A glued word is taken by its rest, as the converter's other
+// formats take it.
+std::string Browser::word_under_cursor() {
+  const std::optional<size_t> k = word_index_under_cursor();
+  if (!k) return std::string();
+  const auto i = static_cast<size_t>(cursor_line());
+  const EnglishWord w = text_.words(i)[*k];
+  return std::string(text_.line(i).substr(w.at, std::min(w.length, kMaxWord)));
 }
 
 void Browser::look_up() {
+  const std::string word = word_under_cursor();
+  WordPlace place{cursor_line() + 1, {}, {}, {}};
+  if (const std::optional<size_t> k = word_index_under_cursor()) {
+    const EnglishWord w = text_.words(static_cast<size_t>(cursor_line()))[*k];
+    place.sentence = sentence(cursor_line(), w);
+    place.phrases = covering_phrases(run_around(cursor_line(), *k));
+    if (sources_.reading_of) place.reading = sources_.reading_of(word, place.sentence);
+  }
+  look_up_as(word, std::move(place));
+}
+
+void Browser::look_up_as(std::string word, WordPlace place) {
   help_ = Help::kLookUp;
   lookup_help(video_, con_);
-  std::optional<EnglishWord> under;
-  std::string word = word_under_cursor(&under);
-  WordPlace place{cursor_line() + 1, {}};
-  if (under) place.sentence = sentence(cursor_line(), *under);
   video_.go_xy(cursor_x_, cursor_y_);
   const bool written = sources_.look_up_word(&word, place);
   help_ = Help::kNormal;
@@ -654,6 +688,73 @@ void Browser::look_up() {
   }
   video_.go_xy(cursor_x_, cursor_y_);
   video_.cursoron();
+}
+
+std::optional<size_t> Browser::word_index_under_cursor() {
+  if (!exists(cursor_line())) return std::nullopt;
+  const long long at = cursor_at();
+  const std::vector<EnglishWord> words = text_.words(static_cast<size_t>(cursor_line()));
+  const std::string_view line = text_.line(static_cast<size_t>(cursor_line()));
+  if (at < 0 || static_cast<size_t>(at) >= line.size()) return std::nullopt;
+  std::optional<size_t> under;
+  for (size_t k = 0; k < words.size(); ++k) {
+    const EnglishWord& w = words[k];
+    if (w.at <= static_cast<size_t>(at) && static_cast<size_t>(at) < w.at + w.length) under = k;
+  }
+  return under;
+}
+
+WordRun Browser::run_around(long long i, size_t k) {
+  const WordedLineAt line_at = [this](long long n) -> std::optional<WordedLine> {
+    if (!exists(n)) return std::nullopt;
+    const auto at = static_cast<size_t>(n);
+    std::vector<EnglishWord> words = text_.words(at);
+    return WordedLine{std::string(text_.line(at)), std::move(words)};
+  };
+  return word_run(line_at, i, k);
+}
+
+bool Browser::select_phrase(const Key& k) {
+  const bool extend = k.typed && k.dos == "p";
+  if (!selection_) {
+    if (!extend) return false;
+    if (const std::optional<size_t> under = word_index_under_cursor()) {
+      selection_ = Selection{run_around(cursor_line(), *under), 1};
+      if (selection_->run.cursor + 1 < selection_->run.words.size()) selection_->count = 2;
+      show_selection();
+    }
+    return true;
+  }
+  if (extend) {
+    const Selection& sel = *selection_;
+    if (sel.count < kLongestPhrase && sel.run.cursor + sel.count < sel.run.words.size())
+      ++selection_->count;
+    show_selection();
+    return true;
+  }
+  const Selection sel = *selection_;
+  end_selection();
+  if (k.dos == "\r" && !k.typed) {
+    const RunWord& first = sel.run.words[sel.run.cursor];
+    const std::string phrase = sel.run.joined(sel.run.cursor, sel.count);
+    WordPlace place{
+        first.line + 1, sentence(first.line, EnglishWord{first.at, first.length, false}), {}, {}};
+    look_up_as(phrase, std::move(place));
+    return true;
+  }
+  return !k.typed && k.dos == std::string(1, kEscape);
+}
+
+void Browser::show_selection() {
+  draw_window();
+  const Selection& sel = *selection_;
+  message(std::string(kPhraseLabel) + sel.run.joined(sel.run.cursor, sel.count) +
+          std::string(kPhraseKeys));
+}
+
+void Browser::end_selection() {
+  selection_.reset();
+  draw_window();
 }
 
 std::string Browser::sentence(long long i, const EnglishWord& w) {
@@ -942,7 +1043,7 @@ void Browser::run() {
       bottom_ = Bottom::kKeys;
       bottom_row();
     }
-    if (more(k)) continue;
+    if (select_phrase(k) || more(k)) continue;
     // The keys that have a key code act byte by byte, as the keyboard's stream
     // delivered them: a special key's scan code, or a typed capital.
     for (const char b : k.dos) {

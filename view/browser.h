@@ -1,15 +1,22 @@
 // The text browser: shows the text in the text window, moves the cursor,
 // scrolls, pages and shifts the text sideways, and on Enter hands the word
-// under the cursor to the word look-up. On r each shown line takes two rows,
-// the line and its gloss line under it (view/gloss_line.h), and the page
-// holds half as many lines; r again gives each line one row. Beyond that it finds its way in the
-// text (the first and the last page, a line by its number, a search), marks
-// the words that the dictionary lacks and lays the screen out again when the
-// terminal changes its size.
+// under the cursor to the word look-up, with the phrases of the text that
+// hold it. On p it selects the word under the cursor and the next one, and
+// each p one more, up to a phrase's most words: Enter hands the selected
+// words to the look-up as one phrase, Esc or any other key forgets them. On
+// r each shown line takes two rows, the line and its gloss line under it
+// (view/gloss_line.h), and the page holds half as many lines; r again gives
+// each line one row. Beyond that it finds its way in the text (the first and
+// the last page, a line by its number, a search), marks the words that the
+// dictionary lacks and lays the screen out again when the terminal changes
+// its size.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "view/console/screen_console.h"
 #include "view/console/video.h"
@@ -24,7 +31,17 @@ namespace kvt {
 struct WordPlace {
   long long line = 0;
   std::string sentence;
+  // The phrases of the text that hold the word (covering_phrases), longest
+  // first; none for a phrase that is looked up as one entry.
+  std::vector<std::string> phrases;
+  // The word's reading in its sentence (ReadingOf), when known.
+  std::optional<char> reading;
 };
+
+// The part-of-speech letter (as on the word's sense lines, word/T) of word
+// read in sentence, or nullopt when that is not known.
+using ReadingOf =
+    std::function<std::optional<char>(std::string_view word, const std::string& sentence)>;
 
 // What Enter does with the word under the cursor (all its letters, perhaps
 // none) standing at place; it may change the word, move and hide the cursor
@@ -58,6 +75,9 @@ struct BrowseSources {
   // shows (KnownWords::gloss), and the words of read_reader's list.
   GlossOf gloss_of;
   ReaderKnows reader_knows;
+  // The reading in context of the word that Enter looks up; none set: no
+  // reading is known.
+  ReadingOf reading_of;
 };
 
 // Shows the text in the text window and follows the keys until F1; the screen

@@ -52,6 +52,7 @@ struct Session {
       known->take(raw, build_index(raw));
     };
     sources.reader_knows = reader_knows;
+    sources.reading_of = reading_of;
     browse(f.video, con, t, sources);
   }
   // The text of row y up to its newline, blanks behind it dropped.
@@ -67,6 +68,7 @@ struct Session {
   LineStore lines;
   std::vector<std::string> entries;  // the dictionary's
   ReaderKnows reader_knows;
+  ReadingOf reading_of;
   std::vector<std::string> words;
   std::vector<WordPlace> places;
 };
@@ -188,6 +190,83 @@ TEST(BrowserWordTest, EnterTakesTheWholeWordUnderTheCursor) {
     s.run(c.text, c.keys);
     EXPECT_EQ(s.words, (std::vector<std::string>{c.word})) << c.name;
   }
+}
+
+TEST(BrowserPhraseTest, EnterHandsOnThePhrasesAndPSelectsOne) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string keys;
+    std::string word;
+    std::vector<std::string> phrases;
+    long long line;
+  } const cases[] = {
+      {"the phrases around the word",
+       "he gave up\n",
+       repeat(kRight, 4) + kEnter,
+       "gave",
+       {"he gave up", "he gave", "gave up"},
+       1},
+      {"across a line end", "gave\nup\n", kDown + kEnter, "up", {"gave up"}, 2},
+      {"p selects the next word too",
+       "so gave up now\n",
+       repeat(kRight, 4) + "p" + kEnter,
+       "gave up",
+       {},
+       1},
+      {"each p one more",
+       "so gave up now\n",
+       repeat(kRight, 4) + "ppp" + kEnter,
+       "gave up now",
+       {},
+       1},
+      {"no further than the words join", "gave up, now\n", "pppp" + kEnter, "gave up", {}, 1},
+      {"into the next line", "we gave\nup\n", repeat(kRight, 3) + "p" + kEnter, "gave up", {}, 1},
+      {"a move forgets it and moves",
+       "gave up\n",
+       "p" + repeat(kRight, 5) + kEnter,
+       "up",
+       {"gave up"},
+       1},
+      {"p on no word selects nothing", " gave up\n", "p" + kEnter, "", {}, 1},
+  };
+  for (const Case& c : cases) {
+    Session session;
+    session.run(c.text, c.keys);
+    ASSERT_EQ(session.words.size(), 1u) << c.what;
+    EXPECT_EQ(session.words[0], c.word) << c.what;
+    EXPECT_EQ(session.places[0].phrases, c.phrases) << c.what;
+    EXPECT_EQ(session.places[0].line, c.line) << c.what;
+    EXPECT_EQ(session.shown(2), c.text.substr(0, c.text.find('\n'))) << c.what << ": no mark left";
+  }
+}
+
+TEST_F(BrowserTest, TheSelectionIsMarkedAndNamedOnTheBottomRow) {
+  const uint8_t marked = make_attr(Colour::kBlack, Colour::kCyan);
+  lines.load("so gave up now\n");
+  f.device.type(repeat(kRight, 3) + "pp");
+  f.device.type_after(
+      [&] {
+        const Screen& s = f.video.screen();
+        EXPECT_EQ(s.at(3, 2).attr, marked);
+        EXPECT_EQ(s.at(13, 2).attr, marked);
+        EXPECT_NE(s.at(2, 2).attr, marked);
+        EXPECT_NE(s.at(7, 2).attr, marked);  // the blank between two words
+        EXPECT_EQ(f.row(24, 0, 16), " \x8b\xe5: gave up now");
+      },
+      kF1);
+  browse_loaded();
+}
+
+TEST_F(BrowserTest, TheReadingInContextGoesWithTheWord) {
+  reading_of = [](std::string_view word, const std::string& sentence) -> std::optional<char> {
+    if (word == "Run" && sentence == "Run home.") return 'v';
+    return std::nullopt;
+  };
+  run("Run home.\n", kEnter + repeat(kRight, 4) + kEnter);
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[0].reading, 'v');
+  EXPECT_EQ(places[1].reading, std::nullopt);
 }
 
 TEST(BrowserFindTest, MoreKeysFindTheirWay) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 
 #include "common/base_forms.h"
@@ -15,6 +16,8 @@
 #include "common/sjis.h"
 #include "common/status.h"
 #include "common/unique_fd.h"
+#include "importer/import_record.h"
+#include "view/candidates.h"
 #include "view/console/frame.h"
 #include "view/failure.h"
 #include "view/lookup_log.h"
@@ -91,6 +94,18 @@ std::string_view fit(std::string_view text, size_t max) {
   return text.substr(0, n);
 }
 
+// How many of candidates, numbered from 1, fit whole on a row of cols
+// columns, clear of its last cell.
+size_t numbered_fit(const std::vector<std::string>& candidates, int cols) {
+  size_t used = 0;
+  size_t n = 0;
+  for (; n < candidates.size(); ++n) {
+    used += 4 + candidates[n].size();  // " 1 " and the blank behind
+    if (used > static_cast<size_t>(cols - 1)) break;
+  }
+  return n;
+}
+
 class Dialogue {
  public:
   Dialogue(Video& video, ScreenConsole& con) : video_(video), con_(con) {}
@@ -145,6 +160,15 @@ class Dialogue {
       if (k == kF6) return false;
     }
   }
+  // The candidates at a row's start as " 1 first  2 second ...", as many as
+  // the row holds whole (numbered_fit).
+  void numbered(const std::vector<std::string>& candidates) {
+    const size_t shown = numbered_fit(candidates, video_.screen().cols());
+    for (size_t n = 0; n < shown; ++n) {
+      con_.print(kLabelAttr, " " + std::to_string(n + 1) + " ");
+      con_.print(kNormalAttr, candidates[n] + " ");
+    }
+  }
   // The input prompt " word : "; the reply is typed behind it.
   void prompt(const std::string& word) {
     con_.print(kNoticeAttr, " " + word + " : ");
@@ -156,6 +180,27 @@ class Dialogue {
   Video& video_;
   ScreenConsole& con_;
 };
+
+// The longest of phrases (longest first) that the dictionary raw has, and
+// its entry.
+std::optional<std::pair<std::string, FoundEntry>> find_phrase(
+    std::string_view raw, const LetterIndex& index, const std::vector<std::string>& phrases) {
+  for (const std::string& p : phrases) {
+    if (std::optional<FoundEntry> found = find_from_slot(raw, index, p))
+      return std::make_pair(p, std::move(*found));
+  }
+  return std::nullopt;
+}
+
+// The bytes of the import record beside the dictionary at dic_path; none
+// when it cannot be read, since it only offers candidates.
+std::string read_record(const std::string& dic_path) {
+  const std::string path = record_path(dic_path);
+  UniqueFd fd;
+  std::string raw;
+  if (!open_regular(path, O_RDONLY, &fd).ok() || !read_whole(fd.get(), path, &raw).ok()) return {};
+  return raw;
+}
 
 // The diagnosis of a file under KVT that cannot be opened.
 std::string not_opened(const Status& status) {
@@ -245,7 +290,7 @@ void clear_dictionary_lines(Video& video, ScreenConsole& con) {
 }
 
 LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
-                          const LogPlace& place) {
+                          const LogPlace& place, const WordContext& context) {
   // Only a word that begins with a letter has a section to look in.
   if (word->empty() || letter_slot(static_cast<unsigned char>((*word)[0]) | 0x20) < 0) return {};
   const std::string dic_path = dictionary_path();
@@ -268,6 +313,8 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
       }
     }
   }
+  const std::optional<std::pair<std::string, FoundEntry>> phrase =
+      find_phrase(raw, index, context.phrases);
   LookUpResult result;
   result.found = found;
   if (found) result.japanese = line->japanese;
@@ -277,7 +324,9 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
   auto entry_row = [&] { return video.bottom_row() - 4; };
   auto question_row = [&] { return video.bottom_row() - 3; };
   auto input_row = [&] { return found || hint ? question_row() : entry_row(); };
+  auto third_row = [&] { return video.bottom_row() - 2; };
   bool replying = false;
+  std::vector<std::string> candidates;
   // Draws the dictionary lines as they stand now: also on a new screen.
   auto paint = [&] {
     if (found) {
@@ -292,11 +341,25 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
       }
       if (!replying) d.named_question(input_row(), str, kAskRegister);
     }
+    if (replying && !candidates.empty()) {
+      d.erase(third_row(), kNormalAttr);
+      d.numbered(candidates);
+    } else if (phrase) {
+      d.erase(third_row(), kLineAttr);
+      d.entry(phrase->first, phrase->second.japanese);
+    }
     if (replying) {
       d.erase(input_row(), kNormalAttr);
       d.prompt(str);
     }
   };
+  // The phrase's line goes once the user has answered, whatever the answer.
+  struct PhraseLineOff {
+    std::function<void()> erase;
+    ~PhraseLineOff() { erase(); }
+  } const phrase_line_off{[&] {
+    if (phrase) d.erase(third_row(), kNormalAttr);
+  }};
   const Video::Layer layer(video, [&](const Screen&) {
     const uint8_t attr = con.attr();
     paint();
@@ -312,10 +375,16 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
     d.notice(input_row(), kWordTooLong);
     return result;
   }
+  const size_t room = kMaxEntryLine - str.size() - 1;
+  candidates =
+      candidate_renderings({raw, &index, read_record(dic_path), context.reading}, str,
+                           found ? std::string_view(line->japanese) : std::string_view(), room);
+  candidates.resize(numbered_fit(candidates, video.cols()));
   replying = true;
   paint();
-  const std::optional<std::string> reply = con.gets(kMaxEntryLine - str.size() - 1);
+  const std::optional<std::string> reply = con.gets(room, ScreenConsole::Input::kEntry, candidates);
   replying = false;
+  if (!candidates.empty()) d.erase(third_row(), kNormalAttr);
   if (!reply) {
     d.erase(input_row(), kNormalAttr);
     return result;

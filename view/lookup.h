@@ -2,7 +2,9 @@
 // and registers or changes it on F5.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/letter_index.h"
 #include "common/look_up_log_format.h"
@@ -19,6 +21,16 @@ struct LookUpResult {
   bool written = false;  // the word was registered or its entry changed
 };
 
+// What the text tells of the looked-up word beyond its letters.
+struct WordContext {
+  // The phrases of the text that hold the word, longest first
+  // (covering_phrases).
+  std::vector<std::string> phrases;
+  // The part-of-speech letter of the word's reading in its sentence, when
+  // known: the sense of that letter is offered first.
+  std::optional<char> reading;
+};
+
 // Looks up *word (lower-cased in place) in the dictionary that KVT names,
 // from the index slot of its first letter to the end of the text, shows the
 // first entry found or asks whether to register the word (with the entry of
@@ -30,8 +42,13 @@ struct LookUpResult {
 // be opened or read, or a write fails. The look-up, and a registration or
 // change, are written to the look-up log with place, where the word stands
 // in the text. The dictionary lines are drawn again on a new screen.
+//
+// With context, the longest of the phrases that hold the word in the text
+// which the dictionary has is shown on the third dictionary line, and the
+// reply is asked for with the candidate renderings (view/candidates.h)
+// numbered on that line, a digit picking one.
 LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
-                          const LogPlace& place);
+                          const LogPlace& place, const WordContext& context = {});
 
 // Whether no file stands at the path of the dictionary that KVT names (a link
 // to none included). The viewer shows the text then, and looks words up once

@@ -111,6 +111,44 @@ TEST_F(LookupTest, FoundEntryIsShownAndF6LeavesIt) {
   EXPECT_EQ(contents(), raw);
 }
 
+TEST_F(LookupTest, TheLongestPhraseTheDictionaryHasIsShownUntilTheAnswer) {
+  dictionary(retired(full_dictionary({"gave:G", "gave up:GU", "he gave:x"}), "he gave:x"));
+  struct Case {
+    std::vector<std::string> phrases;
+    std::string row22;
+  } const cases[] = {
+      {{"so he gave up", "gave up", "he gave"}, "gave up : GU"},  // the first the dictionary has
+      {{"he gave"}, ""},                                          // its line retired
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    f.device.type_after([&] { EXPECT_EQ(row(22), c.row22); }, kF6);
+    std::string word = "gave";
+    look_up_word(f.video, con, &word, place_, WordContext{c.phrases, std::nullopt});
+    EXPECT_EQ(row(22), "") << c.row22 << ": gone with the answer";
+  }
+}
+
+TEST_F(LookupTest, TheCandidatesAreNumberedAndADigitTakesOne) {
+  dictionary(full_dictionary({"run:R", "run/n:RN", "run/v:RV"}));
+  write_bytes(dic() + ".imported", "# kvtimport\r\nrun:RI\r\n");
+  f.device.type(kF5);
+  f.device.type_after([this] { EXPECT_EQ(row(22), " 1 RV  2 RN  3 RI"); }, "3\r");
+  std::string word = "run";
+  look_up_word(f.video, con, &word, place_, WordContext{{}, 'v'});
+  EXPECT_TRUE(contents().ends_with("run:RI\r\n")) << contents();
+  EXPECT_EQ(row(22), "");
+}
+
+TEST_F(LookupTest, WithoutACandidateTheThirdLineStaysBlankAndADigitIsTyped) {
+  dictionary(full_dictionary({"run:R"}));
+  f.device.type(kF5);
+  f.device.type_after([this] { EXPECT_EQ(row(22), ""); }, "1\r");
+  std::string word = "run";
+  look_up_word(f.video, con, &word, place_, WordContext{});
+  EXPECT_TRUE(contents().ends_with("run:1\r\n")) << contents();
+}
+
 TEST_F(LookupTest, ChangeAppendsTheNewEntryAndRetiresTheOld) {
   const std::string raw = full_dictionary({"apple:old"});
   dictionary(raw);

@@ -53,12 +53,16 @@ constexpr std::string_view kUsage =
     "                       searches again); n, N: the next match, the one before\n"
     "  u                    marks the words the dictionary lacks (in cyan; the title\n"
     "                       row counts them); Tab, Shift-Tab: the next, previous one\n"
+    "  p                    selects the word under the cursor and the next one as a\n"
+    "                       phrase, each p one more; Enter looks the phrase up, Esc\n"
+    "                       or any other key forgets it\n"
     "  r                    a gloss line under each line: the Japanese of its words,\n"
     "                       each under its word; r again hides it\n"
     "  Ctrl-Z               suspends the viewer; fg brings it back\n"
     "While you type the Japanese text, Backspace removes the last character and\n"
-    "Enter ends; Ctrl-D, Ctrl-Z or F6 on an empty reply declines. A UTF-8 text is\n"
-    "shown as its characters.\n"
+    "Enter ends; Ctrl-D, Ctrl-Z or F6 on an empty reply declines; a digit on an\n"
+    "empty reply takes the candidate of that number. A UTF-8 text is shown as its\n"
+    "characters.\n"
     "\n"
     "Environment:\n"
     "  KVT     put in front of the names KVT.DIC (the dictionary), KVT.IDX (its\n"
@@ -221,7 +225,8 @@ int run(int argc, char** argv) {
       if (no_dictionary) clear_dictionary_lines(video, con);
       no_dictionary = false;
       return look_up_word(video, con, word,
-                          LogPlace{shown_name, static_cast<uint64_t>(place.line), place.sentence})
+                          LogPlace{shown_name, static_cast<uint64_t>(place.line), place.sentence},
+                          WordContext{place.phrases, place.reading})
           .written;
     };
     sources.read_known = [](KnownWords* known) {

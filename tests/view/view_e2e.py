@@ -1246,6 +1246,109 @@ def attributes_left_by_the_shell_end_at_a_redraw(workdir):
     check(v.shell_status() == 0, "exit status 0")
 
 
+# Japanese for the phrase scenarios: 諦めた, 与えた, 上, 屈する, 譲る, 彼らは譲る.
+GAVE_UP, GAVE, UP = "\u8ae6\u3081\u305f", "\u4e0e\u3048\u305f", "\u4e0a"
+GIVE_IN_TO, YIELD, THEY_GIVE = "\u5c48\u3059\u308b", "\u8b72\u308b", "\u5f7c\u3089\u306f\u8b72\u308b"
+
+
+@scenario
+def enter_inside_a_phrase_shows_it(workdir):
+    entries = {"G": ["gave:" + GAVE, "gave up:" + GAVE_UP], "U": ["up:" + UP]}
+    setup(workdir, raw_dictionary=dictionary_bytes(entries), text="So he Gave\nup, and left.\n")
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1")
+    # On "up", the first word of the next line inside the paragraph.
+    v.keys("Down", "Enter")
+    s = v.wait_text("up : " + UP)
+    check(s.row(22).startswith("gave up : " + GAVE_UP), "the phrase beside the word: " + s.row(22))
+    check(s.colour(22, 0) == (0, 7), "the phrase in black on white")
+    v.keys("F6")
+    s = v.wait_for(lambda s: s.row(22).strip() == "", "the phrase line gone with the answer")
+    check(s.row(20).startswith("up : " + UP), "the entry stays: " + s.row(20))
+    # On "so": no phrase holds it, and "left" stands behind a comma.
+    v.keys("Up", "Enter")
+    s = v.wait_text(ASK_REGISTER)
+    check(s.row(22).strip() == "", "no phrase for so: " + s.row(22))
+    v.keys("F6", "F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
+@scenario
+def a_phrase_selected_word_by_word_is_changed_and_registered(workdir):
+    entries = {"G": ["give:" + YIELD, "give in to:" + GIVE_IN_TO]}
+    raw = setup(workdir, raw_dictionary=dictionary_bytes(entries, ctrl_z=True), text="They give in to it.\n")
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1")
+    v.keys(*(["Right"] * 5), "p")
+    s = v.wait_text("\u53e5: give in")
+    check(s.colour(2, 5) == (0, 6) and s.colour(2, 11) == (0, 6), "the selection marked: %r" % (s.colours[2][:16],))
+    check(s.colour(2, 13) != (0, 6), "not the word behind it")
+    v.keys("Escape")
+    s = v.wait_for(lambda s: "\u53e5" not in s.row(24) and s.colour(2, 5) != (0, 6), "Esc forgets it")
+    v.keys("p", "p", "p", "p", "p", "p")  # no further than the run: "it." ends it
+    v.wait_text("\u53e5: give in to it ")
+    v.keys("BSpace")  # no key of the selection: it is forgotten, the key passes
+    v.wait_for(lambda s: "\u53e5" not in s.row(24), "any other key forgets it")
+    v.keys("p", "p", "Enter")
+    v.wait_text("give in to : " + GIVE_IN_TO)
+    reply(v, "give in to", YIELD, 21)
+    v.wait_for(lambda s: s.row(20).startswith(" give in to : " + YIELD), "the changed phrase")
+    expected = bytearray(raw[:-1])
+    expected[raw.index(b"give in to:")] = ord("#")
+    expected += b"\r\ngive in to:" + sjis(YIELD) + b"\r\n"
+    check(read_dictionary(workdir) == bytes(expected), "the old line retired, the new one appended: %r"
+          % read_dictionary(workdir))
+    # From "They": a phrase the dictionary lacks is registered.
+    v.keys("Home", *(["Left"] * 5), "p", "Enter")
+    v.wait_text(ASK_REGISTER)
+    reply(v, "they give", THEY_GIVE, 20)
+    expected += b"they give:" + sjis(THEY_GIVE) + b"\r\n"
+    v.wait_for(lambda s: read_dictionary(workdir) == bytes(expected), "the new phrase appended")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
+@scenario
+def a_digit_picks_a_candidate_rendering(workdir):
+    # 走る, 走行, 駆ける, 運営する
+    run, running, dash, manage = "\u8d70\u308b", "\u8d70\u884c", "\u99c6\u3051\u308b", "\u904b\u55b6\u3059\u308b"
+    entries = {"R": ["run:" + run, "run/n:" + running, "run/v:" + run, "run/*:" + run]}
+    raw = setup(workdir, raw_dictionary=dictionary_bytes(entries), text="run hello\n")
+    with open(os.path.join(workdir, "KVT.DIC.imported"), "wb") as f:
+        f.write(b"# kvtimport\r\nrun:" + sjis(dash) + b"\r\n")
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1")
+    v.keys("Enter")
+    v.wait_text(ASK_CHANGE)
+    v.keys("F5")
+    s = v.wait_text(" run :")
+    check(s.row(22).startswith(" 1 %s  2 %s" % (running, dash)), "the numbered candidates: " + s.row(22))
+    check(s.colour(22, 1) == (1, 7), "the number in red on white")
+    v.type("2")
+    v.wait_for(lambda s: dash in s.row(21), "the pick echoed")
+    v.keys("Enter")
+    s = v.wait_for(lambda s: s.row(20).startswith(" run : " + dash), "the picked rendering written")
+    check(s.row(22).strip() == "", "the candidates gone: " + s.row(22))
+    check(read_dictionary(workdir).endswith(b"run:" + sjis(dash) + b"\r\n"), "appended")
+    # Typing stays possible: a digit behind other characters is typed.
+    v.keys("Enter", "F5")
+    v.wait_text(" run :")
+    v.type(manage + "1")
+    v.keys("Enter")
+    v.wait_for(lambda s: read_dictionary(workdir).endswith(b"run:" + sjis(manage + "1") + b"\r\n"), "typed")
+    # Without a candidate the row stays blank and a digit is typed.
+    v.keys(*(["Right"] * 4), "Enter")
+    v.wait_text(ASK_REGISTER)
+    v.keys("F5")
+    s = v.wait_text(" hello :")
+    check(s.row(22).strip() == "" and s.row(21).strip() == "", "no candidate row: " + s.row(22))
+    v.type("1")
+    v.keys("Enter")
+    v.wait_for(lambda s: read_dictionary(workdir).endswith(b"hello:1\r\n"), "the digit typed")
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def main():
     """view_e2e.py KVTVIEW KVTIDX KVTIMPORT [--shard=K/N] [SCENARIO...]: every scenario, or
     those named, or every N-th from the K-th (0-based) on, so that shards run side by side."""
@@ -1290,6 +1393,9 @@ def main():
         keys_typed_while_the_text_loads,
         waiting_for_the_count_is_noted,
         attributes_left_by_the_shell_end_at_a_redraw,
+        enter_inside_a_phrase_shows_it,
+        a_phrase_selected_word_by_word_is_changed_and_registered,
+        a_digit_picks_a_candidate_rendering,
     ]
     for number, run in enumerate(scenarios):
         if (not named or run.__name__ in named) and number % shards == shard:

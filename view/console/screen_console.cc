@@ -3,12 +3,21 @@
 #include <vector>
 
 #include "common/dos_text.h"
+#include "common/sjis.h"
 
 namespace kvt {
 namespace {
 
 constexpr char kCtrlD = 0x04;
 constexpr unsigned char kScanF6 = 0x40;
+
+// The pick that typed key c stands for while the reply is empty, or none.
+const std::string* picked(const std::vector<std::string>& picks, const std::string& reply,
+                          const std::string& c) {
+  if (!reply.empty() || c.size() != 1 || c[0] < '1' || c[0] > '9') return nullptr;
+  const auto n = static_cast<size_t>(c[0] - '1');
+  return n < picks.size() ? &picks[n] : nullptr;
+}
 
 }  // namespace
 
@@ -41,7 +50,8 @@ void ScreenConsole::print(std::string_view sjis) {
   for (char c : sjis) cell(static_cast<uint8_t>(c));
 }
 
-std::optional<std::string> ScreenConsole::gets(size_t max_bytes, Input kind) {
+std::optional<std::string> ScreenConsole::gets(size_t max_bytes, Input kind,
+                                               const std::vector<std::string>& picks) {
   struct Echoed {
     int x, y;          // where the character's first cell stands
     int pad_x, pad_y;  // where the cursor stood before it (a blank was left at a row's end)
@@ -100,6 +110,17 @@ std::optional<std::string> ScreenConsole::gets(size_t max_bytes, Input kind) {
       continue;
     }
     const std::string& c = k.dos;
+    if (const std::string* pick = picked(picks, reply, c); pick != nullptr) {
+      for (size_t at = 0; at < pick->size();) {
+        const size_t n = is_sjis_lead(static_cast<unsigned char>((*pick)[at])) ? 2 : 1;
+        const std::string one = pick->substr(at, n);
+        if (reply.size() + one.size() > max_bytes) break;
+        echo(one);
+        reply += one;
+        at += n;
+      }
+      continue;
+    }
     const bool sign = kind == Input::kEntry && (c == ":" || c == "=");
     const bool refused = c.empty() || sign || static_cast<unsigned char>(c[0]) < 0x20 ||
                          c[0] == 0x7F || reply.size() + c.size() > max_bytes;

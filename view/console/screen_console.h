@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "view/console/video.h"
 
@@ -47,7 +48,11 @@ class ScreenConsole {
   // an empty reply, and Escape in a search. Ctrl-Z on a reply that is
   // not empty suspends the viewer. When the screen is laid out again the
   // reply is echoed again behind the prompt that the layers below redraw.
-  std::optional<std::string> gets(size_t max_bytes, Input kind = Input::kEntry);
+  // On an empty reply a digit from 1 to the number of picks stands for that
+  // pick (picks[0] for 1): it is echoed and taken as if typed, and may be
+  // edited on; any other digit, and a digit behind other characters, is typed.
+  std::optional<std::string> gets(size_t max_bytes, Input kind = Input::kEntry,
+                                  const std::vector<std::string>& picks = {});
 
  private:
   // Writes a cell at the cursor and moves on.

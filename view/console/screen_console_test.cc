@@ -94,6 +94,43 @@ TEST_F(ScreenConsoleTest, DoubleByteCharacterNeverStartsInTheLastColumn) {
   EXPECT_EQ(s().cursor_y(), 0);
 }
 
+TEST_F(ScreenConsoleTest, ADigitOnAnEmptyReplyTakesItsPick) {
+  // Picks: "ab" and "あい" (Shift-JIS); the reply holds at most 5 bytes.
+  const std::vector<std::string> picks = {"ab", "\x82\xa0\x82\xa2"};
+  struct Case {
+    const char* typed;
+    std::string reply;
+  } const cases[] = {
+      {"1\r", "ab"},                // the first pick
+      {"2\r", "\x82\xa0\x82\xa2"},  // a double-byte pick whole
+      {"1c\r", "abc"},              // edited on behind the pick
+      {"1\x7f\r", "a"},             // Backspace takes its last character
+      {"3\r", "3"},                 // no third pick: typed
+      {"x1\r", "x1"},               // behind other characters: typed
+      {"0\r", "0"},                 // no pick has the number 0
+      {"12\r", "ab2"},              // only the first digit picks
+      {"x\x7f"
+       "1\r",
+       "ab"},  // the reply emptied again picks
+      {"22\r",
+       "\x82\xa0\x82\xa2"
+       "2"},  // the second digit fills the room
+      {"222\r",
+       "\x82\xa0\x82\xa2"
+       "2"},  // and no more fits
+  };
+  for (const Case& c : cases) {
+    f.device.type(c.typed);
+    f.video.go_xy(0, 1);
+    EXPECT_EQ(con.gets(5, ScreenConsole::Input::kEntry, picks), c.reply) << c.typed;
+  }
+}
+
+TEST_F(ScreenConsoleTest, APickLongerThanTheRoomIsCutAtACharacter) {
+  f.device.type("1\r");
+  EXPECT_EQ(con.gets(3, ScreenConsole::Input::kEntry, {"\x82\xa0\x82\xa2"}), "\x82\xa0");
+}
+
 TEST_F(ScreenConsoleTest, EndOfInputOnAnEmptyReplyDeclines) {
   for (const std::string& key :
        {std::string("\x04"), std::string("\x1a"), std::string("\x1b[17~")}) {
