@@ -105,15 +105,16 @@ std::optional<std::string> english_of(std::string_view line) {
 
 // Adds to *words what the line at physical bytes line, read by a scan
 // whose entries may start with any of letters, can have answered before
-// and can answer now: its English part, and that part with its first byte
-// being any of letters (or a CR, or nothing changed behind it).
+// and can answer now: its English part, and, unless letters is empty (the
+// line is new), that part with its first byte being any of letters (or a
+// CR, or nothing changed behind it).
 void add_words_of(std::string_view line, std::string_view letters,
                   std::unordered_set<std::string>* words) {
   const auto add = [words](const std::string& word) {
     if (can_be_looked_up(word)) words->insert(word);
   };
   if (const std::optional<std::string> now = english_of(line)) add(*now);
-  if (line.empty()) return;
+  if (line.empty() || letters.empty()) return;
   const std::optional<std::string> rest = english_of(line.substr(1));
   if (!rest) return;
   add(*rest);
@@ -123,14 +124,16 @@ void add_words_of(std::string_view line, std::string_view letters,
 constexpr std::string_view kAllLetters = "abcdefghijklmnopqrstuvwxyz";
 
 // Adds to *words the words of every line that scan delivers and that lies
-// in one of ranges.
+// in one of ranges. A line that starts behind old_text_length is new: only
+// its English part now counts.
 template <typename Scan>
-void add_words_in(std::string_view text, const std::vector<Range>& ranges, std::string_view letters,
-                  Scan scan, std::unordered_set<std::string>* words) {
+void add_words_in(std::string_view text, const std::vector<Range>& ranges, uint64_t old_text_length,
+                  std::string_view letters, Scan scan, std::unordered_set<std::string>* words) {
   scan([&](const DictLine& line) {
     const uint64_t end = std::max(line.end, line.start + 1);
     if (overlaps(ranges, line.start, end)) {
-      add_words_of(text.substr(line.start, line.end - line.start), letters, words);
+      add_words_of(text.substr(line.start, line.end - line.start),
+                   line.start < old_text_length ? letters : std::string_view(), words);
     }
   });
 }
@@ -190,12 +193,13 @@ std::unique_ptr<TailAnswers> TailAnswers::of(std::string_view now, const LetterI
       continue;
     }
     add_words_in(
-        text, *ranges, kAllLetters.substr(static_cast<size_t>(letter), 1),
+        text, *ranges, old_text_length, kAllLetters.substr(static_cast<size_t>(letter), 1),
         [&](auto take) { scan_section(text, index, letter, take); }, &words);
   }
   if (overlaps(*ranges, index[kLetters], text.size())) {
     add_words_in(
-        text, *ranges, kAllLetters, [&](auto take) { scan_tail(text, index, take); }, &words);
+        text, *ranges, old_text_length, kAllLetters,
+        [&](auto take) { scan_tail(text, index, take); }, &words);
   }
   if (words.size() > kMostWords) return nullptr;
   for (const std::string& word : words)
