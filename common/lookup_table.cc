@@ -318,7 +318,7 @@ std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
                                table_key::read_length(entries_.data() + at));
     const char* value = key.data() + key.size();
     const std::string_view japanese(value + 4, table_key::read_length(value));
-    if (!tail_ || !tail_->words().contains(std::string(key))) {
+    if (!tail_ || !tail_->words().contains(key)) {
       table->insert(key, recode.convert(japanese, "?"));
     }
     at = static_cast<size_t>(japanese.data() + japanese.size() - entries_.data());

@@ -1,6 +1,9 @@
 #include "common/table_tail.h"
 
+#include <string.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -79,11 +82,6 @@ std::optional<std::vector<Range>> changed_ranges(std::string_view text, uint64_t
   return ranges;
 }
 
-bool overlaps(const std::vector<Range>& ranges, uint64_t from, uint64_t to) {
-  return std::any_of(ranges.begin(), ranges.end(),
-                     [&](const Range& r) { return r.first < to && from < r.second; });
-}
-
 // Where the bytes that letter's section scan (scan_section()) reads end: behind
 // the first line that ends at or behind the next slot.
 uint64_t section_end(std::string_view text, const LetterIndex& index, int letter) {
@@ -103,18 +101,20 @@ std::optional<std::string> english_of(std::string_view line) {
   return english;
 }
 
-// Adds to *words what the line at physical bytes line, read by a scan
-// whose entries may start with any of letters, can have answered before
-// and can answer now: its English part, and, unless letters is empty (the
-// line is new), that part with its first byte being any of letters (or a
-// CR, or nothing changed behind it).
-void add_words_of(std::string_view line, std::string_view letters,
-                  std::unordered_set<std::string>* words) {
-  const auto add = [words](const std::string& word) {
-    if (can_be_looked_up(word)) words->insert(word);
+// Adds to *words what the line at physical bytes line can have answered
+// before and can answer now, of the words that the scan reading it can
+// enter (those that start with one of letters): its English part, and,
+// unless the line is new, that part with its first byte being any of letters
+// (or a CR, or nothing changed behind it).
+void add_words_of(std::string_view line, std::string_view letters, bool new_line,
+                  TouchedWords* words) {
+  const auto add = [&](const std::string& word) {
+    if (can_be_looked_up(word) && letters.find(word[0]) != std::string_view::npos) {
+      words->insert(word);
+    }
   };
   if (const std::optional<std::string> now = english_of(line)) add(*now);
-  if (line.empty() || letters.empty()) return;
+  if (line.empty() || new_line) return;
   const std::optional<std::string> rest = english_of(line.substr(1));
   if (!rest) return;
   add(*rest);
@@ -123,30 +123,47 @@ void add_words_of(std::string_view line, std::string_view letters,
 
 constexpr std::string_view kAllLetters = "abcdefghijklmnopqrstuvwxyz";
 
-// Adds to *words the words of every line that scan delivers and that lies
-// in one of ranges. A line that starts behind old_text_length is new: only
-// its English part now counts.
-template <typename Scan>
+// What one scan of the dictionary reads: from a slot up to end, and, for a
+// section, no further than the first line that ends at or behind stop.
+struct ScanSpan {
+  uint64_t from, end, stop;
+  std::string_view letters;  // the first letters of the words it enters
+};
+
+// Adds to *words the words of every line of span that lies in one of ranges.
+// Only the lines around each range are read: a scan from the slot splits the
+// text at the same LFs, so one from behind the last LF before a range reads
+// the same lines there.
 void add_words_in(std::string_view text, const std::vector<Range>& ranges, uint64_t old_text_length,
-                  std::string_view letters, Scan scan, std::unordered_set<std::string>* words) {
-  scan([&](const DictLine& line) {
-    const uint64_t end = std::max(line.end, line.start + 1);
-    if (overlaps(ranges, line.start, end)) {
-      add_words_of(text.substr(line.start, line.end - line.start),
-                   line.start < old_text_length ? letters : std::string_view(), words);
+                  const ScanSpan& span, TouchedWords* words) {
+  for (const Range& range : ranges) {
+    if (range.second <= span.from || range.first >= span.end) continue;
+    uint64_t at = span.from;
+    if (range.first > span.from) {
+      const void* lf = ::memrchr(text.data() + span.from, '\n', range.first - span.from);
+      if (lf) at = static_cast<uint64_t>(static_cast<const char*>(lf) - text.data()) + 1;
     }
-  });
+    DictScanner scanner(text, at);
+    DictLine line;
+    while (scanner.next(&line) && line.start < std::min(range.second, span.end)) {
+      if (std::max(line.end, line.start + 1) > range.first) {
+        add_words_of(text.substr(line.start, line.end - line.start), span.letters,
+                     line.start >= old_text_length, words);
+      }
+      if (line.end >= span.stop) break;
+    }
+  }
 }
 
 // The lines of now that can answer one of words, laid out as now has them:
 // each section's (behind a blank line, so that an empty section takes no line
 // of the next) and then the tail's, with their index.
 std::pair<std::string, LetterIndex> lines_for(std::string_view now, const LetterIndex& index,
-                                              const std::unordered_set<std::string>& words) {
+                                              const TouchedWords& words) {
   std::string lines;
   LetterIndex at{};
   const auto keep = [&](const DictLine& line) {
-    if (line.is_entry && words.contains(std::string(line.english))) {
+    if (line.is_entry && words.contains(line.english)) {
       lines.append(line.text);
       lines.append("\r\n");
     }
@@ -186,21 +203,16 @@ std::unique_ptr<TailAnswers> TailAnswers::of(std::string_view now, const LetterI
   const std::optional<std::vector<Range>> ranges = changed_ranges(text, old_text_length, old_sums);
   if (!ranges) return nullptr;
   std::unique_ptr<TailAnswers> answers(new TailAnswers());
-  std::unordered_set<std::string>& words = answers->words_;
+  TouchedWords& words = answers->words_;
   for (int letter = 0; letter < kLetters; ++letter) {
-    if (index[letter] >= text.size() ||
-        !overlaps(*ranges, index[letter], section_end(text, index, letter))) {
-      continue;
-    }
-    add_words_in(
-        text, *ranges, old_text_length, kAllLetters.substr(static_cast<size_t>(letter), 1),
-        [&](auto take) { scan_section(text, index, letter, take); }, &words);
+    if (index[letter] >= text.size()) continue;
+    add_words_in(text, *ranges, old_text_length,
+                 ScanSpan{index[letter], section_end(text, index, letter), index[letter + 1],
+                          kAllLetters.substr(static_cast<size_t>(letter), 1)},
+                 &words);
   }
-  if (overlaps(*ranges, index[kLetters], text.size())) {
-    add_words_in(
-        text, *ranges, old_text_length, kAllLetters,
-        [&](auto take) { scan_tail(text, index, take); }, &words);
-  }
+  add_words_in(text, *ranges, old_text_length,
+               ScanSpan{index[kLetters], text.size(), UINT64_MAX, kAllLetters}, &words);
   if (words.size() > kMostWords) return nullptr;
   for (const std::string& word : words)
     answers->longest_ = std::max(answers->longest_, word.size());

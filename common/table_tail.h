@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,13 @@
 namespace kvt {
 
 class LookupTable;
+
+// A set of words that a view into other bytes can be looked up in.
+struct TouchedWordHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view word) const { return std::hash<std::string_view>{}(word); }
+};
+using TouchedWords = std::unordered_set<std::string, TouchedWordHash, std::equal_to<>>;
 
 // The blocks of a dictionary's text that have one pair of sums each.
 constexpr size_t kDictionaryBlock = 4096;
@@ -65,13 +73,13 @@ class TailAnswers {
   // too is not to be asked for).
   const LookupTable& table() const { return *table_; }
   // The touched words, in lower case.
-  const std::unordered_set<std::string>& words() const { return words_; }
+  const TouchedWords& words() const { return words_; }
   // The longest touched word.
   size_t longest_word() const { return longest_; }
 
  private:
   TailAnswers() = default;
-  std::unordered_set<std::string> words_;
+  TouchedWords words_;
   size_t longest_ = 0;
   std::unique_ptr<LookupTable> table_;
 };
