@@ -290,6 +290,7 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
   entries_ = std::string_view(built_entries_.data(), built_entries_.size() - kPadding);
   ++entry_count_;
   longest_word_ = std::max(longest_word_, word.size());
+  fast_limit_ = longest_word_;
 }
 
 std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
@@ -358,6 +359,16 @@ std::optional<std::string_view> LookupTable::rebuilt_find(std::string_view word,
   const LookupTable* table = rebuilt();
   if (!table) return std::nullopt;
   return table->find(word, probe);
+}
+
+std::optional<std::string_view> LookupTable::find_beyond(std::string_view word,
+                                                         const Probe* probe) const {
+  if (tail_ && tail_->touches(word)) return tail_->table().find(word);
+  if (word.size() > longest_word_) return std::nullopt;
+  if (probe) return answer(word, *probe);
+  const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
+  return answer(word, {head, table_key::tail_of(word.data(), word.size(), table_key::kFold),
+                       table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
 }
 
 bool LookupTable::holds(std::string_view part) const {
@@ -524,6 +535,7 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
       std::string_view(reinterpret_cast<const char*>(table->tails_ + h.slot_count), h.entries_size);
   table->entry_count_ = h.entry_count;
   table->longest_word_ = h.longest_word;
+  table->fast_limit_ = h.longest_word;
   table->dictionary_sums_size_ = h.dictionary_sums_size;
   table->text_length_ = h.text_length;
   table->built_from_ = expected;
@@ -533,6 +545,7 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
         TableSource{h.device,       h.inode,   h.size,         h.mtime_ns,    h.ctime_ns,
                     expected.index, h.read_ns, h.content_hash, h.text_length, {}};
     table->tail_ = std::move(tail_answers);
+    table->fast_limit_ = 0;
   }
   table->built_from_.read_ns = h.read_ns;
   table->built_from_.content_hash = h.content_hash;

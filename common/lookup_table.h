@@ -236,9 +236,8 @@ class LookupTable {
   // letter), compared in lower case, or nullopt when neither the section of
   // its first letter nor the tail holds an entry for it.
   std::optional<std::string_view> find(std::string_view word) const {
-    if (tail_ && tail_->touches(word)) [[unlikely]]
-      return tail_->table().find(word);
-    if (word.size() > longest_word_) return std::nullopt;
+    if (word.size() > fast_limit_) [[unlikely]]
+      return find_beyond(word);
     const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
     return answer(word, {head, table_key::tail_of(word.data(), word.size(), table_key::kFold),
                          table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
@@ -273,9 +272,8 @@ class LookupTable {
     return {head, table_key::tail_of(word.data(), n, table_key::kFold), tag};
   }
   std::optional<std::string_view> find(std::string_view word, const Probe& probe) const {
-    if (tail_ && tail_->touches(word)) [[unlikely]]
-      return tail_->table().find(word);
-    if (word.size() > longest_word_) return std::nullopt;
+    if (word.size() > fast_limit_) [[unlikely]]
+      return find_beyond(word, &probe);
     return answer(word, probe);
   }
   // A Japanese part that find() gave, with at least 16 bytes from its start
@@ -322,6 +320,11 @@ class LookupTable {
   static_assert(sizeof(Slot) == kSlotSize);
   static constexpr uint8_t kNotInline = 0xFF;
   LookupTable() = default;
+  // find() of a word longer than fast_limit_: from the tail's answers, or
+  // nothing beyond the longest word. A word that prepare() made a probe for
+  // is answered with it.
+  std::optional<std::string_view> find_beyond(std::string_view word,
+                                              const Probe* probe = nullptr) const;
   // A built table has nothing to check; a mapped one checks each block it reads.
   std::optional<std::string_view> answer(std::string_view word, const Probe& probe) const {
     return states_ ? lookup<true>(word, probe) : lookup<false>(word, probe);
@@ -402,6 +405,10 @@ class LookupTable {
   uint64_t text_length_ = 0;
   // The answers for the words a change of the dictionary touched: they win.
   std::unique_ptr<TailAnswers> tail_;
+  // The longest word that find() answers from the slots with no other
+  // question: longest_word_, or 0 while a tail is taken, so that the test of
+  // a word's length is the only one a look-up pays for without a tail.
+  size_t fast_limit_ = 0;
   mutable std::once_flag rebuilt_once_;
   mutable std::unique_ptr<LookupTable> rebuilt_;
 };
