@@ -197,7 +197,8 @@ TailAnswers::~TailAnswers() = default;
 std::unique_ptr<TailAnswers> TailAnswers::of(std::string_view now, const LetterIndex& index,
                                              uint64_t old_text_length, std::string_view old_sums) {
   const std::string_view text = now.substr(0, text_length(now));
-  if (text.size() < old_text_length || old_sums.size() != blocks_of(old_text_length) * 16) {
+  if (text.size() < old_text_length ||
+      old_sums.size() != blocks_of(old_text_length) * sizeof(DictionaryBlockSums)) {
     return nullptr;
   }
   const std::optional<std::vector<Range>> ranges = changed_ranges(text, old_text_length, old_sums);
