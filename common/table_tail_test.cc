@@ -96,6 +96,8 @@ class Folder {
     return index;
   }
   std::string dictionary() const { return read_bytes(dic_); }
+  // KVT's value for this folder.
+  std::string prefix() const { return dir_.path() + "/"; }
   std::string table_file() const { return read_bytes(table_); }
 
  private:
@@ -211,6 +213,19 @@ TEST(TableTailTest, TooManyWordsTouchedBuildTheTableAfresh) {
   const std::unique_ptr<LookupTable> table = folder.load();
   EXPECT_FALSE(table->takes_tail());
   EXPECT_EQ(table->find("new7"), "n");
+}
+
+TEST(TableTailTest, RefreshMakesATableThatTakesATailCurrent) {
+  // kvtidx and kvtimport leave no table that compares sums at every start.
+  Folder folder;
+  ScopedEnv kvt("KVT", folder.prefix());
+  ASSERT_TRUE(refresh_table_file().ok());
+  folder.registers("cherry", "c");
+  ASSERT_TRUE(folder.load()->takes_tail());
+  ASSERT_TRUE(refresh_table_file().ok());
+  const std::unique_ptr<LookupTable> table = folder.load();
+  EXPECT_FALSE(table->takes_tail());
+  EXPECT_EQ(table->find("cherry"), "c");
 }
 
 }  // namespace
