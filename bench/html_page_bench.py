@@ -2,6 +2,8 @@
 """Html page benchmark: the seconds headless Chromium takes to load the page of
 `kvt --format=html` and to scroll to its end, for texts of 1 and 10 MB; with
 --peer, the same for another kvt (an older build) in the same run, as a ratio.
+A text long enough for linked pages (NAME.html, NAME-2.html, ...) has each
+page measured; the slowest page is reported, with the number of pages.
 
     bench/html_page_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx]
                              [--peer old/kvt] [--sizes 1,10] [--timeout 600]
@@ -69,12 +71,28 @@ def page_seconds(page, profile, timeout):
         b.quit()
 
 
-def make_page(kvt, folder, text, name):
+def make_pages(kvt, folder, text, name):
+    """The pages of text, the first one first."""
     env = dict(os.environ, KVT=folder + "/", LC_ALL="C")
     shutil.copy(text, os.path.join(folder, name + ".txt"))
     subprocess.run([kvt, "--format=html", name + ".txt"], cwd=folder, env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return os.path.join(folder, name + ".html")
+    pages = [os.path.join(folder, name + ".html")]
+    while os.path.exists(os.path.join(folder, f"{name}-{len(pages) + 1}.html")):
+        pages.append(os.path.join(folder, f"{name}-{len(pages) + 1}.html"))
+    return pages
+
+
+def slowest_page(pages, profile, timeout):
+    """The figures of the page that took longest to load and scroll, or None when one was not
+    done within the timeout."""
+    slowest = (0.0, 0.0)
+    for i, page in enumerate(pages):
+        got = page_seconds(page, f"{profile}-{i}", timeout)
+        if got is None:
+            return None
+        slowest = max(slowest, got, key=lambda r: r[1])
+    return slowest
 
 
 def shown(result, timeout):
@@ -100,17 +118,18 @@ def main():
             for who, program in (("kvt", kvt), ("peer", a.peer and os.path.abspath(a.peer))):
                 if not program:
                     continue
-                page = make_page(program, work, text, f"{who}{mb}")
+                pages = make_pages(program, work, text, f"{who}{mb}")
                 best = None
                 for run in range(a.runs):
-                    got = page_seconds(page, os.path.join(work, f"profile-{who}-{run}"), a.timeout)
+                    got = slowest_page(pages, os.path.join(work, f"profile-{who}-{run}"), a.timeout)
                     if got is None or (best is not None and got[1] >= best[1]):
                         best = best or got
                         continue
                     best = got
                 results[who] = best
-                size = os.path.getsize(page) / 1e6
-                print(f"{mb} MB text, {who}: page {size:.1f} MB, {shown(best, a.timeout)}", flush=True)
+                size = max(os.path.getsize(page) for page in pages) / 1e6
+                print(f"{mb} MB text, {who}: {len(pages)} page(s), the largest {size:.1f} MB, "
+                      f"slowest page {shown(best, a.timeout)}", flush=True)
             if "peer" in results and results["kvt"]:
                 peer = results["peer"][1] if results["peer"] else a.timeout
                 bound = "" if results["peer"] else "at least "

@@ -28,7 +28,8 @@ namespace kvt {
 namespace {
 
 // The file: a Header, the block sums (one for each kBlockSize bytes of the
-// body, zeros behind them up to a multiple of kFileUnit), then the body:
+// body, then the dictionary's sums, zeros behind them up to a multiple of
+// kFileUnit), then the body:
 // slot_count slots, slot_count tails, entries_size bytes of entries, then
 // padding_for(entries_size) zeros.
 // Numbers are in the machine's own order: the file is a cache of one machine.
@@ -49,8 +50,10 @@ struct Header {
   uint64_t sums_checksum;  // XXH3 of the block sums with the zeros behind them
   int64_t read_ns;         // TableSource's
   uint64_t content_hash;
-  char align[48];     // zeros, so that the header ends on the slots' alignment
-  uint64_t checksum;  // of the bytes before it
+  uint64_t text_length;           // TableSource's
+  uint64_t dictionary_sums_size;  // the bytes of its dictionary_sums behind the block sums
+  char align[32];                 // zeros, so that the header ends on the slots' alignment
+  uint64_t checksum;              // of the bytes before it
 };
 static_assert(sizeof(Header) % kFileUnit == 0, "the slots behind the header stay aligned");
 
@@ -76,8 +79,11 @@ constexpr size_t kPerSlot = LookupTable::kSlotSize + sizeof(uint64_t);  // with 
 size_t block_count(size_t body) { return (body + kBlockSize - 1) / kBlockSize; }
 
 // The bytes of the block sums of a body of body bytes.
-size_t sums_size(size_t body) {
-  return (block_count(body) * sizeof(uint32_t) + kFileUnit - 1) / kFileUnit * kFileUnit;
+size_t body_sums_size(size_t body) { return block_count(body) * sizeof(uint32_t); }
+
+// The bytes of all sums, with a dictionary's sums of dictionary bytes and the zeros behind.
+size_t sums_size(size_t body, size_t dictionary) {
+  return (body_sums_size(body) + dictionary + kFileUnit - 1) / kFileUnit * kFileUnit;
 }
 
 uint32_t block_sum(std::string_view body, size_t block) {
@@ -95,19 +101,19 @@ struct Layout {
 // do not add up to the file's length (a cut file is no table).
 std::optional<Layout> layout_of(const Header& h, size_t size) {
   if (size < sizeof(Header) || h.slot_count == 0 || (h.slot_count & (h.slot_count - 1)) != 0 ||
-      h.slot_count > (size - sizeof(Header)) / kPerSlot || h.entries_size > size) {
+      h.slot_count > (size - sizeof(Header)) / kPerSlot || h.entries_size > size ||
+      h.dictionary_sums_size > size) {
     return std::nullopt;
   }
   const size_t body = h.slot_count * kPerSlot + h.entries_size + padding_for(h.entries_size);
-  if (body > size - sizeof(Header) || size - sizeof(Header) - body != sums_size(body)) {
-    return std::nullopt;
-  }
-  return Layout{sums_size(body), body};
+  const size_t sums = sums_size(body, h.dictionary_sums_size);
+  if (body > size - sizeof(Header) || size - sizeof(Header) - body != sums) return std::nullopt;
+  return Layout{sums, body};
 }
 
-// The block sums of body with the zeros behind them.
+// The block sums of body.
 std::string sums_of(std::string_view body) {
-  std::string sums(sums_size(body.size()), '\0');
+  std::string sums(body_sums_size(body.size()), '\0');
   for (size_t b = 0; b < block_count(body.size()); ++b) {
     const uint32_t sum = block_sum(body, b);
     std::memcpy(sums.data() + b * sizeof sum, &sum, sizeof sum);
@@ -200,7 +206,9 @@ bool source_of(int fd, const LetterIndex& index, TableSource* source) {
                         nanos(st.st_ctim),
                         index,
                         nanos(now),
-                        0};
+                        0,
+                        0,
+                        {}};
   return true;
 }
 
@@ -291,6 +299,7 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
   entries_ = std::string_view(built_entries_.data(), built_entries_.size() - kPadding);
   ++entry_count_;
   longest_word_ = std::max(longest_word_, word.size());
+  fast_limit_ = longest_word_;
 }
 
 namespace {
@@ -353,7 +362,15 @@ std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
     return empty;
   }
   std::unique_ptr<LookupTable> table(new LookupTable());
-  table->reserve(entry_count_);
+  table->reserve(entry_count_ + (tail_ ? tail_->words().size() : 0));
+  // The words a change touched are answered as the dictionary now answers them.
+  if (tail_) {
+    for (const std::string& word : tail_->words()) {
+      if (const auto japanese = tail_->table().find(word)) {
+        table->insert(word, recode.convert(*japanese, "?"));
+      }
+    }
+  }
   // The entries stand in the order they won in, so entering them again in
   // that order keeps every winner.
   for (size_t at = 0; at < entries_.size();) {
@@ -362,7 +379,9 @@ std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
     const char* value = key.data() + key.size();
     const std::string_view japanese(value + 4, table_key::read_length(value));
     // The marks of a phrase's beginning are bits, no Japanese.
-    table->insert(key, key.ends_with(' ') ? std::string(japanese) : recode.convert(japanese, "?"));
+    if (!tail_ || !tail_->words().contains(key)) {
+      table->insert(key, key.ends_with(' ') ? std::string(japanese) : recode.convert(japanese, "?"));
+    }
     at = static_cast<size_t>(japanese.data() + japanese.size() - entries_.data());
   }
   return table;
@@ -402,7 +421,27 @@ std::optional<std::string_view> LookupTable::rebuilt_find(std::string_view word,
   return table->find(word, probe);
 }
 
+std::optional<std::string_view> LookupTable::find_beyond(std::string_view word,
+                                                         const Probe* probe) const {
+  if (tail_ && tail_->touches(word)) return tail_->table().find(word);
+  if (word.size() > longest_word_) return std::nullopt;
+  if (probe) return answer(word, *probe);
+  const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
+  return answer(word, {head, table_key::tail_of(word.data(), word.size(), table_key::kFold),
+                       table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
+}
+
+bool LookupTable::holds(std::string_view part) const {
+  const auto at = reinterpret_cast<uintptr_t>(part.data());
+  const auto entries = reinterpret_cast<uintptr_t>(entries_.data());
+  return at - reinterpret_cast<uintptr_t>(slots_) < slot_count_ * sizeof(Slot) ||
+         at - entries <= entries_.size();
+}
+
 void LookupTable::check_handed_out(std::string_view part) const {
+  if (tail_ && !holds(part) && tail_->table().holds(part)) {
+    return tail_->table().check_handed_out(part);
+  }
   const auto at = reinterpret_cast<uintptr_t>(part.data());
   const auto slots = reinterpret_cast<uintptr_t>(slots_);
   const auto entries = reinterpret_cast<uintptr_t>(entries_.data());
@@ -431,9 +470,11 @@ enum class Depth { kSums, kEveryBlock };
 // What the bytes of a table file are to expected, their header into *h and
 // its layout into *layout. The block sums are hashed last, and only for a
 // file that would be used; with Depth::kEveryBlock every block is checked
-// against its sum as well.
+// against its sum as well. With tail given, a table built from the same
+// index but another dictionary, with the dictionary's sums recorded, is
+// current with *tail set: the caller works out what changed.
 TableFileState examine(std::string_view file, const TableSource& expected, int dictionary_fd,
-                       Depth depth, Header* h, Layout* layout) {
+                       Depth depth, Header* h, Layout* layout, bool* tail = nullptr) {
   const size_t size = file.size();
   if (size < sizeof(Header) || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) {
     return TableFileState::kDamaged;
@@ -447,13 +488,15 @@ TableFileState examine(std::string_view file, const TableSource& expected, int d
   const std::optional<Layout> laid_out = layout_of(*h, size);
   if (!laid_out) return TableFileState::kDamaged;
   *layout = *laid_out;
-  if (h->device != expected.device || h->inode != expected.inode || h->size != expected.size ||
-      h->mtime_ns != expected.mtime_ns || h->ctime_ns != expected.ctime_ns ||
-      !std::equal(expected.index.begin(), expected.index.end(), std::begin(h->index))) {
+  if (!std::equal(expected.index.begin(), expected.index.end(), std::begin(h->index))) {
     return TableFileState::kStale;
   }
-  // The dictionary's times alone cannot tell: its bytes do.
-  if (racily_clean(expected, h->read_ns)) {
+  if (h->device != expected.device || h->inode != expected.inode || h->size != expected.size ||
+      h->mtime_ns != expected.mtime_ns || h->ctime_ns != expected.ctime_ns) {
+    if (!tail || h->text_length == 0) return TableFileState::kStale;
+    *tail = true;
+  } else if (racily_clean(expected, h->read_ns)) {
+    // The dictionary's times alone cannot tell: its bytes do.
     std::string bytes;
     if (dictionary_fd < 0 || !read_whole(dictionary_fd, "", &bytes).ok() ||
         content_hash(bytes) != h->content_hash) {
@@ -467,6 +510,18 @@ TableFileState examine(std::string_view file, const TableSource& expected, int d
     return TableFileState::kDamaged;
   }
   return TableFileState::kCurrent;
+}
+
+// The answers for what changed in the dictionary open as fd, indexed by
+// index, since its text was text_length bytes with the sums sums; null when
+// they cannot be worked out.
+std::unique_ptr<TailAnswers> tail_of(int fd, const LetterIndex& index, uint64_t text_length,
+                                     std::string_view sums) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const MappedFile dictionary(fd, static_cast<size_t>(st.st_size));
+  if (!dictionary.mapped()) return nullptr;
+  return TailAnswers::of(dictionary.bytes(), index, text_length, sums);
 }
 
 // Maps the table file at path into *mapping; the state of a file that cannot be.
@@ -512,10 +567,18 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
                                                   Rebuild rebuild) {
   Header h;
   Layout layout;
+  bool tail = false;
   if (reinterpret_cast<uintptr_t>(file.data()) % alignof(Slot) != 0 ||
-      examine(file, expected, dictionary_fd, Depth::kSums, &h, &layout) !=
-          TableFileState::kCurrent) {
+      examine(file, expected, dictionary_fd, Depth::kSums, &h, &layout,
+              dictionary_fd >= 0 ? &tail : nullptr) != TableFileState::kCurrent) {
     return nullptr;
+  }
+  std::unique_ptr<TailAnswers> tail_answers;
+  if (tail) {
+    const std::string_view sums = file.substr(sizeof(Header), layout.sums_size);
+    tail_answers = tail_of(dictionary_fd, expected.index, h.text_length,
+                           sums.substr(body_sums_size(layout.body_size), h.dictionary_sums_size));
+    if (!tail_answers) return nullptr;
   }
   std::unique_ptr<LookupTable> table(new LookupTable());
   table->sums_ = reinterpret_cast<const uint32_t*>(file.data() + sizeof(Header));
@@ -532,7 +595,18 @@ std::unique_ptr<LookupTable> LookupTable::view_of(std::string_view file,
       std::string_view(reinterpret_cast<const char*>(table->tails_ + h.slot_count), h.entries_size);
   table->entry_count_ = h.entry_count;
   table->longest_word_ = h.longest_word;
+  table->fast_limit_ = h.longest_word;
+  table->dictionary_sums_size_ = h.dictionary_sums_size;
+  table->text_length_ = h.text_length;
   table->built_from_ = expected;
+  if (tail_answers) {
+    // It was built from the dictionary before its change.
+    table->built_from_ =
+        TableSource{h.device,       h.inode,   h.size,         h.mtime_ns,    h.ctime_ns,
+                    expected.index, h.read_ns, h.content_hash, h.text_length, {}};
+    table->tail_ = std::move(tail_answers);
+    table->fast_limit_ = 0;
+  }
   table->built_from_.read_ns = h.read_ns;
   table->built_from_.content_hash = h.content_hash;
   return table;
@@ -571,10 +645,10 @@ bool write_all_of(int fd, std::vector<struct iovec>* pieces) {
 class BodySums {
  public:
   // The sums of a body of body_size bytes, worked out as its pieces come.
-  explicit BodySums(size_t body_size) : sums_(sums_size(body_size), '\0') {}
+  explicit BodySums(size_t body_size) : sums_(body_sums_size(body_size), '\0') {}
   void add(const void* p, size_t n) { sum(static_cast<const char*>(p), n); }
-  // The sums of every block added, the last one as short as it is, with the
-  // zeros behind them: sums_of() of the body. Only once every byte is added.
+  // The sums of every block added, the last one as short as it is:
+  // sums_of() of the body. Only once every byte is added.
   const std::string& sums() {
     if (filled_ > 0) put(XXH3_64bits(partial_, filled_));
     filled_ = 0;
@@ -633,9 +707,18 @@ Status LookupTable::save(const std::string& path, const TableSource& source) con
     summing.add(entries_.data(), entries_.size());
     summing.add(kZeros, padding);
   }
-  const std::string_view sums =
-      states_ ? std::string_view(reinterpret_cast<const char*>(sums_), sums_size(body_size_))
-              : std::string_view(summing.sums());
+  // A built table's dictionary sums are those of source; a mapped one keeps its own.
+  h.text_length = states_ ? text_length_ : source.text_length;
+  h.dictionary_sums_size = states_ ? dictionary_sums_size_ : source.dictionary_sums.size();
+  std::string built_sums;
+  if (!states_) {
+    built_sums = summing.sums() + source.dictionary_sums;
+    built_sums.resize(sums_size(body_size, h.dictionary_sums_size), '\0');
+  }
+  const std::string_view sums = states_
+                                    ? std::string_view(reinterpret_cast<const char*>(sums_),
+                                                       sums_size(body_size_, dictionary_sums_size_))
+                                    : std::string_view(built_sums);
   seal(&h, source, sums);
   std::unique_ptr<AtomicFile> file;
   Status s = AtomicFile::create(path, &file);
@@ -664,7 +747,7 @@ std::string sealed_table_file(std::string file, const TableSource& source, Block
   const size_t sums_bytes = layout ? layout->sums_size : 0;
   if (layout && sums == BlockSums::kRemade) {
     const std::string remade = sums_of(std::string_view(file).substr(sizeof h + sums_bytes));
-    file.replace(sizeof h, sums_bytes, remade);
+    file.replace(sizeof h, remade.size(), remade);
   }
   seal(&h, source, std::string_view(file).substr(sizeof h, sums_bytes));
   std::memcpy(file.data(), &h, sizeof h);
@@ -684,6 +767,8 @@ Status build_table(int fd, const std::string& path, const LetterIndex& index,
   if (!read.ok()) return read;
   *out = std::make_unique<LookupTable>(bytes, index);
   source.content_hash = content_hash(bytes);
+  source.text_length = text_length(bytes);
+  source.dictionary_sums = dictionary_sums(std::string_view(bytes).substr(0, source.text_length));
   if (known) (*out)->save(table, source);
   return Status();
 }
@@ -725,7 +810,8 @@ Status load_table(int fd, const std::string& path, const LetterIndex& index,
     // its times lie clearly in the past, so that later starts need not read
     // the dictionary: open() read it after source.read_ns.
     const TableSource& built = (*out)->built_from();
-    if (racily_clean(built, built.read_ns) && !racily_clean(source, source.read_ns)) {
+    if (!(*out)->takes_tail() && racily_clean(built, built.read_ns) &&
+        !racily_clean(source, source.read_ns)) {
       source.content_hash = built.content_hash;
       (*out)->save(table, source);
     }
@@ -753,7 +839,10 @@ Status refresh_table_file() {
       table_file_state(table_path(), source, locked.fd.get()) == TableFileState::kDamaged) {
     return build_table(locked.fd.get(), dic, index, table_path(), &table);
   }
-  return load_table(locked.fd.get(), dic, index, table_path(), &table);
+  s = load_table(locked.fd.get(), dic, index, table_path(), &table);
+  // A table that takes its dictionary's tail is made current too.
+  if (!s.ok() || !table->takes_tail()) return s;
+  return build_table(locked.fd.get(), dic, index, table_path(), &table);
 }
 
 }  // namespace kvt

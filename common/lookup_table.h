@@ -31,6 +31,11 @@
 //   (XXH3) of the bytes it was built from, and open() uses it only when the
 //   dictionary's bytes still have that hash; a table so checked is written
 //   again once the dictionary's times lie clearly in the past.
+// - Behind the block sums stand those of the dictionary's text
+//   (dictionary_sums()), in the same run of sums: with them open() takes a
+//   table whose dictionary was changed only as the viewer changes it (see
+//   common/table_tail.h), and such a table answers the words the change can
+//   have touched as the dictionary now does. It is not written again.
 // - The file is written whole (common/atomic_file), so it is damaged only
 //   when someone edits it or the disk fails; the sums find that. Every
 //   look-up into a body stays inside it even so (a test or a fuzz target
@@ -63,6 +68,7 @@
 #include "common/padded_view.h"
 #include "common/sjis.h"
 #include "common/status.h"
+#include "common/table_tail.h"
 
 namespace kvt {
 
@@ -82,6 +88,11 @@ struct TableSource {
   // read, and the hash of those bytes (content_hash(); 0 until they are read).
   int64_t read_ns = 0;
   uint64_t content_hash = 0;
+  // The length of the dictionary's text (before its first Ctrl-Z) and its
+  // block sums (dictionary_sums()): empty until the bytes are read. A table
+  // saved without them never takes a tail.
+  uint64_t text_length = 0;
+  std::string dictionary_sums;
 };
 
 // The source of the dictionary open as fd with its index, about to be read:
@@ -200,7 +211,11 @@ class LookupTable {
   // and content_hash aside) and is whole as far as open() looks (see the
   // contract of the file); null otherwise (a missing file included). The
   // dictionary open as dictionary_fd is read for a racily clean table;
-  // without it (-1) such a table is not used.
+  // without it (-1) such a table is not used. A table built from the same
+  // index but another dictionary is taken too when the dictionary is open as
+  // dictionary_fd and its change is one that the viewer makes (lines
+  // appended, lines retired: see common/table_tail.h): the words the change
+  // can have touched are then answered from the dictionary's bytes now.
   static std::unique_ptr<LookupTable> open(const std::string& path, const TableSource& expected,
                                            int dictionary_fd = -1, Rebuild rebuild = {});
   // The table in file, the bytes of a table file that the caller holds for
@@ -222,7 +237,8 @@ class LookupTable {
   // letter), compared in lower case, or nullopt when neither the section of
   // its first letter nor the tail holds an entry for it.
   std::optional<std::string_view> find(std::string_view word) const {
-    if (word.size() > longest_word_) return std::nullopt;
+    if (word.size() > fast_limit_) [[unlikely]]
+      return find_beyond(word);
     const uint64_t head = table_key::head_of(word.data(), word.size(), table_key::kFold);
     return answer(word, {head, table_key::tail_of(word.data(), word.size(), table_key::kFold),
                          table_key::tag_of(word.data(), word.size(), head, table_key::kFold)});
@@ -278,7 +294,8 @@ class LookupTable {
     return {head, table_key::tail_of(word.data(), n, table_key::kFold), tag};
   }
   std::optional<std::string_view> find(std::string_view word, const Probe& probe) const {
-    if (word.size() > longest_word_) return std::nullopt;
+    if (word.size() > fast_limit_) [[unlikely]]
+      return find_beyond(word, &probe);
     return answer(word, probe);
   }
   // A Japanese part that find() gave, with at least 16 bytes from its start
@@ -294,7 +311,13 @@ class LookupTable {
   // The size of a slot, which a file records so that another layout is never read.
   static constexpr uint32_t kSlotSize = 32;
   // The length of the longest word that find() can ever find.
-  size_t longest_word() const { return longest_word_; }
+  size_t longest_word() const {
+    return tail_ ? std::max(longest_word_, tail_->longest_word()) : longest_word_;
+  }
+  // Whether a mapped table answers the words that its dictionary's change
+  // since the table was built can have touched from the dictionary as it is
+  // now (see open()). Such a table is never written again as it stands.
+  bool takes_tail() const { return tail_ != nullptr; }
   // The bytes of a mapped table's body that have one sum each.
   static constexpr size_t kBlockSize = 1024;
 
@@ -319,6 +342,11 @@ class LookupTable {
   static_assert(sizeof(Slot) == kSlotSize);
   static constexpr uint8_t kNotInline = 0xFF;
   LookupTable() = default;
+  // find() of a word longer than fast_limit_: from the tail's answers, or
+  // nothing beyond the longest word. A word that prepare() made a probe for
+  // is answered with it.
+  std::optional<std::string_view> find_beyond(std::string_view word,
+                                              const Probe* probe = nullptr) const;
   // A built table has nothing to check; a mapped one checks each block it reads.
   std::optional<std::string_view> answer(std::string_view word, const Probe& probe) const {
     return states_ ? lookup<true>(word, probe) : lookup<false>(word, probe);
@@ -361,6 +389,8 @@ class LookupTable {
   // Ends the program unless part is one that find() can give with 16 bytes
   // readable from its start: a slot's part or one inside the entries.
   void check_handed_out(std::string_view part) const;
+  // Whether part lies in the slots or the entries.
+  bool holds(std::string_view part) const;
   // Lays out slots for capacity entries.
   void reserve(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
@@ -395,6 +425,15 @@ class LookupTable {
   std::unique_ptr<std::atomic<uint8_t>[]> states_;  // null for a built table
   mutable std::atomic<bool> damaged_{false};
   Rebuild rebuild_;
+  // A mapped table's header fields for the dictionary it was built from.
+  uint64_t dictionary_sums_size_ = 0;
+  uint64_t text_length_ = 0;
+  // The answers for the words a change of the dictionary touched: they win.
+  std::unique_ptr<TailAnswers> tail_;
+  // The longest word that find() answers from the slots with no other
+  // question: longest_word_, or 0 while a tail is taken, so that the test of
+  // a word's length is the only one a look-up pays for without a tail.
+  size_t fast_limit_ = 0;
   mutable std::once_flag rebuilt_once_;
   mutable std::unique_ptr<LookupTable> rebuilt_;
 };

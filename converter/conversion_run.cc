@@ -191,7 +191,7 @@ bool ConversionRun::convert(const std::string& input, int input_fd, const TextSu
   ProgressCount progress(console_, settings_.show_progress);
   const StreamOutcome done = convert_stream(
       plan, TextInput{read_fd, input, survey.bytes, survey.lines},
-      ConversionOutput{out_fd, shown_name},
+      ConversionOutput{out_fd, shown_name, file ? std::string_view(output) : std::string_view()},
       [&](Status* why) { return lookup(plan.recoded_renderings, why); },
       ConversionTools{tally, &progress, threads_.get(), kChunkBytes, settings_.known,
                       plan.context ? tagger_model() : nullptr});

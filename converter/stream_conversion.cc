@@ -1,5 +1,6 @@
 #include "converter/stream_conversion.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +18,16 @@
 namespace kvt {
 
 namespace {
+
+// The bytes of text an html page holds: kPageText, or, so that a test can
+// make pages of a small text, the number that KVT_HTML_PAGE_TEXT holds.
+size_t html_page_text() {
+  const char* value = std::getenv("KVT_HTML_PAGE_TEXT");
+  if (!value || *value == '\0') return kPageText;
+  char* end = nullptr;
+  const unsigned long long bytes = std::strtoull(value, &end, 10);
+  return *end == '\0' && bytes > 0 ? static_cast<size_t>(bytes) : kPageText;
+}
 
 StreamOutcome failed(Status why) { return StreamOutcome{std::move(why), 0}; }
 
@@ -81,8 +92,10 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
     convert_graded_lines(&lines, in.lines, words, stream, tools.known, tools.tally, tools.progress,
                          plan.glued, plan.utf8);
   } else {
-    std::unique_ptr<GlossWriter> writer = make_gloss_writer(
-        plan.format, stream, GlossContext{std::string(in.name), plan.encoding, plan.width});
+    std::unique_ptr<GlossWriter> writer =
+        make_gloss_writer(plan.format, stream,
+                          GlossContext{std::string(in.name), plan.encoding, plan.width,
+                                       std::string(out.path), html_page_text(), plan.output.crlf});
     if (!writer) return cannot_write(out, "the format has no writer");
     std::vector<std::unique_ptr<GlossWriter>> owned;
     GlossSink sink(reading_stages(plan, words, tools, writer.get(), &owned));

@@ -34,6 +34,9 @@ struct TextInput {
 struct ConversionOutput {
   int fd = -1;
   std::string_view name;  // in messages
+  // The file being written, when it is a file that is replaced once complete
+  // (not standard output nor a device): an html page's later pages go beside it.
+  std::string_view path = {};
 };
 
 // What a conversion uses beside its text and its output.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <map>
@@ -300,6 +301,80 @@ TEST(FormatsTest, HtmlBodyBeyondMemoryWaitsInFile) {
     EXPECT_TRUE(out.status.ok()) << out.status.message();
     EXPECT_TRUE(out.bytes == in_memory) << bound;
   }
+}
+
+// The pages of text written as html with page_text bytes of text a page, the
+// first page's path page_path, its body held in memory up to body_in_memory.
+struct Pages {
+  std::vector<std::string> pages;
+  Status status;
+};
+Pages write_pages(std::string_view text, const std::string& page_path, size_t page_text,
+                  size_t body_in_memory) {
+  TempFile file;
+  Pages out;
+  {
+    OutputStream first(file.fd(), TextEncoding::kUtf8, TextEncoding::kUtf8, false);
+    GlossContext context{"text.txt", TextEncoding::kUtf8};
+    context.page_path = page_path;
+    context.page_text = page_text;
+    std::unique_ptr<GlossWriter> writer = make_html_writer(&first, context, body_in_memory);
+    feed(text, kDictionary, writer.get());
+    out.status = writer->status();
+    first.flush();
+  }
+  out.pages.push_back(file.contents());
+  const std::string stem = page_path.substr(0, page_path.size() - 5);
+  for (size_t n = 2; ::access((stem + "-" + std::to_string(n) + ".html").c_str(), F_OK) == 0; ++n) {
+    out.pages.push_back(read_bytes(stem + "-" + std::to_string(n) + ".html"));
+  }
+  return out;
+}
+
+TEST(FormatsTest, HtmlPagesHoldTheTextInOrder) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "morning sun " + std::to_string(i) + "\nof an\n\n";
+  const std::string whole = write_format(Format::kHtml, TextEncoding::kUtf8, text).bytes;
+  for (const size_t in_memory : {size_t{1}, kPageBodyInMemory}) {
+    SCOPED_TRACE(in_memory);
+    ScratchDir dir;
+    const Pages paged = write_pages(text, dir.file("out.html"), 100, in_memory);
+    ASSERT_TRUE(paged.status.ok()) << paged.status.message();
+    ASSERT_EQ(paged.pages.size(), 6u);
+    std::string body;
+    for (size_t n = 1; n <= paged.pages.size(); ++n) {
+      const std::string& page = paged.pages[n - 1];
+      // The head of the whole text's page, the figures included.
+      EXPECT_EQ(page.substr(0, page.find("</p>")), whole.substr(0, whole.find("</p>")));
+      const std::string where = between(page, "<nav class=\"pages\">", "</nav>");
+      EXPECT_EQ(where.substr(0, 11), "Page " + std::to_string(n) + " of 6");
+      EXPECT_EQ(between(page, "</main>\n<nav class=\"pages\">", "</nav>"), where);
+      body += between(page, "<main>", "</main>");
+    }
+    EXPECT_EQ(body, between(whole, "<main>", "</main>"));
+    EXPECT_NE(
+        paged.pages[1].find("<a href=\"out.html\">first</a> <a href=\"out.html\">previous</a> "
+                            "<a href=\"out-3.html\">next</a> <a href=\"out-6.html\">last</a>"),
+        std::string::npos);
+  }
+}
+
+TEST(FormatsTest, HtmlTextThatFitsAPageIsOnePage) {
+  const std::string text = "morning sun\nof an\n";
+  ScratchDir dir;
+  const Pages paged = write_pages(text, dir.file("out.html"), text.size(), 1);
+  EXPECT_EQ(paged.pages,
+            std::vector<std::string>{write_format(Format::kHtml, TextEncoding::kUtf8, text).bytes});
+}
+
+TEST(FormatsTest, HtmlPageThatCannotBeWrittenFails) {
+  std::string text;
+  for (int i = 0; i < 4; ++i) text += "morning sun\n\n";
+  const Pages paged = write_pages(text, "/nonexistent/folder/out.html", 10, kPageBodyInMemory);
+  EXPECT_FALSE(paged.status.ok());
+  EXPECT_NE(paged.status.message().find("/nonexistent/folder/out-2.html"), std::string::npos)
+      << paged.status.message();
+  EXPECT_EQ(paged.pages, std::vector<std::string>{""});
 }
 
 TEST(FormatsTest, HtmlFailsWithoutTemporaryFile) {

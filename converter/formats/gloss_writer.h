@@ -28,6 +28,10 @@ std::optional<Format> parse_format(std::string_view name);
 // and interlinear, ".html", ".tsv".
 std::string_view format_extension(Format format);
 
+// The bytes of text an html page holds at most, about: a browser opens a page
+// of this much in a few seconds.
+constexpr size_t kPageText = size_t{8} << 20;
+
 // The width that interlinear lines wrap at unless told otherwise.
 constexpr size_t kDefaultWidth = 80;
 
@@ -39,6 +43,14 @@ struct GlossContext {
   TextEncoding encoding = TextEncoding::kShiftJis;  // of the text and of the renderings
   // Where interlinear lines wrap, in display columns; 0 never wraps.
   size_t width = kDefaultWidth;
+  // html: the path of the first page when the output is a file. A text whose
+  // page would hold more than page_text bytes of text goes into linked pages
+  // of about that much each, the later ones beside the first (NAME-2.html,
+  // NAME-3.html, ... for NAME.html), written with CR LF line ends when crlf.
+  // Empty: one page, whatever its length.
+  std::string page_path = {};
+  size_t page_text = kPageText;
+  bool crlf = false;
 };
 
 // Receives the tokens of one text, in order. The bytes are in the text's

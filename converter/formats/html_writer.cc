@@ -24,17 +24,26 @@
 // of markup, cut before a line without renderings where one comes soon. Each block carries an
 // estimate of its height from its lines, so the scroll bar spans the whole text before it is laid
 // out; once laid out, a block keeps its real height.
+//
+// A long text goes into linked pages: once a page holds the page size's
+// bytes of text, the next block begins the next page. Every page shows the
+// figures of the whole text and, at its top and its end, which page it is
+// of how many, with links to the first, previous, next and last page. The
+// first page is the output named; the later ones stand beside it.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/atomic_file.h"
 #include "common/sjis.h"
 #include "common/unique_fd.h"
 #include "converter/formats/writers.h"
@@ -87,13 +96,14 @@ constexpr std::string_view kHead2 =
     "<header>\n"
     "<h1>";
 constexpr std::string_view kHead3 = "</h1>\n<p class=\"figures\">";
+constexpr std::string_view kFiguresEnd = "</p>\n";
 constexpr std::string_view kHead4 =
-    "</p>\n"
     "<p>Each word the dictionary knows has its rendering above it; the words it lacks are "
     "<mark>marked</mark>.</p>\n"
     "</header>\n"
     "<main>";
-constexpr std::string_view kTail = "</main>\n</body>\n</html>\n";
+constexpr std::string_view kMainEnd = "</main>\n";
+constexpr std::string_view kTail = "</body>\n</html>\n";
 
 // The most lines and (once a line ends) bytes of markup a block holds.
 constexpr size_t kBlockLines = 64;
@@ -229,22 +239,27 @@ class PageBody {
     if (status_.ok() && !write_all(file_.get(), memory_.data(), memory_.size())) {
       status_ = Status::from_errno("cannot write", "a temporary file in " + folder_);
     }
+    in_file_ += memory_.size();
     memory_.clear();
   }
-  // Writes the whole body into out.
-  void write_to(OutputStream* out) {
-    if (file_.valid()) {
-      std::string block(kBlockSize, '\0');
-      for (off_t at = 0;;) {
-        const ssize_t got = ::pread(file_.get(), block.data(), block.size(), at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) status_ = Status::from_errno("cannot read", "a temporary file in " + folder_);
-        if (got <= 0) break;
-        write_lines(std::string_view(block.data(), static_cast<size_t>(got)), out);
-        at += got;
-      }
+  // The bytes of the body so far.
+  size_t size() const { return in_file_ + memory_.size(); }
+  // Writes the body's bytes from `from` up to `to` into out.
+  void write_to(OutputStream* out, size_t from, size_t to) {
+    std::string block(kBlockSize, '\0');
+    for (size_t at = from; at < std::min(to, in_file_);) {
+      const size_t want = std::min(block.size(), std::min(to, in_file_) - at);
+      const ssize_t got = ::pread(file_.get(), block.data(), want, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) status_ = Status::from_errno("cannot read", "a temporary file in " + folder_);
+      if (got <= 0) break;
+      write_lines(std::string_view(block.data(), static_cast<size_t>(got)), out);
+      at += static_cast<size_t>(got);
     }
-    write_lines(memory_, out);
+    if (to > in_file_) {
+      const size_t start = std::max(from, in_file_) - in_file_;
+      write_lines(std::string_view(memory_).substr(start, to - in_file_ - start), out);
+    }
   }
   const Status& status() const { return status_; }
 
@@ -268,6 +283,7 @@ class PageBody {
 
   size_t in_memory_;
   std::string memory_;
+  size_t in_file_ = 0;  // the bytes before memory_, in the file
   std::string folder_;  // where the file is
   UniqueFd file_;
   Status status_;
@@ -371,7 +387,10 @@ class HtmlWriter final : public GlossWriter {
         encoding_(context.encoding),
         text_(context.encoding),
         spotter_(context.encoding),
-        body_(body_in_memory) {}
+        body_(body_in_memory),
+        page_path_(context.page_path),
+        page_size_(std::max<size_t>(context.page_text, 1)),
+        crlf_(context.crlf) {}
 
   void other(std::string_view bytes) override {
     spotter_.add(bytes);
@@ -425,18 +444,15 @@ class HtmlWriter final : public GlossWriter {
     if (!line_.empty()) end_line();
     cut_block();
     if (!body_.status().ok()) return;
-    std::string head(kHead1);
-    append_title(&head);
-    head += kHead2;
-    append_title(&head);
-    head += kHead3;
-    head += tally_.summary();
-    head += kHead4;
-    write_lines(head, out_);
-    body_.write_to(out_);
-    write_lines(kTail, out_);
+    // A page break behind the last block begins no page.
+    if (!page_ends_.empty() && page_ends_.back() == body_.size()) page_ends_.pop_back();
+    page_ends_.push_back(body_.size());
+    // The later pages first: the first, the output named, is the one the
+    // caller keeps only when everything went well.
+    for (size_t page = 2; page <= page_ends_.size() && pages_.ok(); ++page) write_later_page(page);
+    if (pages_.ok()) write_page(1, out_);
   }
-  Status status() const override { return body_.status(); }
+  Status status() const override { return body_.status().ok() ? pages_ : body_.status(); }
 
  private:
   // Moves the line into the block, into a run of preformatted lines or out
@@ -450,6 +466,7 @@ class HtmlWriter final : public GlossWriter {
     in_pre_ = preformatted;
     *block_.markup() += line_;
     block_.add_line(line_bytes_, preformatted, blank);
+    block_text_ += line_bytes_;
     line_.clear();
     line_bytes_ = 0;
     line_rendered_ = false;
@@ -460,7 +477,98 @@ class HtmlWriter final : public GlossWriter {
     if (in_pre_) *block_.markup() += "</div>";
     in_pre_ = false;
     block_.move_to(body_.bytes());
+    page_text_ += block_text_;
+    block_text_ = 0;
+    if (!page_path_.empty() && page_text_ >= page_size_) {
+      page_ends_.push_back(body_.size());
+      page_text_ = 0;
+    }
     body_.spill();
+  }
+
+  // Writes page (1 for the first) of the pages into out: its head with the
+  // figures, its part of the body and, when there are more pages than one,
+  // where it stands among them, above and below its text.
+  void write_page(size_t page, OutputStream* out) {
+    const std::string where = page_ends_.size() > 1 ? navigation(page) : std::string();
+    std::string head(kHead1);
+    append_title(&head);
+    head += kHead2;
+    append_title(&head);
+    head += kHead3;
+    head += tally_.summary();
+    head += kFiguresEnd;
+    head += where;
+    head += kHead4;
+    write_lines(head, out);
+    body_.write_to(out, page == 1 ? 0 : page_ends_[page - 2], page_ends_[page - 1]);
+    write_lines(std::string(kMainEnd) + where + std::string(kTail), out);
+  }
+  // Writes a page behind the first into a file of its own.
+  void write_later_page(size_t page) {
+    const std::string path = page_name(page);
+    std::unique_ptr<AtomicFile> file;
+    pages_ = AtomicFile::create(path, &file);
+    if (!pages_.ok()) return;
+    OutputStream out(file->fd(), encoding_, TextEncoding::kUtf8, crlf_);
+    if (!out.ok()) {
+      pages_ = Status::error("cannot write", path, out.error());
+      return;
+    }
+    write_page(page, &out);
+    if (!out.flush()) {
+      pages_ = Status::error("cannot write", path, out.error());
+      return;
+    }
+    pages_ = file->commit(AtomicFile::Sync::kNone);
+  }
+  // The path of page: the first page's for the first, else that path
+  // without its ".html", then "-" and the page's number and ".html".
+  std::string page_name(size_t page) const {
+    if (page == 1) return page_path_;
+    constexpr std::string_view kExtension = ".html";
+    std::string_view stem = page_path_;
+    if (stem.ends_with(kExtension)) stem.remove_suffix(kExtension.size());
+    return std::string(stem) + "-" + std::to_string(page) + std::string(kExtension);
+  }
+  // The line that tells where page stands: "Page 2 of 5", then links to the
+  // first, previous, next and last page, a link to itself or to no page left
+  // without its target.
+  std::string navigation(size_t page) const {
+    const size_t pages = page_ends_.size();
+    std::string line =
+        "<nav class=\"pages\">Page " + std::to_string(page) + " of " + std::to_string(pages);
+    const auto link = [&](std::string_view label, size_t to) {
+      line += ' ';
+      line += to == page ? "<a>" : "<a href=\"" + link_to(to) + "\">";
+      line += label;
+      line += "</a>";
+    };
+    link("first", 1);
+    link("previous", page > 1 ? page - 1 : page);
+    link("next", page < pages ? page + 1 : page);
+    link("last", pages);
+    return line + "</nav>\n";
+  }
+  // The link from one page to page: its file's name, as a URL of ASCII
+  // letters, digits and percent escapes.
+  std::string link_to(size_t page) const {
+    const std::string path = page_name(page);
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url;
+    for (const char byte : name) {
+      const auto c = static_cast<unsigned char>(byte);
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+          c == '.' || c == '_') {
+        url += byte;
+      } else {
+        url += '%';
+        url += kHex[c >> 4];
+        url += kHex[c & 0xF];
+      }
+    }
+    return url;
   }
 
   // The text's name is the system's: UTF-8 on most systems, whatever the
@@ -502,8 +610,18 @@ class HtmlWriter final : public GlossWriter {
   bool line_rendered_ = false;  // a rendering stands over it
   bool in_pre_ = false;         // the block is inside a run of preformatted lines
   TextBlock block_;
+  size_t block_text_ = 0;  // the bytes of text in block_
   PageBody body_;
   WordTally tally_{true};
+  // The pages: the first page's path (empty: one page only), the bytes of
+  // text that end a page, those of the page being gathered, and where in the
+  // body each page ended so far.
+  std::string page_path_;
+  size_t page_size_;
+  bool crlf_;
+  size_t page_text_ = 0;
+  std::vector<size_t> page_ends_;
+  Status pages_;  // the writing of the later pages
 };
 
 }  // namespace

@@ -259,6 +259,85 @@ class HtmlPageTest(unittest.TestCase):
             step();""")
         self.assertEqual(seen, "zebra")
 
+    # Paragraphs of numbered lines, so that a page's text tells where it was cut.
+    PAGED = "".join(f"The sun over the old town {i}.\nA line of the morning {i}.\n\n"
+                    for i in range(40)) + "Last zebra"
+    PAGE_TEXT = 600
+
+    def convert_paged(self, name, *options):
+        with open(os.path.join(self.root, name), "wb") as f:
+            f.write(self.PAGED.encode("utf-8"))
+        env = dict(self.env(), KVT_HTML_PAGE_TEXT=str(self.PAGE_TEXT))
+        return subprocess.run([KVT, "--format=html", *options, name], cwd=self.root, env=env,
+                              capture_output=True)
+
+    def pages_of(self, stem):
+        pages = [stem + ".html"]
+        while os.path.exists(os.path.join(self.root, f"{stem}-{len(pages) + 1}.html")):
+            pages.append(f"{stem}-{len(pages) + 1}.html")
+        return pages
+
+    def shown_page(self):
+        return self.browser.execute_script("""
+            const main = document.querySelector('main').cloneNode(true);
+            main.querySelectorAll('rt').forEach(e => e.remove());
+            return {
+              text: main.textContent,
+              figures: document.querySelector('.figures').textContent,
+              navs: [...document.querySelectorAll('nav.pages')].map(nav => ({
+                text: nav.textContent,
+                links: Object.fromEntries([...nav.querySelectorAll('a')].map(
+                    a => [a.textContent, a.getAttribute('href')])),
+              })),
+              mainTop: document.querySelector('main').getBoundingClientRect().top,
+              navBottom: document.querySelector('nav.pages').getBoundingClientRect().bottom,
+            };""")
+
+    def test_long_text_goes_into_linked_pages(self):
+        r = self.convert_paged("paged.txt")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        pages = self.pages_of("paged")
+        count = len(pages)
+        self.assertGreater(count, 3)
+        texts = []
+        for n, page in enumerate(pages, 1):
+            self.browser.get("file://" + os.path.join(self.root, page))
+            shown = self.shown_page()
+            self.assertEqual(shown["figures"], figures(self.PAGED), page)
+            self.assertLessEqual(shown["navBottom"], shown["mainTop"], page)
+            first, previous, after, last = "paged.html", pages[max(n - 2, 0)], pages[min(n, count - 1)], pages[-1]
+            expected = {"first": first if n > 1 else None, "previous": previous if n > 1 else None,
+                        "next": after if n < count else None, "last": last if n < count else None}
+            # Above the text and below it.
+            self.assertEqual(shown["navs"], [{"text": f"Page {n} of {count} first previous next last",
+                                              "links": expected}] * 2, page)
+            texts.append(shown["text"])
+        # The pages hold the text in order, each cut behind a paragraph (of at most 54 bytes
+        # besides its line ends) once it holds the page size's bytes of text, line ends not
+        # counted; the last one holds what is left.
+        self.assertEqual("".join(texts), self.PAGED + "\n")
+        for text in texts[:-1]:
+            self.assertGreaterEqual(len(text.replace("\n", "")), self.PAGE_TEXT, text)
+            self.assertLess(len(text.replace("\n", "")), self.PAGE_TEXT + 55, text)
+            self.assertTrue(text.endswith(".\n"), text)
+        # Following the links: next from the first page to the last, first back again.
+        self.browser.get("file://" + os.path.join(self.root, pages[0]))
+        for n in range(2, count + 1):
+            self.browser.find_element("css selector", "nav.pages a[href]:nth-of-type(3)").click()
+            self.assertTrue(self.browser.current_url.endswith("/" + pages[n - 1]))
+        self.browser.find_element("css selector", "nav.pages a:nth-of-type(1)").click()
+        self.assertTrue(self.browser.current_url.endswith("/paged.html"))
+
+    def test_pages_need_a_file(self):
+        # Standard output takes the whole text as one page.
+        r = self.convert_paged("piped.txt", "-o", "-")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        page = r.stdout.decode("utf-8")
+        self.assertNotIn("<nav", page)
+        self.assertIn("<mark>zebra</mark>\n</div></main>", page)
+        self.assertFalse(os.path.exists(os.path.join(self.root, "piped-2.html")))
+        self.assertFalse(os.path.exists(os.path.join(self.root, "--2.html")))
+
 
 if __name__ == "__main__":
     missing = [what for what, there in (("chromium", BROWSER), ("chromium-driver", DRIVER),
