@@ -380,7 +380,8 @@ std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {
     const std::string_view japanese(value + 4, table_key::read_length(value));
     // The marks of a phrase's beginning are bits, no Japanese.
     if (!tail_ || !tail_->words().contains(key)) {
-      table->insert(key, key.ends_with(' ') ? std::string(japanese) : recode.convert(japanese, "?"));
+      table->insert(key,
+                    key.ends_with(' ') ? std::string(japanese) : recode.convert(japanese, "?"));
     }
     at = static_cast<size_t>(japanese.data() + japanese.size() - entries_.data());
   }

@@ -17,7 +17,7 @@ scripts/deps.sh test
 jobs=$(nproc)
 
 echo "== formatting =="
-mapfile -t sources < <(find common converter indexer view importer exporter tests bench fuzz \
+mapfile -t sources < <(find common converter indexer view importer exporter tagger tests bench fuzz \
   -name '*.cc' -o -name '*.h' | sort)
 clang-format --dry-run --Werror "${sources[@]}"
 

@@ -26,4 +26,4 @@ db=$build/compile_commands.json
 sources=$(python3 "$root/scripts/tidy_sources.py" "$db" "$root")
 printf '%s\n' "$sources" |
   xargs -P "$jobs" -n 2 "$tidy" -p "$build" --quiet \
-    --header-filter="^$root/(common|converter|indexer|view|importer|exporter|tests|bench|fuzz)/"
+    --header-filter="^$root/(common|converter|indexer|view|importer|exporter|tagger|tests|bench|fuzz)/"

@@ -6,7 +6,7 @@ import json
 import re
 import sys
 
-FOLDERS = ("common", "converter", "indexer", "view", "importer")
+FOLDERS = ("common", "converter", "indexer", "view", "importer", "exporter", "tagger")
 
 
 def of_code(entry, root):
