@@ -227,7 +227,7 @@ class Browser {
   void right();
   void look_up();
   // Hands word, standing at place, to the look-up and shows the text again.
-  void look_up_as(std::string word, WordPlace place);
+  void look_up_as(std::string word, const WordPlace& place);
   // The sentence around word w of line i (sentence_around).
   std::string sentence(long long i, const EnglishWord& w);
   // The whole word under the cursor, as look_up() takes it; empty when none.
@@ -673,7 +673,7 @@ void Browser::look_up() {
   look_up_as(word, std::move(place));
 }
 
-void Browser::look_up_as(std::string word, WordPlace place) {
+void Browser::look_up_as(std::string word, const WordPlace& place) {
   help_ = Help::kLookUp;
   lookup_help(video_, con_);
   video_.go_xy(cursor_x_, cursor_y_);

@@ -983,6 +983,23 @@ class IndexerTest(Workspace):
                 self.assertEqual(any("stale" in line for line in report), "stale" in parts, report)
 
 
+def selected_tests(names):
+    """The tests of this file that names pick: each name a class or Class.test; a
+    name behind "-" leaves those out; no name but those picks every other test."""
+    every = unittest.defaultTestLoader.loadTestsFromModule(sys.modules[__name__])
+    tests = [t for group in every for t in group]
+    picked = [n for n in names if not n.startswith("-")]
+    left_out = [n[1:] for n in names if n.startswith("-")]
+
+    def named(test, name):
+        return test.id().split(".", 1)[1] == name or test.id().split(".")[1] == name
+
+    return unittest.TestSuite(t for t in tests
+                              if (not picked or any(named(t, n) for n in picked))
+                              and not any(named(t, n) for n in left_out))
+
+
 if __name__ == "__main__":
     KVT, KVTIDX = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
+    result = unittest.TextTestRunner(verbosity=2).run(selected_tests(sys.argv[3:]))
+    sys.exit(0 if result.wasSuccessful() else 1)

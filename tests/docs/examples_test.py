@@ -16,6 +16,7 @@ other and none of them changes the dictionaries themselves.
 
     examples_test.py SOURCE_DIR BIN_DIR
 """
+import concurrent.futures
 import os
 import re
 import shutil
@@ -60,8 +61,9 @@ def matches(expected, actual):
     return re.fullmatch(pattern, actual) is not None
 
 
-def make_dictionaries(scratch, source_dir, bin_dir, env):
-    """The dictionary folders per kind of block; a missing one is None."""
+def make_dictionaries(scratch, source_dir, bin_dir, env, demo):
+    """The dictionary folders per kind of block; a missing one is None. demo is the
+    quick start's dictionary folder, or None."""
     folders = {}
     sample = os.path.join(scratch, "dict-sample")
     os.mkdir(sample)
@@ -69,12 +71,17 @@ def make_dictionaries(scratch, source_dir, bin_dir, env):
     subprocess.run([os.path.join(bin_dir, "kvtidx")], env=dict(env, KVT=sample + "/"),
                    stdout=subprocess.DEVNULL, check=True)
     folders["sample"] = sample
+    folders["demo"] = demo and shutil.copytree(demo, os.path.join(scratch, "dict-demo"))
+    return folders
+
+
+def demo_dictionary(scratch, source_dir, bin_dir, env):
+    """The quick start's dictionary: the repository's dict/, or one made in scratch as
+    scripts/demo.sh makes it; None when neither can be had."""
     demo = os.path.join(source_dir, "dict")
     if os.path.exists(os.path.join(demo, "KVT.DIC")):
-        folders["demo"] = shutil.copytree(demo, os.path.join(scratch, "dict-demo"))
-    else:
-        folders["demo"] = quick_start_dictionary(scratch, source_dir, bin_dir, env)
-    return folders
+        return demo
+    return quick_start_dictionary(scratch, source_dir, bin_dir, env)
 
 
 def quick_start_dictionary(scratch, source_dir, bin_dir, env):
@@ -89,14 +96,15 @@ def quick_start_dictionary(scratch, source_dir, bin_dir, env):
     return folder if made.returncode == 0 else None
 
 
-def run_file(path, source_dir, bin_dir, base_env):
-    """Runs one file's examples; returns (failures, skipped commands)."""
+def run_file(path, source_dir, bin_dir, base_env, demo):
+    """Runs one file's examples with its own copies of the dictionaries (demo the
+    quick start's, or None); returns (failures, skipped commands)."""
     failures, skipped = [], 0
     with tempfile.TemporaryDirectory(prefix="kvt-docs-") as scratch:
         texts = os.path.join(source_dir, "tests", "docs", "texts")
         for name in os.listdir(texts):
             shutil.copy(os.path.join(texts, name), scratch)
-        folders = make_dictionaries(scratch, source_dir, bin_dir, base_env)
+        folders = make_dictionaries(scratch, source_dir, bin_dir, base_env, demo)
         for start, kind, steps in parse_blocks(path):
             if kind not in folders:
                 raise SystemExit(f"{path}:{start}: unknown kind of example {kind!r}")
@@ -123,10 +131,15 @@ def main():
     paths = [os.path.join(source_dir, "README.md")]
     paths += sorted(os.path.join(docs, n) for n in os.listdir(docs) if n.endswith(".md"))
     failures, skipped = [], 0
-    for path in paths:
-        file_failures, file_skipped = run_file(path, source_dir, bin_dir, env)
-        failures += file_failures
-        skipped += file_skipped
+    with tempfile.TemporaryDirectory(prefix="kvt-docs-") as shared:
+        demo = demo_dictionary(shared, source_dir, bin_dir, env)
+        # The files share nothing but the programs: they run at the same time.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=len(paths)) as pool:
+            runs = [pool.submit(run_file, path, source_dir, bin_dir, env, demo) for path in paths]
+            for run in runs:
+                file_failures, file_skipped = run.result()
+                failures += file_failures
+                skipped += file_skipped
     if skipped:
         print(f"skipped {skipped} example commands of the quick start's dictionary: "
               f"{os.path.join(source_dir, 'dict')} is missing and Debian's data for it is not "
