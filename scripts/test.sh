@@ -55,9 +55,8 @@ fuzz_run() {
 portable_leg() {
   cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON \
     -DKVT_PORTABLE=ON >/dev/null
-  ninja -C build-portable common_test converter_test
-  build-portable/tests/common_test --gtest_brief=1 \
-    --gtest_filter='ByteKernelsTest.*:DosTextTest.*:NewlineCountTest.*'
+  ninja -C build-portable kernels_test converter_test
+  build-portable/tests/kernels_test --gtest_brief=1
   build-portable/tests/converter_test --gtest_brief=1
 }
 

@@ -670,7 +670,7 @@ void Browser::look_up() {
     place.phrases = covering_phrases(run_around(cursor_line(), *k));
     if (sources_.reading_of) place.reading = sources_.reading_of(word, place.sentence);
   }
-  look_up_as(word, std::move(place));
+  look_up_as(word, place);
 }
 
 void Browser::look_up_as(std::string word, const WordPlace& place) {
@@ -739,7 +739,7 @@ bool Browser::select_phrase(const Key& k) {
     const std::string phrase = sel.run.joined(sel.run.cursor, sel.count);
     WordPlace place{
         first.line + 1, sentence(first.line, EnglishWord{first.at, first.length, false}), {}, {}};
-    look_up_as(phrase, std::move(place));
+    look_up_as(phrase, place);
     return true;
   }
   return !k.typed && k.dos == std::string(1, kEscape);
