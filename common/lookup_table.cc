@@ -244,14 +244,16 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n') +
                               std::count(dictionary.begin(), dictionary.end(), ' ')) +
           1);
-  std::vector<std::string_view> phrases;  // the scanner's lines point into the dictionary
+  // Copies: a line with a CR inside is read into the scanner's own buffer,
+  // which the next line reuses.
+  std::vector<std::string> phrases;
   auto take = [&](const DictLine& line) {
     // The sense lines too, so that the context's reading needs no
     // dictionary either.
     if (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line()) {
       insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
     }
-    if (line.is_live_phrase()) phrases.push_back(line.english);
+    if (line.is_live_phrase()) phrases.emplace_back(line.english);
   };
   for (int letter = 0; letter < kLetters; ++letter) {
     // Only a word of the section's own letter can ever be asked for there.
@@ -324,7 +326,7 @@ bool LookupTable::may_go_on(std::string_view marks, std::string_view next) {
   return bit(a) && bit(b);
 }
 
-void LookupTable::insert_phrase_marks(const std::vector<std::string_view>& phrases) {
+void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
   // "as well " and "as " mark that a phrase goes on behind "as well" and
   // "as": with a filter of the words that follow them there ("well", "as").
   std::unordered_map<std::string_view, std::vector<std::string_view>> next_words;

@@ -397,7 +397,7 @@ class LookupTable {
   void insert(std::string_view word, std::string_view value);
   // Enters the marks of the beginnings (phrase_goes_on) of the phrases
   // entered, once all of them are in.
-  void insert_phrase_marks(const std::vector<std::string_view>& phrases);
+  void insert_phrase_marks(const std::vector<std::string>& phrases);
 
   // A built table holds its parts; a mapped one points into the file.
   std::vector<Slot> built_slots_;

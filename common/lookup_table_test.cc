@@ -110,6 +110,22 @@ TEST(LookupTableTest, TheTailAnswersWhatTheSectionLacks) {
             std::nullopt);
 }
 
+// A line with a CR inside is read into the scanner's own buffer, which the
+// next line reuses: the phrase's beginnings must not be taken from there.
+TEST(LookupTableTest, PhraseEntriesWithACrInside) {
+  std::string dic;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    dic += std::string(1, c) + "=\r\n";
+    if (c == 'G') dic += "give \rup:G\r\ngo \ron:O\r\ngood:\rx\r\ngrow \rup fast:F\r\n";
+  }
+  const LookupTable lookup(dic, build_index(dic));
+  EXPECT_EQ(lookup.find_phrase("give up"), "G");
+  EXPECT_EQ(lookup.find_phrase("grow up fast"), "F");
+  EXPECT_TRUE(lookup.phrase_goes_on("give "));
+  EXPECT_TRUE(lookup.phrase_goes_on("grow up "));
+  EXPECT_TRUE(lookup.phrase_goes_on("go "));
+}
+
 TEST(LookupTableTest, PhraseEntries) {
   const std::string dic = dictionary_with(
       "as well as:A\r\nas well:B\r\nas well as:late\r\nat all:C\r\nAs of:x\r\nan  egg:x\r\n"
