@@ -1052,7 +1052,9 @@ def gloss_line_shown_paged_resized_and_hidden(workdir):
     v = Viewer(workdir, 80, 25)
     designed = v.wait_text("line    1 /   40")
     v.keys("r")
-    s = v.wait_for(lambda s: s.row(4).startswith("hello"), "a gloss row under each line")
+    # Row 3 holds the first line's glosses (without them it holds the next line).
+    s = v.wait_for(lambda s: s.row(4).startswith("hello") and not s.row(3).startswith("hello"),
+                   "a gloss row under each line")
     check(gloss_under(s, 2, "world", "\u4e16\u754c") and gloss_under(s, 2, "apple", "\u308a\u3093\u3054"),
           "glosses under their words: %r / %r" % (s.row(2), s.row(3)))
     # ひとつの takes eight columns: "apple" is pushed right, one blank beyond it.
