@@ -34,8 +34,7 @@ TEST(SentenceTokensTest, WordsAndTheMarksBetweenThem) {
       {"Mr. Clay left. Dr.", WordBytes::kShiftJis, "#Mr|#Clay|#left|.|#Dr"},
       {"USA. Yes", WordBytes::kShiftJis, "#USA|.|#Yes"},
       // Each mark a token; other signs, blanks and numbers none.
-      {"(a), \"b\"; c: d-e 42 f?!", WordBytes::kShiftJis,
-       "(|#a|)|,|\"|#b|\"|;|#c|:|#d|#e|#f|?|!"},
+      {"(a), \"b\"; c: d-e 42 f?!", WordBytes::kShiftJis, "(|#a|)|,|\"|#b|\"|;|#c|:|#d|#e|#f|?|!"},
       // A run glued to a double-byte character is read by its rest.
       {"\x81\x75the end\x81\x76.", WordBytes::kShiftJis, "#the|#end|."},
       // A piece of a word beyond ASCII is none.
