@@ -19,6 +19,7 @@
 #include "importer/import_record.h"
 #include "view/candidates.h"
 #include "view/console/frame.h"
+#include "view/context_reading.h"
 #include "view/failure.h"
 #include "view/lookup_log.h"
 
@@ -80,6 +81,9 @@ constexpr std::string_view kLookUpsWait =
 
 // " （基本形）": marks the entry of a missing word's base form.
 constexpr std::string_view kBaseForm = " \x81i\x8a\xee\x96{\x8c`\x81j";
+// " （文脈）": marks the rendering that the word's sentence reads it in,
+// beside the imported entry it differs from.
+constexpr std::string_view kInContext = " \x81i\x95\xb6\x96\xac\x81j";
 
 // The longest piece of text that starts with text and fits in max bytes
 // without cutting a double-byte character.
@@ -302,6 +306,8 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
   const std::string raw = read_dictionary(dic.get(), dic_path);
   const std::optional<FoundEntry> line = find_from_slot(raw, index, str);
   const bool found = line.has_value();
+  const std::optional<std::string> in_context =
+      found ? context_rendering(raw, index, str, line->japanese, context.reading) : std::nullopt;
   // A missing word whose base form the dictionary has: the base's entry is
   // shown above the question as a hint.
   std::optional<std::pair<std::string, std::string>> hint;
@@ -332,6 +338,10 @@ LookUpResult look_up_word(Video& video, ScreenConsole& con, std::string* word,
     if (found) {
       d.erase(entry_row(), kLineAttr);
       d.entry(str, line->japanese);
+      if (in_context) {
+        con.set_attr(kQuestionAttr);
+        d.put(std::string(kInContext) + *in_context);
+      }
       if (!replying) d.question(question_row(), kAskChange);
     } else {
       if (hint) {

@@ -27,7 +27,8 @@ struct WordContext {
   // (covering_phrases).
   std::vector<std::string> phrases;
   // The part-of-speech letter of the word's reading in its sentence, when
-  // known: the sense of that letter is offered first.
+  // known: the sense of that letter is shown beside an imported entry and
+  // offered first.
   std::optional<char> reading;
 };
 
@@ -43,7 +44,10 @@ struct WordContext {
 // change, are written to the look-up log with place, where the word stands
 // in the text. The dictionary lines are drawn again on a new screen.
 //
-// With context, the longest of the phrases that hold the word in the text
+// With context, an imported entry (one its "word/*" line still records)
+// is followed on its line by " （文脈）" and the rendering of the sense
+// that the word's reading gives (context_rendering), when that differs.
+// The longest of the phrases that hold the word in the text
 // which the dictionary has is shown on the third dictionary line, and the
 // reply is asked for with the candidate renderings (view/candidates.h)
 // numbered on that line, a digit picking one.

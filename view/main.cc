@@ -19,10 +19,12 @@
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
+#include "tagger/compiled_model.h"
 #include "view/browser.h"
 #include "view/console/frame.h"
 #include "view/console/screen_console.h"
 #include "view/console/video.h"
+#include "view/context_reading.h"
 #include "view/failure.h"
 #include "view/lookup.h"
 #include "view/terminal/tty.h"
@@ -244,6 +246,18 @@ int run(int argc, char** argv) {
       return toggle_known(dictionary_path(), known_words_path(), word, known);
     };
     sources.census = census ? &*census : nullptr;
+    // The tagger's model is loaded at the first look-up, the compiled one
+    // beside the dictionary when it is current; without a model a word has
+    // no reading and the look-up shows what it shows without context.
+    ContextReader reader(
+        [](PosModel* model) {
+          return load_model(std::string(kPoslexFolder),
+                            kvt_prefix() + std::string(kCompiledModelName), model);
+        },
+        text.word_bytes());
+    sources.reading_of = [&](std::string_view word, const std::string& sentence) {
+      return reader.reading_of(word, sentence);
+    };
     browse(video, con, text, sources);
   } catch (const Interrupted&) {
     // Ctrl-C ends the viewer as F1 does.

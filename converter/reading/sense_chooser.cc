@@ -3,26 +3,13 @@
 #include <utility>
 
 #include "common/dictionary.h"
+#include "tagger/sentence_tokens.h"
 
 namespace kvt {
 
 namespace {
 
 bool is_sentence_end(char c) { return c == '.' || c == '?' || c == '!'; }
-// The marks the tagger reads as tokens of their own.
-bool is_mark(char c) {
-  return is_sentence_end(c) || c == ',' || c == ';' || c == ':' || c == '(' || c == ')' || c == '"';
-}
-
-// A title before a name, written with a full stop that ends no sentence:
-// a capital and at most two lower-case letters ("Mr", "Mrs", "Dr").
-bool is_title(std::string_view word) {
-  if (word.empty() || word.size() > 3 || word[0] < 'A' || word[0] > 'Z') return false;
-  for (char c : word.substr(1)) {
-    if (c < 'a' || c > 'z') return false;
-  }
-  return true;
-}
 
 std::string lower_key(std::string_view word, char letter) {
   std::string key(word);
@@ -164,11 +151,7 @@ void SenseChooser::tag_held() {
       tokens_.push_back(bytes);
       last_word = bytes;
     } else if (p.kind == Piece::kOther) {
-      // The full stop of a title is no mark the tagger should see.
-      const size_t from = is_title(last_word) && bytes[0] == '.' ? 1 : 0;
-      for (size_t i = from; i < bytes.size(); ++i) {
-        if (is_mark(bytes[i])) tokens_.push_back(bytes.substr(i, 1));
-      }
+      append_marks(last_word, bytes, &tokens_);
       last_word = {};
     }
   }

@@ -1351,6 +1351,43 @@ def a_digit_picks_a_candidate_rendering(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+@scenario
+def an_imported_entry_shows_the_sense_its_sentence_reads(workdir):
+    # 基礎する (the imported entry), 見つけた (its past's sense); 仕事, 働く; 彼
+    base, past = "\u57fa\u790e\u3059\u308b", "\u898b\u3064\u3051\u305f"
+    job, work, he = "\u4ed5\u4e8b", "\u50cd\u304f", "\u5f7c"
+    entries = {
+        "F": ["found:" + base, "found/*:" + base, "found/d:" + past],
+        "H": ["he:" + he],
+        "J": ["job:" + job, "job/*:" + job, "job/v:" + work],
+    }
+    setup(workdir, raw_dictionary=dictionary_bytes(entries), text="He found a job.\n")
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1")
+    v.keys("Right", "Right", "Right", "Enter")
+    in_context = " \uff08\u6587\u8108\uff09" + past  # （文脈）
+    s = v.wait_text(in_context)
+    check(s.row(20).rstrip() == "found : " + base + in_context, "the reading beside the entry: " + s.row(20))
+    at = s.column_of(20, in_context)
+    check(s.colour(20, 0) == (0, 7) and s.colour(20, at + 1) == (3, 7), "the reading in yellow")
+    v.keys("F6")
+    # A word without sense lines, and a noun whose sense the dictionary lacks: the entry alone.
+    for keys, shown in [(["Left"] * 3, "he : " + he), (["Right"] * 11, "job : " + job)]:
+        v.keys(*keys, "Enter")
+        s = v.wait_text(ASK_CHANGE)
+        check(s.row(20).rstrip() == shown, "the entry alone: " + s.row(20))
+        v.keys("F6")
+    # Once the user has changed the entry it reads the same everywhere.
+    v.keys(*(["Left"] * 6), "Enter")
+    v.wait_text(in_context)
+    reply(v, "found", past, 21)
+    v.wait_for(lambda s: s.row(20).startswith(" found : " + past), "the changed entry")
+    v.keys("Enter")
+    s = v.wait_text(ASK_CHANGE)
+    check(s.row(20).rstrip() == "found : " + past, "no reading beside a changed entry: " + s.row(20))
+    v.keys("F6", "F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
 def main():
     """view_e2e.py KVTVIEW KVTIDX KVTIMPORT [--shard=K/N] [SCENARIO...]: every scenario, or
     those named, or every N-th from the K-th (0-based) on, so that shards run side by side."""
@@ -1398,6 +1435,7 @@ def main():
         enter_inside_a_phrase_shows_it,
         a_phrase_selected_word_by_word_is_changed_and_registered,
         a_digit_picks_a_candidate_rendering,
+        an_imported_entry_shows_the_sense_its_sentence_reads,
     ]
     for number, run in enumerate(scenarios):
         if (not named or run.__name__ in named) and number % shards == shard:
