@@ -1417,6 +1417,27 @@ def a_digit_picks_a_candidate_rendering(workdir):
     check(v.wait_exit() == 0, "exit status 0")
 
 
+@scenario
+def the_gloss_line_glosses_a_phrase_as_kvt_does(workdir):
+    entries = {"A": ["as:\u3068\u3057\u3066", "as well as:\u3068\u540c\u69d8\u306b"],  # として, と同様に
+               "F": ["friend:\u53cb\u9054"], "G": ["gave:" + GAVE, "gave up:" + GAVE_UP],
+               "H": ["he:\u5f7c", "his:\u5f7c\u306e"], "U": ["up:" + UP], "W": ["well:\u3088\u304f"]}
+    setup(workdir, raw_dictionary=dictionary_bytes(entries), text="So He Gave Up, as well as his friend.\n")
+    kvt = os.path.join(os.path.dirname(KVTVIEW), "kvt")
+    done = subprocess.run([kvt, "--format=interlinear", "-o", "-", "text.txt"], cwd=workdir, env=kvt_env(workdir),
+                          capture_output=True, timeout=30)
+    pair = done.stdout.decode("cp932").split("\r\n")
+    check(pair[1].startswith("   \u5f7c " + GAVE_UP), "kvt glosses the phrases: %r" % pair)
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1 /    1")
+    v.keys("r")
+    s = v.wait_for(lambda s: s.row(3).strip() != "", "the gloss row")
+    check([s.row(2).rstrip(), s.row(3).rstrip()] == [line.rstrip() for line in pair[:2]],
+          "the gloss line as kvt lays it out:\n%s\n%s\n---\n%s" % (s.row(2), s.row(3), "\n".join(pair[:2])))
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def main():
     """view_e2e.py KVTVIEW KVTIDX KVTIMPORT [--shard=K/N] [SCENARIO...]: every scenario, or
     those named, or every N-th from the K-th (0-based) on, so that shards run side by side."""
@@ -1465,6 +1486,7 @@ def main():
         a_phrase_selected_word_by_word_is_changed_and_registered,
         a_digit_picks_a_candidate_rendering,
         a_reading_session_gives_its_study_cards,
+        the_gloss_line_glosses_a_phrase_as_kvt_does,
     ]
     for number, run in enumerate(scenarios):
         if (not named or run.__name__ in named) and number % shards == shard:
