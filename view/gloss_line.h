@@ -1,10 +1,9 @@
-// The gloss line: under a shown text line, the glosses of its words that the
-// dictionary has and the reader does not know, each starting in the column
-// where its word starts. The pair is laid out as the interlinear format lays
-// out a line (common/interlinear_layout.h) without wrapping: where a gloss is
-// wider than the room before the next glossed word, the text line is widened
-// with blanks, so that the shown text's columns are no longer its bytes'
-// offsets. A GlossedLine maps between the two.
+// The gloss line: under a shown text line, the glosses of its words and
+// phrases that the dictionary has and the reader does not know, each starting
+// in the column where its word (a phrase's first) starts. The pair is laid out as the interlinear
+// format lays out a line (common/interlinear_layout.h) without wrapping: where a gloss is wider
+// than the room before the next glossed word, the text line is widened with blanks, so that the
+// shown text's columns are no longer its bytes' offsets. A GlossedLine maps between the two.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +16,12 @@
 
 namespace kvt {
 
-// The gloss of a word as the text spells it (letters in any case), or null
-// when there is none; valid until the next call.
+// The gloss of a word as the text spells it (letters in any case), or of a
+// phrase (its words so, one blank between two), or null when there is none;
+// valid until the next call.
 using GlossOf = std::function<const std::string*(std::string_view word)>;
-// Whether the reader knows a word as the text spells it: a known word gets no
-// gloss.
+// Whether the reader knows a word or phrase as the text spells it: a known
+// one gets no gloss.
 using ReaderKnows = std::function<bool(std::string_view word)>;
 
 // A shown line laid out with its glosses, as far as the screen can show it.
@@ -30,9 +30,12 @@ class GlossedLine {
   GlossedLine() = default;
   // Lays out line (Shift-JIS, as shown) with the words in it (at their
   // offsets, left to right), glossing each that gloss_of has a gloss for and
-  // knows (when set) does not know. Only the bytes before reach are laid out,
-  // and a word that begins before it whole: what lies behind lands in a column
-  // at or behind reach.
+  // knows (when set) does not know. At each word the longest phrase that
+  // gloss_of has (up to kLongestPhrase words one blank apart in the line, as
+  // the converter joins them within a line) is one unit instead, its gloss
+  // under its first word spanning its words. Only the bytes before reach are
+  // laid out, and a word or phrase that begins before it whole: what lies
+  // behind lands in a column at or behind reach.
   GlossedLine(std::string_view line, const std::vector<EnglishWord>& words, const GlossOf& gloss_of,
               const ReaderKnows& knows, size_t reach);
 

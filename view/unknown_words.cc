@@ -13,7 +13,7 @@ void KnownWords::take(std::string_view raw, const LetterIndex& index) {
   DictScanner scanner(raw);
   DictLine line;
   while (scanner.next(&line)) {
-    if (!line.is_live_entry()) continue;
+    if (!line.is_live_entry() && !line.is_live_phrase()) continue;
     const int slot = letter_slot(static_cast<unsigned char>(line.english[0]));
     // The first entry behind the slot is the one found: a later one is passed over.
     if (line.start >= index[slot]) words_.emplace(line.english, line.japanese);

@@ -31,15 +31,18 @@ void for_each_word(std::string_view line, WordBytes bytes, Take take) {
 
 // The words that the viewer's look-up finds in a dictionary: those of the
 // live entries at or behind the index slot of their first letter, each with
-// the Japanese side of the first such entry, which the look-up shows.
+// the Japanese side of the first such entry, which the look-up shows. The
+// phrase entries (is_phrase_key) are found so too, as the look-up finds the
+// phrase around a word.
 class KnownWords {
  public:
   // Takes the words of the dictionary's bytes raw.
   void take(std::string_view raw, const LetterIndex& index);
   // Whether the look-up finds word (letters in any case).
   bool knows(std::string_view word) const { return gloss(word) != nullptr; }
-  // The Japanese side that the look-up shows for word (letters in any case),
-  // or null; valid until the next take.
+  // The Japanese side that the look-up shows for word, or for a phrase (its
+  // words one blank apart), letters in any case; null when it finds none;
+  // valid until the next take.
   const std::string* gloss(std::string_view word) const;
 
  private:

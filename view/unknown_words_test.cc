@@ -32,6 +32,32 @@ TEST(KnownWords, TheLookUpsRule) {
   EXPECT_FALSE(known.knows("at"));
 }
 
+TEST(KnownWords, APhraseIsFoundAsTheLookUpFindsItAroundAWord) {
+  // "give up" under A= stands before the slot of g, the one under G= is
+  // found; "#as well" is retired; "as well as" is in the tail.
+  std::string raw;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    raw += std::string(1, c) + "=\r\n";
+    if (c == 'A') raw += "give up:x\r\n#as well:y\r\n";
+    if (c == 'G') raw += "give up:v\r\ngive  in:z\r\n";
+  }
+  const LetterIndex index = build_index(raw);
+  raw += "as well as:w\r\n";
+  KnownWords known;
+  known.take(raw, index);
+  for (const std::string phrase : {"Give Up", "as well as", "as well", "give  in", "give in"}) {
+    std::string lower = phrase;
+    lower_ascii(&lower);
+    const std::optional<FoundEntry> found = find_from_slot(raw, index, lower);
+    const std::string* gloss = known.gloss(phrase);
+    ASSERT_EQ(gloss != nullptr, found.has_value() && is_phrase_key(lower)) << phrase;
+    if (gloss != nullptr) {
+      EXPECT_EQ(*gloss, found->japanese) << phrase;
+    }
+  }
+  EXPECT_EQ(*known.gloss("give up"), "v");
+}
+
 TEST(KnownWords, TheGlossIsTheEntryTheLookUpShows) {
   // "bee" under A= stands before the slot of b, the one under B= is found;
   // of two entries behind the slot the first is.

@@ -5,8 +5,9 @@
 
 Checks with the page's layout that every rendering stands above its word, that
 the page holds the whole text and shows its figures first, that unknown words
-are marked, and that the page needs nothing beyond itself. Exits with 77 (a
-skipped test) when Chromium, its driver or Selenium is missing.
+are marked and known words stand without their gloss, and that the page needs
+nothing beyond itself. Exits with 77 (a skipped test) when Chromium, its driver
+or Selenium is missing.
 """
 import os
 import re
@@ -327,6 +328,24 @@ class HtmlPageTest(unittest.TestCase):
             self.assertTrue(self.browser.current_url.endswith("/" + pages[n - 1]))
         self.browser.find_element("css selector", "nav.pages a:nth-of-type(1)").click()
         self.assertTrue(self.browser.current_url.endswith("/paged.html"))
+
+    def test_known_words_stand_without_their_gloss(self):
+        # Known: a word in another case, a word by an inflected form, a word the dictionary
+        # lacks; a comment line names a word that stays glossed.
+        known = os.path.join(self.root, "KVT.KNW")
+        with open(known, "w") as f:
+            f.write("# town\nOld\nline\nzebra\nsun\n")
+        self.addCleanup(os.remove, known)
+        text = "The old town and the Sun over the zebra, lines of a quokka.\n"
+        self.load("known.txt", text.encode("utf-8"))
+        page = self.browser.execute_script(LAYOUT_SCRIPT)
+        self.assertEqual(page["text"], text)
+        self.assertEqual([(r["word"], r["rendering"]) for r in page["rubies"]],
+                         [("The", "その"), ("town", "町"), ("the", "その"), ("over", "上に"),
+                          ("the", "その")])
+        self.assertEqual([u["word"] for u in page["unknown"]], ["and", "of", "a", "quokka"])
+        self.assertEqual(page["figures"],
+                         "9 of 13 word tokens found (69.2 %); 4 distinct words unknown")
 
     def test_pages_need_a_file(self):
         # Standard output takes the whole text as one page.

@@ -10,6 +10,7 @@ replaces the dictionary under a waiting viewer. Waits poll the screen with a
 bounded timeout, so a loaded machine only makes the run slower.
 """
 
+import csv
 import os
 import re
 import shlex
@@ -1093,6 +1094,73 @@ def look_up_log_turned_off(workdir):
     check(not os.path.exists(os.path.join(workdir, "KVT.LOG")), "no log")
 
 
+QUOKKA, ZEBRA = "\u30af\u30aa\u30c3\u30ab", "\u30b7\u30de\u30a6\u30de"  # クオッカ, シマウマ
+
+
+def anki_rows(cards):
+    """The headers and the rows of a card file, read as Anki's import reads it: lines that
+    begin with # are headers, the rest tab-separated, fields in double quotes as csv has them."""
+    lines = cards.splitlines(keepends=True)
+    headers = [line.rstrip("\n") for line in lines if line.startswith("#")]
+    rows = list(csv.reader([line for line in lines if not line.startswith("#")], delimiter="\t"))
+    return headers, rows
+
+
+@scenario
+def a_reading_session_gives_its_study_cards(workdir):
+    # hello looked up on line 1 and again on line 3, world once; quokka and zebra are
+    # missing and registered.
+    setup(workdir, text="Hello, said the quokka.\nThe zebra ran \"round\" the world.\nHello again.\n")
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1 /    3")
+    back = lambda s: s.column_of(23, "Enter") == 57  # noqa: E731
+    v.keys("Enter")
+    v.wait_text(ASK_CHANGE)
+    v.keys("F6")
+    v.wait_for(back, "back in the text after hello")
+    v.keys(*(["Right"] * 16))
+    v.wait_for(lambda s: v.cursor() == (16, 2), "on quokka")
+    v.keys("Enter")
+    v.wait_text(ASK_REGISTER)
+    reply(v, "quokka", QUOKKA, 20)
+    v.wait_for(back, "back in the text after quokka")
+    v.keys("Down", *(["Left"] * 12))
+    v.wait_for(lambda s: v.cursor() == (4, 3), "on zebra")
+    v.keys("Enter")
+    v.wait_text(ASK_REGISTER)
+    reply(v, "zebra", ZEBRA, 20)
+    v.wait_for(back, "back in the text after zebra")
+    v.keys(*(["Right"] * 22))
+    v.wait_for(lambda s: v.cursor() == (26, 3), "on world")
+    v.keys("Enter")
+    v.wait_text(ASK_CHANGE)
+    v.keys("F6")
+    v.wait_for(back, "back in the text after world")
+    v.keys("Down", *(["Left"] * 26))
+    v.wait_for(lambda s: v.cursor() == (0, 4), "on hello again")
+    v.keys("Enter")
+    v.wait_text(ASK_CHANGE)
+    v.keys("F6", "F1")
+    check(v.wait_exit() == 0, "exit status 0")
+    with open(os.path.join(workdir, "KVT.LOG"), "rb") as f:
+        log = f.read().decode("cp932")
+    check(len(log.split("\r\n")) == 8, "seven log lines: %r" % log)
+
+    kvtexport = os.path.join(os.path.dirname(KVTVIEW), "kvtexport")
+    done = subprocess.run([kvtexport, "--deck=Reading"], env=kvt_env(workdir), capture_output=True, timeout=30)
+    check(done.returncode == 0 and done.stderr == b"", "kvtexport: %r" % done.stderr)
+    headers, rows = anki_rows(done.stdout.decode("utf-8"))
+    check(headers[:3] == ["#separator:tab", "#html:true", "#deck:Reading"], "Anki's headers: %r" % headers)
+    hello = "\u3053\u3093\u306b\u3061\u306f"
+    expected = [
+        ["hello", hello, "<b>Hello</b>, said the quokka.", "text.txt:1", "kvt"],
+        ["quokka", QUOKKA, "Hello, said the <b>quokka</b>.", "text.txt:1", "kvt"],
+        ["zebra", ZEBRA, 'The <b>zebra</b> ran "round" the world.', "text.txt:2", "kvt"],
+        ["world", "\u4e16\u754c", 'The zebra ran "round" the <b>world</b>.', "text.txt:2", "kvt"],
+    ]
+    check(rows == expected, "four cards, each with its sentence: %r" % rows)
+
+
 def title_count(s):
     """The line count on the title row: (number, whether it is final)."""
     m = re.search(r" / +(\d+)(\+?)", s.row(0)[50:])
@@ -1388,6 +1456,28 @@ def an_imported_entry_shows_the_sense_its_sentence_reads(workdir):
     v.keys("F6", "F1")
     check(v.wait_exit() == 0, "exit status 0")
 
+
+@scenario
+def the_gloss_line_glosses_a_phrase_as_kvt_does(workdir):
+    entries = {"A": ["as:\u3068\u3057\u3066", "as well as:\u3068\u540c\u69d8\u306b"],  # として, と同様に
+               "F": ["friend:\u53cb\u9054"], "G": ["gave:" + GAVE, "gave up:" + GAVE_UP],
+               "H": ["he:\u5f7c", "his:\u5f7c\u306e"], "U": ["up:" + UP], "W": ["well:\u3088\u304f"]}
+    setup(workdir, raw_dictionary=dictionary_bytes(entries), text="So He Gave Up, as well as his friend.\n")
+    kvt = os.path.join(os.path.dirname(KVTVIEW), "kvt")
+    done = subprocess.run([kvt, "--format=interlinear", "-o", "-", "text.txt"], cwd=workdir, env=kvt_env(workdir),
+                          capture_output=True, timeout=30)
+    pair = done.stdout.decode("cp932").split("\r\n")
+    check(pair[1].startswith("   \u5f7c " + GAVE_UP), "kvt glosses the phrases: %r" % pair)
+    v = Viewer(workdir, 80, 25)
+    v.wait_text("line    1 /    1")
+    v.keys("r")
+    s = v.wait_for(lambda s: s.row(3).strip() != "", "the gloss row")
+    check([s.row(2).rstrip(), s.row(3).rstrip()] == [line.rstrip() for line in pair[:2]],
+          "the gloss line as kvt lays it out:\n%s\n%s\n---\n%s" % (s.row(2), s.row(3), "\n".join(pair[:2])))
+    v.keys("F1")
+    check(v.wait_exit() == 0, "exit status 0")
+
+
 def main():
     """view_e2e.py KVTVIEW KVTIDX KVTIMPORT [--shard=K/N] [SCENARIO...]: every scenario, or
     those named, or every N-th from the K-th (0-based) on, so that shards run side by side."""
@@ -1436,6 +1526,8 @@ def main():
         a_phrase_selected_word_by_word_is_changed_and_registered,
         a_digit_picks_a_candidate_rendering,
         an_imported_entry_shows_the_sense_its_sentence_reads,
+        a_reading_session_gives_its_study_cards,
+        the_gloss_line_glosses_a_phrase_as_kvt_does,
     ]
     for number, run in enumerate(scenarios):
         if (not named or run.__name__ in named) and number % shards == shard:
