@@ -202,7 +202,12 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
   capitalised_.assign(n + 1, false);
   for (size_t i = 0; i < n; ++i) {
     const std::string_view t = tokens[i];
-    choices_[i + 2] = candidates(t, start);
+    if (const TagChoices* known = memo_.find(t, start)) {
+      choices_[i + 2] = *known;
+    } else {
+      choices_[i + 2] = candidates(t, start);
+      memo_.put(t, start, choices_[i + 2]);
+    }
     capitalised_[i] = !start && !t.empty() && is_upper(t[0]) && !all_capitals(t);
     if (!t.empty() && (is_letter(t[0]) || is_digit(t[0]))) {
       start = false;
