@@ -100,7 +100,16 @@ class PhraseJoiner final : public GlossWriter {
   LookupMemo table_;  // the phrases and the marks of their beginnings
   GlossWriter* next_;
   PhraseRules rules_;
-  std::vector<Held> held_;  // the pool: its first count_ are held
+  // The i-th held word from the first (i below the pool's size).
+  size_t place(size_t i) const {
+    const size_t at = first_ + i;
+    return at < held_.size() ? at : at - held_.size();
+  }
+  Held& at(size_t i) { return held_[place(i)]; }
+  const Held& at(size_t i) const { return held_[place(i)]; }
+  // The pool, a ring: count_ held words from first_ on, the rest free.
+  std::vector<Held> held_;
+  size_t first_ = 0;
   size_t count_ = 0;
   size_t known_ = 0;  // of the held words from the first, those whose Held::goes_on is known
   const LookupTable* words_;
