@@ -1,7 +1,6 @@
 #include "converter/reading/phrase_joiner.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "common/dictionary.h"
@@ -35,7 +34,7 @@ constexpr size_t kMostHeld = kLongestPhrase + 1;
 }  // namespace
 
 PhraseJoiner::PhraseJoiner(const LookupTable* table, GlossWriter* next, PhraseRules rules)
-    : table_(table), next_(next), rules_(rules), held_(kMostHeld), words_(table) {}
+    : table_(table), next_(next), rules_(rules), held_(kMostHeld) {}
 
 void PhraseJoiner::other(std::string_view bytes) {
   if (count_ == 0) return next_->other(bytes);
@@ -110,16 +109,10 @@ void PhraseJoiner::know(size_t n) {
     if (!before.goes_on || !LookupTable::may_go_on(before.marks, last.text)) continue;
     join(known_ + 1);
     key_ += ' ';
-    const std::string_view prefix = key_;
-    const std::string_view phrase = prefix.substr(0, prefix.size() - 1);
-    uint64_t first8 = 0;
-    std::memcpy(&first8, prefix.data(), std::min<size_t>(prefix.size(), 8));
-    const LookupTable::Probe goes_on = words_->prepare(prefix, first8);
-    const LookupTable::Probe whole = words_->prepare(phrase, first8);
-    const std::optional<std::string_view> marks = words_->find(prefix, goes_on);
-    last.goes_on = known_ + 1 < kLongestPhrase && marks.has_value();
-    last.marks = marks.value_or(std::string_view());
-    last.phrase = words_->find(phrase, whole);
+    const LookupMemo::PrefixAnswers answers = table_.marks_and_phrase(key_);
+    last.goes_on = known_ + 1 < kLongestPhrase && answers.marks.has_value();
+    last.marks = answers.marks.value_or(std::string_view());
+    last.phrase = answers.phrase;
   }
 }
 

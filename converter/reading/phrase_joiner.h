@@ -92,9 +92,8 @@ class PhraseJoiner final : public GlossWriter {
   void put_gap(std::string_view gap, bool inside_phrase);
   // The first n held words, one blank between two of them, into key_.
   std::string_view join(size_t n);
-  // Asks the table what it says of the first n held words (Held::goes_on,
-  // Held::phrase), for those not known yet. Both questions of a phrase go to
-  // the table at once, so that their fetches from memory overlap.
+  // Asks the memo what the table says of the first n held words
+  // (Held::goes_on, Held::phrase), for those not known yet.
   void know(size_t n);
 
   LookupMemo table_;  // the phrases and the marks of their beginnings
@@ -112,7 +111,6 @@ class PhraseJoiner final : public GlossWriter {
   size_t first_ = 0;
   size_t count_ = 0;
   size_t known_ = 0;  // of the held words from the first, those whose Held::goes_on is known
-  const LookupTable* words_;
   std::string key_;
 };
 
