@@ -97,8 +97,9 @@ std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::
 }
 
 void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
-                        std::optional<std::string_view> rendering) {
-  held_.push_back({kind, bytes_.size(), bytes.size(), rendering, false});
+                        const std::string_view* rendering) {
+  held_.push_back({kind, rendering != nullptr, false, bytes_.size(), bytes.size(),
+                   rendering ? *rendering : std::string_view()});
   bytes_.append(bytes);
 }
 
@@ -115,7 +116,7 @@ void SenseChooser::other(std::string_view bytes) {
   empty_line_ = false;
   const bool after_title =
       !held_.empty() && held_.back().kind == Piece::kWord && is_title(bytes_of(held_.back()));
-  hold(Piece::kOther, bytes, std::nullopt);
+  hold(Piece::kOther, bytes, nullptr);
   signs_.other(bytes);
   for (size_t i = after_title && bytes[0] == '.' ? 1 : 0; i < bytes.size(); ++i) {
     if (is_sentence_end(bytes[i])) {
@@ -128,7 +129,7 @@ void SenseChooser::other(std::string_view bytes) {
 
 void SenseChooser::word(std::string_view word, const std::string_view* rendering) {
   empty_line_ = false;
-  hold(Piece::kWord, word, rendering ? std::optional<std::string_view>(*rendering) : std::nullopt);
+  hold(Piece::kWord, word, rendering);
   held_.back().in_context = in_context(word, rendering);
   signs_.word();
   held_in_context_ += held_.back().in_context;
@@ -139,7 +140,7 @@ void SenseChooser::word(std::string_view word, const std::string_view* rendering
 }
 
 void SenseChooser::line_end() {
-  hold(Piece::kLineEnd, {}, std::nullopt);
+  hold(Piece::kLineEnd, {}, nullptr);
   // An empty line ends a paragraph, and with it a sentence.
   if (empty_line_) {
     flush();
@@ -191,9 +192,10 @@ void SenseChooser::flush() {
         break;
       case Piece::kWord: {
         const std::optional<std::string_view> chosen =
-            p.in_context ? chosen_rendering(words_, bytes, *p.rendering, tags_[word_at_[w]],
+            p.in_context ? chosen_rendering(words_, bytes, p.rendering, tags_[word_at_[w]],
                                             first_word, signs_.technical())
-                         : p.rendering;
+            : p.found    ? std::optional<std::string_view>(p.rendering)
+                         : std::nullopt;
         next_->word(bytes, chosen ? &*chosen : nullptr);
         ++w;
         first_word = false;

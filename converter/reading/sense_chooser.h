@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,15 +78,17 @@ class SenseChooser : public GlossWriter {
  private:
   // A piece held: its bytes lie in bytes_.
   struct Piece {
-    enum Kind { kOther, kWord, kLineEnd } kind;
+    enum Kind : uint8_t { kOther, kWord, kLineEnd } kind;
+    bool found;       // of a word: the dictionary has it, with rendering
+    bool in_context;  // of a word: reads_in_context()
     size_t at, size;
-    std::optional<std::string_view> rendering;  // of a word
-    bool in_context;                            // of a word: reads_in_context()
+    std::string_view rendering;
   };
   std::string_view bytes_of(const Piece& p) const {
     return std::string_view(bytes_).substr(p.at, p.size);
   }
-  void hold(Piece::Kind kind, std::string_view bytes, std::optional<std::string_view> rendering);
+  // rendering: of a word, null when the dictionary lacks it.
+  void hold(Piece::Kind kind, std::string_view bytes, const std::string_view* rendering);
   // Tags the held pieces and hands them on.
   void flush();
   // Sets tags_ to the tags of the held words' sentence, word_at_ to the
