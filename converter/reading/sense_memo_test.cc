@@ -10,6 +10,9 @@
 namespace kvt {
 namespace {
 
+// The letters of the sense lines the sense chooser asks for.
+constexpr std::string_view kLetters = "*nvgdarcp";
+
 // A dictionary of the lines under the header of their letter (all of w).
 std::string w_dictionary(const std::vector<std::string>& lines) {
   std::string raw;
@@ -30,7 +33,7 @@ void expect_answers_as_table(const LookupTable& table, const std::vector<std::st
     for (const std::string& word : words) {
       const std::optional<std::string_view> main = table.find(word);
       ASSERT_TRUE(main) << word;
-      for (char letter : std::string_view("*nvgdarcp")) {
+      for (char letter : kLetters) {
         EXPECT_EQ(memo.find(word, *main, letter), table.find(sense_key(word, letter)))
             << word << "/" << letter << " round " << round;
       }
@@ -55,14 +58,16 @@ TEST(SenseMemoTest, AnswersAsTheTableForEveryLetterAndCase) {
 }
 
 TEST(SenseMemoTest, EntriesSharingAPlaceKeepTheirOwnAnswers) {
-  // More entries than the memo has places: some share one.
+  // More entries than the memo has places, most with a line of every letter:
+  // some entries share a place, and some of an entry's letters do.
   std::vector<std::string> lines, words;
   for (size_t i = 0; i < 2 * SenseMemo::kSlots; ++i) {
     const std::string word = "w" + std::to_string(i);
     words.push_back(word);
     lines.push_back(word + ":m" + std::to_string(i));
-    if (i % 2 == 0) lines.push_back(word + "/n:n" + std::to_string(i));
-    if (i % 3 == 0) lines.push_back(word + "/*:m" + std::to_string(i));
+    for (char letter : kLetters) {
+      if (i % 5 != 0) lines.push_back(word + "/" + letter + ":" + letter + std::to_string(i));
+    }
   }
   const std::string raw = w_dictionary(lines);
   const LookupTable table(raw, build_index(raw));
