@@ -18,7 +18,7 @@ class TokenMemo {
  public:
   // The longest token remembered: a longer one is worked out each time.
   static constexpr size_t kLongest = 22;
-  static constexpr size_t kEntries = 4096;
+  static constexpr size_t kEntries = 8192;
 
   // The value remembered for token, or null.
   const Value* find(std::string_view token, bool sentence_start) const {
