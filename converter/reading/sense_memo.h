@@ -19,7 +19,7 @@ namespace kvt {
 
 class SenseMemo {
  public:
-  static constexpr size_t kSlotBits = 14;
+  static constexpr size_t kSlotBits = 13;
   static constexpr size_t kSlots = size_t{1} << kSlotBits;
 
   // words must outlive the memo.
