@@ -202,7 +202,12 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
   capitalised_.assign(n + 1, false);
   for (size_t i = 0; i < n; ++i) {
     const std::string_view t = tokens[i];
-    choices_[i + 2] = candidates(t, start);
+    if (const TagChoices* known = memo_.find(t, start)) {
+      choices_[i + 2] = *known;
+    } else {
+      choices_[i + 2] = candidates(t, start);
+      memo_.put(t, start, choices_[i + 2]);
+    }
     capitalised_[i] = !start && !t.empty() && is_upper(t[0]) && !all_capitals(t);
     if (!t.empty() && (is_letter(t[0]) || is_digit(t[0]))) {
       start = false;
@@ -221,31 +226,46 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
   }
   constexpr size_t K = TagChoices::kMost;
   constexpr float kNone = -std::numeric_limits<float>::infinity();
-  score_.assign((n + 2) * K * K, kNone);
-  from_.assign((n + 2) * K * K, 0);
+  // Positions 0 and 1 are the marks before the sentence; the rest are
+  // written in full by the search.
+  score_.resize((n + 2) * K * K);
+  from_.resize((n + 2) * K * K);
+  std::fill(score_.begin(), score_.begin() + 2 * K * K, kNone);
+  std::fill(from_.begin(), from_.begin() + 2 * K * K, 0);
   score_[(1 * K + 0) * K + 0] = 0.0f;
   for (size_t i = 2; i < n + 2; ++i) {
     const TagChoices& zs = choices_[i - 2];
     const TagChoices& as = choices_[i - 1];
     const TagChoices& bs = choices_[i];
+    const float* before = score_.data() + (i - 1) * K * K;
+    // Position i is worked out in local arrays, which no store of the loop
+    // may alias: the model's trigrams stay where the processor holds them.
+    std::array<float, K * K> score;
+    std::array<uint8_t, K * K> from;
+    score.fill(kNone);
+    from.fill(0);
     for (size_t a = 0; a < as.size; ++a) {
+      const PennTag ta = as.tags[a].tag;
       for (size_t b = 0; b < bs.size; ++b) {
+        const PennTag tb = bs.tags[b].tag;
         float best = kNone;
         uint8_t best_z = 0;
         for (size_t z = 0; z < zs.size; ++z) {
-          const float prev = score_[((i - 1) * K + z) * K + a];
+          const float prev = before[z * K + a];
           if (prev == kNone) continue;
-          const float s = prev + model_.transition(zs.tags[z].tag, as.tags[a].tag, bs.tags[b].tag);
+          const float s = prev + model_.transition(zs.tags[z].tag, ta, tb);
           if (s > best) {
             best = s;
             best_z = static_cast<uint8_t>(z);
           }
         }
         if (best == kNone) continue;
-        score_[(i * K + a) * K + b] = best + bs.tags[b].log_p;
-        from_[(i * K + a) * K + b] = best_z;
+        score[a * K + b] = best + bs.tags[b].log_p;
+        from[a * K + b] = best_z;
       }
     }
+    std::copy(score.begin(), score.end(), score_.begin() + static_cast<std::ptrdiff_t>(i * K * K));
+    std::copy(from.begin(), from.end(), from_.begin() + static_cast<std::ptrdiff_t>(i * K * K));
   }
   size_t a = 0, b = 0;
   for (size_t x = 0; x < choices_[n].size; ++x) {

@@ -13,6 +13,7 @@
 
 #include "tagger/penn_tags.h"
 #include "tagger/pos_model.h"
+#include "tagger/token_memo.h"
 
 namespace kvt {
 
@@ -50,6 +51,7 @@ class PosTagger {
  private:
   TagChoices candidates(std::string_view token, bool sentence_start) const;
   const PosModel& model_;
+  TokenMemo<TagChoices> memo_;  // what candidates() said of recent tokens
   std::vector<TagChoices> choices_;
   std::vector<bool> capitalised_;  // a token capitalised inside its sentence
   // score_[(i * kMost + a) * kMost + b]: the best log probability of the

@@ -23,11 +23,19 @@ class LookupMemo {
   std::optional<std::string_view> find_phrase(std::string_view words) { return answer(words); }
   bool phrase_goes_on(std::string_view prefix) { return answer(prefix).has_value(); }
   std::optional<std::string_view> phrase_marks(std::string_view prefix) { return answer(prefix); }
+  // phrase_marks() of prefix (words and a blank behind them) and
+  // find_phrase() of its words: when the memo lacks either, both go to the
+  // table at once, so that their fetches from memory overlap.
+  struct PrefixAnswers {
+    std::optional<std::string_view> marks, phrase;
+  };
+  PrefixAnswers marks_and_phrase(std::string_view prefix);
 
  private:
   // find_phrase() for a key without a blank at its end, else phrase_marks().
   std::optional<std::string_view> answer(std::string_view key);
   std::optional<std::string_view> ask_table(std::string_view key) const;
+  PrefixAnswers ask_table_both(std::string_view prefix) const;
   // The longest key the memo keeps; longer ones go to the table each time.
   static constexpr size_t kLongestKey = 14;
   struct Slot {
@@ -37,6 +45,13 @@ class LookupMemo {
     std::string_view answer;
   };
   static constexpr size_t kSlots = 4096;  // a power of two
+  // The slot of key (at most kLongestKey bytes), whose lower-case form is
+  // put into lower.
+  Slot& slot_of(std::string_view key, char* lower);
+  static bool holds(const Slot& slot, const char* lower, size_t size);
+  static std::optional<std::string_view> answer_of(const Slot& slot);
+  static void keep(Slot* slot, const char* lower, size_t size,
+                   std::optional<std::string_view> answer);
 
   const LookupTable* table_;
   std::array<Slot, kSlots> slots_{};

@@ -30,5 +30,27 @@ TEST(LookupMemoTest, AnswersAsTheTableWhateverWasAskedBefore) {
   }
 }
 
+TEST(LookupMemoTest, APrefixAndItsPhraseAnswerAsTheTable) {
+  const std::string dic =
+      full_dictionary({"give up:A", "give up on:B", "in order to:C", "as well as:D", "as well:E"});
+  const LookupTable table(dic, build_index(dic));
+  LookupMemo memo(&table);
+  // A prefix that is a phrase too, one that is none, one that goes on
+  // nowhere, one asked alone before, and one too long to be kept.
+  const std::string prefixes[] = {"give up ", "Give Up ",    "in order ", "as well ",
+                                  "gave up ", "as well as ", "AS WELL ",  "in order to in order "};
+  EXPECT_EQ(memo.phrase_marks("as well "), table.phrase_marks("as well "));
+  for (int round = 0; round < 2; ++round) {
+    for (const std::string& prefix : prefixes) {
+      const std::string words = prefix.substr(0, prefix.size() - 1);
+      const LookupMemo::PrefixAnswers answers = memo.marks_and_phrase(prefix);
+      EXPECT_EQ(answers.marks, table.phrase_marks(prefix)) << prefix;
+      EXPECT_EQ(answers.phrase, table.find_phrase(words)) << prefix;
+      // What was kept answers the one-key questions too.
+      EXPECT_EQ(memo.find_phrase(words), table.find_phrase(words)) << prefix;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kvt

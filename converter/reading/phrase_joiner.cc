@@ -1,7 +1,6 @@
 #include "converter/reading/phrase_joiner.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "common/dictionary.h"
@@ -35,33 +34,33 @@ constexpr size_t kMostHeld = kLongestPhrase + 1;
 }  // namespace
 
 PhraseJoiner::PhraseJoiner(const LookupTable* table, GlossWriter* next, PhraseRules rules)
-    : table_(table), next_(next), rules_(rules), held_(kMostHeld), words_(table) {}
+    : table_(table), next_(next), rules_(rules), held_(kMostHeld) {}
 
 void PhraseJoiner::other(std::string_view bytes) {
   if (count_ == 0) return next_->other(bytes);
-  std::string& gap = held_[count_ - 1].gap;
+  std::string& gap = at(count_ - 1).gap;
   gap += bytes;
   if (!may_join(gap)) settle(true);
 }
 
 void PhraseJoiner::line_end() {
   if (count_ == 0) return next_->line_end();
-  std::string& gap = held_[count_ - 1].gap;
+  std::string& gap = at(count_ - 1).gap;
   gap += '\n';
   if (!may_join(gap)) settle(true);
 }
 
 void PhraseJoiner::word(std::string_view word, const std::string_view* rendering) {
-  if (count_ > 0 && !joins(held_[count_ - 1].gap)) settle(true);
+  if (count_ > 0 && !joins(at(count_ - 1).gap)) settle(true);
   if (count_ == 0) {
     key_.assign(word);
     key_ += ' ';
     const std::optional<std::string_view> marks = table_.phrase_marks(key_);
     if (!marks) return next_->word(word, rendering);
     hold(word, rendering);
-    held_[0].goes_on = true;
-    held_[0].marks = *marks;
-    held_[0].phrase.reset();
+    at(0).goes_on = true;
+    at(0).marks = *marks;
+    at(0).phrase.reset();
     known_ = 1;
   } else {
     hold(word, rendering);
@@ -75,7 +74,7 @@ void PhraseJoiner::finish() {
 }
 
 void PhraseJoiner::hold(std::string_view word, const std::string_view* rendering) {
-  Held& h = held_[count_++];
+  Held& h = at(count_++);
   h.text.assign(word);
   h.found = rendering != nullptr;
   if (rendering) h.rendering.assign(*rendering);
@@ -86,14 +85,14 @@ std::string_view PhraseJoiner::join(size_t n) {
   key_.clear();
   for (size_t i = 0; i < n; ++i) {
     if (i > 0) key_ += ' ';
-    key_ += held_[i].text;
+    key_ += at(i).text;
   }
   return key_;
 }
 
 void PhraseJoiner::know(size_t n) {
   for (; known_ < n; ++known_) {
-    Held& last = held_[known_];
+    Held& last = at(known_);
     last.goes_on = false;
     last.phrase.reset();
     if (known_ == 0) {
@@ -106,20 +105,14 @@ void PhraseJoiner::know(size_t n) {
       continue;
     }
     // The filter of the words behind the shorter prefix spares most questions.
-    const Held& before = held_[known_ - 1];
+    const Held& before = at(known_ - 1);
     if (!before.goes_on || !LookupTable::may_go_on(before.marks, last.text)) continue;
     join(known_ + 1);
     key_ += ' ';
-    const std::string_view prefix = key_;
-    const std::string_view phrase = prefix.substr(0, prefix.size() - 1);
-    uint64_t first8 = 0;
-    std::memcpy(&first8, prefix.data(), std::min<size_t>(prefix.size(), 8));
-    const LookupTable::Probe goes_on = words_->prepare(prefix, first8);
-    const LookupTable::Probe whole = words_->prepare(phrase, first8);
-    const std::optional<std::string_view> marks = words_->find(prefix, goes_on);
-    last.goes_on = known_ + 1 < kLongestPhrase && marks.has_value();
-    last.marks = marks.value_or(std::string_view());
-    last.phrase = words_->find(phrase, whole);
+    const LookupMemo::PrefixAnswers answers = table_.marks_and_phrase(key_);
+    last.goes_on = known_ + 1 < kLongestPhrase && answers.marks.has_value();
+    last.marks = answers.marks.value_or(std::string_view());
+    last.phrase = answers.phrase;
   }
 }
 
@@ -127,25 +120,25 @@ bool PhraseJoiner::alive() {
   const size_t n = count_;
   if (n >= kMostHeld) return false;
   know(n);
-  if (held_[n - 1].goes_on) return true;
-  if (rules_.pronoun_between && n == 2 && is_object_pronoun(held_[1].text)) return true;
+  if (at(n - 1).goes_on) return true;
+  if (rules_.pronoun_between && n == 2 && is_object_pronoun(at(1).text)) return true;
   // Whether a phrase ending with a determiner stands needs the word behind it.
-  return n >= 2 && held_[n - 1].phrase.has_value() && ends_open(held_[n - 1].text);
+  return n >= 2 && at(n - 1).phrase.has_value() && ends_open(at(n - 1).text);
 }
 
 bool PhraseJoiner::stands(size_t n) const {
-  return !ends_open(held_[n - 1].text) || n == count_ || is_clause_word(held_[n].text);
+  return !ends_open(at(n - 1).text) || n == count_ || is_clause_word(at(n).text);
 }
 
 PhraseJoiner::Match PhraseJoiner::best_match() {
   const size_t longest = std::min(count_, kLongestPhrase);
   know(longest);
   for (size_t n = longest; n >= 2; --n) {
-    if (held_[n - 1].phrase && stands(n)) return Match{n, *held_[n - 1].phrase};
+    if (at(n - 1).phrase && stands(n)) return Match{n, *at(n - 1).phrase};
   }
-  if (rules_.pronoun_between && count_ >= 3 && is_object_pronoun(held_[1].text) &&
-      is_particle(held_[2].text)) {
-    key_.assign(held_[0].text).append(" ").append(held_[2].text);
+  if (rules_.pronoun_between && count_ >= 3 && is_object_pronoun(at(1).text) &&
+      is_particle(at(2).text)) {
+    key_.assign(at(0).text).append(" ").append(at(2).text);
     if (const auto found = table_.find_phrase(key_)) return Match{3, *found};
   }
   return Match{};
@@ -172,15 +165,14 @@ void PhraseJoiner::put_front() {
   if (match.words >= 2) {
     next_->word(join(taken), &match.rendering);
     // The blanks between the phrase's words go, its line ends stay behind it.
-    for (size_t i = 0; i + 1 < taken; ++i) put_gap(held_[i].gap, true);
+    for (size_t i = 0; i + 1 < taken; ++i) put_gap(at(i).gap, true);
   } else {
-    const std::string_view rendering = held_[0].rendering;
-    next_->word(held_[0].text, held_[0].found ? &rendering : nullptr);
+    const std::string_view rendering = at(0).rendering;
+    next_->word(at(0).text, at(0).found ? &rendering : nullptr);
   }
-  put_gap(held_[taken - 1].gap, false);
-  // The words behind may begin phrases of their own: they move to the front.
-  std::rotate(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(taken),
-              held_.begin() + static_cast<std::ptrdiff_t>(count_));
+  put_gap(at(taken - 1).gap, false);
+  // The words behind may begin phrases of their own: they are the front now.
+  first_ = place(taken);
   count_ -= taken;
   known_ = 0;
 }

@@ -92,18 +92,25 @@ class PhraseJoiner final : public GlossWriter {
   void put_gap(std::string_view gap, bool inside_phrase);
   // The first n held words, one blank between two of them, into key_.
   std::string_view join(size_t n);
-  // Asks the table what it says of the first n held words (Held::goes_on,
-  // Held::phrase), for those not known yet. Both questions of a phrase go to
-  // the table at once, so that their fetches from memory overlap.
+  // Asks the memo what the table says of the first n held words
+  // (Held::goes_on, Held::phrase), for those not known yet.
   void know(size_t n);
 
   LookupMemo table_;  // the phrases and the marks of their beginnings
   GlossWriter* next_;
   PhraseRules rules_;
-  std::vector<Held> held_;  // the pool: its first count_ are held
+  // The i-th held word from the first (i below the pool's size).
+  size_t place(size_t i) const {
+    const size_t at = first_ + i;
+    return at < held_.size() ? at : at - held_.size();
+  }
+  Held& at(size_t i) { return held_[place(i)]; }
+  const Held& at(size_t i) const { return held_[place(i)]; }
+  // The pool, a ring: count_ held words from first_ on, the rest free.
+  std::vector<Held> held_;
+  size_t first_ = 0;
   size_t count_ = 0;
   size_t known_ = 0;  // of the held words from the first, those whose Held::goes_on is known
-  const LookupTable* words_;
   std::string key_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "common/dictionary.h"
 #include "tagger/sentence_tokens.h"
 
 namespace kvt {
@@ -11,12 +10,31 @@ namespace {
 
 bool is_sentence_end(char c) { return c == '.' || c == '?' || c == '!'; }
 
-std::string lower_key(std::string_view word, char letter) {
-  std::string key(word);
-  lower_ascii(&key);
-  key += '/';
-  key += letter;
-  return key;
+// reads_in_context() by find(letter), the word's sense line of letter.
+template <class Find>
+bool made_beside(Find find, const std::string_view* main) {
+  if (!main) return false;
+  const std::optional<std::string_view> beside = find('*');
+  // The user's own or changed entry reads the same everywhere.
+  return beside && *beside == *main;
+}
+
+// chosen_rendering() by find(letter), the word's sense line of letter.
+template <class Find>
+std::optional<std::string_view> chosen_by(Find find, std::string_view word, std::string_view main,
+                                          PennTag tag, bool sentence_start, bool technical) {
+  if (is_proper_noun(tag) && !sentence_start && word[0] >= 'A' && word[0] <= 'Z') {
+    // A name stays as it stands: the word is one when it has a line for it.
+    if (find('p')) return std::nullopt;
+    return main;
+  }
+  const char letter = sense_letter_of(tag);
+  if (letter == 0) return main;
+  if (technical && letter == 'n') {
+    if (const std::optional<std::string_view> computing = find('c')) return *computing;
+  }
+  const std::optional<std::string_view> sense = find(letter);
+  return sense ? *sense : main;
 }
 
 }  // namespace
@@ -50,10 +68,7 @@ char sense_letter_of(PennTag tag) {
 
 bool reads_in_context(const LookupTable& words, std::string_view word,
                       const std::string_view* main) {
-  if (!main) return false;
-  const std::optional<std::string_view> made_beside = words.find(lower_key(word, '*'));
-  // The user's own or changed entry reads the same everywhere.
-  return made_beside && *made_beside == *main;
+  return made_beside([&](char letter) { return words.find(sense_key(word, letter)); }, main);
 }
 
 void TechnicalSigns::other(std::string_view bytes) {
@@ -67,34 +82,21 @@ void TechnicalSigns::other(std::string_view bytes) {
 std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::string_view word,
                                                  std::string_view main, PennTag tag,
                                                  bool sentence_start, bool technical) {
-  if (is_proper_noun(tag) && !sentence_start && word[0] >= 'A' && word[0] <= 'Z') {
-    // A name stays as it stands: the word is one when it has a line for it.
-    if (words.find(lower_key(word, 'p'))) return std::nullopt;
-    return main;
-  }
-  const char letter = sense_letter_of(tag);
-  if (letter == 0) return main;
-  if (technical && letter == 'n') {
-    if (const std::optional<std::string_view> computing = words.find(lower_key(word, 'c'))) {
-      return *computing;
-    }
-  }
-  const std::optional<std::string_view> sense = words.find(lower_key(word, letter));
-  return sense ? *sense : main;
+  return chosen_by([&](char letter) { return words.find(sense_key(word, letter)); }, word, main,
+                   tag, sentence_start, technical);
 }
 
 void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
-                        std::optional<std::string_view> rendering) {
-  held_.push_back({kind, bytes_.size(), bytes.size(), rendering, false});
+                        const std::string_view* rendering) {
+  held_.push_back({kind, rendering != nullptr, false, bytes_.size(), bytes.size(),
+                   rendering ? *rendering : std::string_view()});
   bytes_.append(bytes);
 }
 
 bool SenseChooser::in_context(std::string_view word, const std::string_view* rendering) {
   if (!rendering) return false;
-  Known& k = known_[(reinterpret_cast<uintptr_t>(rendering->data()) >> 2) % kKnownEntries];
-  if (k.main != rendering->data())
-    k = {rendering->data(), reads_in_context(words_, word, rendering)};
-  return k.in_context;
+  return made_beside([&](char letter) { return senses_.find(word, *rendering, letter); },
+                     rendering);
 }
 
 void SenseChooser::other(std::string_view bytes) {
@@ -102,7 +104,7 @@ void SenseChooser::other(std::string_view bytes) {
   empty_line_ = false;
   const bool after_title =
       !held_.empty() && held_.back().kind == Piece::kWord && is_title(bytes_of(held_.back()));
-  hold(Piece::kOther, bytes, std::nullopt);
+  hold(Piece::kOther, bytes, nullptr);
   signs_.other(bytes);
   for (size_t i = after_title && bytes[0] == '.' ? 1 : 0; i < bytes.size(); ++i) {
     if (is_sentence_end(bytes[i])) {
@@ -115,7 +117,7 @@ void SenseChooser::other(std::string_view bytes) {
 
 void SenseChooser::word(std::string_view word, const std::string_view* rendering) {
   empty_line_ = false;
-  hold(Piece::kWord, word, rendering ? std::optional<std::string_view>(*rendering) : std::nullopt);
+  hold(Piece::kWord, word, rendering);
   held_.back().in_context = in_context(word, rendering);
   signs_.word();
   held_in_context_ += held_.back().in_context;
@@ -126,7 +128,7 @@ void SenseChooser::word(std::string_view word, const std::string_view* rendering
 }
 
 void SenseChooser::line_end() {
-  hold(Piece::kLineEnd, {}, std::nullopt);
+  hold(Piece::kLineEnd, {}, nullptr);
   // An empty line ends a paragraph, and with it a sentence.
   if (empty_line_) {
     flush();
@@ -174,9 +176,11 @@ void SenseChooser::flush() {
         break;
       case Piece::kWord: {
         const std::optional<std::string_view> chosen =
-            p.in_context ? chosen_rendering(words_, bytes, *p.rendering, tags_[word_at_[w]],
-                                            first_word, signs_.technical())
-                         : p.rendering;
+            p.in_context
+                ? chosen_by([&](char letter) { return senses_.find(bytes, p.rendering, letter); },
+                            bytes, p.rendering, tags_[word_at_[w]], first_word, signs_.technical())
+            : p.found ? std::optional<std::string_view>(p.rendering)
+                      : std::nullopt;
         next_->word(bytes, chosen ? &*chosen : nullptr);
         ++w;
         first_word = false;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 
 #include "common/lookup_table.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/reading/sense_memo.h"
 #include "tagger/pos_tagger.h"
 
 namespace kvt {
@@ -62,7 +64,7 @@ class SenseChooser : public GlossWriter {
  public:
   // next, words and model must outlive the chooser.
   SenseChooser(GlossWriter* next, const LookupTable& words, const PosModel& model)
-      : next_(next), words_(words), tagger_(model) {}
+      : next_(next), senses_(words), tagger_(model) {}
 
   void other(std::string_view bytes) override;
   void word(std::string_view word, const std::string_view* rendering) override;
@@ -77,15 +79,17 @@ class SenseChooser : public GlossWriter {
  private:
   // A piece held: its bytes lie in bytes_.
   struct Piece {
-    enum Kind { kOther, kWord, kLineEnd } kind;
+    enum Kind : uint8_t { kOther, kWord, kLineEnd } kind;
+    bool found;       // of a word: the dictionary has it, with rendering
+    bool in_context;  // of a word: reads_in_context()
     size_t at, size;
-    std::optional<std::string_view> rendering;  // of a word
-    bool in_context;                            // of a word: reads_in_context()
+    std::string_view rendering;
   };
   std::string_view bytes_of(const Piece& p) const {
     return std::string_view(bytes_).substr(p.at, p.size);
   }
-  void hold(Piece::Kind kind, std::string_view bytes, std::optional<std::string_view> rendering);
+  // rendering: of a word, null when the dictionary lacks it.
+  void hold(Piece::Kind kind, std::string_view bytes, const std::string_view* rendering);
   // Tags the held pieces and hands them on.
   void flush();
   // Sets tags_ to the tags of the held words' sentence, word_at_ to the
@@ -93,7 +97,7 @@ class SenseChooser : public GlossWriter {
   void tag_held();
 
   GlossWriter* next_;
-  const LookupTable& words_;
+  SenseMemo senses_;  // the sense lines of the words' entries
   PosTagger tagger_;
   std::vector<Piece> held_;
   std::string bytes_;
@@ -101,16 +105,8 @@ class SenseChooser : public GlossWriter {
   std::vector<std::string_view> tokens_;
   std::vector<size_t> word_at_;  // the token of each held word
   std::vector<PennTag> tags_;
-  // What reads_in_context() said of recent entries, by where their main
-  // rendering lies in the word table: each entry has a place of its own
-  // there, and the answer depends on the entry alone.
-  struct Known {
-    const char* main = nullptr;
-    bool in_context = false;
-  };
-  static constexpr size_t kKnownEntries = 4096;
+  // reads_in_context() of word, by senses_.
   bool in_context(std::string_view word, const std::string_view* rendering);
-  std::vector<Known> known_ = std::vector<Known>(kKnownEntries);
   TechnicalSigns signs_;
   size_t held_words_ = 0;
   size_t held_in_context_ = 0;  // words that need their tag
