@@ -54,7 +54,7 @@ constexpr EndingRule kEndingRules[] = {
 
 // How much less likely than a capitalised word's likeliest tag its being a
 // name is taken to be.
-constexpr float kNameMargin = 0.0f;
+constexpr float kNameMargin = -3.0f;
 
 // How much less likely than a word's likeliest tag (in nats) a tag may be
 // and still be tried.
@@ -96,6 +96,31 @@ bool all_capitals(std::string_view word) {
 bool ends_lower(std::string_view word, std::string_view ending) {
   return word.size() >= ending.size() &&
          equal_lower(word.substr(word.size() - ending.size()), ending);
+}
+
+// Adds to *tags the name that a known word capitalised inside a sentence may
+// be: about as likely as the word's likeliest tag (known, sorted best
+// first), as the lexicon was drawn from text in both cases; a plural's
+// name is a plural's (NNPS). A known word in capitals only is a heading's or
+// stressed, and a function word ("You") is no name: the caller leaves them.
+void add_name(std::span<const Emission> known, TagChoices* tags) {
+  const float name = known[0].log_p - kNameMargin;
+  const auto raise = [&](PennTag tag) {
+    Emission* const first = tags->tags.data();
+    Emission* const last = first + tags->size;
+    Emission* own = std::find_if(first, last, [&](const Emission& e) { return e.tag == tag; });
+    if (own != last) {
+      own->log_p = std::max(own->log_p, name);
+    } else if (tags->size < TagChoices::kMost) {
+      tags->add(tag, name);
+    } else {
+      tags->tags[TagChoices::kMost - 1] = {tag, name};
+    }
+  };
+  const bool plural = std::any_of(known.begin(), known.end(), [](const Emission& e) {
+    return e.tag == T::kNNS || e.tag == T::kNNPS;
+  });
+  raise(plural ? T::kNNPS : T::kNNP);
 }
 
 }  // namespace
@@ -171,20 +196,9 @@ TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) co
   for (size_t i = 0; i < n && sorted[i].log_p >= sorted[0].log_p - kBeam; ++i) {
     tags.add(sorted[i].tag, sorted[i].log_p);
   }
-  if (is_upper(token[0]) && !sentence_start && !all_capitals(token)) {
-    // A capital inside a sentence makes a name about as likely as the
-    // word's likeliest tag: the lexicon was drawn from text in both cases.
-    // A known word in capitals only is a heading's or stressed, no name.
-    const float name = sorted[0].log_p - kNameMargin;
-    auto own = std::find_if(tags.tags.begin(), tags.tags.begin() + tags.size,
-                            [](const Emission& e) { return e.tag == T::kNNP; });
-    if (own != tags.tags.begin() + tags.size) {
-      own->log_p = std::max(own->log_p, name);
-    } else if (tags.size < TagChoices::kMost) {
-      tags.add(T::kNNP, name);
-    } else {
-      tags.tags[TagChoices::kMost - 1] = {T::kNNP, name};
-    }
+  if (is_upper(token[0]) && !sentence_start && !all_capitals(token) &&
+      !is_closed_class(sorted[0].tag)) {
+    add_name(std::span<const Emission>(sorted.data(), n), &tags);
   }
   return tags;
 }
