@@ -91,6 +91,27 @@ TEST_F(PosTaggerTest, ACapitalisedWordInsideASentenceIsAName) {
   EXPECT_EQ(tag_of("It runs on the GNU system .", "GNU"), PennTag::kNNP);
 }
 
+TEST_F(PosTaggerTest, ACapitalisedKnownWordIsANameOfItsNumberUnlessAFunctionWord) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  struct Case {
+    const char* sentence;
+    const char* word;
+    PennTag tag;
+  };
+  const Case cases[] = {
+      // A term of a text that capitalises it inside its sentences.
+      {"It is offered under the terms of this License .", "License", PennTag::kNNP},
+      {"Each author may prepare Derivative Works of it .", "Works", PennTag::kNNPS},
+      // A pronoun, a determiner, a modal: capitalised, still what they are.
+      {"Each author grants to You a license .", "You", PennTag::kPRP},
+      {"He said that This is the one .", "This", PennTag::kDT},
+      {"It says that You Must read it .", "Must", PennTag::kMD},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
+  }
+}
+
 TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
   struct Case {
     const char* word;
