@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace kvt {
 
@@ -123,6 +124,22 @@ void add_name(std::span<const Emission> known, TagChoices* tags) {
   raise(plural ? T::kNNPS : T::kNNP);
 }
 
+// The adverb that "here", "there" or "where" makes with a preposition
+// behind it ("hereby", "therein", "whereupon"): RB, or WRB for "where".
+std::optional<PennTag> pointing_adverb(std::string_view word) {
+  constexpr std::string_view kPrepositions[] = {"after", "at",   "before", "by", "for",
+                                                "from",  "in",   "of",     "on", "to",
+                                                "under", "upon", "with"};
+  for (const std::string_view head : {"here", "there", "where"}) {
+    if (word.size() <= head.size() || !equal_lower(word.substr(0, head.size()), head)) continue;
+    const std::string_view rest = word.substr(head.size());
+    for (const std::string_view p : kPrepositions) {
+      if (equal_lower(rest, p)) return head == "where" ? T::kWRB : T::kRB;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TagChoices unknown_word_tags(std::string_view word, bool sentence_start) {
@@ -134,6 +151,10 @@ TagChoices unknown_word_tags(std::string_view word, bool sentence_start) {
   // The one contraction written as one word; the lexicon has its parts.
   if (equal_lower(word, "cannot")) {
     tags.add(T::kMD, kLikely);
+    return tags;
+  }
+  if (const std::optional<PennTag> adverb = pointing_adverb(word)) {
+    tags.add(*adverb, kLikely);
     return tags;
   }
   const bool capital = is_upper(word[0]);
@@ -184,9 +205,16 @@ TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) co
   // The likeliest first, so that those cut off are the least likely.
   std::array<Emission, 16> sorted;
   size_t n = 0;
+  // The lexicon's words are in lower case, its names among them: a word
+  // written in lower case is no name, and one it knows only as a name is
+  // as good as unknown.
+  const bool lower_case = !is_upper(token[0]);
   for (const Emission& e : known) {
     // A damaged compiled model may hold a tag outside the set.
-    if (n < sorted.size() && static_cast<int>(e.tag) < kPennTags) sorted[n++] = e;
+    if (n < sorted.size() && static_cast<int>(e.tag) < kPennTags &&
+        !(lower_case && is_proper_noun(e.tag))) {
+      sorted[n++] = e;
+    }
   }
   if (n == 0) return unknown_word_tags(token, sentence_start);
   std::sort(sorted.begin(), sorted.begin() + n,

@@ -32,7 +32,8 @@ struct TagChoices {
 
 // The tags a word that the lexicon lacks may take, by its form: digits,
 // capitals (a capitalised word inside a sentence is most likely a name),
-// hyphens and the endings of English words ("-ing", "-ed", "-ly", "-tion").
+// hyphens, the endings of English words ("-ing", "-ed", "-ly", "-tion") and
+// the adverbs of "here", "there" and "where" with a preposition ("hereby").
 // sentence_start says that the word opens its sentence, where a capital
 // says nothing.
 TagChoices unknown_word_tags(std::string_view word, bool sentence_start);

@@ -124,7 +124,9 @@ TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
       {"frobnicous", false, PennTag::kJJ},    {"frobs", false, PennTag::kNNS},
       {"Frobozz", false, PennTag::kNNP},      {"Frobozzes", false, PennTag::kNNPS},
       {"Frobozz", true, PennTag::kNN},        {"x86", false, PennTag::kNN},
-      {"frob", false, PennTag::kNN},
+      {"frob", false, PennTag::kNN},          {"hereunder", false, PennTag::kRB},
+      {"Thereupon", true, PennTag::kRB},      {"wherefrom", false, PennTag::kWRB},
+      {"heretics", false, PennTag::kNNS},
   };
   for (const Case& c : cases) {
     const TagChoices tags = unknown_word_tags(c.word, c.sentence_start);
