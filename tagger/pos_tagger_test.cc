@@ -112,6 +112,25 @@ TEST_F(PosTaggerTest, ACapitalisedKnownWordIsANameOfItsNumberUnlessAFunctionWord
   }
 }
 
+TEST_F(PosTaggerTest, AWordInLowerCaseIsNoNameThoughTheLexiconKnowsOne) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  struct Case {
+    const char* sentence;
+    const char* word;
+    PennTag tag;
+  };
+  // The lexicon knows these best as names.
+  const Case cases[] = {
+      {"They will institute new rules .", "institute", PennTag::kVB},
+      {"We cross the river at dawn .", "cross", PennTag::kVBP},
+      {"A cross claim was filed .", "cross", PennTag::kJJ},
+      {"The next step is a cross check .", "cross", PennTag::kJJ},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
+  }
+}
+
 TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
   struct Case {
     const char* word;
