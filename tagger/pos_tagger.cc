@@ -57,6 +57,11 @@ constexpr EndingRule kEndingRules[] = {
 // name is taken to be.
 constexpr float kNameMargin = -3.0f;
 
+// The same for a known word in capitals only, inside a sentence: a name
+// ("the NOTICE file") no more often than a heading's or a stressed word
+// ("THE PROGRAM IS PROVIDED"), so that the tags around it decide.
+constexpr float kCapitalsNameMargin = 0.0f;
+
 // How much less likely than a word's likeliest tag (in nats) a tag may be
 // and still be tried.
 constexpr float kBeam = 5.0f;
@@ -100,12 +105,12 @@ bool ends_lower(std::string_view word, std::string_view ending) {
 }
 
 // Adds to *tags the name that a known word capitalised inside a sentence may
-// be: about as likely as the word's likeliest tag (known, sorted best
-// first), as the lexicon was drawn from text in both cases; a plural's
-// name is a plural's (NNPS). A known word in capitals only is a heading's or
-// stressed, and a function word ("You") is no name: the caller leaves them.
-void add_name(std::span<const Emission> known, TagChoices* tags) {
-  const float name = known[0].log_p - kNameMargin;
+// be: margin less likely than the word's likeliest tag (known, sorted best
+// first), as the lexicon was drawn from text in both cases; a plural's name
+// is a plural's (NNPS). A function word ("You") is no name: the caller
+// leaves it.
+void add_name(std::span<const Emission> known, float margin, TagChoices* tags) {
+  const float name = known[0].log_p - margin;
   const auto raise = [&](PennTag tag) {
     Emission* const first = tags->tags.data();
     Emission* const last = first + tags->size;
@@ -224,9 +229,9 @@ TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) co
   for (size_t i = 0; i < n && sorted[i].log_p >= sorted[0].log_p - kBeam; ++i) {
     tags.add(sorted[i].tag, sorted[i].log_p);
   }
-  if (is_upper(token[0]) && !sentence_start && !all_capitals(token) &&
-      !is_closed_class(sorted[0].tag)) {
-    add_name(std::span<const Emission>(sorted.data(), n), &tags);
+  if (is_upper(token[0]) && !sentence_start && !is_closed_class(sorted[0].tag)) {
+    add_name(std::span<const Emission>(sorted.data(), n),
+             all_capitals(token) ? kCapitalsNameMargin : kNameMargin, &tags);
   }
   return tags;
 }

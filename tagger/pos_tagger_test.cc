@@ -86,7 +86,7 @@ TEST_F(PosTaggerTest, ACapitalisedWordInsideASentenceIsAName) {
   EXPECT_EQ(tag_of("The shepherd kept his sheep .", "shepherd"), PennTag::kNN);
   // Capitalised words side by side make a name together.
   EXPECT_EQ(tag_of("It was written by the Free Software Foundation .", "Free"), PennTag::kNNP);
-  // A known word in capitals only is no name; an unknown one is.
+  // A known word of a heading in capitals is no name; an unknown one is.
   EXPECT_EQ(tag_of("THE PROGRAM IS PROVIDED WITHOUT WARRANTY .", "PROGRAM"), PennTag::kNN);
   EXPECT_EQ(tag_of("It runs on the GNU system .", "GNU"), PennTag::kNNP);
 }
@@ -104,6 +104,8 @@ TEST_F(PosTaggerTest, ACapitalisedKnownWordIsANameOfItsNumberUnlessAFunctionWord
       {"Each author may prepare Derivative Works of it .", "Works", PennTag::kNNPS},
       // A pronoun, a determiner, a modal: capitalised, still what they are.
       {"Each author grants to You a license .", "You", PennTag::kPRP},
+      // A known word in capitals amid words in lower case: a file's name.
+      {"The lines of the NOTICE file are short .", "NOTICE", PennTag::kNNP},
       {"He said that This is the one .", "This", PennTag::kDT},
       {"It says that You Must read it .", "Must", PennTag::kMD},
   };
