@@ -109,24 +109,35 @@ bool ends_lower(std::string_view word, std::string_view ending) {
 // first), as the lexicon was drawn from text in both cases; a plural's name
 // is a plural's (NNPS). A function word ("You") is no name: the caller
 // leaves it.
+// Makes tag one of *tags at log_p at least, in place of the last when
+// they are full.
+void add_at_least(PennTag tag, float log_p, TagChoices* tags) {
+  Emission* const first = tags->tags.data();
+  Emission* const last = first + tags->size;
+  Emission* own = std::find_if(first, last, [&](const Emission& e) { return e.tag == tag; });
+  if (own != last) {
+    own->log_p = std::max(own->log_p, log_p);
+  } else if (tags->size < TagChoices::kMost) {
+    tags->add(tag, log_p);
+  } else {
+    tags->tags[TagChoices::kMost - 1] = {tag, log_p};
+  }
+}
+
 void add_name(std::span<const Emission> known, float margin, TagChoices* tags) {
-  const float name = known[0].log_p - margin;
-  const auto raise = [&](PennTag tag) {
-    Emission* const first = tags->tags.data();
-    Emission* const last = first + tags->size;
-    Emission* own = std::find_if(first, last, [&](const Emission& e) { return e.tag == tag; });
-    if (own != last) {
-      own->log_p = std::max(own->log_p, name);
-    } else if (tags->size < TagChoices::kMost) {
-      tags->add(tag, name);
-    } else {
-      tags->tags[TagChoices::kMost - 1] = {tag, name};
-    }
-  };
   const bool plural = std::any_of(known.begin(), known.end(), [](const Emission& e) {
     return e.tag == T::kNNS || e.tag == T::kNNPS;
   });
-  raise(plural ? T::kNNPS : T::kNNP);
+  add_at_least(plural ? T::kNNPS : T::kNNP, known[0].log_p - margin, tags);
+}
+
+bool is_word(std::string_view token) { return !token.empty() && is_letter(token[0]); }
+
+// Whether token i is a part of words joined by hyphens ("royalty-free",
+// "third-party"): such a word modifies a noun, as an adjective does.
+bool hyphen_joined(std::span<const std::string_view> tokens, size_t i) {
+  return (i >= 2 && tokens[i - 1] == "-" && is_word(tokens[i - 2])) ||
+         (i + 2 < tokens.size() && tokens[i + 1] == "-" && is_word(tokens[i + 2]));
 }
 
 // The adverb that "here", "there" or "where" makes with a preposition
@@ -193,7 +204,18 @@ TagChoices unknown_word_tags(std::string_view word, bool sentence_start) {
   return tags;
 }
 
-TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) const {
+TagChoices PosTagger::candidates(std::span<const std::string_view> tokens, size_t i,
+                                 bool sentence_start) const {
+  TagChoices tags = word_candidates(tokens[i], sentence_start);
+  if (is_word(tokens[i]) && hyphen_joined(tokens, i)) {
+    float best = tags.tags[0].log_p;
+    for (const Emission& e : tags) best = std::max(best, e.log_p);
+    add_at_least(T::kJJ, best, &tags);
+  }
+  return tags;
+}
+
+TagChoices PosTagger::word_candidates(std::string_view token, bool sentence_start) const {
   TagChoices tags;
   if (token.empty() || !(is_letter(token[0]) || is_digit(token[0]))) {
     tags.add(T::kPunc, 0.0f);
@@ -249,7 +271,7 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
   capitalised_.assign(n + 1, false);
   for (size_t i = 0; i < n; ++i) {
     const std::string_view t = tokens[i];
-    choices_[i + 2] = candidates(t, start);
+    choices_[i + 2] = candidates(tokens, i, start);
     capitalised_[i] = !start && !t.empty() && is_upper(t[0]) && !all_capitals(t);
     if (!t.empty() && (is_letter(t[0]) || is_digit(t[0]))) {
       start = false;

@@ -49,7 +49,11 @@ class PosTagger {
   void tag(std::span<const std::string_view> tokens, std::vector<PennTag>* tags);
 
  private:
-  TagChoices candidates(std::string_view token, bool sentence_start) const;
+  // The tags token i may take: its own, and an adjective's as likely as
+  // its likeliest when hyphens join it to the words beside it.
+  TagChoices candidates(std::span<const std::string_view> tokens, size_t i,
+                        bool sentence_start) const;
+  TagChoices word_candidates(std::string_view token, bool sentence_start) const;
   const PosModel& model_;
   std::vector<TagChoices> choices_;
   std::vector<bool> capitalised_;  // a token capitalised inside its sentence

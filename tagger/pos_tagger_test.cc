@@ -133,6 +133,26 @@ TEST_F(PosTaggerTest, AWordInLowerCaseIsNoNameThoughTheLexiconKnowsOne) {
   }
 }
 
+TEST_F(PosTaggerTest, WordsJoinedByAHyphenModifyANounAsAnAdjective) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  struct Case {
+    const char* sentence;
+    const char* word;
+    PennTag tag;
+  };
+  const Case cases[] = {
+      {"We ship third - party code .", "party", PennTag::kJJ},
+      {"They sell a no - charge service .", "no", PennTag::kJJ},
+      // A noun of its own still, away from hyphens, and a punctuation mark
+      // beside a hyphen stays one.
+      {"The party ended late .", "party", PennTag::kNN},
+      {"It ran ( - free ) .", "(", PennTag::kPunc},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
+  }
+}
+
 TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
   struct Case {
     const char* word;
