@@ -75,7 +75,7 @@ double accuracy(const PosModel& model, const Sample& s, bool show) {
 // rules are adjusted and the held-out half only to measure them.
 class TaggerAccuracy : public testing::TestWithParam<const char*> {};
 
-TEST_P(TaggerAccuracy, AtLeast90PercentOfHandTaggedWords) {
+TEST_P(TaggerAccuracy, AtLeast94PercentOfHandTaggedWords) {
   PosModel model;
   const Status load = PosModel::load(std::string(kPoslexFolder), &model);
   ASSERT_TRUE(load.ok()) << load.message();
@@ -84,7 +84,7 @@ TEST_P(TaggerAccuracy, AtLeast90PercentOfHandTaggedWords) {
   ASSERT_GT(sample.tokens.size(), 400u) << half;
   const double share = accuracy(model, sample, half == "tune");
   std::cout << half << ": " << 100.0 * share << " % of the words tagged as by hand\n";
-  EXPECT_GE(share, 0.90) << half;
+  EXPECT_GE(share, 0.94) << half;
 }
 
 INSTANTIATE_TEST_SUITE_P(Halves, TaggerAccuracy, testing::Values("tune", "heldout"),
