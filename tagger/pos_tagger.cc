@@ -57,9 +57,9 @@ constexpr EndingRule kEndingRules[] = {
 // name is taken to be.
 constexpr float kNameMargin = -3.0f;
 
-// The same for a known word in capitals only, inside a sentence: a name
-// ("the NOTICE file") no more often than a heading's or a stressed word
-// ("THE PROGRAM IS PROVIDED"), so that the tags around it decide.
+// The same for a known word in capitals only among words in lower case: a
+// name ("the NOTICE file") no more often than a stressed word, so that the
+// tags around it decide. Beside capitals it is a heading's, no name.
 constexpr float kCapitalsNameMargin = 0.0f;
 
 // How much less likely than a word's likeliest tag (in nats) a tag may be
@@ -146,12 +146,16 @@ std::optional<PennTag> pointing_adverb(std::string_view word) {
   constexpr std::string_view kPrepositions[] = {"after", "at",   "before", "by", "for",
                                                 "from",  "in",   "of",     "on", "to",
                                                 "under", "upon", "with"};
-  for (const std::string_view head : {"here", "there", "where"}) {
-    if (word.size() <= head.size() || !equal_lower(word.substr(0, head.size()), head)) continue;
-    const std::string_view rest = word.substr(head.size());
-    for (const std::string_view p : kPrepositions) {
-      if (equal_lower(rest, p)) return head == "where" ? T::kWRB : T::kRB;
-    }
+  // Most words start with none of the three: one letter tells which to try.
+  const char first = word.empty() ? '\0' : static_cast<char>(word[0] | 0x20);
+  const std::string_view head = first == 'h' ? "here" : first == 't' ? "there" : "where";
+  if ((first != 'h' && first != 't' && first != 'w') || word.size() <= head.size() ||
+      !equal_lower(word.substr(0, head.size()), head)) {
+    return std::nullopt;
+  }
+  const std::string_view rest = word.substr(head.size());
+  for (const std::string_view p : kPrepositions) {
+    if (equal_lower(rest, p)) return first == 'w' ? T::kWRB : T::kRB;
   }
   return std::nullopt;
 }
@@ -206,7 +210,11 @@ TagChoices unknown_word_tags(std::string_view word, bool sentence_start) {
 
 TagChoices PosTagger::candidates(std::span<const std::string_view> tokens, size_t i,
                                  bool sentence_start) const {
-  TagChoices tags = word_candidates(tokens[i], sentence_start);
+  // Capitals beside capitals are a heading's, no name's.
+  const bool in_heading =
+      all_capitals(tokens[i]) && ((i > 0 && all_capitals(tokens[i - 1])) ||
+                                  (i + 1 < tokens.size() && all_capitals(tokens[i + 1])));
+  TagChoices tags = word_candidates(tokens[i], sentence_start, in_heading);
   if (is_word(tokens[i]) && hyphen_joined(tokens, i)) {
     float best = tags.tags[0].log_p;
     for (const Emission& e : tags) best = std::max(best, e.log_p);
@@ -215,7 +223,8 @@ TagChoices PosTagger::candidates(std::span<const std::string_view> tokens, size_
   return tags;
 }
 
-TagChoices PosTagger::word_candidates(std::string_view token, bool sentence_start) const {
+TagChoices PosTagger::word_candidates(std::string_view token, bool sentence_start,
+                                      bool in_heading) const {
   TagChoices tags;
   if (token.empty() || !(is_letter(token[0]) || is_digit(token[0]))) {
     tags.add(T::kPunc, 0.0f);
@@ -244,14 +253,19 @@ TagChoices PosTagger::word_candidates(std::string_view token, bool sentence_star
     }
   }
   if (n == 0) return unknown_word_tags(token, sentence_start);
-  std::sort(sorted.begin(), sorted.begin() + n,
-            [](const Emission& a, const Emission& b) { return a.log_p > b.log_p; });
+  // A word has a few tags: sorting them by insertion is the quickest.
+  for (size_t i = 1; i < n; ++i) {
+    const Emission e = sorted[i];
+    size_t j = i;
+    for (; j > 0 && sorted[j - 1].log_p < e.log_p; --j) sorted[j] = sorted[j - 1];
+    sorted[j] = e;
+  }
   // A tag far less likely for the word than its likeliest is never chosen
   // in practice: leaving it out keeps the search short.
   for (size_t i = 0; i < n && sorted[i].log_p >= sorted[0].log_p - kBeam; ++i) {
     tags.add(sorted[i].tag, sorted[i].log_p);
   }
-  if (is_upper(token[0]) && !sentence_start && !is_closed_class(sorted[0].tag)) {
+  if (is_upper(token[0]) && !sentence_start && !in_heading && !is_closed_class(sorted[0].tag)) {
     add_name(std::span<const Emission>(sorted.data(), n),
              all_capitals(token) ? kCapitalsNameMargin : kNameMargin, &tags);
   }

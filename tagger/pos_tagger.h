@@ -50,10 +50,12 @@ class PosTagger {
 
  private:
   // The tags token i may take: its own, and an adjective's as likely as
-  // its likeliest when hyphens join it to the words beside it.
+  // its likeliest when hyphens join it to the words beside it. A word in
+  // capitals beside another (a heading's) is no name.
   TagChoices candidates(std::span<const std::string_view> tokens, size_t i,
                         bool sentence_start) const;
-  TagChoices word_candidates(std::string_view token, bool sentence_start) const;
+  // in_heading: the token is in capitals beside a word in capitals.
+  TagChoices word_candidates(std::string_view token, bool sentence_start, bool in_heading) const;
   const PosModel& model_;
   std::vector<TagChoices> choices_;
   std::vector<bool> capitalised_;  // a token capitalised inside its sentence

@@ -88,6 +88,7 @@ TEST_F(PosTaggerTest, ACapitalisedWordInsideASentenceIsAName) {
   EXPECT_EQ(tag_of("It was written by the Free Software Foundation .", "Free"), PennTag::kNNP);
   // A known word of a heading in capitals is no name; an unknown one is.
   EXPECT_EQ(tag_of("THE PROGRAM IS PROVIDED WITHOUT WARRANTY .", "PROGRAM"), PennTag::kNN);
+  EXPECT_EQ(tag_of("It says : READ THE NOTICE FILE FIRST .", "NOTICE"), PennTag::kNN);
   EXPECT_EQ(tag_of("It runs on the GNU system .", "GNU"), PennTag::kNNP);
 }
 
