@@ -23,4 +23,25 @@ std::optional<PennTag> penn_tag(std::string_view name) {
 
 std::string_view penn_name(PennTag tag) { return kNames[static_cast<size_t>(tag)]; }
 
+bool is_closed_class(PennTag tag) {
+  switch (tag) {
+    case PennTag::kDT:
+    case PennTag::kIN:
+    case PennTag::kPRP:
+    case PennTag::kCC:
+    case PennTag::kOf:
+    case PennTag::kTo:
+    case PennTag::kMD:
+    case PennTag::kPOS:
+    case PennTag::kWDT:
+    case PennTag::kWP:
+    case PennTag::kWRB:
+    case PennTag::kEX:
+    case PennTag::kPDT:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace kvt

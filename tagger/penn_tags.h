@@ -57,5 +57,8 @@ std::optional<PennTag> penn_tag(std::string_view name);
 std::string_view penn_name(PennTag tag);
 
 inline bool is_proper_noun(PennTag t) { return t == PennTag::kNNP || t == PennTag::kNNPS; }
+// A tag of the function words, a closed class: pronouns, determiners,
+// prepositions, conjunctions, modals and the like, whose words no name takes.
+bool is_closed_class(PennTag tag);
 
 }  // namespace kvt

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace kvt {
 
@@ -54,7 +55,12 @@ constexpr EndingRule kEndingRules[] = {
 
 // How much less likely than a capitalised word's likeliest tag its being a
 // name is taken to be.
-constexpr float kNameMargin = 0.0f;
+constexpr float kNameMargin = -3.0f;
+
+// The same for a known word in capitals only among words in lower case: a
+// name ("the NOTICE file") no more often than a stressed word, so that the
+// tags around it decide. Beside capitals it is a heading's, no name.
+constexpr float kCapitalsNameMargin = 0.0f;
 
 // How much less likely than a word's likeliest tag (in nats) a tag may be
 // and still be tried.
@@ -98,6 +104,62 @@ bool ends_lower(std::string_view word, std::string_view ending) {
          equal_lower(word.substr(word.size() - ending.size()), ending);
 }
 
+// Adds to *tags the name that a known word capitalised inside a sentence may
+// be: margin less likely than the word's likeliest tag (known, sorted best
+// first), as the lexicon was drawn from text in both cases; a plural's name
+// is a plural's (NNPS). A function word ("You") is no name: the caller
+// leaves it.
+// Makes tag one of *tags at log_p at least, in place of the last when
+// they are full.
+void add_at_least(PennTag tag, float log_p, TagChoices* tags) {
+  Emission* const first = tags->tags.data();
+  Emission* const last = first + tags->size;
+  Emission* own = std::find_if(first, last, [&](const Emission& e) { return e.tag == tag; });
+  if (own != last) {
+    own->log_p = std::max(own->log_p, log_p);
+  } else if (tags->size < TagChoices::kMost) {
+    tags->add(tag, log_p);
+  } else {
+    tags->tags[TagChoices::kMost - 1] = {tag, log_p};
+  }
+}
+
+void add_name(std::span<const Emission> known, float margin, TagChoices* tags) {
+  const bool plural = std::any_of(known.begin(), known.end(), [](const Emission& e) {
+    return e.tag == T::kNNS || e.tag == T::kNNPS;
+  });
+  add_at_least(plural ? T::kNNPS : T::kNNP, known[0].log_p - margin, tags);
+}
+
+bool is_word(std::string_view token) { return !token.empty() && is_letter(token[0]); }
+
+// Whether token i is a part of words joined by hyphens ("royalty-free",
+// "third-party"): such a word modifies a noun, as an adjective does.
+bool hyphen_joined(std::span<const std::string_view> tokens, size_t i) {
+  return (i >= 2 && tokens[i - 1] == "-" && is_word(tokens[i - 2])) ||
+         (i + 2 < tokens.size() && tokens[i + 1] == "-" && is_word(tokens[i + 2]));
+}
+
+// The adverb that "here", "there" or "where" makes with a preposition
+// behind it ("hereby", "therein", "whereupon"): RB, or WRB for "where".
+std::optional<PennTag> pointing_adverb(std::string_view word) {
+  constexpr std::string_view kPrepositions[] = {"after", "at",   "before", "by", "for",
+                                                "from",  "in",   "of",     "on", "to",
+                                                "under", "upon", "with"};
+  // Most words start with none of the three: one letter tells which to try.
+  const char first = word.empty() ? '\0' : static_cast<char>(word[0] | 0x20);
+  const std::string_view head = first == 'h' ? "here" : first == 't' ? "there" : "where";
+  if ((first != 'h' && first != 't' && first != 'w') || word.size() <= head.size() ||
+      !equal_lower(word.substr(0, head.size()), head)) {
+    return std::nullopt;
+  }
+  const std::string_view rest = word.substr(head.size());
+  for (const std::string_view p : kPrepositions) {
+    if (equal_lower(rest, p)) return first == 'w' ? T::kWRB : T::kRB;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 TagChoices unknown_word_tags(std::string_view word, bool sentence_start) {
@@ -109,6 +171,10 @@ TagChoices unknown_word_tags(std::string_view word, bool sentence_start) {
   // The one contraction written as one word; the lexicon has its parts.
   if (equal_lower(word, "cannot")) {
     tags.add(T::kMD, kLikely);
+    return tags;
+  }
+  if (const std::optional<PennTag> adverb = pointing_adverb(word)) {
+    tags.add(*adverb, kLikely);
     return tags;
   }
   const bool capital = is_upper(word[0]);
@@ -142,7 +208,33 @@ TagChoices unknown_word_tags(std::string_view word, bool sentence_start) {
   return tags;
 }
 
-TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) const {
+TagChoices PosTagger::candidates(std::span<const std::string_view> tokens, size_t i,
+                                 bool sentence_start) {
+  // Capitals beside capitals are a heading's, no name's.
+  const bool in_heading =
+      all_capitals(tokens[i]) && ((i > 0 && all_capitals(tokens[i - 1])) ||
+                                  (i + 1 < tokens.size() && all_capitals(tokens[i + 1])));
+  // The memo keeps a token's own tags, which depend on it and its sentence
+  // start alone; a heading's and a hyphen's neighbours are weighed here.
+  TagChoices tags;
+  if (in_heading) {
+    tags = word_candidates(tokens[i], sentence_start, true);
+  } else if (const TagChoices* known = memo_.find(tokens[i], sentence_start)) {
+    tags = *known;
+  } else {
+    tags = word_candidates(tokens[i], sentence_start, false);
+    memo_.put(tokens[i], sentence_start, tags);
+  }
+  if (is_word(tokens[i]) && hyphen_joined(tokens, i)) {
+    float best = tags.tags[0].log_p;
+    for (const Emission& e : tags) best = std::max(best, e.log_p);
+    add_at_least(T::kJJ, best, &tags);
+  }
+  return tags;
+}
+
+TagChoices PosTagger::word_candidates(std::string_view token, bool sentence_start,
+                                      bool in_heading) const {
   TagChoices tags;
   if (token.empty() || !(is_letter(token[0]) || is_digit(token[0]))) {
     tags.add(T::kPunc, 0.0f);
@@ -159,32 +251,33 @@ TagChoices PosTagger::candidates(std::string_view token, bool sentence_start) co
   // The likeliest first, so that those cut off are the least likely.
   std::array<Emission, 16> sorted;
   size_t n = 0;
+  // The lexicon's words are in lower case, its names among them: a word
+  // written in lower case is no name, and one it knows only as a name is
+  // as good as unknown.
+  const bool lower_case = !is_upper(token[0]);
   for (const Emission& e : known) {
     // A damaged compiled model may hold a tag outside the set.
-    if (n < sorted.size() && static_cast<int>(e.tag) < kPennTags) sorted[n++] = e;
+    if (n < sorted.size() && static_cast<int>(e.tag) < kPennTags &&
+        !(lower_case && is_proper_noun(e.tag))) {
+      sorted[n++] = e;
+    }
   }
   if (n == 0) return unknown_word_tags(token, sentence_start);
-  std::sort(sorted.begin(), sorted.begin() + n,
-            [](const Emission& a, const Emission& b) { return a.log_p > b.log_p; });
+  // A word has a few tags: sorting them by insertion is the quickest.
+  for (size_t i = 1; i < n; ++i) {
+    const Emission e = sorted[i];
+    size_t j = i;
+    for (; j > 0 && sorted[j - 1].log_p < e.log_p; --j) sorted[j] = sorted[j - 1];
+    sorted[j] = e;
+  }
   // A tag far less likely for the word than its likeliest is never chosen
   // in practice: leaving it out keeps the search short.
   for (size_t i = 0; i < n && sorted[i].log_p >= sorted[0].log_p - kBeam; ++i) {
     tags.add(sorted[i].tag, sorted[i].log_p);
   }
-  if (is_upper(token[0]) && !sentence_start && !all_capitals(token)) {
-    // A capital inside a sentence makes a name about as likely as the
-    // word's likeliest tag: the lexicon was drawn from text in both cases.
-    // A known word in capitals only is a heading's or stressed, no name.
-    const float name = sorted[0].log_p - kNameMargin;
-    auto own = std::find_if(tags.tags.begin(), tags.tags.begin() + tags.size,
-                            [](const Emission& e) { return e.tag == T::kNNP; });
-    if (own != tags.tags.begin() + tags.size) {
-      own->log_p = std::max(own->log_p, name);
-    } else if (tags.size < TagChoices::kMost) {
-      tags.add(T::kNNP, name);
-    } else {
-      tags.tags[TagChoices::kMost - 1] = {T::kNNP, name};
-    }
+  if (is_upper(token[0]) && !sentence_start && !in_heading && !is_closed_class(sorted[0].tag)) {
+    add_name(std::span<const Emission>(sorted.data(), n),
+             all_capitals(token) ? kCapitalsNameMargin : kNameMargin, &tags);
   }
   return tags;
 }
@@ -202,12 +295,7 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
   capitalised_.assign(n + 1, false);
   for (size_t i = 0; i < n; ++i) {
     const std::string_view t = tokens[i];
-    if (const TagChoices* known = memo_.find(t, start)) {
-      choices_[i + 2] = *known;
-    } else {
-      choices_[i + 2] = candidates(t, start);
-      memo_.put(t, start, choices_[i + 2]);
-    }
+    choices_[i + 2] = candidates(tokens, i, start);
     capitalised_[i] = !start && !t.empty() && is_upper(t[0]) && !all_capitals(t);
     if (!t.empty() && (is_letter(t[0]) || is_digit(t[0]))) {
       start = false;

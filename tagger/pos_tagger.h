@@ -33,7 +33,8 @@ struct TagChoices {
 
 // The tags a word that the lexicon lacks may take, by its form: digits,
 // capitals (a capitalised word inside a sentence is most likely a name),
-// hyphens and the endings of English words ("-ing", "-ed", "-ly", "-tion").
+// hyphens, the endings of English words ("-ing", "-ed", "-ly", "-tion") and
+// the adverbs of "here", "there" and "where" with a preposition ("hereby").
 // sentence_start says that the word opens its sentence, where a capital
 // says nothing.
 TagChoices unknown_word_tags(std::string_view word, bool sentence_start);
@@ -49,9 +50,14 @@ class PosTagger {
   void tag(std::span<const std::string_view> tokens, std::vector<PennTag>* tags);
 
  private:
-  TagChoices candidates(std::string_view token, bool sentence_start) const;
+  // The tags token i may take: its own, and an adjective's as likely as
+  // its likeliest when hyphens join it to the words beside it. A word in
+  // capitals beside another (a heading's) is no name.
+  TagChoices candidates(std::span<const std::string_view> tokens, size_t i, bool sentence_start);
+  // in_heading: the token is in capitals beside a word in capitals.
+  TagChoices word_candidates(std::string_view token, bool sentence_start, bool in_heading) const;
   const PosModel& model_;
-  TokenMemo<TagChoices> memo_;  // what candidates() said of recent tokens
+  TokenMemo<TagChoices> memo_;  // what word_candidates() said of recent tokens, outside headings
   std::vector<TagChoices> choices_;
   std::vector<bool> capitalised_;  // a token capitalised inside its sentence
   // score_[(i * kMost + a) * kMost + b]: the best log probability of the

@@ -86,9 +86,72 @@ TEST_F(PosTaggerTest, ACapitalisedWordInsideASentenceIsAName) {
   EXPECT_EQ(tag_of("The shepherd kept his sheep .", "shepherd"), PennTag::kNN);
   // Capitalised words side by side make a name together.
   EXPECT_EQ(tag_of("It was written by the Free Software Foundation .", "Free"), PennTag::kNNP);
-  // A known word in capitals only is no name; an unknown one is.
+  // A known word of a heading in capitals is no name; an unknown one is.
   EXPECT_EQ(tag_of("THE PROGRAM IS PROVIDED WITHOUT WARRANTY .", "PROGRAM"), PennTag::kNN);
+  EXPECT_EQ(tag_of("It says : READ THE NOTICE FILE FIRST .", "NOTICE"), PennTag::kNN);
   EXPECT_EQ(tag_of("It runs on the GNU system .", "GNU"), PennTag::kNNP);
+}
+
+TEST_F(PosTaggerTest, ACapitalisedKnownWordIsANameOfItsNumberUnlessAFunctionWord) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  struct Case {
+    const char* sentence;
+    const char* word;
+    PennTag tag;
+  };
+  const Case cases[] = {
+      // A term of a text that capitalises it inside its sentences.
+      {"It is offered under the terms of this License .", "License", PennTag::kNNP},
+      {"Each author may prepare Derivative Works of it .", "Works", PennTag::kNNPS},
+      // A pronoun, a determiner, a modal: capitalised, still what they are.
+      {"Each author grants to You a license .", "You", PennTag::kPRP},
+      // A known word in capitals amid words in lower case: a file's name.
+      {"The lines of the NOTICE file are short .", "NOTICE", PennTag::kNNP},
+      {"He said that This is the one .", "This", PennTag::kDT},
+      {"It says that You Must read it .", "Must", PennTag::kMD},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
+  }
+}
+
+TEST_F(PosTaggerTest, AWordInLowerCaseIsNoNameThoughTheLexiconKnowsOne) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  struct Case {
+    const char* sentence;
+    const char* word;
+    PennTag tag;
+  };
+  // The lexicon knows these best as names.
+  const Case cases[] = {
+      {"They will institute new rules .", "institute", PennTag::kVB},
+      {"We cross the river at dawn .", "cross", PennTag::kVBP},
+      {"A cross claim was filed .", "cross", PennTag::kJJ},
+      {"The next step is a cross check .", "cross", PennTag::kJJ},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
+  }
+}
+
+TEST_F(PosTaggerTest, WordsJoinedByAHyphenModifyANounAsAnAdjective) {
+  ASSERT_TRUE(load_.ok()) << load_.message();
+  struct Case {
+    const char* sentence;
+    const char* word;
+    PennTag tag;
+  };
+  const Case cases[] = {
+      {"We ship third - party code .", "party", PennTag::kJJ},
+      {"They sell a no - charge service .", "no", PennTag::kJJ},
+      // A noun of its own still, away from hyphens, and a punctuation mark
+      // beside a hyphen stays one.
+      {"The party ended late .", "party", PennTag::kNN},
+      {"It ran ( - free ) .", "(", PennTag::kPunc},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
+  }
 }
 
 TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
@@ -103,7 +166,9 @@ TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
       {"frobnicous", false, PennTag::kJJ},    {"frobs", false, PennTag::kNNS},
       {"Frobozz", false, PennTag::kNNP},      {"Frobozzes", false, PennTag::kNNPS},
       {"Frobozz", true, PennTag::kNN},        {"x86", false, PennTag::kNN},
-      {"frob", false, PennTag::kNN},
+      {"frob", false, PennTag::kNN},          {"hereunder", false, PennTag::kRB},
+      {"Thereupon", true, PennTag::kRB},      {"wherefrom", false, PennTag::kWRB},
+      {"heretics", false, PennTag::kNNS},
   };
   for (const Case& c : cases) {
     const TagChoices tags = unknown_word_tags(c.word, c.sentence_start);

@@ -71,18 +71,26 @@ double accuracy(const PosModel& model, const Sample& s, bool show) {
   return words == 0 ? 0.0 : static_cast<double>(right) / static_cast<double>(words);
 }
 
-TEST(TaggerAccuracy, AtLeast90PercentOfHandTaggedWordsOnBothHalves) {
+// Each half by itself, so that the tuning half can be run alone while the
+// rules are adjusted and the held-out half only to measure them.
+class TaggerAccuracy : public testing::TestWithParam<const char*> {};
+
+TEST_P(TaggerAccuracy, AtLeast94PercentOfHandTaggedWords) {
   PosModel model;
   const Status load = PosModel::load(std::string(kPoslexFolder), &model);
   ASSERT_TRUE(load.ok()) << load.message();
-  for (const char* half : {"tune.tsv", "heldout.tsv"}) {
-    const Sample sample = read_sample(half);
-    ASSERT_GT(sample.tokens.size(), 400u) << half;
-    const double share = accuracy(model, sample, std::string(half) == "tune.tsv");
-    std::cout << half << ": " << 100.0 * share << " % of the words tagged as by hand\n";
-    EXPECT_GE(share, 0.90) << half;
-  }
+  const std::string half = GetParam();
+  const Sample sample = read_sample(half + ".tsv");
+  ASSERT_GT(sample.tokens.size(), 400u) << half;
+  const double share = accuracy(model, sample, half == "tune");
+  std::cout << half << ": " << 100.0 * share << " % of the words tagged as by hand\n";
+  EXPECT_GE(share, 0.94) << half;
 }
+
+INSTANTIATE_TEST_SUITE_P(Halves, TaggerAccuracy, testing::Values("tune", "heldout"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param);
+                         });
 
 }  // namespace
 }  // namespace kvt
