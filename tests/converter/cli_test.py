@@ -126,6 +126,23 @@ class ContextTest(Workspace):
         for options, expected in cases:
             self.assertEqual(self.converted(*options), expected, options)
 
+    def test_texts_converted_side_by_side_read_in_context_too(self):
+        # The texts of one call behind the first are converted ahead of their
+        # turn on the threads: they read as the first does, their known words too.
+        self.write(self.dic + "KVT.KNW", b"he\n")
+        names = ["t%d.txt" % i for i in range(4)]
+        os.mkdir(os.path.join(self.work, "out"))
+        for name in names:
+            self.write(os.path.join(self.work, name), b"He left Mrs Clay.\n")
+        for options in (("--format=bracket",), ("--context", "--known", self.dic + "KVT.KNW")):
+            r = self.run_prog([KVT, *options, "-j", "4", "-o", "out/", *names])
+            self.assertEqual(r.returncode, 0, r.stderr)
+            for name in names:
+                self.assertEqual(self.read(os.path.join(self.work, "out", name[:-4] + ".jap")),
+                                 "He left(去る) Mrs(夫人) Clay.\r\n".encode("cp932")
+                                 if options[0] == "--format=bracket" else
+                                 "He 去る 夫人 Clay.\r\n".encode("cp932"), (options, name))
+
     def test_a_changed_entry_is_used_in_every_context(self):
         self.write(self.dic + "KVT.DIC", dictionary([
             ("he", "彼"), ("left", "ひだり"), ("left/*", "左"), ("left/d", "去る"),
