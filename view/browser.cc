@@ -389,9 +389,22 @@ const GlossedLine& Browser::glossed(long long i) {
   if (glossed_.size() > 4 * static_cast<size_t>(window_rows())) glossed_.clear();
   const auto n = static_cast<size_t>(i);
   const std::vector<EnglishWord> words = text_.words(n);
-  const GlossOf known = [this](std::string_view word) { return known_.gloss(word); };
+  const std::string_view line = text_.line(n);
+  const std::vector<std::pair<size_t, char>> readings =
+      sources_.line_readings ? sources_.line_readings(line)
+                             : std::vector<std::pair<size_t, char>>();
+  // A word (not a phrase) takes the sense its place in the line reads.
+  const GlossOf known = [this, line, &readings](std::string_view unit) {
+    if (unit.find(' ') != std::string_view::npos) return known_.gloss(unit);
+    std::optional<char> reading;
+    const auto at = static_cast<size_t>(unit.data() - line.data());
+    for (const auto& [offset, letter] : readings) {
+      if (offset == at) reading = letter;
+    }
+    return known_.gloss_in_context(unit, reading);
+  };
   const ReaderKnows reader = [this](std::string_view word) { return reader_.knows(word); };
-  const GlossedLine laid(text_.line(n), words, sources_.gloss_of ? sources_.gloss_of : known,
+  const GlossedLine laid(line, words, sources_.gloss_of ? sources_.gloss_of : known,
                          sources_.reader_knows ? sources_.reader_knows : reader,
                          static_cast<size_t>(video_.cols() - kMaxShift));
   return glossed_.emplace(i, laid).first->second;

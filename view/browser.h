@@ -48,6 +48,10 @@ using ReadingOf =
 // and leave any attribute in force. Returns whether it wrote the dictionary.
 using OnWord = std::function<bool(std::string* word, const WordPlace& place)>;
 
+// The sense letter of each word of line that its context gives one, by the
+// offset of the word's first byte.
+using LineReadings = std::function<std::vector<std::pair<size_t, char>>(std::string_view line)>;
+
 // Reads the dictionary's words, for the words that the text marks as
 // unknown; throws ViewerFailure as a look-up does.
 using ReadKnown = std::function<void(KnownWords* known)>;
@@ -78,6 +82,10 @@ struct BrowseSources {
   // The reading in context of the word that Enter looks up; none set: no
   // reading is known.
   ReadingOf reading_of;
+  // The sense letters of the words of a text line read in context, by the
+  // offset of each word in the line, for the gloss line; none set: the
+  // gloss line shows each word's entry.
+  LineReadings line_readings;
 };
 
 // Shows the text in the text window and follows the keys until F1; the screen

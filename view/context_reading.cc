@@ -21,7 +21,7 @@ std::optional<char> reading_in_sentence(PosTagger& tagger, std::string_view word
   return std::nullopt;
 }
 
-std::optional<char> ContextReader::reading_of(std::string_view word, std::string_view sentence) {
+bool ContextReader::ready() {
   if (!tried_) {
     tried_ = true;
     auto model = std::make_unique<PosModel>();
@@ -30,8 +30,26 @@ std::optional<char> ContextReader::reading_of(std::string_view word, std::string
       tagger_ = std::make_unique<PosTagger>(*model_);
     }
   }
-  if (!tagger_) return std::nullopt;
+  return tagger_ != nullptr;
+}
+
+std::optional<char> ContextReader::reading_of(std::string_view word, std::string_view sentence) {
+  if (!ready()) return std::nullopt;
   return reading_in_sentence(*tagger_, word, sentence, bytes_);
+}
+
+std::vector<std::pair<size_t, char>> ContextReader::readings_in(std::string_view text) {
+  std::vector<std::pair<size_t, char>> readings;
+  if (!ready()) return readings;
+  const SentenceTokens t = sentence_tokens(text, bytes_);
+  std::vector<PennTag> tags;
+  tagger_->tag(t.tokens, &tags);
+  for (const size_t at : t.words) {
+    if (const char letter = sense_letter_of(tags[at])) {
+      readings.emplace_back(static_cast<size_t>(t.tokens[at].data() - text.data()), letter);
+    }
+  }
+  return readings;
 }
 
 std::optional<std::string> context_rendering(std::string_view raw, const LetterIndex& index,

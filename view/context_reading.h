@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/english_words.h"
 #include "common/letter_index.h"
@@ -31,8 +33,13 @@ class ContextReader {
   using Load = std::function<Status(PosModel* model)>;
   ContextReader(Load load, WordBytes bytes) : load_(std::move(load)), bytes_(bytes) {}
   std::optional<char> reading_of(std::string_view word, std::string_view sentence);
+  // The sense letter of each word of text that has one, by the offset of
+  // the word's first byte in text; empty without a model.
+  std::vector<std::pair<size_t, char>> readings_in(std::string_view text);
 
  private:
+  // Loads the model at the first call; whether a tagger is at hand.
+  bool ready();
   Load load_;
   WordBytes bytes_;
   bool tried_ = false;

@@ -63,6 +63,16 @@ TEST(ContextReaderTest, LoadsTheModelOnceAtTheFirstReading) {
   EXPECT_EQ(loads, 1);
 }
 
+TEST(ContextReaderTest, EveryWordOfALineByItsOffset) {
+  ContextReader reader(
+      [](PosModel* model) { return PosModel::load(std::string(kPoslexFolder), model); },
+      WordBytes::kShiftJis);
+  const std::string line = "He left the left hand.";
+  const std::vector<std::pair<size_t, char>> readings = reader.readings_in(line);
+  // He and the have no sense lines; left is a past, then an adjective.
+  EXPECT_EQ(readings, (std::vector<std::pair<size_t, char>>{{3, 'd'}, {12, 'a'}, {17, 'n'}}));
+}
+
 TEST(ContextReaderTest, AModelThatCannotBeLoadedGivesNoReading) {
   int loads = 0;
   ContextReader reader(

@@ -247,7 +247,7 @@ int run(int argc, char** argv) {
       return toggle_known(dictionary_path(), known_words_path(), word, known);
     };
     sources.census = census ? &*census : nullptr;
-    // The tagger's model is loaded at the first look-up, the compiled one
+    // The tagger's model is loaded at the first look-up or gloss line, the compiled one
     // beside the dictionary when it is current; without a model a word has
     // no reading and the look-up shows what it shows without context.
     ContextReader reader(
@@ -259,6 +259,7 @@ int run(int argc, char** argv) {
     sources.reading_of = [&](std::string_view word, const std::string& sentence) {
       return reader.reading_of(word, sentence);
     };
+    sources.line_readings = [&](std::string_view line) { return reader.readings_in(line); };
     browse(video, con, text, sources);
   } catch (const Interrupted&) {
     // Ctrl-C ends the viewer as F1 does.

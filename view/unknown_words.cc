@@ -13,7 +13,7 @@ void KnownWords::take(std::string_view raw, const LetterIndex& index) {
   DictScanner scanner(raw);
   DictLine line;
   while (scanner.next(&line)) {
-    if (!line.is_live_entry() && !line.is_live_phrase()) continue;
+    if (!line.is_live_entry() && !line.is_live_phrase() && !line.is_sense_line()) continue;
     const int slot = letter_slot(static_cast<unsigned char>(line.english[0]));
     // The first entry behind the slot is the one found: a later one is passed over.
     if (line.start >= index[slot]) words_.emplace(line.english, line.japanese);
@@ -25,6 +25,17 @@ const std::string* KnownWords::gloss(std::string_view word) const {
   lower_ascii(&lower_);
   const auto found = words_.find(lower_);
   return found == words_.end() ? nullptr : &found->second;
+}
+
+const std::string* KnownWords::gloss_in_context(std::string_view word,
+                                                std::optional<char> reading) const {
+  const std::string* entry = gloss(word);
+  if (!entry || !reading) return entry;
+  const std::string key(word);
+  const std::string* main = gloss(key + "/*");
+  if (!main || *main != *entry) return entry;
+  const std::string* sense = gloss(key + "/" + *reading);
+  return sense && !sense->empty() ? sense : entry;
 }
 
 WordCensus::WordCensus(const LineStore* text, WordBytes bytes, std::string eight_bit)

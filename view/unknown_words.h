@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,8 +45,13 @@ class KnownWords {
   // words one blank apart), letters in any case; null when it finds none;
   // valid until the next take.
   const std::string* gloss(std::string_view word) const;
+  // The gloss of word read with the sense letter reading (sense_letter_of):
+  // the rendering of its sense line of that letter while its entry is still
+  // the one its senses were made beside ("word/*"), else gloss(word).
+  const std::string* gloss_in_context(std::string_view word, std::optional<char> reading) const;
 
  private:
+  // The entries, phrase entries and sense lines that the look-up finds.
   std::unordered_map<std::string, std::string> words_;
   mutable std::string lower_;
 };

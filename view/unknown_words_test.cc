@@ -143,5 +143,33 @@ TEST(WordCensus, BeginsOnlyWhenFirstAskedAndReadsTheStoresBytes) {
   EXPECT_EQ(words, (std::set<std::string>{"a", "quokka", "and", "wombat"}));
 }
 
+TEST(KnownWords, AWordInContextTakesTheSenseOfItsReading) {
+  std::string raw;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    raw += std::string(1, c) + "=\r\n";
+    if (c == 'F') raw += "found:base\r\nfound/*:base\r\nfound/d:past\r\nfound/n:\r\n";
+    if (c == 'L') raw += "left:mine\r\nleft/*:left\r\nleft/d:went\r\n";
+  }
+  KnownWords known;
+  known.take(raw, build_index(raw));
+  const struct {
+    const char* word;
+    std::optional<char> reading;
+    const char* gloss;
+  } cases[] = {
+      {"found", 'd', "past"},          {"Found", 'd', "past"},  // the word in any case
+      {"found", std::nullopt, "base"},                          // no reading: the entry
+      {"found", 'a', "base"},                                   // no sense of that letter
+      {"found", 'n', "base"},                                   // an empty sense is no gloss
+      {"left", 'd', "mine"},  // a changed entry wins in every context
+  };
+  for (const auto& c : cases) {
+    const std::string* gloss = known.gloss_in_context(c.word, c.reading);
+    ASSERT_NE(gloss, nullptr) << c.word;
+    EXPECT_EQ(*gloss, c.gloss) << c.word << " " << c.reading.value_or('-');
+  }
+  EXPECT_EQ(known.gloss_in_context("gone", 'd'), nullptr);
+}
+
 }  // namespace
 }  // namespace kvt
