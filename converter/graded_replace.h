@@ -21,9 +21,12 @@ namespace kvt {
 // writer behind a KnownFilter, on the replacement's own faster path.
 class GradedReplaceSink : public ReplaceSink {
  public:
-  // known must outlive the sink; tally, when given, counts the known tokens.
-  GradedReplaceSink(OutputStream* out, const KnownWordList* known, WordTally* tally)
-      : ReplaceSink(out), check_(known), tally_(tally) {}
+  // known must outlive the sink; tally, when given, counts the known tokens;
+  // table, when given, is the one the renderings come from (and outlives
+  // the sink): its entries are answered from their places in it.
+  GradedReplaceSink(OutputStream* out, const KnownWordList* known, WordTally* tally,
+                    const LookupTable* table = nullptr)
+      : ReplaceSink(out), check_(known, true, table), tally_(tally) {}
   // written is the rendering when there is one, else the word; as_is the word.
   void word(std::string_view word, const std::string_view* rendering, PaddedView written,
             PaddedView as_is) {
