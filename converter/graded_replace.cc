@@ -2,6 +2,10 @@
 
 namespace kvt {
 
+void GradedReplaceSink::count_lacking(std::string_view word) {
+  if (check_.knows(word, nullptr)) tally_->add_known(false);
+}
+
 size_t convert_graded_lines(LineReader* lines, size_t w, const LookupTable& lookup,
                             OutputStream* out, const KnownWordList* known, WordTally* tally,
                             ProgressCount* progress, GluedWords glued, bool utf8) {
