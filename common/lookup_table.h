@@ -314,6 +314,22 @@ class LookupTable {
   size_t longest_word() const {
     return tail_ ? std::max(longest_word_, tail_->longest_word()) : longest_word_;
   }
+  // A number below place_count() that tells the parts find() gives from this
+  // table's own slots and entries apart: a slot's part by its slot, a part in
+  // the entries by its offset / kPlaceUnit (the parts of two entries start at
+  // least two lengths and a key apart). Equal for every look-up of one entry.
+  // A part lying anywhere else (the tail's, a rebuilt table's, a copy) gives
+  // place_count().
+  size_t place_of(std::string_view part) const {
+    const auto at = reinterpret_cast<uintptr_t>(part.data());
+    const uintptr_t in_slots = at - reinterpret_cast<uintptr_t>(slots_);
+    if (in_slots < slot_count_ * sizeof(Slot)) return in_slots / sizeof(Slot);
+    const uintptr_t in_entries = at - reinterpret_cast<uintptr_t>(entries_.data());
+    if (in_entries <= entries_.size()) return slot_count_ + in_entries / kPlaceUnit;
+    return place_count();
+  }
+  size_t place_count() const { return slot_count_ + entries_.size() / kPlaceUnit + 1; }
+  static constexpr size_t kPlaceUnit = 8;
   // Whether a mapped table answers the words that its dictionary's change
   // since the table was built can have touched from the dictionary as it is
   // now (see open()). Such a table is never written again as it stands.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <latch>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,6 +244,35 @@ TEST(LookupTableTest, PartsOfEveryLengthAroundWhatTheSlotHolds) {
     EXPECT_EQ(*part, std::string(c - 'a', c));
     // A short part is copied in one 16-byte move.
     EXPECT_TRUE(lookup.padded(*part).readable(part->data(), 16));
+  }
+}
+
+TEST(LookupTableTest, PlacesTellEveryEntryApartAndNothingElse) {
+  // One-letter keys, whose entries lie as close together as entries can,
+  // with parts that stay in the slot and parts that lie in the entries.
+  const size_t lengths[] = {0, 1, 14, 15, 16, 17, 40};
+  std::vector<std::string> lines;
+  std::vector<std::string> words;
+  for (char c = 'a'; c <= 'z'; ++c) {
+    const size_t n = lengths[static_cast<size_t>(c - 'a') % std::size(lengths)];
+    words.push_back(std::string(1, c));
+    lines.push_back(words.back() + ":" + std::string(n, c));
+  }
+  const std::string dic = full_dictionary(lines);
+  const LookupTable lookup(dic, build_index(dic));
+  const std::unique_ptr<LookupTable> utf8 = lookup.recoded(Recoder("CP932", "UTF-8"));
+  std::set<size_t> places;
+  for (const std::string& w : words) {
+    const std::optional<std::string_view> part = lookup.find(w);
+    ASSERT_TRUE(part) << w;
+    const size_t place = lookup.place_of(*part);
+    EXPECT_LT(place, lookup.place_count()) << w;
+    EXPECT_TRUE(places.insert(place).second) << w << " shares its place";
+    const std::string upper(1, static_cast<char>(w[0] - 'a' + 'A'));
+    EXPECT_EQ(lookup.place_of(*lookup.find(upper)), place) << w;
+    const std::string copy(*part);
+    EXPECT_EQ(lookup.place_of(copy), lookup.place_count()) << w;
+    EXPECT_EQ(lookup.place_of(*utf8->find(w)), lookup.place_count()) << w;
   }
 }
 

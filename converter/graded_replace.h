@@ -21,26 +21,35 @@ namespace kvt {
 // writer behind a KnownFilter, on the replacement's own faster path.
 class GradedReplaceSink : public ReplaceSink {
  public:
-  // known must outlive the sink; tally, when given, counts the known tokens.
-  GradedReplaceSink(OutputStream* out, const KnownWordList* known, WordTally* tally)
-      : ReplaceSink(out), check_(known), tally_(tally) {}
+  // known must outlive the sink; tally, when given, counts the known tokens;
+  // table, when given, is the one the renderings come from (and outlives
+  // the sink): its entries are answered from their places in it.
+  GradedReplaceSink(OutputStream* out, const KnownWordList* known, WordTally* tally,
+                    const LookupTable* table = nullptr)
+      : ReplaceSink(out), check_(known, true, table), tally_(tally) {}
   // written is the rendering when there is one, else the word; as_is the word.
-  void word(std::string_view word, const std::string_view* rendering, PaddedView written,
-            PaddedView as_is) {
-    // A word the dictionary lacks goes out as it stands, known or not: it is
-    // asked about only to be counted.
-    if (!rendering) {
-      if (tally_ && check_.knows(word, nullptr)) tally_->add_known(false);
-      out_->write_padded(written);
-    } else if (check_.knows(word, rendering)) {
-      if (tally_) tally_->add_known(true);
-      out_->write_padded(as_is);
-    } else {
-      out_->write_padded(written);
-    }
+  // Inlined into the pass, with one write, as the plain replacement's word() is.
+  [[gnu::always_inline]] void word(std::string_view word, const std::string_view* rendering,
+                                   PaddedView written, PaddedView as_is) {
+    out_->write_padded(kept(word, rendering) ? as_is : written);
   }
 
  private:
+  // Whether a found word stays as it stands. A word the dictionary lacks goes
+  // out as it stands, known or not: it is asked about only to be counted.
+  [[gnu::always_inline]] bool kept(std::string_view word, const std::string_view* rendering) {
+    if (!rendering) {
+      if (tally_) [[unlikely]]
+        count_lacking(word);
+      return false;
+    }
+    if (!check_.knows(word, rendering)) return false;
+    if (tally_) tally_->add_known(true);
+    return true;
+  }
+  // Counts a word the dictionary lacks when the reader knows it.
+  void count_lacking(std::string_view word);
+
   KnownCheck check_;
   WordTally* tally_;
 };

@@ -263,9 +263,11 @@ TEST(LineConverterTest, CountsTheWordsFoundAndTheUnknownOnes) {
 namespace kvt {
 namespace {
 
-// The graded replacement through its own sink, or through the replace writer
-// behind a KnownFilter: the chain that the other formats take.
-std::string graded(const std::string& text, const KnownWordList& known, bool chain,
+// The graded replacement through the replace writer behind a KnownFilter
+// (the chain that the other formats take), or through its own sink, which
+// answers entries by their places in the table or by their addresses.
+enum class Graded { kChain, kPlaces, kAddresses };
+std::string graded(const std::string& text, const KnownWordList& known, Graded way,
                    WordTally* tally) {
   const LookupTable lookup(kDictionary, build_index(kDictionary));
   TempFile input(text), output;
@@ -273,13 +275,13 @@ std::string graded(const std::string& text, const KnownWordList& known, bool cha
   ProgressCount progress(nullptr, false);
   {
     OutputStream out(output.fd(), TextEncoding::kShiftJis, TextEncoding::kShiftJis, true);
-    if (chain) {
+    if (way == Graded::kChain) {
       std::unique_ptr<GlossWriter> writer = make_gloss_writer(Format::kReplace, &out, {});
       KnownFilter filter(&known, writer.get(), tally);
       GlossSink sink(&filter);
       convert_lines(&lines, static_cast<size_t>(-1), lookup, &sink, out, tally, &progress);
     } else {
-      GradedReplaceSink sink(&out, &known, tally);
+      GradedReplaceSink sink(&out, &known, tally, way == Graded::kPlaces ? &lookup : nullptr);
       convert_lines(&lines, static_cast<size_t>(-1), lookup, &sink, out, tally, &progress);
     }
   }
@@ -297,11 +299,14 @@ TEST(GradedReplaceSinkTest, KnownWordsStayEnglishAsThroughTheChain) {
       {"", ""},
   };
   for (const auto& [text, expected] : cases) {
-    WordTally fast(false), chained(false);
-    EXPECT_EQ(graded(text, known, false, &fast), expected) << text;
-    EXPECT_EQ(graded(text, known, true, &chained), expected) << text;
-    EXPECT_EQ(fast.known(), chained.known()) << text;
-    EXPECT_EQ(fast.reading_summary(), chained.reading_summary()) << text;
+    WordTally chained(false);
+    EXPECT_EQ(graded(text, known, Graded::kChain, &chained), expected) << text;
+    for (const Graded way : {Graded::kPlaces, Graded::kAddresses}) {
+      WordTally fast(false);
+      EXPECT_EQ(graded(text, known, way, &fast), expected) << text;
+      EXPECT_EQ(fast.known(), chained.known()) << text;
+      EXPECT_EQ(fast.reading_summary(), chained.reading_summary()) << text;
+    }
   }
 }
 

@@ -15,6 +15,12 @@ bool KnownCheck::ask(std::string_view word, const std::string_view* rendering) {
   return known;
 }
 
+bool KnownCheck::ask_place(std::string_view word, size_t place) {
+  const bool known = known_->knows(word);
+  places_.put(place, known);
+  return known;
+}
+
 void KnownFilter::word(std::string_view word, const std::string_view* rendering) {
   if (!check_.knows(word, rendering)) {
     next_->word(word, rendering);

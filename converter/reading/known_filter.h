@@ -6,8 +6,10 @@
 #include <string_view>
 
 #include "common/known_words.h"
+#include "common/lookup_table.h"
 #include "converter/formats/gloss_writer.h"
 #include "converter/reading/entry_cache.h"
+#include "converter/reading/place_answers.h"
 #include "converter/reading/spelling_cache.h"
 #include "converter/word_tally.h"
 
@@ -22,14 +24,23 @@ class KnownCheck {
   // in_table: the renderings asked about lie where the word table keeps
   // them; else (a stage before may hand over copies, whose place says
   // nothing) every word is answered by its spelling.
-  explicit KnownCheck(const KnownWordList* known, bool in_table = true)
-      : known_(known), in_table_(in_table) {}
+  // table, when given (in_table), is the one the renderings come from: an
+  // entry of its own is answered from its place in it, any other by the
+  // rendering's address.
+  explicit KnownCheck(const KnownWordList* known, bool in_table = true,
+                      const LookupTable* table = nullptr)
+      : known_(known), in_table_(in_table), places_(in_table ? table : nullptr) {}
   // rendering: the word's rendering, or null. An empty one (a word the
   // dictionary drops) may lie anywhere, so such a word is answered by its
   // spelling.
   bool knows(std::string_view word, const std::string_view* rendering) {
     if (!in_table_ || (rendering && rendering->empty())) return ask(word, nullptr);
     if (rendering) {
+      const size_t place = places_.place(*rendering);
+      if (place != places_.none()) {
+        if (const std::optional<bool> kept = places_.get(place)) return *kept;
+        return ask_place(word, place);
+      }
       if (const std::optional<bool> kept = entries_.get(*rendering)) return *kept;
     }
     return ask(word, rendering);
@@ -39,9 +50,12 @@ class KnownCheck {
   // The answer of a word whose entry has none yet, or of a word the table
   // lacks: out of line, as it is seldom needed.
   bool ask(std::string_view word, const std::string_view* rendering);
+  // The answer of a word whose entry at place has none yet.
+  bool ask_place(std::string_view word, size_t place);
 
   const KnownWordList* known_;
   bool in_table_;
+  PlaceAnswers places_;
   EntryCache entries_;
   SpellingCache spellings_;
 };
