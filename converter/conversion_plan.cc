@@ -12,6 +12,10 @@ GluedWords glued_words(Format format, bool sjis, bool counting) {
 
 }  // namespace
 
+bool reads_in_context(Format format, bool words, bool context) {
+  return format == Format::kReplace ? context : !words;
+}
+
 ConversionPlan plan_for(const PlanRequest& request) {
   const bool sjis = request.encoding == TextEncoding::kShiftJis;
   ConversionPlan plan;
@@ -27,7 +31,7 @@ ConversionPlan plan_for(const PlanRequest& request) {
   plan.glued = glued_words(request.format, sjis, request.counting);
   plan.utf8 = !sjis;
   plan.recoded_renderings = !sjis;
-  plan.context = request.format == Format::kReplace ? request.context : !request.words;
+  plan.context = reads_in_context(request.format, request.words, request.context);
   plan.phrases = request.phrases.value_or(request.format != Format::kReplace && !request.words) ||
                  plan.context;
   plan.on_threads = request.format == Format::kReplace && request.threads && !plan.phrases;

@@ -77,4 +77,9 @@ struct ConversionPlan {
 // - the known filter goes into the chain when known words are asked for.
 ConversionPlan plan_for(const PlanRequest& request);
 
+// Whether a conversion of format reads its words in context: the gloss
+// formats unless --words (words) is given, the replacement only with
+// --context (context). Every text of a run reads so or none does.
+bool reads_in_context(Format format, bool words, bool context);
+
 }  // namespace kvt

@@ -216,9 +216,9 @@ void ConversionRun::warn_replaced(const std::string& shown_name, size_t replaced
 bool ConversionRun::ahead_job(bool count_words, AheadJob* job) {
   if (!loaded_ || !threads_ || !settings_.recoded_from.empty()) return false;
   *job = AheadJob{settings_, sjis_lookup_.get(), utf8_lookup_.get(), count_words, &swept_};
-  // Every text of the run reads in context or none does.
-  const bool context = settings_.format == Format::kReplace ? settings_.context : !settings_.words;
-  if (context) job->tagger_model = tagger_model();
+  if (reads_in_context(settings_.format, settings_.words, settings_.context)) {
+    job->tagger_model = tagger_model();
+  }
   return true;
 }
 
