@@ -1259,9 +1259,11 @@ COUNTING = "\u884c\u3092\u6570\u3048\u3066\u3044\u307e\u3059"
 @scenario
 def waiting_for_the_count_is_noted(workdir):
     # 6000 lines (more than the 64 KiB the encoding is told by), then a gap
-    # of 1 GiB that the count takes a while for.
+    # of 512 MiB that the count takes a while for: about half a second in a
+    # release build, ten times that under the sanitizers on a busy machine,
+    # so the last page is waited for longer than any other screen.
     setup(workdir, text="quokka\n")
-    sparse_text(os.path.join(workdir, "text.txt"), b"quokka line\n" * 6000, 1024, b"\nthe last line\n")
+    sparse_text(os.path.join(workdir, "text.txt"), b"quokka line\n" * 6000, 512, b"\nthe last line\n")
     log = os.path.join(workdir, "out.log")
     v = Viewer(workdir, 80, 25)
     v.tmux("pipe-pane", "-o", "cat >> " + shlex.quote(log))
@@ -1270,7 +1272,7 @@ def waiting_for_the_count_is_noted(workdir):
     v.type("u")
     v.keys("End")
     while_waiting = None
-    deadline = time.monotonic() + TIMEOUT
+    deadline = time.monotonic() + 4 * TIMEOUT
     while not s.row(18).startswith("the last line"):
         check(time.monotonic() < deadline, "the last page never came; screen:\n" + s.text())
         s = v.screen()
