@@ -61,9 +61,9 @@ portable_leg() {
 }
 
 # Its own configured folder (clang's flags, nothing built), so it need not wait
-# for a build; not a unity build, since clang-tidy reads each source on its own.
+# for a build.
 tidy_leg() {
-  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja -DKVT_UNITY=OFF >/dev/null
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-tidy -G Ninja >/dev/null
   nice -n 10 scripts/tidy.sh build-tidy
 }
 

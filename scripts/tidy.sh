@@ -9,8 +9,10 @@
 # errors check them, and clang-tidy over them would take half as long again.
 # The headers of the code's folders are checked through the sources that
 # include them.
-# BUILD_DIR must not be a unity build (-DKVT_UNITY=OFF): clang-tidy reads
-# each source on its own.
+# In a unity build (the default) clang-tidy reads the batches CMake writes, so
+# that the standard headers, whose declarations every check visits as well,
+# are read once per batch rather than once per source: less than half the
+# processor time.
 #   scripts/tidy.sh BUILD_DIR [JOBS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,5 +27,5 @@ db=$build/compile_commands.json
 [ -f "$db" ] || { echo "scripts/tidy.sh: $db is missing: configure $build first" >&2; exit 2; }
 sources=$(python3 "$root/scripts/tidy_sources.py" "$db" "$root")
 printf '%s\n' "$sources" |
-  xargs -P "$jobs" -n 2 "$tidy" -p "$build" --quiet \
+  xargs -P "$jobs" -n 1 "$tidy" -p "$build" --quiet \
     --header-filter="^$root/(common|converter|indexer|view|importer|exporter|tagger|tests|bench|fuzz)/"

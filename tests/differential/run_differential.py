@@ -19,6 +19,7 @@ Usage: run_differential.py --kvt PATH --kvtidx PATH [-n N] [--seed S]
 
 import argparse
 import concurrent.futures
+import functools
 import copy
 import os
 import re
@@ -417,8 +418,11 @@ def main():
     cases = [c for c in cases if not set(c["tags"]) & set(opts.skip_tag)]
 
     failures = []
-    with concurrent.futures.ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-        for case, r in zip(cases, pool.map(lambda c: run_real(c, binaries), cases)):
+    # Processes, not threads: the model's work on each case is Python, which
+    # threads would take in turns.
+    with concurrent.futures.ProcessPoolExecutor(max_workers=opts.jobs) as pool:
+        run = functools.partial(run_real, binaries=binaries)
+        for case, r in zip(cases, pool.map(run, cases, chunksize=8)):
             diffs = differences(r, case["prog"])
             if diffs:
                 failures.append((case, r, diffs))
