@@ -200,6 +200,14 @@ std::string_view adjective_ending(std::string_view glosses) {
   return "";
 }
 
+// Whether a phrase gloss renders the phrase itself: a gloss of the entry's
+// first sense with no aside. A later sense is a use of the Japanese word that
+// the phrase names only in some sentences (寄せる "to depend on"), and an
+// aside qualifies the phrase into something else ("to work on (someone)").
+bool is_whole_phrase_gloss(const Sense& sense, std::string_view text, std::string_view plain) {
+  return sense.number == 1 && trim(text) == plain;
+}
+
 // The best candidates of the gap-fills and of the action verbs.
 struct Best {
   std::unordered_map<std::string, Candidate> fills;
@@ -242,6 +250,7 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     const bool to_verb = verb_sense && plain.starts_with("to ");
     std::string word = to_verb ? plain.substr(3) : plain;
     if (!is_candidate_word(word)) continue;
+    if (is_phrase_key(word) && !is_whole_phrase_gloss(sense, text, plain)) continue;
     if (tier < 0) tier = frequency.tier(kanji);
     std::string japanese(sense.kana ? reading : kanji);
     if (!is_usable_rendering(japanese)) continue;

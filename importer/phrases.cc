@@ -61,8 +61,39 @@ constexpr std::array<std::string_view, 72> kEnglishFunctionWords = {
     "these", "they",   "this",  "those", "to",    "up",   "us",  "was",   "we",   "were", "what",
     "which", "who",    "will",  "with",  "would", "you"};
 
-bool is_function_word(std::string_view word) {
-  return std::binary_search(kEnglishFunctionWords.begin(), kEnglishFunctionWords.end(), word);
+template <size_t N>
+bool among(std::string_view word, const std::array<std::string_view, N>& words) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The subjects that begin a clause: a key that starts with one is a saying
+// ("you know", "i see", "i wish"), which running text mostly uses word for
+// word ("as you know the rules").
+constexpr std::array<std::string_view, 7> kSubjects = {"he", "i", "it", "she", "they", "we", "you"};
+
+// Words that make a noun phrase of the one word behind them, which glosses no
+// better than that word ("the sun", "this morning"), and "to" before a verb
+// ("to go").
+constexpr std::array<std::string_view, 18> kSingleWordMakers = {
+    "a",   "an",   "any",  "each", "every", "her",   "his",  "its",   "my",
+    "our", "some", "that", "the",  "their", "these", "this", "those", "to"};
+
+// The words of numbers: "five thousand" reads as its words do.
+constexpr std::array<std::string_view, 32> kNumberWords = {
+    "and",      "eight",  "eighteen",  "eighty",  "eleven",  "fifteen", "fifty",    "five",
+    "forty",    "four",   "fourteen",  "hundred", "million", "nine",    "nineteen", "ninety",
+    "one",      "seven",  "seventeen", "seventy", "six",     "sixteen", "sixty",    "ten",
+    "thirteen", "thirty", "thousand",  "three",   "twelve",  "twenty",  "two",      "zero"};
+
+// Whether every word of phrase is one of words.
+template <size_t N>
+bool all_among(std::string_view phrase, const std::array<std::string_view, N>& words) {
+  for (size_t start = 0;;) {
+    const size_t blank = phrase.find(' ', start);
+    if (!among(phrase.substr(start, blank - start), words)) return false;
+    if (blank == std::string_view::npos) return true;
+    start = blank + 1;
+  }
 }
 
 }  // namespace
@@ -70,20 +101,15 @@ bool is_function_word(std::string_view word) {
 std::span<const FunctionWord> own_phrases() { return kOwnPhrases; }
 
 bool is_function_phrase(std::string_view phrase) {
-  for (size_t start = 0;;) {
-    const size_t blank = phrase.find(' ', start);
-    if (!is_function_word(phrase.substr(start, blank - start))) return false;
-    if (blank == std::string_view::npos) return true;
-    start = blank + 1;
-  }
+  return all_among(phrase, kEnglishFunctionWords);
 }
 
 bool is_importable_phrase(std::string_view phrase) {
   if (!is_phrase_key(phrase) || is_function_phrase(phrase)) return false;
-  // An article before one word glosses no better than the word ("the sun").
   const std::string_view first = phrase.substr(0, phrase.find(' '));
-  const bool article = first == "a" || first == "an" || first == "the";
-  return !(article && phrase.find(' ', first.size() + 1) == std::string_view::npos);
+  const bool two_words = phrase.find(' ', first.size() + 1) == std::string_view::npos;
+  if (two_words && among(first, kSingleWordMakers)) return false;
+  return !among(first, kSubjects) && !all_among(phrase, kNumberWords);
 }
 
 std::vector<std::string> wordnet_phrases(std::string_view index_text) {
