@@ -250,7 +250,10 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     const bool to_verb = verb_sense && plain.starts_with("to ");
     std::string word = to_verb ? plain.substr(3) : plain;
     if (!is_candidate_word(word)) continue;
-    if (is_phrase_key(word) && !is_whole_phrase_gloss(sense, text, plain)) continue;
+    if (is_phrase_key(word) && (!is_whole_phrase_gloss(sense, text, plain) ||
+                                (to_verb && is_word_and_preposition(word)))) {
+      continue;
+    }
     if (tier < 0) tier = frequency.tier(kanji);
     std::string japanese(sense.kana ? reading : kanji);
     if (!is_usable_rendering(japanese)) continue;

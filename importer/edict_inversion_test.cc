@@ -106,7 +106,9 @@ TEST(EdictInversionTest, TakesAPhraseOnlyFromAWholeGlossOfTheFirstSense) {
       "頼る [たよる] /(v5r,vi) to rely on/to depend on/(P)/\n"
       "働きかける [はたらきかける] /(v1,vt) (1) to work on (someone)/to appeal to/(P)/\n"
       "一体 [いったい] /(adv) (1) (what) the heck/(n-adv) (2) in general/(P)/\n"
-      "訪ねる [たずねる] /(v1,vt) to visit/to call on/(P)/\n";
+      "訪ねる [たずねる] /(v1,vt) to visit/to call on/(P)/\n"
+      "出向く [でむく] /(v5k,vi) to go to/to proceed to/(P)/\n"
+      "乗り越える [のりこえる] /(v1,vi) (1) to climb over/to get over/(P)/\n";
   const auto fills = invert_edict(kPhrases, WordFrequency(), EnglishLexicon());
   const struct {
     std::string_view phrase;
@@ -114,10 +116,11 @@ TEST(EdictInversionTest, TakesAPhraseOnlyFromAWholeGlossOfTheFirstSense) {
   } cases[] = {
       {"depend on", "頼る"},  // 寄せる names it in a later sense only
       {"call on", "訪ねる"},  // any gloss of the first sense
-      {"appeal to", "働きかける"},
-      {"work on", ""},     // the aside makes it another phrase
-      {"the heck", ""},    // an aside before it
-      {"in general", ""},  // a later sense
+      {"appeal to", ""},      // a verb and the preposition of its object
+      {"go to", ""},         {"get over", "乗り越える"},  // a particle makes a phrasal verb
+      {"work on", ""},                                    // the aside makes it another phrase
+      {"the heck", ""},                                   // an aside before it
+      {"in general", ""},                                 // a later sense
   };
   for (const auto& c : cases) {
     auto it = fills.find(std::string(c.phrase));

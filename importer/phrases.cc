@@ -96,6 +96,11 @@ bool all_among(std::string_view phrase, const std::array<std::string_view, N>& w
   }
 }
 
+// The prepositions that only lead an object: none of them makes a phrasal
+// verb's particle.
+constexpr std::array<std::string_view, 10> kObjectPrepositions = {
+    "as", "at", "for", "from", "into", "of", "onto", "to", "upon", "with"};
+
 }  // namespace
 
 std::span<const FunctionWord> own_phrases() { return kOwnPhrases; }
@@ -110,6 +115,12 @@ bool is_importable_phrase(std::string_view phrase) {
   const bool two_words = phrase.find(' ', first.size() + 1) == std::string_view::npos;
   if (two_words && among(first, kSingleWordMakers)) return false;
   return !among(first, kSubjects) && !all_among(phrase, kNumberWords);
+}
+
+bool is_word_and_preposition(std::string_view phrase) {
+  const size_t blank = phrase.find(' ');
+  return blank != std::string_view::npos && phrase.find(' ', blank + 1) == std::string_view::npos &&
+         among(phrase.substr(blank + 1), kObjectPrepositions);
 }
 
 std::vector<std::string> wordnet_phrases(std::string_view index_text) {

@@ -31,6 +31,14 @@ bool is_function_phrase(std::string_view phrase);
 // that read right ("at all", "so that").
 bool is_importable_phrase(std::string_view phrase);
 
+// Whether phrase is one word and a preposition behind it that only leads
+// its object ("go to", "think of", "add to"), not a particle that makes a
+// phrasal verb ("give up", "get over", "call on"). EDICT renders such a verb
+// by the Japanese verb that takes the object ("go to" 出向く), which reads
+// no better than the English words, and wrongly where the preposition leads
+// something else ("going to be", "added to the list").
+bool is_word_and_preposition(std::string_view phrase);
+
 // The multi-word lemmas of a WordNet index file's text (index.verb),
 // their underscores read as blanks, those that are importable phrases only,
 // in file order.
