@@ -28,6 +28,13 @@ bool joins(std::string_view gap) {
 // object pronoun to the words behind it ("makes it possible").
 bool ends_open(std::string_view word) { return is_determiner(word) || is_object_pronoun(word); }
 
+// Whether a phrase that ends with last gives way to the word behind it: a
+// phrasal verb to a preposition that makes another verb of it ("catch up
+// with").
+bool cut_before(std::string_view last, std::string_view next) {
+  return is_particle(last) && makes_prepositional_verb(next);
+}
+
 // The most words held at once: the longest phrase and the word behind it.
 constexpr size_t kMostHeld = kLongestPhrase + 1;
 
@@ -122,12 +129,22 @@ bool PhraseJoiner::alive() {
   know(n);
   if (at(n - 1).goes_on) return true;
   if (rules_.pronoun_between && n == 2 && is_object_pronoun(at(1).text)) return true;
-  // Whether a phrase ending with a determiner stands needs the word behind it.
-  return n >= 2 && at(n - 1).phrase.has_value() && ends_open(at(n - 1).text);
+  // A particle behind the pronoun waits for the word that may cut it too.
+  if (rules_.pronoun_between && n == 3 && is_object_pronoun(at(1).text) &&
+      is_particle(at(2).text)) {
+    return true;
+  }
+  // Whether a phrase ending with a determiner or a particle stands needs the
+  // word behind it.
+  const std::string_view last = at(n - 1).text;
+  return n >= 2 && at(n - 1).phrase.has_value() && (ends_open(last) || is_particle(last));
 }
 
 bool PhraseJoiner::stands(size_t n) const {
-  return !ends_open(at(n - 1).text) || n == count_ || is_clause_word(at(n).text);
+  const std::string_view last = at(n - 1).text;
+  if (n == count_) return true;
+  if (cut_before(last, at(n).text)) return false;
+  return !ends_open(last) || is_clause_word(at(n).text);
 }
 
 PhraseJoiner::Match PhraseJoiner::best_match() {
@@ -137,7 +154,7 @@ PhraseJoiner::Match PhraseJoiner::best_match() {
     if (at(n - 1).phrase && stands(n)) return Match{n, *at(n - 1).phrase};
   }
   if (rules_.pronoun_between && count_ >= 3 && is_object_pronoun(at(1).text) &&
-      is_particle(at(2).text)) {
+      is_particle(at(2).text) && (count_ == 3 || !cut_before(at(2).text, at(3).text))) {
     key_.assign(at(0).text).append(" ").append(at(2).text);
     if (const auto found = table_.find_phrase(key_)) return Match{3, *found};
   }

@@ -41,7 +41,8 @@ struct PhraseRules {
 // all the books"), nor one ending with an object pronoun ("make it") when
 // words go on that the pronoun may belong to ("makes it possible"): only
 // before a clause word (is_clause_word), or where the text breaks off, does
-// such a phrase stand.
+// such a phrase stand. A phrasal verb ("catch up") is not taken before a
+// preposition that makes another verb of it ("catch up with").
 class PhraseJoiner final : public GlossWriter {
  public:
   // table and next, the stage behind the joiner, must outlive it.

@@ -38,6 +38,7 @@ const std::string kDictionary = full_dictionary({
     "pick up:PICKUP",
     "the:THE",
     "up:UP",
+    "with:WITH",
 });
 
 // text converted by the pass as a gloss format converts it, with the phrase
@@ -121,6 +122,21 @@ TEST(PhraseJoinerTest, PhraseEndingOpenStandsOnlyBeforeAClauseWord) {
       {"that makes it possible", "that makes it(IT) possible"},  // an object pronoun too
       {"he makes it.", "he makes it(MAKESIT)."},
       {"he makes it to the books", "he makes it(MAKESIT) to the(THE) books(BOOKS)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
+TEST(PhraseJoinerTest, PhrasalVerbGivesWayToAPrepositionThatMakesAnotherVerb) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"he gave up with it", "he gave(GAVE) up(UP) with(WITH) it(IT)"},
+      {"he gave up With it", "he gave(GAVE) up(UP) With(WITH) it(IT)"},
+      {"he gave up in it", "he gave up(GAVEUP) in(IN) it(IT)"},
+      {"gave up", "gave up(GAVEUP)"},
+      {"look after with", "look after(LOOKAFTER) with(WITH)"},  // no particle at its end
+      {"give it up with", "give(GIVE) it(IT) up(UP) with(WITH)"},
+      {"give it up in it", "give it up(GIVEUP) in(IN) it(IT)"},
   };
   for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
 }
