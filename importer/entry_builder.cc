@@ -36,7 +36,10 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
   size_t done = 0;
   for (const auto& [word, bodies] : headwords) {
     if (progress && ++done % 1024 == 0) progress(done, headwords.size());
-    if (is_importable_phrase(word) && !bodies.empty()) {
+    const bool saying = std::all_of(bodies.begin(), bodies.end(), [&](const ParsedBody& b) {
+      return is_saying(word, b.part_of_speech);
+    });
+    if (is_importable_phrase(word) && !bodies.empty() && !saying) {
       import_phrase(word, bodies);
     } else if (!is_entry_word(word) || bodies.empty()) {
       ++counts_.not_a_word;

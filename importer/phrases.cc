@@ -117,6 +117,13 @@ bool is_importable_phrase(std::string_view phrase) {
   return !among(first, kSubjects) && !all_among(phrase, kNumberWords);
 }
 
+bool is_saying(std::string_view phrase, std::string_view part_of_speech) {
+  if (part_of_speech == "interjection") return true;
+  const size_t blank = phrase.find(' ');
+  return part_of_speech == "phraseologicalUnit" && blank != std::string_view::npos &&
+         phrase.find(' ', blank + 1) == std::string_view::npos;
+}
+
 bool is_word_and_preposition(std::string_view phrase) {
   const size_t blank = phrase.find(' ');
   return blank != std::string_view::npos && phrase.find(' ', blank + 1) == std::string_view::npos &&

@@ -31,6 +31,13 @@ bool is_function_phrase(std::string_view phrase);
 // that read right ("at all", "so that").
 bool is_importable_phrase(std::string_view phrase);
 
+// Whether a dictionary's part of speech marks phrase as a remark of speech
+// that running text mostly means word for word: an interjection ("good job",
+// "go away", "very well"), or a saying of two words ("and how", "see you"),
+// FreeDict's "interjection" and "phraseologicalUnit". A longer saying is a
+// formula that stands only as itself ("all rights reserved", "and so forth").
+bool is_saying(std::string_view phrase, std::string_view part_of_speech);
+
 // Whether phrase is one word and a preposition behind it that only leads
 // its object ("go to", "think of", "add to"), not a particle that makes a
 // phrasal verb ("give up", "get over", "call on"). EDICT renders such a verb

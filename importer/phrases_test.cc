@@ -45,6 +45,23 @@ TEST(PhrasesTest, FunctionPhrasesAreNoEntries) {
   for (const auto& c : cases) EXPECT_EQ(is_importable_phrase(c.phrase), c.importable) << c.phrase;
 }
 
+TEST(PhrasesTest, RemarksOfSpeechAreSayings) {
+  const struct {
+    std::string_view phrase, part_of_speech;
+    bool saying;
+  } cases[] = {
+      {"good job", "interjection", true},
+      {"very well said", "interjection", true},
+      {"and how", "phraseologicalUnit", true},
+      {"all rights reserved", "phraseologicalUnit", false},  // a formula
+      {"give up", "v", false},
+      {"in fact", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_saying(c.phrase, c.part_of_speech), c.saying) << c.phrase;
+  }
+}
+
 TEST(PhrasesTest, OwnTableIsSortedAndEveryKeyAPhrase) {
   const auto table = own_phrases();
   for (size_t i = 0; i < table.size(); ++i) {
