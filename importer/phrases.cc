@@ -78,6 +78,14 @@ constexpr std::array<std::string_view, 18> kSingleWordMakers = {
     "a",   "an",   "any",  "each", "every", "her",   "his",  "its",   "my",
     "our", "some", "that", "the",  "their", "these", "this", "those", "to"};
 
+// Whether phrase, which begins with first, is an article that makes a
+// determiner of the quantity word behind it: "a few", "a little" ("a few
+// books" are some, "few books" hardly any). A noun behind it ("a lot", "a
+// bit") makes a noun phrase like any other.
+bool is_quantifier(std::string_view first, std::string_view phrase) {
+  return first == "a" && (phrase == "a few" || phrase == "a little");
+}
+
 // The words of numbers: "five thousand" reads as its words do.
 constexpr std::array<std::string_view, 32> kNumberWords = {
     "and",      "eight",  "eighteen",  "eighty",  "eleven",  "fifteen", "fifty",    "five",
@@ -113,7 +121,7 @@ bool is_importable_phrase(std::string_view phrase) {
   if (!is_phrase_key(phrase) || is_function_phrase(phrase)) return false;
   const std::string_view first = phrase.substr(0, phrase.find(' '));
   const bool two_words = phrase.find(' ', first.size() + 1) == std::string_view::npos;
-  if (two_words && among(first, kSingleWordMakers)) return false;
+  if (two_words && among(first, kSingleWordMakers) && !is_quantifier(first, phrase)) return false;
   return !among(first, kSubjects) && !all_among(phrase, kNumberWords);
 }
 
