@@ -201,11 +201,13 @@ std::string_view adjective_ending(std::string_view glosses) {
 }
 
 // Whether a phrase gloss renders the phrase itself: a gloss of the entry's
-// first sense with no aside. A later sense is a use of the Japanese word that
-// the phrase names only in some sentences (寄せる "to depend on"), and an
-// aside qualifies the phrase into something else ("to work on (someone)").
+// first sense with no aside, and no particle's. A later sense is a use of the
+// Japanese word that the phrase names only in some sentences (寄せる "to
+// depend on"), an aside qualifies the phrase into something else ("to work
+// on (someone)"), and a particle is a piece of a Japanese sentence that the
+// phrase's sense needs around it (とも "to be sure").
 bool is_whole_phrase_gloss(const Sense& sense, std::string_view text, std::string_view plain) {
-  return sense.number == 1 && trim(text) == plain;
+  return sense.number == 1 && trim(text) == plain && !has_item(sense.pos, "prt");
 }
 
 // The best candidates of the gap-fills and of the action verbs.

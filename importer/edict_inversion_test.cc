@@ -108,7 +108,8 @@ TEST(EdictInversionTest, TakesAPhraseOnlyFromAWholeGlossOfTheFirstSense) {
       "一体 [いったい] /(adv) (1) (what) the heck/(n-adv) (2) in general/(P)/\n"
       "訪ねる [たずねる] /(v1,vt) to visit/to call on/(P)/\n"
       "出向く [でむく] /(v5k,vi) to go to/to proceed to/(P)/\n"
-      "乗り越える [のりこえる] /(v1,vi) (1) to climb over/to get over/(P)/\n";
+      "乗り越える [のりこえる] /(v1,vi) (1) to climb over/to get over/(P)/\n"
+      "とも /(prt) (1) certainly/to be sure/(prt) (2) even if/(P)/\n";
   const auto fills = invert_edict(kPhrases, WordFrequency(), EnglishLexicon());
   const struct {
     std::string_view phrase;
@@ -121,6 +122,7 @@ TEST(EdictInversionTest, TakesAPhraseOnlyFromAWholeGlossOfTheFirstSense) {
       {"work on", ""},                                    // the aside makes it another phrase
       {"the heck", ""},                                   // an aside before it
       {"in general", ""},                                 // a later sense
+      {"to be sure", ""},                                 // a particle's
   };
   for (const auto& c : cases) {
     auto it = fills.find(std::string(c.phrase));
