@@ -35,6 +35,10 @@ bool cut_before(std::string_view last, std::string_view next) {
   return is_particle(last) && makes_prepositional_verb(next);
 }
 
+bool capitalised(std::string_view word) {
+  return !word.empty() && word[0] >= 'A' && word[0] <= 'Z';
+}
+
 // The most words held at once: the longest phrase and the word behind it.
 constexpr size_t kMostHeld = kLongestPhrase + 1;
 
@@ -44,14 +48,20 @@ PhraseJoiner::PhraseJoiner(const LookupTable* table, GlossWriter* next, PhraseRu
     : table_(table), next_(next), rules_(rules), held_(kMostHeld) {}
 
 void PhraseJoiner::other(std::string_view bytes) {
-  if (count_ == 0) return next_->other(bytes);
+  if (count_ == 0) {
+    if (bytes.find_first_not_of(' ') != std::string_view::npos) after_capital_ = false;
+    return next_->other(bytes);
+  }
   std::string& gap = at(count_ - 1).gap;
   gap += bytes;
   if (!may_join(gap)) settle(true);
 }
 
 void PhraseJoiner::line_end() {
-  if (count_ == 0) return next_->line_end();
+  if (count_ == 0) {
+    after_capital_ = false;
+    return next_->line_end();
+  }
   std::string& gap = at(count_ - 1).gap;
   gap += '\n';
   if (!may_join(gap)) settle(true);
@@ -63,7 +73,10 @@ void PhraseJoiner::word(std::string_view word, const std::string_view* rendering
     key_.assign(word);
     key_ += ' ';
     const std::optional<std::string_view> marks = table_.phrase_marks(key_);
-    if (!marks) return next_->word(word, rendering);
+    if (!marks) {
+      after_capital_ = capitalised(word);
+      return next_->word(word, rendering);
+    }
     hold(word, rendering);
     at(0).goes_on = true;
     at(0).marks = *marks;
@@ -137,13 +150,23 @@ bool PhraseJoiner::alive() {
   // Whether a phrase ending with a determiner or a particle stands needs the
   // word behind it.
   const std::string_view last = at(n - 1).text;
-  return n >= 2 && at(n - 1).phrase.has_value() && (ends_open(last) || is_particle(last));
+  return n >= 2 && at(n - 1).phrase.has_value() &&
+         (ends_open(last) || is_particle(last) || inside_name(n));
+}
+
+bool PhraseJoiner::inside_name(size_t n) const {
+  if (!after_capital_) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!capitalised(at(i).text)) return false;
+  }
+  return true;
 }
 
 bool PhraseJoiner::stands(size_t n) const {
   const std::string_view last = at(n - 1).text;
   if (n == count_) return true;
   if (cut_before(last, at(n).text)) return false;
+  if (inside_name(n) && capitalised(at(n).text)) return false;
   return !ends_open(last) || is_clause_word(at(n).text);
 }
 
@@ -188,6 +211,8 @@ void PhraseJoiner::put_front() {
     next_->word(at(0).text, at(0).found ? &rendering : nullptr);
   }
   put_gap(at(taken - 1).gap, false);
+  after_capital_ = capitalised(at(taken - 1).text) &&
+                   at(taken - 1).gap.find_first_not_of(' ') == std::string::npos;
   // The words behind may begin phrases of their own: they are the front now.
   first_ = place(taken);
   count_ -= taken;

@@ -141,6 +141,23 @@ TEST(PhraseJoinerTest, PhrasalVerbGivesWayToAPrepositionThatMakesAnotherVerb) {
   for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
 }
 
+TEST(PhraseJoinerTest, CapitalisedPhraseInsideANameIsWords) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"GNU Give Up Now", "GNU Give(GIVE) Up(UP) Now"},
+      {"the GNU As Well As License", "the(THE) GNU As(AS) Well As(AS) License"},
+      {"the Give Up Now", "the(THE) Give Up(GIVEUP) Now"},  // nothing capitalised in front
+      {"GNU Give Up now", "GNU Give Up(GIVEUP) now"},       // nor behind
+      {"GNU Give up Now", "GNU Give up(GIVEUP) Now"},       // a word in lower case
+      {"GNU, Give Up Now", "GNU, Give Up(GIVEUP) Now"},     // the comma ends the name
+      {"GNU\nGive Up Now", "GNU\nGive Up(GIVEUP) Now"},
+      {"The Books Give Up Now", "The(THE) Books(BOOKS) Give(GIVE) Up(UP) Now"},
+      {"GNU Give Up", "GNU Give Up(GIVEUP)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
 TEST(PhraseJoinerTest, ObjectPronounBetweenAPhrasalVerbsWords) {
   const struct {
     std::string_view text, with_pronoun, replaced;
