@@ -72,13 +72,11 @@ bool among(std::string_view word, const std::array<std::string_view, N>& words) 
 constexpr std::array<std::string_view, 7> kSubjects = {"he", "i", "it", "she", "they", "we", "you"};
 
 // Words that make a noun phrase of the one word behind them, which glosses no
-// better than that word ("the sun", "this morning"), "to" before a verb ("to
-// go"), and "be" before an adjective or a participle, which reads as its
-// words ("be late") and wrongly in the passive ("the function is called" is
-// not いう).
-constexpr std::array<std::string_view, 19> kSingleWordMakers = {
-    "a",   "an",   "any",  "be",  "each",  "every", "her",  "his",   "its", "my",
-    "our", "some", "that", "the", "their", "these", "this", "those", "to"};
+// better than that word ("the sun", "this morning"), and "to" before a verb
+// ("to go").
+constexpr std::array<std::string_view, 18> kSingleWordMakers = {
+    "a",   "an",   "any",  "each", "every", "her",   "his",  "its",   "my",
+    "our", "some", "that", "the",  "their", "these", "this", "those", "to"};
 
 // Whether phrase, which begins with first, is an article that makes a
 // determiner of the quantity word behind it: "a few", "a little" ("a few

@@ -23,12 +23,12 @@ std::span<const FunctionWord> own_phrases();
 bool is_function_phrase(std::string_view phrase);
 
 // Whether phrase is a key that an import takes from the data: a phrase key
-// (see is_phrase_key) that is no function phrase, nor a determiner, "to" or
-// "be" before one word ("the sun", "to go", "be late", which gloss no better
-// than their words; "a few" and "a little" are quantities), nor a saying that
-// begins with its subject ("you know", "i see": running text mostly means
-// them word for word), nor a number of number words ("five thousand"). The
-// own table holds the function phrases that read right ("at all", "so that").
+// (see is_phrase_key) that is no function phrase, nor a determiner or "to"
+// before one word ("the sun", "this morning", "to go", which gloss no better
+// than their words; "a few" and "a little" are quantities), nor a saying that begins with its
+// subject ("you know", "i see": running text mostly means them word for word), nor a number of
+// number words ("five thousand"). The own table holds the function phrases
+// that read right ("at all", "so that").
 bool is_importable_phrase(std::string_view phrase);
 
 // Whether a dictionary's part of speech marks phrase as a remark of speech
