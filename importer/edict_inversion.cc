@@ -200,6 +200,16 @@ std::string_view adjective_ending(std::string_view glosses) {
   return "";
 }
 
+// Whether a phrase gloss renders the phrase itself: a gloss of the entry's
+// first sense with no aside, and no particle's. A later sense is a use of the
+// Japanese word that the phrase names only in some sentences (寄せる "to
+// depend on"), an aside qualifies the phrase into something else ("to work
+// on (someone)"), and a particle is a piece of a Japanese sentence that the
+// phrase's sense needs around it (とも "to be sure").
+bool is_whole_phrase_gloss(const Sense& sense, std::string_view text, std::string_view plain) {
+  return sense.number == 1 && trim(text) == plain && !has_item(sense.pos, "prt");
+}
+
 // The best candidates of the gap-fills and of the action verbs.
 struct Best {
   std::unordered_map<std::string, Candidate> fills;
@@ -242,6 +252,10 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     const bool to_verb = verb_sense && plain.starts_with("to ");
     std::string word = to_verb ? plain.substr(3) : plain;
     if (!is_candidate_word(word)) continue;
+    if (is_phrase_key(word) && (!is_whole_phrase_gloss(sense, text, plain) ||
+                                (to_verb && is_word_and_preposition(word)))) {
+      continue;
+    }
     if (tier < 0) tier = frequency.tier(kanji);
     std::string japanese(sense.kana ? reading : kanji);
     if (!is_usable_rendering(japanese)) continue;

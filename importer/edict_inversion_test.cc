@@ -100,6 +100,36 @@ TEST(EdictInversionTest, LeavesOutRenderingsNoEntryLineCanHold) {
   EXPECT_EQ(fills.at("apple").japanese, "林檎");
 }
 
+TEST(EdictInversionTest, TakesAPhraseOnlyFromAWholeGlossOfTheFirstSense) {
+  constexpr std::string_view kPhrases =
+      "寄せる [よせる] /(v1,vt) (1) to come near/(v1,vt) (2) to depend on/(P)/\n"
+      "頼る [たよる] /(v5r,vi) to rely on/to depend on/(P)/\n"
+      "働きかける [はたらきかける] /(v1,vt) (1) to work on (someone)/to appeal to/(P)/\n"
+      "一体 [いったい] /(adv) (1) (what) the heck/(n-adv) (2) in general/(P)/\n"
+      "訪ねる [たずねる] /(v1,vt) to visit/to call on/(P)/\n"
+      "出向く [でむく] /(v5k,vi) to go to/to proceed to/(P)/\n"
+      "乗り越える [のりこえる] /(v1,vi) (1) to climb over/to get over/(P)/\n"
+      "とも /(prt) (1) certainly/to be sure/(prt) (2) even if/(P)/\n";
+  const auto fills = invert_edict(kPhrases, WordFrequency(), EnglishLexicon());
+  const struct {
+    std::string_view phrase;
+    std::string_view japanese;  // "" when the phrase is left out
+  } cases[] = {
+      {"depend on", "頼る"},  // 寄せる names it in a later sense only
+      {"call on", "訪ねる"},  // any gloss of the first sense
+      {"appeal to", ""},      // a verb and the preposition of its object
+      {"go to", ""},         {"get over", "乗り越える"},  // a particle makes a phrasal verb
+      {"work on", ""},                                    // the aside makes it another phrase
+      {"the heck", ""},                                   // an aside before it
+      {"in general", ""},                                 // a later sense
+      {"to be sure", ""},                                 // a particle's
+  };
+  for (const auto& c : cases) {
+    auto it = fills.find(std::string(c.phrase));
+    EXPECT_EQ(it == fills.end() ? "" : it->second.japanese, c.japanese) << c.phrase;
+  }
+}
+
 TEST(EdictInversionTest, TakesASenseNumberOfAnyLength) {
   // Past what an int holds it is a late sense like any other.
   const auto late = invert_edict("? /(8109055990)/\n林檎 [りんご] /(n) (12345678901) apple/\n",

@@ -10,6 +10,17 @@
 
 namespace kvt {
 
+namespace {
+
+// Whether every body of the headword phrase marks it as a remark of speech
+// (see is_saying).
+bool only_sayings(std::string_view phrase, const std::vector<ParsedBody>& bodies) {
+  return std::all_of(bodies.begin(), bodies.end(),
+                     [phrase](const ParsedBody& b) { return is_saying(phrase, b.part_of_speech); });
+}
+
+}  // namespace
+
 EntryBuilder::EntryBuilder() : to_sjis_("UTF-8", "CP932"), from_sjis_("CP932", "UTF-8") {}
 
 void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progress) {
@@ -36,7 +47,7 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
   size_t done = 0;
   for (const auto& [word, bodies] : headwords) {
     if (progress && ++done % 1024 == 0) progress(done, headwords.size());
-    if (is_importable_phrase(word) && !bodies.empty()) {
+    if (is_importable_phrase(word) && !bodies.empty() && !only_sayings(word, bodies)) {
       import_phrase(word, bodies);
     } else if (!is_entry_word(word) || bodies.empty()) {
       ++counts_.not_a_word;

@@ -254,7 +254,10 @@ TEST_F(EntryBuilderTest, PhrasesOfTheSourcesAndTheirForms) {
   builder_.add_phrasal_verbs({"run away"});
   auto dic = build({{"keep on", "keep on <v>\n行く\nto continue\n"},
                     {"by the", "by the\n行く\nx\n"},
-                    {"a lot", "a lot\n行く\nmuch\n"}},
+                    {"a lot", "a lot\n行く\nmuch\n"},
+                    // Remarks of speech, which prose means word for word.
+                    {"go away", "go away <interjection>\n行く\nleave\n"},
+                    {"and how", "and how <phraseologicalUnit>\n行く\nyes\n"}},
                    {{"ran", {"run"}, kVerb}, {"kept", {"keep"}, kVerb}});
   const std::map<std::string, std::string> expected = {
       {"keep on", kGo},   {"keeping on", kGo}, {"keeps on", kGo},      {"kept on", kGo},

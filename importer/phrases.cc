@@ -61,29 +61,81 @@ constexpr std::array<std::string_view, 72> kEnglishFunctionWords = {
     "these", "they",   "this",  "those", "to",    "up",   "us",  "was",   "we",   "were", "what",
     "which", "who",    "will",  "with",  "would", "you"};
 
-bool is_function_word(std::string_view word) {
-  return std::binary_search(kEnglishFunctionWords.begin(), kEnglishFunctionWords.end(), word);
+template <size_t N>
+bool among(std::string_view word, const std::array<std::string_view, N>& words) {
+  return std::find(words.begin(), words.end(), word) != words.end();
 }
+
+// The subjects that begin a clause: a key that starts with one is a saying
+// ("you know", "i see", "i wish"), which running text mostly uses word for
+// word ("as you know the rules").
+constexpr std::array<std::string_view, 7> kSubjects = {"he", "i", "it", "she", "they", "we", "you"};
+
+// Words that make a noun phrase of the one word behind them, which glosses no
+// better than that word ("the sun", "this morning"), and "to" before a verb
+// ("to go").
+constexpr std::array<std::string_view, 18> kSingleWordMakers = {
+    "a",   "an",   "any",  "each", "every", "her",   "his",  "its",   "my",
+    "our", "some", "that", "the",  "their", "these", "this", "those", "to"};
+
+// Whether phrase, which begins with first, is an article that makes a
+// determiner of the quantity word behind it: "a few", "a little" ("a few
+// books" are some, "few books" hardly any). A noun behind it ("a lot", "a
+// bit") makes a noun phrase like any other.
+bool is_quantifier(std::string_view first, std::string_view phrase) {
+  return first == "a" && (phrase == "a few" || phrase == "a little");
+}
+
+// The words of numbers: "five thousand" reads as its words do.
+constexpr std::array<std::string_view, 32> kNumberWords = {
+    "and",      "eight",  "eighteen",  "eighty",  "eleven",  "fifteen", "fifty",    "five",
+    "forty",    "four",   "fourteen",  "hundred", "million", "nine",    "nineteen", "ninety",
+    "one",      "seven",  "seventeen", "seventy", "six",     "sixteen", "sixty",    "ten",
+    "thirteen", "thirty", "thousand",  "three",   "twelve",  "twenty",  "two",      "zero"};
+
+// Whether every word of phrase is one of words.
+template <size_t N>
+bool all_among(std::string_view phrase, const std::array<std::string_view, N>& words) {
+  for (size_t start = 0;;) {
+    const size_t blank = phrase.find(' ', start);
+    if (!among(phrase.substr(start, blank - start), words)) return false;
+    if (blank == std::string_view::npos) return true;
+    start = blank + 1;
+  }
+}
+
+// The prepositions that only lead an object: none of them makes a phrasal
+// verb's particle.
+constexpr std::array<std::string_view, 10> kObjectPrepositions = {
+    "as", "at", "for", "from", "into", "of", "onto", "to", "upon", "with"};
 
 }  // namespace
 
 std::span<const FunctionWord> own_phrases() { return kOwnPhrases; }
 
 bool is_function_phrase(std::string_view phrase) {
-  for (size_t start = 0;;) {
-    const size_t blank = phrase.find(' ', start);
-    if (!is_function_word(phrase.substr(start, blank - start))) return false;
-    if (blank == std::string_view::npos) return true;
-    start = blank + 1;
-  }
+  return all_among(phrase, kEnglishFunctionWords);
 }
 
 bool is_importable_phrase(std::string_view phrase) {
   if (!is_phrase_key(phrase) || is_function_phrase(phrase)) return false;
-  // An article before one word glosses no better than the word ("the sun").
   const std::string_view first = phrase.substr(0, phrase.find(' '));
-  const bool article = first == "a" || first == "an" || first == "the";
-  return !(article && phrase.find(' ', first.size() + 1) == std::string_view::npos);
+  const bool two_words = phrase.find(' ', first.size() + 1) == std::string_view::npos;
+  if (two_words && among(first, kSingleWordMakers) && !is_quantifier(first, phrase)) return false;
+  return !among(first, kSubjects) && !all_among(phrase, kNumberWords);
+}
+
+bool is_saying(std::string_view phrase, std::string_view part_of_speech) {
+  if (part_of_speech == "interjection") return true;
+  const size_t blank = phrase.find(' ');
+  return part_of_speech == "phraseologicalUnit" && blank != std::string_view::npos &&
+         phrase.find(' ', blank + 1) == std::string_view::npos;
+}
+
+bool is_word_and_preposition(std::string_view phrase) {
+  const size_t blank = phrase.find(' ');
+  return blank != std::string_view::npos && phrase.find(' ', blank + 1) == std::string_view::npos &&
+         among(phrase.substr(blank + 1), kObjectPrepositions);
 }
 
 std::vector<std::string> wordnet_phrases(std::string_view index_text) {

@@ -23,10 +23,28 @@ std::span<const FunctionWord> own_phrases();
 bool is_function_phrase(std::string_view phrase);
 
 // Whether phrase is a key that an import takes from the data: a phrase key
-// (see is_phrase_key) that is no function phrase, nor an article before one
-// word ("the sun", which glosses no better than "sun"). The own table holds
-// the function phrases that read right ("at all", "so that").
+// (see is_phrase_key) that is no function phrase, nor a determiner or "to"
+// before one word ("the sun", "this morning", "to go", which gloss no better
+// than their words; "a few" and "a little" are quantities), nor a saying that begins with its
+// subject ("you know", "i see": running text mostly means them word for word), nor a number of
+// number words ("five thousand"). The own table holds the function phrases
+// that read right ("at all", "so that").
 bool is_importable_phrase(std::string_view phrase);
+
+// Whether a dictionary's part of speech marks phrase as a remark of speech
+// that running text mostly means word for word: an interjection ("good job",
+// "go away", "very well"), or a saying of two words ("and how", "see you"),
+// FreeDict's "interjection" and "phraseologicalUnit". A longer saying is a
+// formula that stands only as itself ("all rights reserved", "and so forth").
+bool is_saying(std::string_view phrase, std::string_view part_of_speech);
+
+// Whether phrase is one word and a preposition behind it that only leads
+// its object ("go to", "think of", "add to"), not a particle that makes a
+// phrasal verb ("give up", "get over", "call on"). EDICT renders such a verb
+// by the Japanese verb that takes the object ("go to" 出向く), which reads
+// no better than the English words, and wrongly where the preposition leads
+// something else ("going to be", "added to the list").
+bool is_word_and_preposition(std::string_view phrase);
 
 // The multi-word lemmas of a WordNet index file's text (index.verb),
 // their underscores read as blanks, those that are importable phrases only,

@@ -16,11 +16,50 @@ TEST(PhrasesTest, FunctionPhrasesAreNoEntries) {
     std::string_view phrase;
     bool importable;
   } cases[] = {
-      {"of the", false},    {"by the", false},   {"in it", false},     {"give up", true},
-      {"as well as", true}, {"of course", true}, {"give", false},      {"give  up", false},
-      {"the sun", false},   {"a lot", false},    {"the end of", true}, {"at all", false},
+      {"of the", false},
+      {"by the", false},
+      {"in it", false},
+      {"give up", true},
+      {"as well as", true},
+      {"of course", true},
+      {"give", false},
+      {"give  up", false},
+      {"the sun", false},
+      {"a lot", false},
+      {"the end of", true},
+      {"at all", false},
+      // A determiner or "to" before one word glosses as its words do.
+      {"this morning", false},
+      {"their own", false},
+      {"to go", false},
+      {"to be sure", true},
+      // A saying that begins with its subject is mostly meant word for word.
+      {"you know", false},
+      {"i see", false},
+      {"see you", true},
+      // Numbers read as their words.
+      {"five thousand", false},
+      {"three and twenty", false},
+      {"one day", true},
   };
   for (const auto& c : cases) EXPECT_EQ(is_importable_phrase(c.phrase), c.importable) << c.phrase;
+}
+
+TEST(PhrasesTest, RemarksOfSpeechAreSayings) {
+  const struct {
+    std::string_view phrase, part_of_speech;
+    bool saying;
+  } cases[] = {
+      {"good job", "interjection", true},
+      {"very well said", "interjection", true},
+      {"and how", "phraseologicalUnit", true},
+      {"all rights reserved", "phraseologicalUnit", false},  // a formula
+      {"give up", "v", false},
+      {"in fact", "", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_saying(c.phrase, c.part_of_speech), c.saying) << c.phrase;
+  }
 }
 
 TEST(PhrasesTest, OwnTableIsSortedAndEveryKeyAPhrase) {

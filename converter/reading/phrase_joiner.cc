@@ -28,6 +28,17 @@ bool joins(std::string_view gap) {
 // object pronoun to the words behind it ("makes it possible").
 bool ends_open(std::string_view word) { return is_determiner(word) || is_object_pronoun(word); }
 
+// Whether a phrase that ends with last gives way to the word behind it: a
+// phrasal verb to a preposition that makes another verb of it ("catch up
+// with").
+bool cut_before(std::string_view last, std::string_view next) {
+  return is_particle(last) && makes_prepositional_verb(next);
+}
+
+bool capitalised(std::string_view word) {
+  return !word.empty() && word[0] >= 'A' && word[0] <= 'Z';
+}
+
 // The most words held at once: the longest phrase and the word behind it.
 constexpr size_t kMostHeld = kLongestPhrase + 1;
 
@@ -37,14 +48,20 @@ PhraseJoiner::PhraseJoiner(const LookupTable* table, GlossWriter* next, PhraseRu
     : table_(table), next_(next), rules_(rules), held_(kMostHeld) {}
 
 void PhraseJoiner::other(std::string_view bytes) {
-  if (count_ == 0) return next_->other(bytes);
+  if (count_ == 0) {
+    if (bytes.find_first_not_of(' ') != std::string_view::npos) after_capital_ = false;
+    return next_->other(bytes);
+  }
   std::string& gap = at(count_ - 1).gap;
   gap += bytes;
   if (!may_join(gap)) settle(true);
 }
 
 void PhraseJoiner::line_end() {
-  if (count_ == 0) return next_->line_end();
+  if (count_ == 0) {
+    after_capital_ = false;
+    return next_->line_end();
+  }
   std::string& gap = at(count_ - 1).gap;
   gap += '\n';
   if (!may_join(gap)) settle(true);
@@ -56,7 +73,10 @@ void PhraseJoiner::word(std::string_view word, const std::string_view* rendering
     key_.assign(word);
     key_ += ' ';
     const std::optional<std::string_view> marks = table_.phrase_marks(key_);
-    if (!marks) return next_->word(word, rendering);
+    if (!marks) {
+      after_capital_ = capitalised(word);
+      return next_->word(word, rendering);
+    }
     hold(word, rendering);
     at(0).goes_on = true;
     at(0).marks = *marks;
@@ -122,12 +142,32 @@ bool PhraseJoiner::alive() {
   know(n);
   if (at(n - 1).goes_on) return true;
   if (rules_.pronoun_between && n == 2 && is_object_pronoun(at(1).text)) return true;
-  // Whether a phrase ending with a determiner stands needs the word behind it.
-  return n >= 2 && at(n - 1).phrase.has_value() && ends_open(at(n - 1).text);
+  // A particle behind the pronoun waits for the word that may cut it too.
+  if (rules_.pronoun_between && n == 3 && is_object_pronoun(at(1).text) &&
+      is_particle(at(2).text)) {
+    return true;
+  }
+  // Whether a phrase ending with a determiner or a particle stands needs the
+  // word behind it.
+  const std::string_view last = at(n - 1).text;
+  return n >= 2 && at(n - 1).phrase.has_value() &&
+         (ends_open(last) || is_particle(last) || inside_name(n));
+}
+
+bool PhraseJoiner::inside_name(size_t n) const {
+  if (!after_capital_) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (!capitalised(at(i).text)) return false;
+  }
+  return true;
 }
 
 bool PhraseJoiner::stands(size_t n) const {
-  return !ends_open(at(n - 1).text) || n == count_ || is_clause_word(at(n).text);
+  const std::string_view last = at(n - 1).text;
+  if (n == count_) return true;
+  if (cut_before(last, at(n).text)) return false;
+  if (inside_name(n) && capitalised(at(n).text)) return false;
+  return !ends_open(last) || is_clause_word(at(n).text);
 }
 
 PhraseJoiner::Match PhraseJoiner::best_match() {
@@ -137,7 +177,7 @@ PhraseJoiner::Match PhraseJoiner::best_match() {
     if (at(n - 1).phrase && stands(n)) return Match{n, *at(n - 1).phrase};
   }
   if (rules_.pronoun_between && count_ >= 3 && is_object_pronoun(at(1).text) &&
-      is_particle(at(2).text)) {
+      is_particle(at(2).text) && (count_ == 3 || !cut_before(at(2).text, at(3).text))) {
     key_.assign(at(0).text).append(" ").append(at(2).text);
     if (const auto found = table_.find_phrase(key_)) return Match{3, *found};
   }
@@ -171,6 +211,8 @@ void PhraseJoiner::put_front() {
     next_->word(at(0).text, at(0).found ? &rendering : nullptr);
   }
   put_gap(at(taken - 1).gap, false);
+  after_capital_ = capitalised(at(taken - 1).text) &&
+                   at(taken - 1).gap.find_first_not_of(' ') == std::string::npos;
   // The words behind may begin phrases of their own: they are the front now.
   first_ = place(taken);
   count_ -= taken;

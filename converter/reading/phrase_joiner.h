@@ -41,7 +41,10 @@ struct PhraseRules {
 // all the books"), nor one ending with an object pronoun ("make it") when
 // words go on that the pronoun may belong to ("makes it possible"): only
 // before a clause word (is_clause_word), or where the text breaks off, does
-// such a phrase stand.
+// such a phrase stand. A phrasal verb ("catch up") is not taken before a
+// preposition that makes another verb of it ("catch up with"), nor a phrase
+// of capitalised words between two more: they are a piece of a name ("GNU
+// General Public License").
 class PhraseJoiner final : public GlossWriter {
  public:
   // table and next, the stage behind the joiner, must outlive it.
@@ -82,6 +85,10 @@ class PhraseJoiner final : public GlossWriter {
   Match best_match();
   // Whether the phrase of the first n held words stands before the word behind it.
   bool stands(size_t n) const;
+  // Whether the first n held words begin with capitals, as the word in front
+  // of them does: then a capitalised word behind makes them a piece of a
+  // name ("GNU General Public License").
+  bool inside_name(size_t n) const;
   // Hands next what the held words can no longer change: all of them when
   // closed (no later word can join them), else the words in front of those
   // that may still start or be part of a phrase.
@@ -111,6 +118,9 @@ class PhraseJoiner final : public GlossWriter {
   size_t first_ = 0;
   size_t count_ = 0;
   size_t known_ = 0;  // of the held words from the first, those whose Held::goes_on is known
+  // Whether the word in front of the held ones begins with a capital and only
+  // blanks stand between them.
+  bool after_capital_ = false;
   std::string key_;
 };
 

@@ -38,6 +38,7 @@ const std::string kDictionary = full_dictionary({
     "pick up:PICKUP",
     "the:THE",
     "up:UP",
+    "with:WITH",
 });
 
 // text converted by the pass as a gloss format converts it, with the phrase
@@ -121,6 +122,38 @@ TEST(PhraseJoinerTest, PhraseEndingOpenStandsOnlyBeforeAClauseWord) {
       {"that makes it possible", "that makes it(IT) possible"},  // an object pronoun too
       {"he makes it.", "he makes it(MAKESIT)."},
       {"he makes it to the books", "he makes it(MAKESIT) to the(THE) books(BOOKS)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
+TEST(PhraseJoinerTest, PhrasalVerbGivesWayToAPrepositionThatMakesAnotherVerb) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"he gave up with it", "he gave(GAVE) up(UP) with(WITH) it(IT)"},
+      {"he gave up With it", "he gave(GAVE) up(UP) With(WITH) it(IT)"},
+      {"he gave up in it", "he gave up(GAVEUP) in(IN) it(IT)"},
+      {"gave up", "gave up(GAVEUP)"},
+      {"look after with", "look after(LOOKAFTER) with(WITH)"},  // no particle at its end
+      {"give it up with", "give(GIVE) it(IT) up(UP) with(WITH)"},
+      {"give it up in it", "give it up(GIVEUP) in(IN) it(IT)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
+TEST(PhraseJoinerTest, CapitalisedPhraseInsideANameIsWords) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"GNU Give Up Now", "GNU Give(GIVE) Up(UP) Now"},
+      {"the GNU As Well As License", "the(THE) GNU As(AS) Well As(AS) License"},
+      {"the Give Up Now", "the(THE) Give Up(GIVEUP) Now"},  // nothing capitalised in front
+      {"GNU Give Up now", "GNU Give Up(GIVEUP) now"},       // nor behind
+      {"GNU Give up Now", "GNU Give up(GIVEUP) Now"},       // a word in lower case
+      {"GNU, Give Up Now", "GNU, Give Up(GIVEUP) Now"},     // the comma ends the name
+      {"GNU\nGive Up Now", "GNU\nGive Up(GIVEUP) Now"},
+      {"The Books Give Up Now", "The(THE) Books(BOOKS) Give(GIVE) Up(UP) Now"},
+      {"GNU Give Up", "GNU Give Up(GIVEUP)"},
   };
   for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
 }

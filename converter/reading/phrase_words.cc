@@ -44,6 +44,9 @@ constexpr std::array<std::string_view, 56> kClauseWords = {
 
 bool is_object_pronoun(std::string_view word) { return among(word, kObjectPronouns); }
 bool is_particle(std::string_view word) { return among(word, kParticles); }
+bool makes_prepositional_verb(std::string_view word) {
+  return among(word, std::array<std::string_view, 1>{"with"});
+}
 bool is_determiner(std::string_view word) { return among(word, kDeterminers); }
 bool is_clause_word(std::string_view word) { return among(word, kClauseWords); }
 

@@ -13,6 +13,11 @@ bool is_object_pronoun(std::string_view word);
 // A particle that ends a phrasal verb: "up", "off", "out", "away"...
 bool is_particle(std::string_view word);
 
+// A preposition that makes another verb of a phrasal verb in front of it:
+// "with" ("catch up with", "put up with", "stand up with" mean something
+// else than "catch up", "put up", "stand up").
+bool makes_prepositional_verb(std::string_view word);
+
 // A word that may determine the word behind it ("all", "the", "some",
 // "every"...): a phrase that ends with one ("at all") may rather be cut
 // there by the text ("at all the books").
