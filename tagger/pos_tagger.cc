@@ -338,14 +338,13 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
         const PennTag tb = bs.tags[b].tag;
         float best = kNone;
         uint8_t best_z = 0;
+        // A pair never reached scores kNone, and kNone plus a transition is
+        // kNone, which beats nothing: it needs no test of its own, which
+        // the processor would mispredict.
         for (size_t z = 0; z < zs.size; ++z) {
-          const float prev = before[z * K + a];
-          if (prev == kNone) continue;
-          const float s = prev + model_.transition(zs.tags[z].tag, ta, tb);
-          if (s > best) {
-            best = s;
-            best_z = static_cast<uint8_t>(z);
-          }
+          const float s = before[z * K + a] + model_.transition(zs.tags[z].tag, ta, tb);
+          best_z = s > best ? static_cast<uint8_t>(z) : best_z;
+          best = s > best ? s : best;
         }
         if (best == kNone) continue;
         score[a * K + b] = best + bs.tags[b].log_p;

@@ -1,5 +1,6 @@
 #include "converter/reading/sense_chooser.h"
 
+#include <array>
 #include <utility>
 
 #include "tagger/sentence_tokens.h"
@@ -71,10 +72,22 @@ bool reads_in_context(const LookupTable& words, std::string_view word,
   return made_beside([&](char letter) { return words.find(sense_key(word, letter)); }, main);
 }
 
+namespace {
+
+// Whether each byte is a sign of computing by itself, a table so that a
+// byte costs one load.
+constexpr std::array<bool, 256> kIsSign = [] {
+  std::array<bool, 256> is_sign{};
+  for (const char c : std::string_view("/_={}<>$#\\|~`"))
+    is_sign[static_cast<unsigned char>(c)] = true;
+  return is_sign;
+}();
+
+}  // namespace
+
 void TechnicalSigns::other(std::string_view bytes) {
-  constexpr std::string_view kSigns = "/_={}<>$#\\|~`";
   for (char c : bytes) {
-    signs_ += kSigns.find(c) != std::string_view::npos || (c == '-' && dash_);
+    signs_ += kIsSign[static_cast<unsigned char>(c)] || (c == '-' && dash_);
     dash_ = c == '-' && !dash_;
   }
 }
