@@ -52,6 +52,9 @@ void PhraseJoiner::line_end() {
 
 void PhraseJoiner::word(std::string_view word, const std::string_view* rendering) {
   if (count_ > 0 && !joins(at(count_ - 1).gap)) settle(true);
+  // Most words that begin phrases begin none with the word behind them: the
+  // front word then goes at once, without holding this one.
+  if (count_ == 1 && ends_phrases(word)) put_front();
   if (count_ == 0) {
     key_.assign(word);
     key_ += ' ';
@@ -66,6 +69,12 @@ void PhraseJoiner::word(std::string_view word, const std::string_view* rendering
     hold(word, rendering);
   }
   settle(false);
+}
+
+bool PhraseJoiner::ends_phrases(std::string_view word) const {
+  // One held word is held only while phrases begin with it (its marks known).
+  return !LookupTable::may_go_on(at(0).marks, word) &&
+         !(rules_.pronoun_between && is_object_pronoun(word));
 }
 
 void PhraseJoiner::finish() {
