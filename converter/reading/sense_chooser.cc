@@ -107,9 +107,7 @@ void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
 }
 
 bool SenseChooser::in_context(std::string_view word, const std::string_view* rendering) {
-  if (!rendering) return false;
-  return made_beside([&](char letter) { return senses_.find(word, *rendering, letter); },
-                     rendering);
+  return rendering && senses_.made_beside(word, *rendering);
 }
 
 void SenseChooser::other(std::string_view bytes) {
