@@ -25,10 +25,11 @@ uint64_t lower_bytes(uint64_t word) {
 
 }  // namespace
 
-LookupMemo::Packed LookupMemo::pack(std::string_view key) {
+LookupMemo::Packed LookupMemo::pack(std::string_view key, bool blank_behind) {
   char bytes[2 * sizeof(uint64_t)] = {};
   std::memcpy(bytes, key.data(), key.size());
-  Packed packed{{0, 0}, static_cast<uint8_t>(key.size())};
+  if (blank_behind) bytes[key.size()] = ' ';
+  Packed packed{{0, 0}, static_cast<uint8_t>(key.size() + blank_behind)};
   std::memcpy(packed.words, bytes, sizeof bytes);
   packed.words[0] = lower_bytes(packed.words[0]);
   packed.words[1] = lower_bytes(packed.words[1]);
@@ -59,14 +60,28 @@ void LookupMemo::keep(Slot* slot, const Packed& key, std::optional<std::string_v
   slot->answer_size = answer ? static_cast<uint32_t>(answer->size()) : 0;
 }
 
-std::optional<std::string_view> LookupMemo::answer(std::string_view key) {
-  if (key.size() > kLongestKey) return ask_table(key);
-  const Packed packed = pack(key);
-  Slot& slot = slot_of(packed);
-  if (holds(slot, packed)) return answer_of(slot);
-  const std::optional<std::string_view> answer = ask_table(key);
-  keep(&slot, packed, answer);
+template <class Ask>
+std::optional<std::string_view> LookupMemo::remembered(const Packed& key, Ask ask) {
+  Slot& slot = slot_of(key);
+  if (holds(slot, key)) return answer_of(slot);
+  const std::optional<std::string_view> answer = ask();
+  keep(&slot, key, answer);
   return answer;
+}
+
+std::optional<std::string_view> LookupMemo::answer(std::string_view key) {
+  const auto ask = [&] { return ask_table(key); };
+  return key.size() > kLongestKey ? ask() : remembered(pack(key), ask);
+}
+
+std::optional<std::string_view> LookupMemo::marks_after(std::string_view word,
+                                                        std::string* scratch) {
+  const auto ask = [&] {
+    scratch->assign(word);
+    *scratch += ' ';
+    return table_->phrase_marks(*scratch);
+  };
+  return word.size() + 1 > kLongestKey ? ask() : remembered(pack(word, true), ask);
 }
 
 LookupMemo::PrefixAnswers LookupMemo::ask_table_both(std::string_view prefix) const {

@@ -26,6 +26,10 @@ TEST(LookupMemoTest, AnswersAsTheTableWhateverWasAskedBefore) {
     for (const std::string& key : keys) {
       if (key.back() == ' ') {
         EXPECT_EQ(memo.phrase_goes_on(key), table.phrase_goes_on(key)) << key;
+        std::string scratch;
+        EXPECT_EQ(memo.marks_after(key.substr(0, key.size() - 1), &scratch),
+                  table.phrase_marks(key))
+            << key;
       } else {
         EXPECT_EQ(memo.find_phrase(key), table.find_phrase(key)) << key;
       }

@@ -56,9 +56,7 @@ void PhraseJoiner::word(std::string_view word, const std::string_view* rendering
   // front word then goes at once, without holding this one.
   if (count_ == 1 && ends_phrases(word)) put_front();
   if (count_ == 0) {
-    key_.assign(word);
-    key_ += ' ';
-    const std::optional<std::string_view> marks = table_.phrase_marks(key_);
+    const std::optional<std::string_view> marks = table_.marks_after(word, &key_);
     if (!marks) return next_->word(word, rendering);
     hold(word, rendering);
     at(0).goes_on = true;
@@ -106,9 +104,7 @@ void PhraseJoiner::know(size_t n) {
     last.phrase.reset();
     if (known_ == 0) {
       // One word is no phrase; whether one begins with it the memo tells.
-      join(1);
-      key_ += ' ';
-      const std::optional<std::string_view> marks = table_.phrase_marks(key_);
+      const std::optional<std::string_view> marks = table_.marks_after(last.text, &key_);
       last.goes_on = marks.has_value();
       last.marks = marks.value_or(std::string_view());
       continue;
