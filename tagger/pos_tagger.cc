@@ -314,8 +314,8 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
   }
   constexpr size_t K = TagChoices::kMost;
   constexpr float kNone = -std::numeric_limits<float>::infinity();
-  // Positions 0 and 1 are the marks before the sentence; the rest are
-  // written in full by the search.
+  // Positions 0 and 1 are the marks before the sentence; the search writes
+  // the rest.
   score_.resize((n + 2) * K * K);
   from_.resize((n + 2) * K * K);
   std::fill(score_.begin(), score_.begin() + 2 * K * K, kNone);
@@ -326,34 +326,29 @@ void PosTagger::tag(std::span<const std::string_view> tokens, std::vector<PennTa
     const TagChoices& as = choices_[i - 1];
     const TagChoices& bs = choices_[i];
     const float* before = score_.data() + (i - 1) * K * K;
-    // Position i is worked out in local arrays, which no store of the loop
-    // may alias: the model's trigrams stay where the processor holds them.
-    std::array<float, K * K> score;
-    std::array<uint8_t, K * K> from;
-    score.fill(kNone);
-    from.fill(0);
+    // Only the pairs of the two tokens' choices are written, and only they
+    // are read. The scores are stored one by one where the next position
+    // reads them one by one: the processor hands each on from its store.
+    float* score = score_.data() + i * K * K;
+    uint16_t* from = from_.data() + i * K * K;
     for (size_t a = 0; a < as.size; ++a) {
       const PennTag ta = as.tags[a].tag;
       for (size_t b = 0; b < bs.size; ++b) {
         const PennTag tb = bs.tags[b].tag;
         float best = kNone;
-        uint8_t best_z = 0;
+        uint16_t best_z = 0;
+        // A pair never reached scores kNone, and kNone plus a transition is
+        // kNone, which beats nothing: it needs no test of its own, which
+        // the processor would mispredict.
         for (size_t z = 0; z < zs.size; ++z) {
-          const float prev = before[z * K + a];
-          if (prev == kNone) continue;
-          const float s = prev + model_.transition(zs.tags[z].tag, ta, tb);
-          if (s > best) {
-            best = s;
-            best_z = static_cast<uint8_t>(z);
-          }
+          const float s = before[z * K + a] + model_.transition(zs.tags[z].tag, ta, tb);
+          best_z = s > best ? static_cast<uint16_t>(z) : best_z;
+          best = s > best ? s : best;
         }
-        if (best == kNone) continue;
-        score[a * K + b] = best + bs.tags[b].log_p;
+        score[a * K + b] = best == kNone ? kNone : best + bs.tags[b].log_p;
         from[a * K + b] = best_z;
       }
     }
-    std::copy(score.begin(), score.end(), score_.begin() + static_cast<std::ptrdiff_t>(i * K * K));
-    std::copy(from.begin(), from.end(), from_.begin() + static_cast<std::ptrdiff_t>(i * K * K));
   }
   size_t a = 0, b = 0;
   for (size_t x = 0; x < choices_[n].size; ++x) {

@@ -62,9 +62,11 @@ class PosTagger {
   std::vector<bool> capitalised_;  // a token capitalised inside its sentence
   // score_[(i * kMost + a) * kMost + b]: the best log probability of the
   // tokens up to i with token i-1 taking its a-th choice and token i its
-  // b-th; from_ the choice of token i-2 that gave it.
+  // b-th; from_ the choice of token i-2 that gave it (of a type no float
+  // may share its bytes with, unlike a char's, so that the search's stores
+  // into it leave the scores it has loaded where they are).
   std::vector<float> score_;
-  std::vector<uint8_t> from_;
+  std::vector<uint16_t> from_;
 };
 
 }  // namespace kvt

@@ -9,39 +9,79 @@ std::optional<std::string_view> LookupMemo::ask_table(std::string_view key) cons
   return !key.empty() && key.back() == ' ' ? table_->phrase_marks(key) : table_->find_phrase(key);
 }
 
-LookupMemo::Slot& LookupMemo::slot_of(std::string_view key, char* lower) {
-  uint64_t hash = 0xCBF29CE484222325ull;
-  for (size_t i = 0; i < key.size(); ++i) {
-    lower[i] = key[i] >= 'A' && key[i] <= 'Z' ? static_cast<char>(key[i] | 0x20) : key[i];
-    hash = (hash ^ static_cast<unsigned char>(lower[i])) * 0x100000001B3ull;
-  }
-  return slots_[(hash ^ hash >> 29) & (kSlots - 1)];
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+// The eight bytes of word with the capitals A-Z in lower case, every other
+// byte (those of Shift-JIS among them) as it was.
+uint64_t lower_bytes(uint64_t word) {
+  const uint64_t low7 = word & (0x7F * kOnes);
+  const uint64_t from_a = low7 + (0x80 - 'A') * kOnes;      // high bit: at least 'A'
+  const uint64_t past_z = low7 + (0x80 - 'Z' - 1) * kOnes;  // high bit: past 'Z'
+  const uint64_t capital = from_a & ~past_z & ~word & (0x80 * kOnes);
+  return word | capital >> 2;
 }
 
-bool LookupMemo::holds(const Slot& slot, const char* lower, size_t size) {
-  return slot.length == size && std::memcmp(slot.key, lower, size) == 0;
+}  // namespace
+
+LookupMemo::Packed LookupMemo::pack(std::string_view key, bool blank_behind) {
+  char bytes[2 * sizeof(uint64_t)] = {};
+  std::memcpy(bytes, key.data(), key.size());
+  if (blank_behind) bytes[key.size()] = ' ';
+  Packed packed{{0, 0}, static_cast<uint8_t>(key.size() + blank_behind)};
+  std::memcpy(packed.words, bytes, sizeof bytes);
+  packed.words[0] = lower_bytes(packed.words[0]);
+  packed.words[1] = lower_bytes(packed.words[1]);
+  return packed;
+}
+
+LookupMemo::Slot& LookupMemo::slot_of(const Packed& key) {
+  const uint64_t hash = (key.words[0] * 0x9E3779B97F4A7C15ull) ^
+                        ((key.words[1] + key.length) * 0xC2B2AE3D27D4EB4Full);
+  return slots_[(hash ^ hash >> 31) >> 20 & (kSlots - 1)];
+}
+
+bool LookupMemo::holds(const Slot& slot, const Packed& key) {
+  return slot.length == key.length && slot.key[0] == key.words[0] && slot.key[1] == key.words[1];
 }
 
 std::optional<std::string_view> LookupMemo::answer_of(const Slot& slot) {
-  return slot.found ? std::optional<std::string_view>(slot.answer) : std::nullopt;
+  return slot.found ? std::optional<std::string_view>(std::in_place, slot.answer, slot.answer_size)
+                    : std::nullopt;
 }
 
-void LookupMemo::keep(Slot* slot, const char* lower, size_t size,
-                      std::optional<std::string_view> answer) {
-  std::memcpy(slot->key, lower, size);
-  slot->length = static_cast<uint8_t>(size);
+void LookupMemo::keep(Slot* slot, const Packed& key, std::optional<std::string_view> answer) {
+  slot->key[0] = key.words[0];
+  slot->key[1] = key.words[1];
+  slot->length = key.length;
   slot->found = answer.has_value();
-  slot->answer = answer.value_or(std::string_view());
+  slot->answer = answer ? answer->data() : nullptr;
+  slot->answer_size = answer ? static_cast<uint32_t>(answer->size()) : 0;
+}
+
+template <class Ask>
+std::optional<std::string_view> LookupMemo::remembered(const Packed& key, Ask ask) {
+  Slot& slot = slot_of(key);
+  if (holds(slot, key)) return answer_of(slot);
+  const std::optional<std::string_view> answer = ask();
+  keep(&slot, key, answer);
+  return answer;
 }
 
 std::optional<std::string_view> LookupMemo::answer(std::string_view key) {
-  if (key.size() > kLongestKey) return ask_table(key);
-  char lower[kLongestKey];
-  Slot& slot = slot_of(key, lower);
-  if (holds(slot, lower, key.size())) return answer_of(slot);
-  const std::optional<std::string_view> answer = ask_table(key);
-  keep(&slot, lower, key.size(), answer);
-  return answer;
+  const auto ask = [&] { return ask_table(key); };
+  return key.size() > kLongestKey ? ask() : remembered(pack(key), ask);
+}
+
+std::optional<std::string_view> LookupMemo::marks_after(std::string_view word,
+                                                        std::string* scratch) {
+  const auto ask = [&] {
+    scratch->assign(word);
+    *scratch += ' ';
+    return table_->phrase_marks(*scratch);
+  };
+  return word.size() + 1 > kLongestKey ? ask() : remembered(pack(word, true), ask);
 }
 
 LookupMemo::PrefixAnswers LookupMemo::ask_table_both(std::string_view prefix) const {
@@ -55,18 +95,17 @@ LookupMemo::PrefixAnswers LookupMemo::ask_table_both(std::string_view prefix) co
 
 LookupMemo::PrefixAnswers LookupMemo::marks_and_phrase(std::string_view prefix) {
   if (prefix.size() > kLongestKey) return ask_table_both(prefix);
-  const std::string_view phrase = prefix.substr(0, prefix.size() - 1);
-  char lower_prefix[kLongestKey], lower_phrase[kLongestKey];
-  Slot& prefix_slot = slot_of(prefix, lower_prefix);
-  Slot& phrase_slot = slot_of(phrase, lower_phrase);
-  if (holds(prefix_slot, lower_prefix, prefix.size()) &&
-      holds(phrase_slot, lower_phrase, phrase.size())) {
+  const Packed packed_prefix = pack(prefix);
+  const Packed packed_phrase = pack(prefix.substr(0, prefix.size() - 1));
+  Slot& prefix_slot = slot_of(packed_prefix);
+  Slot& phrase_slot = slot_of(packed_phrase);
+  if (holds(prefix_slot, packed_prefix) && holds(phrase_slot, packed_phrase)) {
     return {answer_of(prefix_slot), answer_of(phrase_slot)};
   }
   const PrefixAnswers answers = ask_table_both(prefix);
   // The two keys may share a slot: the phrase's answer is kept then.
-  keep(&prefix_slot, lower_prefix, prefix.size(), answers.marks);
-  keep(&phrase_slot, lower_phrase, phrase.size(), answers.phrase);
+  keep(&prefix_slot, packed_prefix, answers.marks);
+  keep(&phrase_slot, packed_phrase, answers.phrase);
   return answers;
 }
 

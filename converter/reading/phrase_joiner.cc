@@ -69,10 +69,11 @@ void PhraseJoiner::line_end() {
 
 void PhraseJoiner::word(std::string_view word, const std::string_view* rendering) {
   if (count_ > 0 && !joins(at(count_ - 1).gap)) settle(true);
+  // Most words that begin phrases begin none with the word behind them: the
+  // front word then goes at once, without holding this one.
+  if (count_ == 1 && ends_phrases(word)) put_front();
   if (count_ == 0) {
-    key_.assign(word);
-    key_ += ' ';
-    const std::optional<std::string_view> marks = table_.phrase_marks(key_);
+    const std::optional<std::string_view> marks = table_.marks_after(word, &key_);
     if (!marks) {
       after_capital_ = capitalised(word);
       return next_->word(word, rendering);
@@ -86,6 +87,12 @@ void PhraseJoiner::word(std::string_view word, const std::string_view* rendering
     hold(word, rendering);
   }
   settle(false);
+}
+
+bool PhraseJoiner::ends_phrases(std::string_view word) const {
+  // One held word is held only while phrases begin with it (its marks known).
+  return !LookupTable::may_go_on(at(0).marks, word) &&
+         !(rules_.pronoun_between && is_object_pronoun(word));
 }
 
 void PhraseJoiner::finish() {
@@ -117,9 +124,7 @@ void PhraseJoiner::know(size_t n) {
     last.phrase.reset();
     if (known_ == 0) {
       // One word is no phrase; whether one begins with it the memo tells.
-      join(1);
-      key_ += ' ';
-      const std::optional<std::string_view> marks = table_.phrase_marks(key_);
+      const std::optional<std::string_view> marks = table_.marks_after(last.text, &key_);
       last.goes_on = marks.has_value();
       last.marks = marks.value_or(std::string_view());
       continue;

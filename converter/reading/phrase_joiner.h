@@ -78,6 +78,10 @@ class PhraseJoiner final : public GlossWriter {
     std::string_view rendering;
   };
   void hold(std::string_view word, const std::string_view* rendering);
+  // Whether word, behind the one held word, makes no phrase with it nor may
+  // go on to one: neither begins a phrase entry, nor is word an object
+  // pronoun that a phrasal verb may take between its words.
+  bool ends_phrases(std::string_view word) const;
   // Whether the held words may still become a longer phrase, or wait for the
   // word that tells whether the phrase they make stands.
   bool alive();

@@ -158,6 +158,27 @@ TEST(PhraseJoinerTest, CapitalisedPhraseInsideANameIsWords) {
   for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
 }
 
+TEST(PhraseJoinerTest, AWordThatGoesOnNoPhraseBeginsItsOwn) {
+  const struct {
+    std::string_view text, joined;
+  } cases[] = {
+      {"give in order to go", "give(GIVE) in order to(INORDERTO) go"},
+      {"as in order", "as(AS) in order(INORDER)"},
+      {"look as well as up", "look(LOOK) as well as(ASWELLAS) up(UP)"},
+      {"at as", "at(AT) as(AS)"},
+      {"in give up", "in(IN) give up(GIVEUP)"},
+      {"give the books up", "give(GIVE) the(THE) books(BOOKS) up(UP)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(joined(c.text), c.joined) << c.text;
+    // Cut into pieces of every size, as the reader's blocks may cut a line.
+    for (size_t piece = 1; piece <= 4; ++piece) {
+      EXPECT_EQ(joined(c.text, Format::kBracket, PhraseRules{}, piece), c.joined)
+          << c.text << " in pieces of " << piece;
+    }
+  }
+}
+
 TEST(PhraseJoinerTest, ObjectPronounBetweenAPhrasalVerbsWords) {
   const struct {
     std::string_view text, with_pronoun, replaced;

@@ -1,5 +1,6 @@
 #include "converter/reading/sense_chooser.h"
 
+#include <array>
 #include <utility>
 
 #include "tagger/sentence_tokens.h"
@@ -71,10 +72,22 @@ bool reads_in_context(const LookupTable& words, std::string_view word,
   return made_beside([&](char letter) { return words.find(sense_key(word, letter)); }, main);
 }
 
+namespace {
+
+// Whether each byte is a sign of computing by itself, a table so that a
+// byte costs one load.
+constexpr std::array<bool, 256> kIsSign = [] {
+  std::array<bool, 256> is_sign{};
+  for (const char c : std::string_view("/_={}<>$#\\|~`"))
+    is_sign[static_cast<unsigned char>(c)] = true;
+  return is_sign;
+}();
+
+}  // namespace
+
 void TechnicalSigns::other(std::string_view bytes) {
-  constexpr std::string_view kSigns = "/_={}<>$#\\|~`";
   for (char c : bytes) {
-    signs_ += kSigns.find(c) != std::string_view::npos || (c == '-' && dash_);
+    signs_ += kIsSign[static_cast<unsigned char>(c)] || (c == '-' && dash_);
     dash_ = c == '-' && !dash_;
   }
 }
@@ -94,9 +107,7 @@ void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
 }
 
 bool SenseChooser::in_context(std::string_view word, const std::string_view* rendering) {
-  if (!rendering) return false;
-  return made_beside([&](char letter) { return senses_.find(word, *rendering, letter); },
-                     rendering);
+  return rendering && senses_.made_beside(word, *rendering);
 }
 
 void SenseChooser::other(std::string_view bytes) {

@@ -28,14 +28,20 @@ class SenseMemo {
   // words.find() of word in lower case, '/' and letter ("left/d"), where
   // main is word's main rendering as the table gave it.
   std::optional<std::string_view> find(std::string_view word, std::string_view main, char letter);
+  // Whether word's sense line "*" ("left/*") holds main, its main rendering
+  // as the table gave it: reads_in_context() of word.
+  bool made_beside(std::string_view word, std::string_view main);
 
  private:
   struct Slot {
     const char* main = nullptr;  // null: the slot is free
     char letter = 0;
     bool found = false;
+    bool holds_main = false;  // of letter '*': the line holds the main rendering
     std::string_view sense;
   };
+  // The slot of main's line of letter, filled from the table when it held another.
+  Slot& slot_of(std::string_view word, std::string_view main, char letter);
   const LookupTable& words_;
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/letter_index.h"
+#include "converter/reading/sense_chooser.h"
 
 namespace kvt {
 namespace {
@@ -37,6 +38,9 @@ void expect_answers_as_table(const LookupTable& table, const std::vector<std::st
         EXPECT_EQ(memo.find(word, *main, letter), table.find(sense_key(word, letter)))
             << word << "/" << letter << " round " << round;
       }
+      // Whether the word reads in context, from the slot its "*" line filled.
+      EXPECT_EQ(memo.made_beside(word, *main), reads_in_context(table, word, &*main))
+          << word << " round " << round;
     }
   }
 }
@@ -51,10 +55,13 @@ TEST(SenseMemoTest, AnswersAsTheTableForEveryLetterAndCase) {
       "wood/*:ki",
       "wood/p:",  // a name's line, empty
       "wood/c:",
+      "wool:yomo",
+      "wool/*:keito",  // the main rendering was changed since the senses were made
+      "wool/n:keito",
       "word:kotoba",
   });
   const LookupTable table(raw, build_index(raw));
-  expect_answers_as_table(table, {"wind", "Wind", "WOOD", "wood", "word", "Wind"});
+  expect_answers_as_table(table, {"wind", "Wind", "WOOD", "wood", "wool", "word", "Wind"});
 }
 
 TEST(SenseMemoTest, EntriesSharingAPlaceKeepTheirOwnAnswers) {
@@ -66,7 +73,9 @@ TEST(SenseMemoTest, EntriesSharingAPlaceKeepTheirOwnAnswers) {
     words.push_back(word);
     lines.push_back(word + ":m" + std::to_string(i));
     for (char letter : kLetters) {
-      if (i % 5 != 0) lines.push_back(word + "/" + letter + ":" + letter + std::to_string(i));
+      // Every third entry's "*" line holds its main rendering.
+      const char mark = letter == '*' && i % 3 == 0 ? 'm' : letter;
+      if (i % 5 != 0) lines.push_back(word + "/" + letter + ":" + mark + std::to_string(i));
     }
   }
   const std::string raw = w_dictionary(lines);
