@@ -130,8 +130,8 @@ class EntryBuilder {
   // their parts of speech and from the verb forms of irregular and of the
   // rules that are headwords of their own, and the line of the main
   // rendering for those words and for the names of lexicon, and the nouns
-  // of technical (UTF-8, importer/technical_senses.h). Call it after
-  // add_forms.
+  // of technical (UTF-8, importer/technical_senses.h) and their plurals.
+  // Call it after add_forms.
   void add_senses(const std::vector<IrregularForm>& irregular, const EnglishLexicon& lexicon,
                   const std::unordered_map<std::string, std::string>& technical = {});
 
@@ -200,6 +200,8 @@ class EntryBuilder {
   std::string verbal_noun(const std::string& verb) const;
   // The rendering of word derived from an entry, "" when none reads right.
   std::string derive(const std::string& word) const;
+  // The Shift-JIS entry of an imported word or of a form, null for others.
+  const std::string* entry_rendering(const std::string& english) const;
   // The rendering of word as a verb: its verb class's, else its own.
   static const std::string& verb_rendering(const Word& word);
 

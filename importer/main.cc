@@ -463,7 +463,9 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
   }
   if (!text.empty()) {
     sources->fills = invert_edict(text, sources->frequency, sources->lexicon, &sources->hints);
-    sources->technical = technical_renderings(text);
+    KnownWordList common;
+    common.add_lines(english_ranks(), kCommonestEverydayWords);
+    sources->technical = technical_renderings(text, common);
   }
   return true;
 }

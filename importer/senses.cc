@@ -31,6 +31,12 @@ const std::string& EntryBuilder::verb_rendering(const Word& word) {
   return word.japanese;
 }
 
+const std::string* EntryBuilder::entry_rendering(const std::string& english) const {
+  if (const auto word = words_.find(english); word != words_.end()) return &word->second.japanese;
+  if (const auto form = forms_.find(english); form != forms_.end()) return &form->second;
+  return nullptr;
+}
+
 void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
                               const EnglishLexicon& lexicon,
                               const std::unordered_map<std::string, std::string>& technical) {
@@ -38,12 +44,9 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
   // A sense that reads as the entry says nothing, and a line too long for
   // the viewer is never written.
   auto add = [&](const std::string& word, char letter, const std::string& japanese) {
-    const auto own = words_.find(word);
+    const std::string* own = entry_rendering(word);
     // A table's rendering was chosen for every context.
-    if (own == words_.end() || japanese.empty() || japanese == own->second.japanese ||
-        table_words_.count(word) != 0) {
-      return;
-    }
+    if (!own || japanese.empty() || japanese == *own || table_words_.count(word) != 0) return;
     std::string key = sense_key(word, letter);
     if (key.size() + 1 + japanese.size() > kMaxEntryLine) return;
     lines.emplace(std::move(key), japanese);
@@ -82,10 +85,13 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
       }
     }
   }
-  // The computing noun, where it converts to Shift-JIS whole.
+  // The computing noun, where it converts to Shift-JIS whole, and its
+  // plural, which reads as it ("packages" パッケージ).
   for (const auto& [english, utf8] : technical) {
     const std::string sjis = to_sjis_.convert(utf8, "?");
-    if (sjis.find('?') == std::string::npos) add(english, 'c', sjis);
+    if (sjis.find('?') != std::string::npos) continue;
+    add(english, 'c', sjis);
+    for (const std::string& plural : regular_forms(english, kNoun)) add(plural, 'c', sjis);
   }
   // A word that is a name as well stays as it stands where it is one.
   for (const auto& [english, word] : words_) {
@@ -96,7 +102,7 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
   std::string last;
   for (const auto& [key, japanese] : lines) {
     const std::string word = key.substr(0, key.size() - 2);
-    if (word != last) senses_.push_back({sense_key(word, '*'), words_.at(word).japanese});
+    if (word != last) senses_.push_back({sense_key(word, '*'), *entry_rendering(word)});
     senses_.push_back({key, japanese});
     last = word;
   }

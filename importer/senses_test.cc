@@ -117,6 +117,29 @@ TEST_F(SensesTest, AWordOfTheImportersOwnTableHasNoSenses) {
   EXPECT_EQ(dic.count("were/*"), 0u);
 }
 
+TEST_F(SensesTest, APluralReadsAsItsComputingNoun) {
+  DictdDatabase db;
+  std::string err;
+  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"package", "package <n>\n包装\nwrapping\n"},
+                                                   {"bugs", "bugs <n>\n虫たち\ninsects\n"},
+                                                   {"bug", "bug <n>\n虫\ninsect\n"}}),
+                      &err))
+      << err;
+  builder_.add_database(db, nullptr);
+  builder_.add_forms({});
+  builder_.add_senses({}, lexicon_, {{"package", "パッケージ"}, {"bug", "バグ"}});
+  std::map<std::string, std::string> dic;
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  const struct {
+    const char* key;
+    const char* japanese;
+  } cases[] = {
+      {"packages", "包装"},        {"packages/*", "包装"}, {"packages/c", "パッケージ"},
+      {"package/c", "パッケージ"}, {"bugs/*", "虫たち"},   {"bugs/c", "バグ"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dic[c.key], sjis(c.japanese)) << c.key;
+}
+
 TEST(SenseLetters, VerbFormsByTheirEnding) {
   EXPECT_EQ(verb_form_letter("being"), 'g');
   EXPECT_EQ(verb_form_letter("does"), 'v');
