@@ -4,6 +4,7 @@
 #include <map>
 
 #include "importer/entry_builder.h"
+#include "importer/rendering_choice.h"
 
 namespace kvt {
 
@@ -15,6 +16,19 @@ char verb_form_letter(std::string_view form) {
   if (form.ends_with("ing")) return 'g';
   if (form.ends_with("s")) return 'v';
   return 'd';
+}
+
+bool reads_as_verb(std::string_view japanese) {
+  // A Sino-Japanese word or a loanword names the action (提供, スポンサー).
+  if (is_kanji_word(japanese) || is_katakana_word(japanese)) return true;
+  // The endings of a verb's dictionary form (見つける, 去る, 結婚する) and of an
+  // adjective that renders one (欲しい): a noun's (喜び, 左) is none of them.
+  constexpr std::string_view kEndings[] = {"う", "く", "ぐ", "す", "ず", "つ",
+                                           "ぬ", "ぶ", "む", "ゆ", "る", "い"};
+  for (std::string_view ending : kEndings) {
+    if (japanese.ends_with(ending)) return true;
+  }
+  return false;
 }
 
 std::string sense_key(std::string_view word, char letter) {
@@ -60,7 +74,10 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
   auto add_form_sense = [&](const std::string& form, const std::string& base) {
     const auto b = words_.find(base);
     if (b == words_.end() || ((b->second.classes | b->second.lexicon_classes) & kVerb) == 0) return;
-    add(form, verb_form_letter(form), verb_rendering(b->second));
+    // A base that the sources render by a noun only ("delight" 喜び) says
+    // less of its forms than their own entries do ("delighted" 喜ぶ).
+    const std::string& verb = verb_rendering(b->second);
+    if (reads_as_verb(from_sjis_.convert(verb, "?"))) add(form, verb_form_letter(form), verb);
   };
   for (const IrregularForm& entry : irregular) {
     if ((entry.classes & kVerb) == 0 || words_.count(entry.form) == 0) continue;

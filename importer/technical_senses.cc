@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "importer/entry_word.h"
+#include "importer/rendering_choice.h"
 
 namespace kvt {
 
@@ -60,20 +61,6 @@ std::string bare_gloss(std::string_view gloss) {
   return std::string(gloss);
 }
 
-// Whether text (UTF-8) is written in katakana alone, the long vowel mark
-// and the middle dot among them.
-bool is_katakana(std::string_view text) {
-  if (text.empty()) return false;
-  for (size_t at = 0; at < text.size(); at += 3) {
-    // U+30A1..U+30FF: E3 82 A1..E3 83 BF
-    if (at + 3 > text.size() || static_cast<unsigned char>(text[at]) != 0xE3) return false;
-    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
-    const unsigned char third = static_cast<unsigned char>(text[at + 2]);
-    if (!(second == 0x83 || (second == 0x82 && third >= 0xA1))) return false;
-  }
-  return true;
-}
-
 // The rendering of the most votes, given at least twice; of several as
 // many, the only one in katakana (the loanword computing reads: カーネル,
 // not 核), else none (three entries of one gloss each name no sense).
@@ -88,7 +75,7 @@ const std::string* best_rendering(const std::map<std::string, int>& renderings) 
     if (n != most) continue;
     best = &japanese;
     ++tied;
-    if (is_katakana(japanese)) {
+    if (is_katakana_word(japanese)) {
       katakana = &japanese;
       ++tied_katakana;
     }
