@@ -92,7 +92,7 @@ bool holds(const std::unordered_set<std::string>& set, std::string_view japanese
 std::unordered_map<std::string, CommonGlosses> common_glosses(std::string_view edict) {
   std::unordered_map<std::string, CommonGlosses> out;
   for (std::string_view line : pieces(edict, '\n')) {
-    const bool common = line.find("/(P)/") != std::string_view::npos;
+    if (line.find("/(P)/") == std::string_view::npos) continue;
     const size_t slash = line.find('/');
     if (slash == std::string_view::npos) continue;
     const std::vector<std::string_view> heads = head_words(line.substr(0, slash));
@@ -108,7 +108,7 @@ std::unordered_map<std::string, CommonGlosses> common_glosses(std::string_view e
       CommonGlosses& of_word = out[word];
       for (std::string_view head : heads) {
         // "to grant (a request, wish)" names no main sense of grant.
-        if (common && first && !register_ && !aside) of_word.first_sense.emplace(head);
+        if (first && !register_ && !aside) of_word.first_sense.emplace(head);
         of_word.any_sense.emplace(head);
       }
     }

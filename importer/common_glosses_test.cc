@@ -10,10 +10,11 @@ const std::string kCommonEntries =
     "彼女 [かのじょ] /(pn) (1) she/her/(n) (2) girlfriend/(P)/\n"
     "仰る [おっしゃる] /(v5aru,vt) (hon) to say/to tell/(P)/\n"
     "叶える [かなえる] /(v1,vt) to grant (request, wish)/(P)/\n"
-    "友 [とも] /(n) friend/\n"  // no (P): no first sense, but a gloss all the same
+    "友 [とも] /(n) (1) comrade/(n) (2) friend/(P)/\n"
+    "糾す [ただす] /(v5s,vt) to verify/\n"  // no (P): counts for nothing
     "授与 [じゅよ] /(n,vs) conferment/award/(P)/\n";
 
-TEST(CommonGlosses, TheFirstSensesOfCommonEntriesAndEveryGloss) {
+TEST(CommonGlosses, TheFirstSensesAndEveryGlossOfCommonEntries) {
   const auto glosses = common_glosses(kCommonEntries);
   const struct {
     const char* word;
@@ -26,13 +27,14 @@ TEST(CommonGlosses, TheFirstSensesOfCommonEntriesAndEveryGloss) {
       {"she", "彼女", true, true},       {"tell", "仰る", false, true},        // honorific
       {"grant", "叶える", false, true},  // narrowed by an aside
       {"friend", "友", false, true},     {"award", "授与", true, true},
+      {"verify", "糾す", false, false},
   };
   for (const auto& c : cases) {
     const auto it = glosses.find(c.word);
-    ASSERT_NE(it, glosses.end()) << c.word;
-    EXPECT_EQ(it->second.first_sense.count(c.japanese) != 0, c.first)
-        << c.word << " " << c.japanese;
-    EXPECT_EQ(it->second.any_sense.count(c.japanese) != 0, c.any) << c.word << " " << c.japanese;
+    const bool first = it != glosses.end() && it->second.first_sense.count(c.japanese) != 0;
+    const bool any = it != glosses.end() && it->second.any_sense.count(c.japanese) != 0;
+    EXPECT_EQ(first, c.first) << c.word << " " << c.japanese;
+    EXPECT_EQ(any, c.any) << c.word << " " << c.japanese;
   }
 }
 
@@ -45,11 +47,12 @@ TEST(CommonGlosses, AFirstRenderingNoEntryGivesYieldsToACommonEntrysMainSense) {
   } cases[] = {
       // FreeDict's first sense of friend is "girlfriend"
       {"friend", {"彼女", "彼氏", "友達", "友人"}, {"友達", "彼女", "彼氏", "友人"}},
-      // a rendering some entry gives stays first
+      // a rendering a common entry gives stays first
       {"friend", {"友", "友達"}, {"友", "友達"}},
       {"grant", {"授与", "叶える"}, {"授与", "叶える"}},  // no main sense to yield to
       {"award", {"賞", "授与する"}, {"授与する", "賞"}},  // shaped by する
       {"unknown", {"a", "b"}, {"a", "b"}},
+      {"verify", {"糾す", "確かめる"}, {"糾す", "確かめる"}},  // no common entry to yield to
       {"friend", {}, {}},
   };
   for (const auto& c : cases) {
