@@ -89,7 +89,9 @@ std::vector<std::string> EntryBuilder::ranked_renderings(
     if (fill != edict_->end()) agreeing = fill->second.japanese;
   }
   const WordFrequency* frequency = frequency_ && !frequency_->empty() ? frequency_ : nullptr;
-  return rank_renderings(bodies, frequency, agreeing);
+  std::vector<std::string> ranked = rank_renderings(bodies, frequency, agreeing);
+  if (common_glosses_) prefer_common_gloss(*common_glosses_, english, &ranked);
+  return ranked;
 }
 
 std::string EntryBuilder::counted_fitting(const std::string& english,

@@ -15,6 +15,7 @@
 
 #include "common/dictionary.h"
 #include "common/sjis.h"
+#include "importer/common_glosses.h"
 #include "importer/dictd_reader.h"
 #include "importer/edict_inversion.h"
 #include "importer/english_lexicon.h"
@@ -68,6 +69,14 @@ class EntryBuilder {
     frequency_ = frequency;
     edict_ = edict;
     endings_ = endings;
+  }
+
+  // EDICT's common entries by the words that gloss them: a word's first
+  // rendering that none of them gives it yields to one that a common
+  // entry's first sense gives it (importer/common_glosses.h). Null (the
+  // default) ranks by the hints alone.
+  void set_common_glosses(const std::unordered_map<std::string, CommonGlosses>* glosses) {
+    common_glosses_ = glosses;
   }
 
   // The phrases known to be English (WordNet's multi-word lemmas): only
@@ -130,8 +139,8 @@ class EntryBuilder {
   // their parts of speech and from the verb forms of irregular and of the
   // rules that are headwords of their own, and the line of the main
   // rendering for those words and for the names of lexicon, and the nouns
-  // of technical (UTF-8, importer/technical_senses.h). Call it after
-  // add_forms.
+  // of technical (UTF-8, importer/technical_senses.h) and their plurals.
+  // Call it after add_forms.
   void add_senses(const std::vector<IrregularForm>& irregular, const EnglishLexicon& lexicon,
                   const std::unordered_map<std::string, std::string>& technical = {});
 
@@ -200,6 +209,8 @@ class EntryBuilder {
   std::string verbal_noun(const std::string& verb) const;
   // The rendering of word derived from an entry, "" when none reads right.
   std::string derive(const std::string& word) const;
+  // The Shift-JIS entry of an imported word or of a form, null for others.
+  const std::string* entry_rendering(const std::string& english) const;
   // The rendering of word as a verb: its verb class's, else its own.
   static const std::string& verb_rendering(const Word& word);
 
@@ -212,6 +223,7 @@ class EntryBuilder {
   std::vector<std::string> bases_;                      // imported words in import order
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering
   const std::unordered_set<std::string>* phrase_lexicon_ = nullptr;
+  const std::unordered_map<std::string, CommonGlosses>* common_glosses_ = nullptr;
   std::unordered_map<std::string, Phrase> phrases_;
   std::unordered_map<std::string, std::string> phrase_forms_;  // "gave up" -> its rendering
   std::vector<ImportEntry> senses_;                            // sorted by their key

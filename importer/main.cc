@@ -30,6 +30,7 @@
 #include "common/status.h"
 #include "common/unique_fd.h"
 #include "common/version.h"
+#include "importer/common_glosses.h"
 #include "importer/dictd_reader.h"
 #include "importer/entry_builder.h"
 #include "importer/gzip_file.h"
@@ -363,11 +364,12 @@ std::string list_notes(const UserList& list, size_t already_yours) {
 struct DebianSources {
   WordFrequency frequency;
   EnglishLexicon lexicon;
-  std::unordered_map<std::string, GapFill> fills;          // inverted EDICT
-  EdictHints hints;                                        // what else EDICT gives
-  std::vector<std::string> phrasal_verbs;                  // WordNet's multi-word verbs
-  std::unordered_set<std::string> phrases;                 // WordNet's multi-word lemmas
-  std::unordered_map<std::string, std::string> technical;  // EDICT's (comp) renderings
+  std::unordered_map<std::string, GapFill> fills;                 // inverted EDICT
+  EdictHints hints;                                               // what else EDICT gives
+  std::vector<std::string> phrasal_verbs;                         // WordNet's multi-word verbs
+  std::unordered_set<std::string> phrases;                        // WordNet's multi-word lemmas
+  std::unordered_map<std::string, std::string> technical;         // EDICT's (comp) renderings
+  std::unordered_map<std::string, CommonGlosses> common_glosses;  // EDICT's (P) entries
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -462,8 +464,16 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
     }
   }
   if (!text.empty()) {
+    // The readings that need neither the frequency nor the lexicon go on
+    // beside the inversion.
+    std::thread glosses_reader([&] {
+      KnownWordList common;
+      common.add_lines(english_ranks(), kCommonestEverydayWords);
+      sources->technical = technical_renderings(text, common);
+      sources->common_glosses = common_glosses(text);
+    });
     sources->fills = invert_edict(text, sources->frequency, sources->lexicon, &sources->hints);
-    sources->technical = technical_renderings(text);
+    glosses_reader.join();
   }
   return true;
 }
@@ -726,6 +736,7 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   const DebianSources& debian = sources.debian;
   builder->set_hints(&debian.frequency, &debian.fills, &debian.hints.adjective_endings);
   builder->set_phrase_lexicon(&debian.phrases);
+  builder->set_common_glosses(&debian.common_glosses);
   for (const DictdDatabase& db : sources.databases) {
     builder->add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });

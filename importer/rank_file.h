@@ -6,13 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/english_ranks.h"
 #include "common/status.h"
 
 namespace kvt {
-
-// The ranks that the importer carries (importer/data/english_ranks.txt):
-// comment lines naming the source and its licence, then one word a line.
-std::string english_ranks();
 
 // Puts ranks at path, replacing the file as a whole, unless it holds them
 // already; *written tells whether it wrote. Failures name path.

@@ -164,6 +164,18 @@ void add_terms(std::string_view line, int weight, bool verb, bool first,
 
 }  // namespace
 
+bool is_katakana_word(std::string_view text) {
+  if (text.empty()) return false;
+  for (size_t at = 0; at < text.size(); at += 3) {
+    // U+30A1..U+30FF: E3 82 A1..E3 83 BF
+    if (at + 3 > text.size() || static_cast<unsigned char>(text[at]) != 0xE3) return false;
+    const unsigned char second = static_cast<unsigned char>(text[at + 1]);
+    const unsigned char third = static_cast<unsigned char>(text[at + 2]);
+    if (!(second == 0x83 || (second == 0x82 && third >= 0xA1))) return false;
+  }
+  return true;
+}
+
 bool is_kanji_word(std::string_view japanese) {
   size_t kanji = 0;
   for (size_t pos = 0; pos < japanese.size(); pos += 3, ++kanji) {

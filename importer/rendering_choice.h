@@ -59,6 +59,9 @@ std::string clean_term(std::string_view term);
 // names the action when it renders a verb (圧縮 compress, 定義 define) and
 // takes な or の when it renders an adjective.
 bool is_kanji_word(std::string_view japanese);
+// Katakana and nothing else (UTF-8), the long vowel mark and the middle dot
+// among them: a loanword (スポンサー, カーネル).
+bool is_katakana_word(std::string_view japanese);
 
 // Ranks the renderings of one headword over all its entry bodies, best first:
 // ordinary entries before secondary ones, terms without Latin letters or

@@ -140,5 +140,14 @@ TEST(RankRenderings, BreaksTiesByDataOrder) {
   EXPECT_TRUE(rank_renderings({parse_body("x <n>\n \nno translation\n")}).empty());
 }
 
+TEST(IsKatakanaWord, KatakanaAloneWithItsMarks) {
+  for (const char* word : {"カーネル", "スポンサー", "アーカイブ・ライブラリ", "ァ"}) {
+    EXPECT_TRUE(is_katakana_word(word)) << word;
+  }
+  for (const char* word : {"", "核", "バグ修正", "ばぐ", "カーネルの", "゠", "ab"}) {
+    EXPECT_FALSE(is_katakana_word(word)) << word;
+  }
+}
+
 }  // namespace
 }  // namespace kvt

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "importer/entry_builder.h"
+#include "importer/rendering_choice.h"
 
 namespace kvt {
 
@@ -15,6 +16,19 @@ char verb_form_letter(std::string_view form) {
   if (form.ends_with("ing")) return 'g';
   if (form.ends_with("s")) return 'v';
   return 'd';
+}
+
+bool reads_as_verb(std::string_view japanese) {
+  // A Sino-Japanese word or a loanword names the action (提供, スポンサー).
+  if (is_kanji_word(japanese) || is_katakana_word(japanese)) return true;
+  // The endings of a verb's dictionary form (見つける, 去る, 結婚する) and of an
+  // adjective that renders one (欲しい): a noun's (喜び, 左) is none of them.
+  constexpr std::string_view kEndings[] = {"う", "く", "ぐ", "す", "ず", "つ",
+                                           "ぬ", "ぶ", "む", "ゆ", "る", "い"};
+  for (std::string_view ending : kEndings) {
+    if (japanese.ends_with(ending)) return true;
+  }
+  return false;
 }
 
 std::string sense_key(std::string_view word, char letter) {
@@ -31,6 +45,12 @@ const std::string& EntryBuilder::verb_rendering(const Word& word) {
   return word.japanese;
 }
 
+const std::string* EntryBuilder::entry_rendering(const std::string& english) const {
+  if (const auto word = words_.find(english); word != words_.end()) return &word->second.japanese;
+  if (const auto form = forms_.find(english); form != forms_.end()) return &form->second;
+  return nullptr;
+}
+
 void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
                               const EnglishLexicon& lexicon,
                               const std::unordered_map<std::string, std::string>& technical) {
@@ -38,12 +58,9 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
   // A sense that reads as the entry says nothing, and a line too long for
   // the viewer is never written.
   auto add = [&](const std::string& word, char letter, const std::string& japanese) {
-    const auto own = words_.find(word);
+    const std::string* own = entry_rendering(word);
     // A table's rendering was chosen for every context.
-    if (own == words_.end() || japanese.empty() || japanese == own->second.japanese ||
-        table_words_.count(word) != 0) {
-      return;
-    }
+    if (!own || japanese.empty() || japanese == *own || table_words_.count(word) != 0) return;
     std::string key = sense_key(word, letter);
     if (key.size() + 1 + japanese.size() > kMaxEntryLine) return;
     lines.emplace(std::move(key), japanese);
@@ -57,7 +74,10 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
   auto add_form_sense = [&](const std::string& form, const std::string& base) {
     const auto b = words_.find(base);
     if (b == words_.end() || ((b->second.classes | b->second.lexicon_classes) & kVerb) == 0) return;
-    add(form, verb_form_letter(form), verb_rendering(b->second));
+    // A base that the sources render by a noun only ("delight" 喜び) says
+    // less of its forms than their own entries do ("delighted" 喜ぶ).
+    const std::string& verb = verb_rendering(b->second);
+    if (reads_as_verb(from_sjis_.convert(verb, "?"))) add(form, verb_form_letter(form), verb);
   };
   for (const IrregularForm& entry : irregular) {
     if ((entry.classes & kVerb) == 0 || words_.count(entry.form) == 0) continue;
@@ -82,10 +102,13 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
       }
     }
   }
-  // The computing noun, where it converts to Shift-JIS whole.
+  // The computing noun, where it converts to Shift-JIS whole, and its
+  // plural, which reads as it ("packages" パッケージ).
   for (const auto& [english, utf8] : technical) {
     const std::string sjis = to_sjis_.convert(utf8, "?");
-    if (sjis.find('?') == std::string::npos) add(english, 'c', sjis);
+    if (sjis.find('?') != std::string::npos) continue;
+    add(english, 'c', sjis);
+    for (const std::string& plural : regular_forms(english, kNoun)) add(plural, 'c', sjis);
   }
   // A word that is a name as well stays as it stands where it is one.
   for (const auto& [english, word] : words_) {
@@ -96,7 +119,7 @@ void EntryBuilder::add_senses(const std::vector<IrregularForm>& irregular,
   std::string last;
   for (const auto& [key, japanese] : lines) {
     const std::string word = key.substr(0, key.size() - 2);
-    if (word != last) senses_.push_back({sense_key(word, '*'), words_.at(word).japanese});
+    if (word != last) senses_.push_back({sense_key(word, '*'), *entry_rendering(word)});
     senses_.push_back({key, japanese});
     last = word;
   }

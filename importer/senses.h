@@ -30,6 +30,11 @@ char sense_letter(WordClasses of_class);
 // The sense letter of a verb form: g for -ing, v for -s, d for the others
 // (the past and the past participle).
 char verb_form_letter(std::string_view form);
+// Whether a rendering (UTF-8) reads as a verb: it ends as a verb's
+// dictionary form does (去る, 見つける, 結婚する) or as an adjective (欲しい),
+// or it is a word of kanji or of katakana, which names the action (提供,
+// スポンサー).
+bool reads_as_verb(std::string_view japanese);
 // The key of the sense line of word for letter: "left/d".
 std::string sense_key(std::string_view word, char letter);
 

@@ -117,12 +117,53 @@ TEST_F(SensesTest, AWordOfTheImportersOwnTableHasNoSenses) {
   EXPECT_EQ(dic.count("were/*"), 0u);
 }
 
+TEST_F(SensesTest, APluralReadsAsItsComputingNoun) {
+  DictdDatabase db;
+  std::string err;
+  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"package", "package <n>\n包装\nwrapping\n"},
+                                                   {"bugs", "bugs <n>\n虫たち\ninsects\n"},
+                                                   {"bug", "bug <n>\n虫\ninsect\n"}}),
+                      &err))
+      << err;
+  builder_.add_database(db, nullptr);
+  builder_.add_forms({});
+  builder_.add_senses({}, lexicon_, {{"package", "パッケージ"}, {"bug", "バグ"}});
+  std::map<std::string, std::string> dic;
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  const struct {
+    const char* key;
+    const char* japanese;
+  } cases[] = {
+      {"packages", "包装"},        {"packages/*", "包装"}, {"packages/c", "パッケージ"},
+      {"package/c", "パッケージ"}, {"bugs/*", "虫たち"},   {"bugs/c", "バグ"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dic[c.key], sjis(c.japanese)) << c.key;
+}
+
+TEST_F(SensesTest, AFormReadsAsItsBaseOnlyWhereTheBaseReadsAsAVerb) {
+  auto dic = build(
+      {
+          {"delight", "delight\n喜び\njoy\n"},  // no part of speech: the verb's is the noun's
+          {"delighted", "delighted <adj>\n喜ぶ\npleased\n"},
+          {"sponsor", "sponsor <v>\nスポンサー\nto fund\n"},
+          {"sponsoring", "sponsoring <n>\n提供\nfunding\n"},
+      },
+      {});
+  EXPECT_EQ(dic.count("delighted/d"), 0u);
+  EXPECT_EQ(dic["delighted"], sjis("喜ぶ"));
+  EXPECT_EQ(dic["sponsoring/g"], sjis("スポンサー"));
+}
+
 TEST(SenseLetters, VerbFormsByTheirEnding) {
   EXPECT_EQ(verb_form_letter("being"), 'g');
   EXPECT_EQ(verb_form_letter("does"), 'v');
   EXPECT_EQ(verb_form_letter("wanted"), 'd');
   EXPECT_EQ(verb_form_letter("spoke"), 'd');
   EXPECT_EQ(sense_key("left", 'd'), "left/d");
+  for (const char* verb : {"去る", "見つける", "欲しい", "提供", "スポンサー", "泳ぐ"}) {
+    EXPECT_TRUE(reads_as_verb(verb)) << verb;
+  }
+  for (const char* noun : {"喜び", "左", "お釣り", ""}) EXPECT_FALSE(reads_as_verb(noun)) << noun;
   for (WordClasses c : kInflectingClasses) {
     EXPECT_TRUE(is_sense_key(sense_key("w", sense_letter(c))));
   }

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "common/english_ranks.h"
 #include "tagger/sentence_tokens.h"
 
 namespace kvt {
@@ -99,6 +100,8 @@ std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::
                    tag, sentence_start, technical);
 }
 
+CommonWords::CommonWords() { words_.add_lines(english_ranks(), kCommonWords); }
+
 void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
                         const std::string_view* rendering) {
   held_.push_back({kind, rendering != nullptr, false, bytes_.size(), bytes.size(),
@@ -130,7 +133,8 @@ void SenseChooser::word(std::string_view word, const std::string_view* rendering
   empty_line_ = false;
   hold(Piece::kWord, word, rendering);
   held_.back().in_context = in_context(word, rendering);
-  signs_.word();
+  signs_.word(held_.back().in_context && senses_.find(word, *rendering, 'c') &&
+              !common_.common(word));
   held_in_context_ += held_.back().in_context;
   if (++held_words_ >= kLongestSentence) {
     flush();

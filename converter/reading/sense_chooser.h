@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/known_words.h"
 #include "common/lookup_table.h"
 #include "converter/formats/gloss_writer.h"
 #include "converter/reading/sense_memo.h"
@@ -45,19 +46,46 @@ std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::
 
 // What tells a text about computing from others as it goes by: the signs of
 // code, paths and options among the bytes between its words (/ _ = { } < >
-// $ # \ | ~ ` and "--"). A text is technical while it has held at least one
-// sign for every kWordsPerSign words so far.
+// $ # \ | ~ ` and "--"), and the words of computing's vocabulary (a word
+// with a computing sense that is none of the commonest English words:
+// package, bug, compiler; not file or set). A text is technical while it has
+// held at least one sign for every kWordsPerSign words so far, or one such
+// word for every kWordsPerTerm and kLeastTerms of them (a bug in a story's
+// first sentence makes no text about programs).
 class TechnicalSigns {
  public:
   static constexpr size_t kWordsPerSign = 40;
+  static constexpr size_t kWordsPerTerm = 25;
+  static constexpr size_t kLeastTerms = 3;
   void other(std::string_view bytes);
-  void word() { ++words_; }
-  bool technical() const { return signs_ * kWordsPerSign >= words_ && signs_ > 0; }
+  // A word; computing: one of computing's vocabulary.
+  void word(bool computing = false) {
+    ++words_;
+    terms_ += computing;
+  }
+  bool technical() const {
+    return (signs_ > 0 && signs_ * kWordsPerSign >= words_) ||
+           (terms_ >= kLeastTerms && terms_ * kWordsPerTerm >= words_);
+  }
 
  private:
   size_t signs_ = 0;
+  size_t terms_ = 0;
   size_t words_ = 0;
   bool dash_ = false;  // the last byte seen was '-'
+};
+
+// The commonest English words (common/english_ranks.h) whose computing
+// sense is no sign of computing: the first kCommonWords.
+class CommonWords {
+ public:
+  static constexpr size_t kCommonWords = 1000;
+  CommonWords();
+  // Whether word (any case), or a base form of it, is one of them.
+  bool common(std::string_view word) const { return words_.knows(word); }
+
+ private:
+  KnownWordList words_;
 };
 
 class SenseChooser : public GlossWriter {
@@ -108,6 +136,7 @@ class SenseChooser : public GlossWriter {
   // reads_in_context() of word, by senses_.
   bool in_context(std::string_view word, const std::string_view* rendering);
   TechnicalSigns signs_;
+  CommonWords common_;
   size_t held_words_ = 0;
   size_t held_in_context_ = 0;  // words that need their tag
   bool empty_line_ = true;      // no token since the last line end

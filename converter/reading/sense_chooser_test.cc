@@ -195,26 +195,38 @@ TEST_F(SenseChooserTest, ATextAboutComputingTakesTheComputingNoun) {
       "bagu");
 }
 
-TEST(TechnicalSigns, ASignForEveryFortyWordsMakesATextTechnical) {
+TEST(TechnicalSigns, ASignForEveryFortyWordsOrATermForEveryTwentyFiveMakesATextTechnical) {
   const struct {
     const char* between;  // the bytes between each two words
     size_t words;
+    size_t term_every;  // every so many words one of computing's; 0: none
     bool technical;
   } cases[] = {
-      {" ", 100, false},  {" -- ", 40, true},  // an option's dashes
-      {" - ", 40, false},                      // a dash alone is prose
-      {" /", 40, true},                        // paths
-      {" ", 0, false},
+      {" ", 100, 0, false},  {" -- ", 40, 0, true},  // an option's dashes
+      {" - ", 40, 0, false},                         // a dash alone is prose
+      {" /", 40, 0, true},                           // paths
+      {" ", 0, 0, false},    {" ", 100, 25, true},   // "package", "bug" in prose about them
+      {" ", 100, 34, false}, {" ", 1000, 100, false},
+      {" ", 50, 25, false},  // two are not yet enough
+      {" ", 51, 25, true},
   };
   for (const auto& c : cases) {
     TechnicalSigns signs;
     for (size_t i = 0; i < c.words; ++i) {
-      signs.word();
+      signs.word(c.term_every != 0 && i % c.term_every == 0);
       if (i % TechnicalSigns::kWordsPerSign == 0) signs.other(c.between);
       signs.other(" ");
     }
-    EXPECT_EQ(signs.technical(), c.technical) << c.between << " " << c.words;
+    EXPECT_EQ(signs.technical(), c.technical) << c.between << " " << c.words << " " << c.term_every;
   }
+}
+
+TEST(CommonWords, TheCommonestWordsAndTheirFormsAreNoTermsOfComputing) {
+  const CommonWords common;
+  for (const char* word : {"time", "Name", "names", "set"})
+    EXPECT_TRUE(common.common(word)) << word;
+  for (const char* word : {"package", "bugs", "compiler"})
+    EXPECT_FALSE(common.common(word)) << word;
 }
 
 TEST(SenseLetterOf, EachTagReadsInItsSense) {
