@@ -15,6 +15,11 @@ lines show kvt replacing the last run's output, which adds the file system's fre
 
     bench/convert_bench.py --kvt build/bin/kvt [--kvtidx build/bin/kvtidx] [--megabytes 100]
                            [--entries 20000] [--big-entries 2000000] [--runs 5] [--jobs N]
+                           [--dictionary FOLDER]
+
+With --dictionary, the runs that take the small dictionary take a copy of FOLDER's KVT.DIC
+instead (an imported one, say), indexed anew in the temporary folder; the text stays the
+generated one, whose words that dictionary mostly lacks.
 
 Everything is generated in a temporary folder: an English-like text and a dictionary of its
 words; the large dictionary holds the same words and random others. kvtidx writes the word table
@@ -128,10 +133,23 @@ def make_dictionary(folder, words, rng, kvtidx):
     """A dictionary of words in folder, indexed (which writes its word table)."""
     os.makedirs(folder, exist_ok=True)
     write_dictionary(os.path.join(folder, "KVT.DIC"), words, rng)
+    return indexed(folder, kvtidx)
+
+
+def indexed(folder, kvtidx):
+    """Indexes the dictionary in folder; returns the environment that names it."""
     time.sleep(0.2)  # else kvt compares the table with the dictionary's bytes at its start
     env = dict(os.environ, KVT=folder + "/", LC_ALL="C")
     subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
     return env
+
+
+def copied_dictionary(folder, given, kvtidx):
+    """A copy of the dictionary in the folder given, in folder, indexed (which writes its word
+    table): the table beside the original records the original's file, not the copy's."""
+    os.makedirs(folder, exist_ok=True)
+    shutil.copyfile(os.path.join(given, "KVT.DIC"), os.path.join(folder, "KVT.DIC"))
+    return indexed(folder, kvtidx)
 
 
 def transformed(path, out, change):
@@ -162,6 +180,7 @@ def main():
     p = bench_arguments(megabytes=100, runs=5)
     p.add_argument("--big-entries", type=int, default=2000000)
     p.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
+    p.add_argument("--dictionary", help="a folder whose KVT.DIC replaces the small dictionary")
     a = p.parse_args()
     kvt, kvtidx = programs(a)
     work = tempfile.mkdtemp(prefix="kvt-bench-")
@@ -169,6 +188,8 @@ def main():
         rng = random.Random(1)
         words = make_words(a.entries, rng)
         small = make_dictionary(os.path.join(work, "small"), words, rng, kvtidx)
+        if a.dictionary:
+            small = copied_dictionary(os.path.join(work, "given"), a.dictionary, kvtidx)
         big_words = sorted(set(words) | set(make_words(a.big_entries - len(words), rng)))
         big = make_dictionary(os.path.join(work, "big"), big_words, rng, kvtidx)
         text = os.path.join(work, "text.txt")
@@ -192,8 +213,10 @@ def main():
         wc = (["wc", "-w", text], work, small)
         kvt1 = (one + [text], work, small, out)
 
-        print(f"text: {os.path.getsize(text) / 1e6:.1f} MB; dictionaries: {len(words):,} entries "
-              f"({os.path.getsize(os.path.join(work, 'small', 'KVT.DIC')) / 1e6:.1f} MB) and "
+        first = (f"{a.dictionary} ({os.path.getsize(os.path.join(work, 'given', 'KVT.DIC')) / 1e6:.1f} MB)"
+                 if a.dictionary else f"{len(words):,} entries "
+                 f"({os.path.getsize(os.path.join(work, 'small', 'KVT.DIC')) / 1e6:.1f} MB)")
+        print(f"text: {os.path.getsize(text) / 1e6:.1f} MB; dictionaries: {first} and "
               f"{len(big_words):,} ({os.path.getsize(os.path.join(work, 'big', 'KVT.DIC')) / 1e6:.1f} MB); "
               f"{a.jobs} jobs; ratio medians of {a.runs} pairs (lowest-highest)")
         # Each run writes a new output; replacing a 100 MB one costs the file system's freeing of

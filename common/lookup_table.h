@@ -160,6 +160,25 @@ inline uint64_t tail_of(const char* p, size_t n, uint64_t fold) {
   return n > 8 ? head_of(p + 8, std::min<size_t>(n - 8, 8), fold) : 0;
 }
 
+// tag_of() of the n bytes at p whose head and tail (tail_of()) are known:
+// the same tag, with no branch on a length of up to 16, which varies from
+// word to word of a text.
+inline uint32_t tag_of_known(const char* p, size_t n, uint64_t head, uint64_t tail, uint64_t fold) {
+  uint64_t h = (n * kMix ^ head) * kMix;
+  h ^= h >> 29;
+  uint64_t with_tail = (h ^ tail) * kMix;
+  with_tail ^= with_tail >> 29;
+  // A mask rather than a choice, which the compiler would make a branch.
+  const uint64_t longer = uint64_t{0} - static_cast<uint64_t>(n > 8);
+  h = (with_tail & longer) | (h & ~longer);
+  for (size_t at = 16; at < n; at += 8) {
+    h = (h ^ head_of(p + at, std::min<size_t>(n - at, 8), fold)) * kMix;
+    h ^= h >> 29;
+  }
+  const uint32_t length = n < 255 ? static_cast<uint32_t>(n) : 255;
+  return (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length;
+}
+
 // Whether key equals word with bit 5 of every byte of word set.
 inline bool equal_folded(std::string_view key, std::string_view word) {
   for (size_t i = 0; i < word.size(); ++i) {
@@ -269,29 +288,44 @@ class LookupTable {
   // once: prepare() works out where the word's slot is and has the processor
   // fetch it, so that the fetches for the words of a line overlap; find()
   // with that probe then answers as find(word) does. first8 holds the word's
-  // first 8 bytes (all of them when it is shorter, any bytes behind).
+  // first 8 bytes, next8 its bytes 8 to 15 (all of them when it is shorter,
+  // any bytes behind).
   struct Probe {
     uint64_t head;
     uint64_t tail;
     uint32_t tag;
   };
-  Probe prepare(std::string_view word, uint64_t first8) const {
+  Probe prepare(std::string_view word, uint64_t first8, uint64_t next8) const {
     const size_t n = word.size();
     if (n > longest_word_) return {0, 0, 0};
-    uint64_t head;
+    uint64_t head, tail;
     if constexpr (std::endian::native == std::endian::little) {
-      // The first min(n, 8) bytes, with no branch on the length.
+      // The first min(n, 8) bytes and the next up to 8, with no branch on the length.
       const uint64_t keep = ~uint64_t{0} >> ((64 - 8 * std::min<size_t>(n, 8)) & 63);
       head = (first8 | table_key::kFold) & keep;
+      const size_t behind = std::min<size_t>(n, 16) - std::min<size_t>(n, 8);
+      const uint64_t keep_behind =
+          (~uint64_t{0} >> ((64 - 8 * behind) & 63)) & (uint64_t{0} - (behind != 0));
+      tail = (next8 | table_key::kFold) & keep_behind;
     } else {
       head = table_key::head_of(word.data(), n, table_key::kFold);
+      tail = table_key::tail_of(word.data(), n, table_key::kFold);
     }
-    const uint32_t tag = table_key::tag_of(word.data(), n, head, table_key::kFold);
+    const uint32_t tag = table_key::tag_of_known(word.data(), n, head, tail, table_key::kFold);
     const size_t home = (tag >> 8) & (slot_count_ - 1);
     __builtin_prefetch(slots_ + home);
-    // A longer word is told apart by its tail as well.
-    __builtin_prefetch(n > 8 ? static_cast<const void*>(tails_ + home) : slots_ + home);
-    return {head, table_key::tail_of(word.data(), n, table_key::kFold), tag};
+    // A longer word is told apart by its tail as well: its tail is fetched,
+    // else the slot once more, chosen by a mask (no branch on the length).
+    const auto slot = reinterpret_cast<uintptr_t>(slots_ + home);
+    const auto tail_at = reinterpret_cast<uintptr_t>(tails_ + home);
+    const uintptr_t longer = uintptr_t{0} - static_cast<uintptr_t>(n > 8);
+    __builtin_prefetch(reinterpret_cast<const void*>(slot ^ ((slot ^ tail_at) & longer)));
+    return {head, tail, tag};
+  }
+  // prepare() of a word behind which nothing may be read.
+  Probe prepare(std::string_view word) const {
+    return prepare(word, table_key::head_of(word.data(), word.size(), 0),
+                   table_key::tail_of(word.data(), word.size(), 0));
   }
   std::optional<std::string_view> find(std::string_view word, const Probe& probe) const {
     if (word.size() > fast_limit_) [[unlikely]]

@@ -189,11 +189,26 @@ TEST(LookupTableTest, ManyEntries) {
 // other bytes as in a line of text.
 std::optional<std::string_view> find_in_two_steps(const LookupTable& lookup,
                                                   const std::string& word) {
-  const std::string line = word + "; zzzzzzzz";
-  uint64_t first8;
+  const std::string line = word + "; zzzzzzzzzzzzzzzz";
+  uint64_t first8, next8;
   std::memcpy(&first8, line.data(), 8);
+  std::memcpy(&next8, line.data() + 8, 8);
   const std::string_view in_line(line.data(), word.size());
-  return lookup.find(in_line, lookup.prepare(in_line, first8));
+  return lookup.find(in_line, lookup.prepare(in_line, first8, next8));
+}
+
+TEST(LookupTableTest, TheTagFromAKnownHeadAndTailIsTheTagOfTheBytes) {
+  // Lengths around the head's 8 bytes, the tail's 16 and the longer keys' steps.
+  const std::string bytes = "AbCdEfGhIjKlMnOpQrStUvWxYz0123456789aBcDeF";
+  for (const uint64_t fold : {table_key::kFold, uint64_t{0}}) {
+    for (size_t n = 1; n <= 40; ++n) {
+      const char* p = bytes.data();
+      const uint64_t head = table_key::head_of(p, n, fold);
+      EXPECT_EQ(table_key::tag_of_known(p, n, head, table_key::tail_of(p, n, fold), fold),
+                table_key::tag_of(p, n, head, fold))
+          << n << " " << fold;
+    }
+  }
 }
 
 TEST(LookupTableTest, WordsSharingTheirFirstBytesStayApart) {

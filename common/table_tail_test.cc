@@ -197,9 +197,7 @@ TEST(TableTailTest, AnswersAreThoseOfAFreshTable) {
     const std::unique_ptr<LookupTable> recoded = table->recoded(Recoder("CP932", "UTF-8"));
     for (const std::string& word : words_of({built_from, now})) {
       EXPECT_EQ(table->find(word), fresh.find(word)) << word;
-      uint64_t first8 = 0;
-      std::memcpy(&first8, word.data(), std::min<size_t>(word.size(), 8));
-      EXPECT_EQ(table->find(word, table->prepare(word, first8)), fresh.find(word)) << word;
+      EXPECT_EQ(table->find(word, table->prepare(word)), fresh.find(word)) << word;
       EXPECT_EQ(recoded->find(word), fresh.find(word)) << word;
       if (const auto part = table->find(word)) {
         EXPECT_EQ(table->padded(*part).bytes(), *part);

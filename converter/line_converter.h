@@ -187,13 +187,14 @@ class LineConverter {
       const std::string_view word(f->run.start, f->run.length);
       f->letter = letter_slot(static_cast<unsigned char>(word[0]) | 0x20) >= 0;
       if (!f->letter) continue;
-      uint64_t first8;
-      if (piece_.readable(word.data(), 8)) {
+      if (piece_.readable(word.data(), 16)) {
+        uint64_t first8, next8;
         std::memcpy(&first8, word.data(), 8);
+        std::memcpy(&next8, word.data() + 8, 8);
+        f->probe = lookup_->prepare(word, first8, next8);
       } else {
-        first8 = table_key::head_of(word.data(), word.size(), 0);
+        f->probe = lookup_->prepare(word);
       }
-      f->probe = lookup_->prepare(word, first8);
     }
     return found;
   }

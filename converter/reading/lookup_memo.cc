@@ -86,10 +86,8 @@ std::optional<std::string_view> LookupMemo::marks_after(std::string_view word,
 
 LookupMemo::PrefixAnswers LookupMemo::ask_table_both(std::string_view prefix) const {
   const std::string_view phrase = prefix.substr(0, prefix.size() - 1);
-  uint64_t first8 = 0;
-  std::memcpy(&first8, prefix.data(), std::min<size_t>(prefix.size(), 8));
-  const LookupTable::Probe goes_on = table_->prepare(prefix, first8);
-  const LookupTable::Probe whole = table_->prepare(phrase, first8);
+  const LookupTable::Probe goes_on = table_->prepare(prefix);
+  const LookupTable::Probe whole = table_->prepare(phrase);
   return {table_->find(prefix, goes_on), table_->find(phrase, whole)};
 }
 
