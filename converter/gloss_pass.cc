@@ -1,0 +1,25 @@
+#include "converter/gloss_pass.h"
+
+#include <memory>
+
+namespace kvt {
+
+Status convert_gloss_lines(Format format, const GlossPass& pass, const GlossContext& context) {
+  switch (format) {
+    case Format::kBracket:
+      return convert_bracket_lines(pass, context);
+    case Format::kReplace:
+    case Format::kInterlinear:
+    case Format::kHtml:
+    case Format::kTsv:
+      break;
+  }
+  // The formats without a pass of their own take the writers' interface.
+  std::unique_ptr<GlossWriter> writer = make_gloss_writer(format, pass.out, context);
+  GlossSink sink(writer.get());
+  convert_lines(pass.lines, pass.line_count, *pass.words, &sink, *pass.out, pass.tally,
+                pass.progress, pass.glued, pass.utf8);
+  return writer->status();
+}
+
+}  // namespace kvt
