@@ -8,10 +8,11 @@ Status convert_gloss_lines(Format format, const GlossPass& pass, const GlossCont
   switch (format) {
     case Format::kBracket:
       return convert_bracket_lines(pass, context);
+    case Format::kTsv:
+      return convert_tsv_lines(pass, context);
     case Format::kReplace:
     case Format::kInterlinear:
     case Format::kHtml:
-    case Format::kTsv:
       break;
   }
   // The formats without a pass of their own take the writers' interface.
