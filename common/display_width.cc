@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/byte_kernels.h"
 #include "common/sjis.h"
 #include "common/utf8.h"
 
@@ -32,15 +33,12 @@ bool in(const Range* begin, const Range* end, char32_t cp) {
 }  // namespace
 
 size_t display_width(std::string_view text, TextEncoding encoding) {
+  // In Shift-JIS a double-byte character takes two columns and every other
+  // byte one, a lead byte without its second byte too: a column a byte.
+  if (encoding == TextEncoding::kShiftJis) return text.size();
+  // ASCII, a column a byte: most of an English text.
+  if (kernel::first_high_byte(text.data(), text.size()) == text.size()) return text.size();
   size_t width = 0;
-  if (encoding == TextEncoding::kShiftJis) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      const bool pair = is_sjis_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-      width += pair ? 2 : 1;
-      if (pair) ++i;
-    }
-    return width;
-  }
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++width;

@@ -10,8 +10,9 @@ Status convert_gloss_lines(Format format, const GlossPass& pass, const GlossCont
       return convert_bracket_lines(pass, context);
     case Format::kTsv:
       return convert_tsv_lines(pass, context);
-    case Format::kReplace:
     case Format::kInterlinear:
+      return convert_interlinear_lines(pass, context);
+    case Format::kReplace:
     case Format::kHtml:
       break;
   }

@@ -50,5 +50,6 @@ Status run_gloss_pass(const GlossPass& pass, Writer* writer) {
 // Each format's pass, in its own source.
 Status convert_bracket_lines(const GlossPass& pass, const GlossContext& context);
 Status convert_tsv_lines(const GlossPass& pass, const GlossContext& context);
+Status convert_interlinear_lines(const GlossPass& pass, const GlossContext& context);
 
 }  // namespace kvt
