@@ -50,6 +50,9 @@ class OutputStream {
     flush_pending();
     out_.write_raw(crlf_ ? std::string_view("\r\n") : std::string_view("\n"));
   }
+  // Bytes whose every '\n' is a line end, with no character left unfinished
+  // before one: in one piece where the line end is '\n'.
+  void write_lines(std::string_view bytes);
   // Writes out everything buffered; returns ok().
   bool flush();
   bool ok() const { return converts() && out_.ok(); }
