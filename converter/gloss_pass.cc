@@ -18,10 +18,7 @@ Status convert_gloss_lines(Format format, const GlossPass& pass, const GlossCont
   }
   // The formats without a pass of their own take the writers' interface.
   std::unique_ptr<GlossWriter> writer = make_gloss_writer(format, pass.out, context);
-  GlossSink sink(writer.get());
-  convert_lines(pass.lines, pass.line_count, *pass.words, &sink, *pass.out, pass.tally,
-                pass.progress, pass.glued, pass.utf8);
-  return writer->status();
+  return run_gloss_pass(pass, writer.get());
 }
 
 }  // namespace kvt

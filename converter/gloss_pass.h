@@ -32,6 +32,7 @@ struct GlossPass {
   ProgressCount* progress;
   GluedWords glued;
   bool utf8;
+  size_t* converted = nullptr;  // when given, takes the number of lines converted
 };
 
 // Converts pass's lines into a writer of format (not kReplace) made for
@@ -42,8 +43,9 @@ Status convert_gloss_lines(Format format, const GlossPass& pass, const GlossCont
 template <typename Writer>
 Status run_gloss_pass(const GlossPass& pass, Writer* writer) {
   WriterSink<Writer> sink(writer);
-  convert_lines(pass.lines, pass.line_count, *pass.words, &sink, *pass.out, pass.tally,
-                pass.progress, pass.glued, pass.utf8);
+  const size_t lines = convert_lines(pass.lines, pass.line_count, *pass.words, &sink, *pass.out,
+                                     pass.tally, pass.progress, pass.glued, pass.utf8);
+  if (pass.converted) *pass.converted = lines;
   return writer->status();
 }
 

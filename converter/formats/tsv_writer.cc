@@ -4,7 +4,10 @@
 
 namespace kvt {
 
-TsvWriter::TsvWriter(OutputStream* out, TextEncoding encoding) : out_(out), columns_(encoding) {
+TsvWriter::TsvWriter(OutputStream* out, TextEncoding encoding, size_t first_line)
+    : out_(out), columns_(encoding), line_(first_line) {
+  set_line_field();
+  if (first_line != 1) return;
   out_->write("line\tcolumn\tword\trendering\tknown");
   out_->line_end();
 }
@@ -16,8 +19,9 @@ void TsvWriter::write_row(std::string_view word, std::string_view gloss, bool kn
   out_->line_end();
 }
 
-std::unique_ptr<GlossWriter> make_tsv_writer(OutputStream* out, TextEncoding encoding) {
-  return std::make_unique<TsvWriter>(out, encoding);
+std::unique_ptr<GlossWriter> make_tsv_writer(OutputStream* out, TextEncoding encoding,
+                                             size_t first_line) {
+  return std::make_unique<TsvWriter>(out, encoding, first_line);
 }
 
 }  // namespace kvt

@@ -21,7 +21,9 @@ namespace kvt {
 
 class TsvWriter final : public GlossWriter {
  public:
-  TsvWriter(OutputStream* out, TextEncoding encoding);
+  // first_line: the number of the first line given; the header row goes
+  // out for line 1 only.
+  TsvWriter(OutputStream* out, TextEncoding encoding, size_t first_line = 1);
 
   void other(std::string_view bytes) override { columns_.add(bytes); }
   void word(std::string_view word, const std::string_view* rendering) override {
@@ -35,9 +37,7 @@ class TsvWriter final : public GlossWriter {
   }
   void line_end() override {
     ++line_;
-    const auto end = std::to_chars(line_field_, line_field_ + sizeof line_field_ - 1, line_).ptr;
-    *end = '\t';
-    line_field_size_ = static_cast<size_t>(end - line_field_) + 1;
+    set_line_field();
     columns_.new_line();
   }
   void finish() override {}
@@ -89,19 +89,25 @@ class TsvWriter final : public GlossWriter {
   static char* put(char* at, PaddedView bytes) {
     if (bytes.size() <= kWideCopy && bytes.readable(bytes.data(), kWideCopy)) {
       kernel::copy_wide(at, bytes.data());
-    } else {
+    } else if (bytes.size() > 0) {  // an empty rendering may have no bytes at all
       std::memcpy(at, bytes.data(), bytes.size());
     }
     return at + bytes.size();
+  }
+  // The line's field of the rows, from line_.
+  void set_line_field() {
+    const auto end = std::to_chars(line_field_, line_field_ + sizeof line_field_ - 1, line_).ptr;
+    *end = '\t';
+    line_field_size_ = static_cast<size_t>(end - line_field_) + 1;
   }
   // The row where the output has no room for it in place.
   void write_row(std::string_view word, std::string_view gloss, bool known);
 
   OutputStream* out_;
   ColumnCounter columns_;
-  size_t line_ = 1;
-  char line_field_[24] = "1\t";  // the line's field of the rows, with its tab
-  size_t line_field_size_ = 2;
+  size_t line_;
+  char line_field_[24];  // the line's field of the rows, with its tab
+  size_t line_field_size_ = 0;
 };
 
 }  // namespace kvt
