@@ -41,8 +41,9 @@ struct Slot {
     // Room for a chunk's conversion from the start: a buffer that grows on a
     // worker is mapped anew and unmapped at each step, and every unmapping
     // stops all the other workers for a moment. Pages never written take no
-    // memory.
-    bytes.reserve(2 * job.chunk_bytes);
+    // memory. A gloss format writes more than its text: tsv, whose rows
+    // repeat each word with its line, column and rendering, about 3.5 times.
+    bytes.reserve((job.plan.format == Format::kReplace ? 2 : 6) * job.chunk_bytes);
   }
 
   Chunk chunk;
