@@ -52,12 +52,17 @@ class TsvWriter final : public GlossWriter {
   void row(PaddedView word, PaddedView gloss, bool known) {
     if (!columns_.after_lead_byte()) {
       // The fields: the line's, up to 20 digits and a tab, the word, a tab,
-      // the rendering, a tab and the known mark; and what a wide move
-      // writes behind the word and the rendering.
-      const size_t most = line_field_size_ + 21 + word.size() + gloss.size() + 4 + kWideCopy;
+      // the rendering, a tab and the known mark, the line end; and what a
+      // wide move writes behind the word and the rendering.
+      const size_t most = line_field_size_ + 21 + word.size() + gloss.size() + 6 + kWideCopy;
       if (char* room = most <= kBlockSize ? out_->room(most) : nullptr) {
-        out_->commit(fill(room, word, gloss, known));
-        out_->line_end();
+        char* const end = room + fill(room, word, gloss, known);
+        // LF or CR LF: two bytes written either way, the second one of LF
+        // overwritten by the next row.
+        const std::string_view line_end = out_->line_end_bytes();
+        end[0] = line_end[0];
+        end[1] = line_end.back();
+        out_->commit(static_cast<size_t>(end - room) + line_end.size());
       } else {
         write_row(word.bytes(), gloss.bytes(), known);
       }
@@ -67,7 +72,11 @@ class TsvWriter final : public GlossWriter {
   // Writes the row's fields at room; returns their length.
   size_t fill(char* room, PaddedView word, PaddedView gloss, bool known) const {
     char* at = room;
-    std::memcpy(at, line_field_, line_field_size_);
+    if (line_field_size_ <= kWideCopy) {
+      kernel::copy_wide(at, line_field_);
+    } else {
+      std::memcpy(at, line_field_, line_field_size_);
+    }
     at += line_field_size_;
     at = std::to_chars(at, at + 20, columns_.columns() + 1).ptr;
     *at++ = '\t';
