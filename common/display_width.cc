@@ -32,10 +32,7 @@ bool in(const Range* begin, const Range* end, char32_t cp) {
 
 }  // namespace
 
-size_t display_width(std::string_view text, TextEncoding encoding) {
-  // In Shift-JIS a double-byte character takes two columns and every other
-  // byte one, a lead byte without its second byte too: a column a byte.
-  if (encoding == TextEncoding::kShiftJis) return text.size();
+size_t display_width_utf8(std::string_view text) {
   // ASCII, a column a byte: most of an English text.
   if (kernel::first_high_byte(text.data(), text.size()) == text.size()) return text.size();
   size_t width = 0;
