@@ -329,6 +329,12 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
     slot.chunk = chunk;
     workers.convert(&slot);
   }
+  // A text without a byte gets what its format writes for none (tsv's header row).
+  if (gloss && next == 0 && outcome.read_error.empty() && cutter.read_error() == 0) {
+    Slot& slot = *ring[next++ % ring.size()];
+    slot.chunk = Chunk{};
+    workers.convert(&slot);
+  }
   // With nothing left to hand over, each slot's buffers go once it is
   // written, while the workers finish the others.
   while (oldest < next) {
