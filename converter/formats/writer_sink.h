@@ -1,7 +1,7 @@
 // The conversion pass's sink for one writer of a known type, where no
-// reading stage stands between the pass and the writer: the writers are final
-// classes, so every call is a direct one the compiler may inline, where
-// GlossSink makes a virtual call per token.
+// reading stage stands between the pass and the writer: for a writer of a
+// final class every call is a direct one the compiler may inline (for
+// GlossWriter itself they are virtual, as GlossSink's).
 #pragma once
 
 #include <cstddef>
