@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Output formats benchmark: the time of `kvt --format=X` for every format against the default
-replacement on the same text, as a ratio (the aim: every format within 1.5 times the default).
+replacement on the same text, as a ratio (the aim: every format within 1.5 times the default),
+each on one thread; then bracket, interlinear and tsv on all cores (-j N), their wall-clock time
+against one thread's, their output checked against one thread's.
 The ratio is of processor time (user and system), which other work on the machine disturbs far
 less than the wall-clock time shown beside it. The formats look their words up one by one
 (--words), as the replacement does: the cost of reading words in context is context_bench.py's.
@@ -22,6 +24,7 @@ import time
 from convert_bench import bench_arguments, make_words, programs, write_dictionary, write_text
 
 FORMATS = ("bracket", "interlinear", "html", "tsv")
+THREADED = ("bracket", "interlinear", "tsv")  # html's page needs the whole text's figures first
 LIMIT = 1.5
 
 
@@ -71,26 +74,41 @@ def main():
         env = dict(os.environ, KVT=work + "/", LC_ALL="C")
         subprocess.run([kvtidx], env=env, check=True, stdout=subprocess.DEVNULL)
         # The default and the formats take turns, so that all see the same state of the machine.
-        runs = {f: [] for f in ("replace",) + FORMATS}
+        # Each on one thread; the formats but html also on all cores (-j N, the default),
+        # whose output must be the one thread's.
+        runs = {f: [] for f in ("replace",) + FORMATS + tuple(f + " -jN" for f in THREADED)}
         outputs = {}
         for _ in range(a.runs):
             for f in runs:
-                # The formats run on one thread, so the replacement does too.
-                option = ["-j", "1"] if f == "replace" else [f"--format={f}", "--words"]
-                out = os.path.join(work, f"out.{f}")
+                name, _, cores = f.partition(" ")
+                option = ["-j", "1"] if not cores else []
+                if name != "replace":
+                    option += [f"--format={name}", "--words"]
+                out = os.path.join(work, f"out.{f.replace(' ', '')}")
                 runs[f].append(timed([kvt, *option, "-o", out, text], work, env))
                 outputs[f] = os.path.getsize(out)
-                os.remove(out)
+                if cores:
+                    with open(out, "rb") as x, open(os.path.join(work, f"out.{name}"), "rb") as y:
+                        if x.read() != y.read():
+                            sys.exit(f"{name}: the output on all cores differs from one thread's")
+            for f in runs:
+                os.remove(os.path.join(work, f"out.{f.replace(' ', '')}"))
         base = min(cpu for _, cpu in runs["replace"])
         print(f"text: {os.path.getsize(text) / 1e6:.1f} MB ({'UTF-8' if a.utf8 else 'ASCII'}), "
               f"dictionary: {os.path.getsize(dic) / 1e3:.0f} KB, best of {a.runs} runs")
-        print(f"{'format':<12} {'wall s':>7} {'cpu s':>7} {'output MB':>10} {'ratio':>6}")
+        print(f"{'format':<16} {'wall s':>7} {'cpu s':>7} {'output MB':>10} {'ratio':>6}")
         worst = 0.0
         for f, times in runs.items():
             wall = min(w for w, _ in times)
             cpu = min(c for _, c in times)
+            if f.endswith("-jN"):
+                # On all cores the figure is the wall-clock time against one thread's.
+                one = min(w for w, _ in runs[f.split()[0]])
+                print(f"{f:<16} {wall:7.3f} {cpu:7.3f} {outputs[f] / 1e6:10.1f} "
+                      f"{wall / one:6.2f} of -j 1's wall-clock time")
+                continue
             worst = max(worst, cpu / base)
-            print(f"{f:<12} {wall:7.3f} {cpu:7.3f} {outputs[f] / 1e6:10.1f} {cpu / base:6.2f}")
+            print(f"{f:<16} {wall:7.3f} {cpu:7.3f} {outputs[f] / 1e6:10.1f} {cpu / base:6.2f}")
         print(f"every format within {LIMIT}x of the default: {'yes' if worst <= LIMIT else 'NO'}")
     finally:
         shutil.rmtree(work)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/byte_kernels.h"
 #include "common/sjis.h"
 #include "common/utf8.h"
 
@@ -31,21 +32,28 @@ bool in(const Range* begin, const Range* end, char32_t cp) {
 
 }  // namespace
 
-size_t display_width(std::string_view text, TextEncoding encoding) {
+size_t display_width_utf8(std::string_view text) {
+  // ASCII, a column a byte: most of an English text.
+  if (kernel::first_high_byte(text.data(), text.size()) == text.size()) return text.size();
   size_t width = 0;
-  if (encoding == TextEncoding::kShiftJis) {
-    for (size_t i = 0; i < text.size(); ++i) {
-      const bool pair = is_sjis_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size();
-      width += pair ? 2 : 1;
-      if (pair) ++i;
-    }
-    return width;
-  }
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++width;
       ++i;
       continue;
+    }
+    // Kana and the common ideographs, the most of a gloss: three bytes, two columns.
+    if (i + 2 < text.size()) {
+      const auto b0 = static_cast<unsigned char>(text[i]);
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      const auto b2 = static_cast<unsigned char>(text[i + 2]);
+      const char32_t three = ((b0 & 0x0Fu) << 12) | ((b1 & 0x3Fu) << 6) | (b2 & 0x3Fu);
+      if ((b0 & 0xF0) == 0xE0 && (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 &&
+          ((three >= 0x3041 && three <= 0x33FF) || (three >= 0x4E00 && three <= 0x9FFF))) {
+        width += 2;
+        i += 3;
+        continue;
+      }
     }
     const char32_t cp = next_code_point(text, &i);
     if (cp < 0x300) {

@@ -14,6 +14,12 @@ enum class TextEncoding { kShiftJis, kUtf8 };
 // fixed-width font: in Shift-JIS a double-byte character two, every other
 // byte one; in UTF-8 an East Asian wide or full-width character two, a
 // combining mark none, every other character one. Control bytes count one.
-size_t display_width(std::string_view text, TextEncoding encoding);
+size_t display_width_utf8(std::string_view text);
+// In Shift-JIS a double-byte character takes two columns and every other
+// byte one, a lead byte without its second byte too: a column a byte. Inline,
+// as the interlinear layout measures every piece of a line.
+inline size_t display_width(std::string_view text, TextEncoding encoding) {
+  return encoding == TextEncoding::kShiftJis ? text.size() : display_width_utf8(text);
+}
 
 }  // namespace kvt

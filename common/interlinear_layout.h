@@ -45,27 +45,36 @@ class InterlinearLine {
 
   // Text without a gloss: blanks, punctuation, words without a rendering.
   // Pieces may cut characters anywhere; they are measured whole.
-  void add_text(std::string_view bytes) { pending_ += bytes; }
+  void add_text(std::string_view bytes) { text_ += bytes; }
   // A unit and its gloss (not empty); tabs in the gloss count as blanks.
   void add_unit(std::string_view text, std::string_view gloss);
   // The rows of the line at width (0: one row), in order; at least one, an
   // empty one for an empty line. Leaves the line empty for the next one.
   std::vector<InterlinearRow> lay_out(size_t width);
+  // The same into *rows, whose first rows' room it fills again (a writer of
+  // many lines keeps it); returns how many rows the line has.
+  size_t lay_out(size_t width, std::vector<InterlinearRow>* rows);
 
  private:
+  // A piece of the line: its text is text_ from its start up to the next
+  // piece's start (or text_'s end), its gloss one of glosses_.
   struct Piece {
-    std::string text;
-    size_t width = 0;   // display columns of text (unused for a blank run)
-    std::string gloss;  // empty: no gloss
+    size_t start = 0;
+    size_t width = 0;  // display columns of its text (unused for a blank run)
+    size_t gloss_start = 0;
+    size_t gloss_size = 0;  // 0: no gloss
     size_t gloss_width = 0;
     bool blank = false;  // a run of blanks and tabs, where the rows may wrap
   };
-  // Splits the text pending into blank runs and other text.
+  // Splits the text added since the last piece into blank runs and other text.
   void flush_text();
-  void push(std::string_view text, bool blank);
+  // The text of piece i.
+  std::string_view text_of(size_t i) const;
 
   TextEncoding encoding_;
-  std::string pending_;
+  std::string text_;     // the line's text, the pieces' one behind the other
+  size_t flushed_ = 0;   // the bytes of text_ that pieces hold
+  std::string glosses_;  // the glosses, one behind the other
   std::vector<Piece> pieces_;
 };
 

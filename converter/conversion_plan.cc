@@ -34,9 +34,14 @@ ConversionPlan plan_for(const PlanRequest& request) {
   plan.context = reads_in_context(request.format, request.words, request.context);
   plan.phrases = request.phrases.value_or(request.format != Format::kReplace && !request.words) ||
                  plan.context;
-  plan.on_threads = request.format == Format::kReplace && request.threads && !plan.phrases;
-  plan.width = request.width;
   plan.known_words = request.known_words;
+  // The threads take the replacement, and a gloss format whose writer is all
+  // there is behind the pass (no phrases, context or known words) but html,
+  // whose page opens with the figures of the whole text.
+  const bool gloss_alone = request.format != Format::kHtml && !plan.context && !plan.known_words;
+  plan.on_threads =
+      (request.format == Format::kReplace || gloss_alone) && request.threads && !plan.phrases;
+  plan.width = request.width;
   return plan;
 }
 

@@ -49,7 +49,7 @@ struct ConversionPlan {
   GluedWords glued = GluedWords::kLookedUp;
   bool utf8 = false;                // a word may hold letters beyond ASCII
   bool recoded_renderings = false;  // the renderings are converted from Shift-JIS to UTF-8
-  bool on_threads = false;          // the text is replaced in chunks on worker threads
+  bool on_threads = false;          // the text is converted in chunks on worker threads
   size_t width = kDefaultWidth;     // where interlinear lines wrap; 0 never
   bool phrases = false;             // phrase entries are glossed as one unit (PhraseJoiner)
   bool known_words = false;         // the known filter stands before the writer
@@ -72,8 +72,9 @@ struct ConversionPlan {
 //   in its context unless --words is given; the replacement joins phrases
 //   only with --phrases or --context, and reads in context only with
 //   --context;
-// - only the replacement goes on worker threads, the graded one too (a known
+// - the replacement goes on worker threads, the graded one too (a known
 //   word is known wherever it stands), and only without phrases and context;
+//   so do bracket, interlinear and tsv with --words and no known words;
 // - the known filter goes into the chain when known words are asked for.
 ConversionPlan plan_for(const PlanRequest& request);
 

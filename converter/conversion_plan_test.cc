@@ -113,6 +113,30 @@ TEST(ConversionPlanTest, ChoosesAsKvtAlwaysDid) {
        {.format = Format::kBracket, .encoding = kUtf8, .threads = true},
        utf8_plan(Format::kBracket)},
       {"UTF-8 html", {.format = Format::kHtml, .encoding = kUtf8}, utf8_plan(Format::kHtml)},
+      {"--words takes bracket, interlinear and tsv onto the threads",
+       {.format = Format::kInterlinear, .threads = true, .words = true},
+       with(sjis_plan(Format::kInterlinear),
+            [](ConversionPlan* p) {
+              p->context = false;
+              p->phrases = false;
+              p->on_threads = true;
+            })},
+      {"but not html, whose figures open the page",
+       {.format = Format::kHtml, .threads = true, .words = true},
+       with(sjis_plan(Format::kHtml),
+            [](ConversionPlan* p) {
+              p->output = OutputForm{kUtf8, false};
+              p->context = false;
+              p->phrases = false;
+            })},
+      {"nor a format that leaves the known words out",
+       {.format = Format::kTsv, .threads = true, .known_words = true, .words = true},
+       with(sjis_plan(Format::kTsv),
+            [](ConversionPlan* p) {
+              p->context = false;
+              p->phrases = false;
+              p->known_words = true;
+            })},
       {"--words looks the words of a gloss format up one by one",
        {.format = Format::kTsv, .words = true},
        with(sjis_plan(Format::kTsv),

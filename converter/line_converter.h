@@ -114,12 +114,14 @@ class LineConverter {
 
  private:
   // Whether the piece converts as it would in a text of ASCII alone, the
-  // way the plain replacement takes: a piece of a UTF-8 text without a byte
-  // from 0x80 on, with no word cut before it and no letter beyond ASCII
-  // right before it that its first word would go on from.
+  // way the plain replacement takes: a piece without a byte from 0x80 on,
+  // with no word cut before it and, in a UTF-8 text, no letter beyond ASCII
+  // right before it that its first word would go on from, in a Shift-JIS
+  // one no lead byte right before it whose second byte it begins with.
   bool ascii_stretch(std::string_view piece) const {
-    return utf8_ && glued_ == GluedWords::kLookedUp && !after_letter_ && held_.empty() &&
-           !held_out_ && kernel::first_high_byte(piece.data(), piece.size()) == piece.size();
+    const bool fresh = utf8_ ? glued_ == GluedWords::kLookedUp && !after_letter_ : !after_lead_;
+    return fresh && held_.empty() && !held_out_ &&
+           kernel::first_high_byte(piece.data(), piece.size()) == piece.size();
   }
   // convert() of a piece, the characters of the text followed when kFollow.
   template <bool kFollow>

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "common/dos_text.h"
+#include "common/newline_count.h"
 #include "common/unique_fd.h"
 #include "converter/divide.h"
+#include "converter/gloss_pass.h"
 #include "converter/graded_replace.h"
 #include "converter/io/output_stream.h"
 
@@ -39,8 +41,9 @@ struct Slot {
     // Room for a chunk's conversion from the start: a buffer that grows on a
     // worker is mapped anew and unmapped at each step, and every unmapping
     // stops all the other workers for a moment. Pages never written take no
-    // memory.
-    bytes.reserve(2 * job.chunk_bytes);
+    // memory. A gloss format writes more than its text: tsv, whose rows
+    // repeat each word with its line, column and rendering, about 3.5 times.
+    bytes.reserve((job.plan.format == Format::kReplace ? 2 : 6) * job.chunk_bytes);
   }
 
   Chunk chunk;
@@ -74,7 +77,16 @@ void convert_chunk(const TextSource& source, const ChunkJob& job, bool count, Sl
   ProgressCount quiet(nullptr, false);
   slot->replaced = slot->out.replaced();
   WordTally* const tally = count ? &slot->tally : nullptr;
-  if (job.known) {
+  if (job.plan.format != Format::kReplace) {
+    GlossContext context;
+    context.encoding = job.plan.encoding;
+    context.width = job.plan.width;
+    context.first_line = chunk.first_line;
+    const GlossPass pass{&lines, static_cast<size_t>(-1), job.lookup,    &slot->out,  tally,
+                         &quiet, job.plan.glued,          job.plan.utf8, &slot->lines};
+    // Only html's writer, which never goes on threads, can fail on its own.
+    convert_gloss_lines(job.plan.format, pass, context);
+  } else if (job.known) {
     slot->lines = convert_graded_lines(&lines, static_cast<size_t>(-1), *job.lookup, &slot->out,
                                        job.known, tally, &quiet, job.plan.glued, job.plan.utf8);
   } else {
@@ -123,6 +135,31 @@ class ChunkWorkers {
   TaskGroup group_;                    // last: its tasks end before the rest
 };
 
+// Numbers the chunks of a text in order: each chunk's first line is the one
+// behind the newlines of the chunks before it.
+class LineNumbers {
+ public:
+  explicit LineNumbers(const TextSource& text) : text_(text) {}
+  // Sets chunk->first_line and counts its newlines; false on a read error.
+  bool number(Chunk* chunk) {
+    chunk->first_line = next_;
+    for (size_t at = chunk->offset; at < chunk->offset + chunk->length;) {
+      std::string_view bytes;
+      const size_t n = std::min(kBlockSize, chunk->offset + chunk->length - at);
+      if (!text_.read(at, n, &buf_, &bytes)) return false;
+      if (bytes.empty()) break;
+      next_ += count_newlines(bytes.data(), bytes.size()).newlines;
+      at += bytes.size();
+    }
+    return true;
+  }
+
+ private:
+  const TextSource& text_;
+  size_t next_ = 1;
+  std::string buf_;
+};
+
 // Whether a cut right behind byte c leaves the conversion in the state it
 // starts in: no word goes on, and no character waits for its trail byte (a
 // CR would, since it is dropped before the bytes are read as characters).
@@ -130,8 +167,13 @@ bool starts_afresh_behind(unsigned char c) { return c < 0x80 && !is_word_char(c)
 
 }  // namespace
 
-ChunkCutter::ChunkCutter(const TextSource& text, size_t bytes, TabColumns columns, size_t target)
-    : text_(text), end_(bytes), columns_(columns), target_(std::max<size_t>(target, 1)) {
+ChunkCutter::ChunkCutter(const TextSource& text, size_t bytes, TabColumns columns, size_t target,
+                         bool whole_lines)
+    : text_(text),
+      end_(bytes),
+      columns_(columns),
+      target_(std::max<size_t>(target, 1)),
+      whole_lines_(whole_lines) {
   // A last line without a newline gets one, as a single pass gives it.
   for (size_t to = end_; to > 0;) {
     const size_t from = to - std::min(to, kLook);
@@ -172,10 +214,15 @@ size_t ChunkCutter::cut_point(bool* at_line_end) {
   const size_t rest = end_ - at_;
   if (rest <= target_) return end_;
   const size_t window = at_ + std::min(rest, 2 * target_);
-  const size_t lf =
-      cut_behind_first(at_ + target_ - 1, window, [](unsigned char c) { return c == '\n'; });
+  const auto is_lf = [](unsigned char c) { return c == '\n'; };
+  const size_t lf = cut_behind_first(at_ + target_ - 1, window, is_lf);
   *at_line_end = lf != kNone;
   if (lf != kNone) return lf;
+  if (whole_lines_ && read_error_ == 0) {
+    const size_t next_lf = cut_behind_first(window, end_, is_lf);
+    *at_line_end = next_lf != kNone;
+    return next_lf != kNone ? next_lf : end_;
+  }
   if (window >= end_ || read_error_ != 0) return std::min(window, end_);
   // A line longer than a chunk: behind the last fit byte of the window, or
   // the first one behind it.
@@ -233,7 +280,11 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
     bytes = static_cast<size_t>(st.st_size);
   }
   const TextSource text(in_fd, bytes);
-  ChunkCutter cutter(text, bytes, job.plan.tab_columns, job.chunk_bytes);
+  const bool gloss = job.plan.format != Format::kReplace;
+  ChunkCutter cutter(text, bytes, job.plan.tab_columns, job.chunk_bytes, gloss);
+  // tsv's rows name their lines: each chunk is given the number of its first.
+  const bool numbered = job.plan.format == Format::kTsv;
+  LineNumbers numbers(text);
   const bool keep_unknown = tally && tally->keeps_unknown();
   // One slot more than the threads keeps them all at work while the oldest
   // chunk is written.
@@ -269,9 +320,19 @@ ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const C
   };
   for (Chunk chunk;
        outcome.write_error.empty() && outcome.read_error.empty() && cutter.next(&chunk);) {
+    if (numbered && !numbers.number(&chunk)) {
+      outcome.read_error = std::strerror(errno);
+      break;
+    }
     if (next - oldest == ring.size()) write_oldest();
     Slot& slot = *ring[next++ % ring.size()];
     slot.chunk = chunk;
+    workers.convert(&slot);
+  }
+  // A text without a byte gets what its format writes for none (tsv's header row).
+  if (gloss && next == 0 && outcome.read_error.empty() && cutter.read_error() == 0) {
+    Slot& slot = *ring[next++ % ring.size()];
+    slot.chunk = Chunk{};
     workers.convert(&slot);
   }
   // With nothing left to hand over, each slot's buffers go once it is

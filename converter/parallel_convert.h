@@ -29,8 +29,9 @@ namespace kvt {
 
 constexpr size_t kChunkBytes = size_t{1} << 20;
 
-// How every chunk of a text is converted: by the text's plan (a replacement),
-// with lookup's renderings in the text's encoding.
+// How every chunk of a text is converted: by the text's plan (a replacement,
+// or a gloss format but html with no reading stage), with lookup's renderings
+// in the text's encoding.
 struct ChunkJob {
   const LookupTable* lookup;
   ConversionPlan plan;
@@ -48,7 +49,9 @@ struct ParallelOutcome {
 
 // Converts the text of the regular file in_fd, its first bytes bytes (those
 // before its first Ctrl-Z), into out_fd, as convert_lines with a ReplaceSink
-// does, on the threads of pool. Counts the words into *tally when it is given.
+// (or convert_gloss_lines for a gloss format) does, on the threads of pool. A
+// gloss format's chunks end at line ends only, as its writers lay out and
+// count whole lines. Counts the words into *tally when it is given.
 ParallelOutcome convert_in_parallel(int in_fd, size_t bytes, int out_fd, const ChunkJob& job,
                                     ThreadPool* pool, WordTally* tally, ProgressCount* progress);
 
@@ -61,14 +64,17 @@ struct Chunk {
   size_t length = 0;          // of its bytes as the file holds them, CRs in
   size_t column = 0;          // the column of its first byte in its line
   bool add_line_end = false;  // the last chunk of a text whose last line lacks its line end
+  size_t first_line = 1;      // the number of its first line, where the job counts them
 };
 // Cuts the first bytes bytes of a text (those before its first Ctrl-Z) into
 // chunks of about target bytes. It reads only the bytes around each cut,
 // except in a line longer than a chunk.
 class ChunkCutter {
  public:
-  ChunkCutter(const TextSource& text, size_t bytes, TabColumns columns,
-              size_t target = kChunkBytes);
+  // whole_lines: every chunk ends at a line end (or the text's end), however
+  // long its last line.
+  ChunkCutter(const TextSource& text, size_t bytes, TabColumns columns, size_t target = kChunkBytes,
+              bool whole_lines = false);
   // The next chunk; false behind the last, and on a read error (then
   // read_error() is errno's value).
   bool next(Chunk* chunk);
@@ -93,6 +99,7 @@ class ChunkCutter {
   size_t end_;
   TabColumns columns_;
   size_t target_;
+  bool whole_lines_;
   size_t column_ = 0;  // the column of the byte at at_
   bool add_line_end_ = false;
   int read_error_ = 0;

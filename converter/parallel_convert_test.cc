@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/testing.h"
+#include "converter/gloss_pass.h"
 
 namespace kvt {
 namespace {
@@ -52,6 +53,28 @@ Result single_pass(const std::string& text, const ChunkJob& job, size_t w) {
     ProgressCount quiet(nullptr, false);
     r.lines = convert_lines(&lines, w, *job.lookup, &sink, out, &tally, &quiet, job.plan.glued,
                             job.plan.utf8);
+    out.flush();
+    r.replaced = out.replaced();
+  }
+  r.unknown = tally.unknown_by_count();
+  r.tokens = tally.tokens();
+  return r;
+}
+
+// Converts text in a gloss format on one thread, as convert_stream does.
+Result single_gloss_pass(const std::string& text, const ChunkJob& job) {
+  TempFile in(text);
+  Result r;
+  WordTally tally(true);
+  {
+    OutputStream out(&r.bytes, job.plan.encoding, job.plan.output.encoding, job.plan.output.crlf);
+    LineReader lines(in.fd(), job.plan.tab_columns, job.plan.tabs);
+    ProgressCount quiet(nullptr, false);
+    GlossContext context;
+    context.encoding = job.plan.encoding;
+    const GlossPass pass{&lines, static_cast<size_t>(-1), job.lookup,    &out,    &tally,
+                         &quiet, job.plan.glued,          job.plan.utf8, &r.lines};
+    EXPECT_TRUE(convert_gloss_lines(job.plan.format, pass, context).ok());
     out.flush();
     r.replaced = out.replaced();
   }
@@ -107,6 +130,31 @@ TEST(ParallelConvertTest, ChunksOfAnySizeGiveTheSinglePassOutput) {
   }
 }
 
+TEST(ParallelConvertTest, GlossFormatsInChunksOfAnySizeGiveTheSinglePassOutput) {
+  const LookupTable lookup(kDictionary, build_index(kDictionary));
+  ThreadPool pool(3);
+  for (const Format format : {Format::kBracket, Format::kInterlinear, Format::kTsv}) {
+    for (const TextEncoding encoding : {TextEncoding::kShiftJis, TextEncoding::kUtf8}) {
+      const ChunkJob job{&lookup, plan_for({.format = format,
+                                            .encoding = encoding,
+                                            .counting = true,
+                                            .threads = true,
+                                            .words = true})};
+      ASSERT_TRUE(job.plan.on_threads);
+      for (const std::string& text : kTexts) {
+        const Result want = single_gloss_pass(text, job);
+        for (size_t chunk : {2, 5, 16, 1 << 20}) {
+          ChunkJob chunked = job;
+          chunked.chunk_bytes = chunk;
+          expect_same(want, in_parallel(text, chunked, &pool),
+                      std::string(format_extension(format)) + " in chunks of " +
+                          std::to_string(chunk) + ": " + text.substr(0, 30));
+        }
+      }
+    }
+  }
+}
+
 TEST(ParallelConvertTest, ATextCutShortWhileItIsReadEndsWhereItEnds) {
   // The text's length was taken before another process cut the file: the
   // conversion goes as far as the bytes that are there.
@@ -129,6 +177,7 @@ TEST(ChunkCutterTest, CutsAtLineEndsOrBehindAByteThatEndsEveryWord) {
     std::string text;
     size_t target;
     std::vector<std::pair<std::string, size_t>> chunks;  // raw bytes, column of the first
+    bool whole_lines = false;
   };
   const std::vector<Case> cases = {
       {"ab\ncd\nef\n", 2, {{"ab\n", 0}, {"cd\n", 0}, {"ef\n", 0}}},
@@ -140,6 +189,10 @@ TEST(ChunkCutterTest, CutsAtLineEndsOrBehindAByteThatEndsEveryWord) {
       {"ab cdefghijk lm", 2, {{"ab ", 0}, {"cdefghijk ", 3}, {"lm", 13}}},
       {"abc\rdefgh", 2, {{"abc\rdefgh", 0}}},
       {"x\x82@yyy", 2, {{"x\x82@", 0}, {"yyy", 3}}},
+      // Whole lines: a long line stays one chunk, however long.
+      {"ab\tcdefgh ij\nk\n", 2, {{"ab\tcdefgh ij\n", 0}, {"k\n", 0}}, true},
+      {"ab cd ef", 2, {{"ab cd ef", 0}}, true},
+      {"a\nbc de\r\nf", 1, {{"a\n", 0}, {"bc de\r\n", 0}, {"f", 0}}, true},
   };
   for (const Case& c : cases) {
     // From memory, read from a file, and from a text that ends before the
@@ -149,7 +202,7 @@ TEST(ChunkCutterTest, CutsAtLineEndsOrBehindAByteThatEndsEveryWord) {
              {TextSource(c.text), c.text.size()},
              {TextSource(file.fd(), c.text.size()), c.text.size()},
              {TextSource(c.text), c.text.size() + 5000}}) {
-      ChunkCutter cutter(source, bytes, TabColumns::kBytes, c.target);
+      ChunkCutter cutter(source, bytes, TabColumns::kBytes, c.target, c.whole_lines);
       std::vector<std::pair<std::string, size_t>> got;
       for (Chunk chunk; cutter.next(&chunk);) {
         got.emplace_back(c.text.substr(chunk.offset, chunk.length), chunk.column);

@@ -8,6 +8,7 @@
 
 #include "common/line_store.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/gloss_pass.h"
 #include "converter/graded_replace.h"
 #include "converter/io/output_stream.h"
 #include "converter/line_converter.h"
@@ -27,6 +28,13 @@ size_t html_page_text() {
   char* end = nullptr;
   const unsigned long long bytes = std::strtoull(value, &end, 10);
   return *end == '\0' && bytes > 0 ? static_cast<size_t>(bytes) : kPageText;
+}
+
+// What the writer of the text's format knows of it.
+GlossContext gloss_context(const ConversionPlan& plan, const TextInput& in,
+                           const ConversionOutput& out) {
+  return GlossContext{std::string(in.name),  plan.encoding,    plan.width,
+                      std::string(out.path), html_page_text(), plan.output.crlf};
 }
 
 StreamOutcome failed(Status why) { return StreamOutcome{std::move(why), 0}; }
@@ -91,11 +99,14 @@ Status convert_in_one_pass(const ConversionPlan& plan, const TextInput& in,
     // Known words the only stage: the chain's bytes, on the replacement's path.
     convert_graded_lines(&lines, in.lines, words, stream, tools.known, tools.tally, tools.progress,
                          plan.glued, plan.utf8);
+  } else if (!stages) {
+    const GlossPass pass{&lines,      in.lines,       &words,     stream,
+                         tools.tally, tools.progress, plan.glued, plan.utf8};
+    const Status written = convert_gloss_lines(plan.format, pass, gloss_context(plan, in, out));
+    if (!written.ok()) return written;
   } else {
     std::unique_ptr<GlossWriter> writer =
-        make_gloss_writer(plan.format, stream,
-                          GlossContext{std::string(in.name), plan.encoding, plan.width,
-                                       std::string(out.path), html_page_text(), plan.output.crlf});
+        make_gloss_writer(plan.format, stream, gloss_context(plan, in, out));
     if (!writer) return cannot_write(out, "the format has no writer");
     std::vector<std::unique_ptr<GlossWriter>> owned;
     GlossSink sink(reading_stages(plan, words, tools, writer.get(), &owned));

@@ -59,6 +59,17 @@ void check(const uint8_t* data, size_t size) {
     FUZZ_CHECK(convert_text(text, dictionary, index, counting) == out,
                "counting the words changes a format's output");
   }
+  // Word by word, the formats that go on threads write there, the text in
+  // chunks of a few bytes, what one pass writes.
+  Conversion words = c;
+  words.request.words = true;
+  ThreadPool pool(2);
+  Conversion chunked = words;
+  chunked.threads = &pool;
+  chunked.chunk_bytes = 1 + text.size() % 7;
+  FUZZ_CHECK(convert_text(text, dictionary, index, chunked) ==
+                 convert_text(text, dictionary, index, words),
+             "a format on worker threads differs from a single pass");
   const uint64_t allowed =
       control_bytes(text) | control_bytes(dictionary) | control_bytes("\t\r\n");
   FUZZ_CHECK((control_bytes(out) & ~allowed) == 0,

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/byte_kernels.h"
 #include "converter/io/text_encoding.h"
 
 namespace kvt {
@@ -23,7 +24,12 @@ class ColumnCounter {
 
   // The next bytes of the line (no '\n').
   void add(std::string_view bytes) {
-    if (encoding_ == TextEncoding::kShiftJis) {
+    // Most pieces of an English text are ASCII after a whole character: a
+    // column a byte, found 16 bytes at a time.
+    if (!sjis_lead_ && held_.empty() &&
+        kernel::first_high_byte(bytes.data(), bytes.size()) == bytes.size()) {
+      columns_ += bytes.size();
+    } else if (encoding_ == TextEncoding::kShiftJis) {
       add_sjis(bytes);
     } else {
       add_utf8(bytes);

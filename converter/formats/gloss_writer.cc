@@ -41,7 +41,7 @@ std::unique_ptr<GlossWriter> make_gloss_writer(Format format, OutputStream* out,
     case Format::kHtml:
       return make_html_writer(out, context);
     case Format::kTsv:
-      return make_tsv_writer(out, context.encoding);
+      return make_tsv_writer(out, context.encoding, context.first_line);
   }
   return nullptr;
 }

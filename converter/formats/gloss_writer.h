@@ -51,6 +51,10 @@ struct GlossContext {
   std::string page_path = {};
   size_t page_text = kPageText;
   bool crlf = false;
+  // tsv: the number in the text of the first line the writer is given, for
+  // a part of the text converted on its own; the header row opens the rows
+  // of line 1 only.
+  size_t first_line = 1;
 };
 
 // Receives the tokens of one text, in order. The bytes are in the text's

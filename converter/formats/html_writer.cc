@@ -53,6 +53,8 @@ namespace kvt {
 
 namespace {
 
+using std::string_view_literals::operator""sv;
+
 constexpr std::string_view kHead1 =
     "<!DOCTYPE html>\n"
     "<html lang=\"en\">\n"
@@ -214,16 +216,6 @@ class PageText {
   std::optional<char> lead_;  // a Shift-JIS lead byte held back for its second byte
 };
 
-// Writes bytes into out, each '\n' as out's line end.
-void write_lines(std::string_view bytes, OutputStream* out) {
-  for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
-    out->write(bytes.substr(0, end));
-    out->line_end();
-    bytes.remove_prefix(end + 1);
-  }
-  out->write(bytes);
-}
-
 // The page's body until the page is written: in memory up to a bound, then
 // in a temporary file.
 class PageBody {
@@ -253,12 +245,12 @@ class PageBody {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) status_ = Status::from_errno("cannot read", "a temporary file in " + folder_);
       if (got <= 0) break;
-      write_lines(std::string_view(block.data(), static_cast<size_t>(got)), out);
+      out->write_lines(std::string_view(block.data(), static_cast<size_t>(got)));
       at += static_cast<size_t>(got);
     }
     if (to > in_file_) {
       const size_t start = std::max(from, in_file_) - in_file_;
-      write_lines(std::string_view(memory_).substr(start, to - in_file_ - start), out);
+      out->write_lines(std::string_view(memory_).substr(start, to - in_file_ - start));
     }
   }
   const Status& status() const { return status_; }
@@ -411,19 +403,19 @@ class HtmlWriter final : public GlossWriter {
     // The markup is as short as HTML allows (the end of an rt is implied):
     // it makes the most of a page's bytes.
     if (!rendering) {
-      *to += "<mark>";
+      *to += "<mark>"sv;
       *to += word;
-      *to += "</mark>";
+      *to += "</mark>"sv;
     } else if (rendering->empty()) {
       *to += word;
     } else {
       line_rendered_ = true;
-      *to += "<ruby>";
+      *to += "<ruby>"sv;
       *to += word;
-      *to += "<rt>";
+      *to += "<rt>"sv;
       text_.append(*rendering, to);
       text_.end_character(to);
-      *to += "</ruby>";
+      *to += "</ruby>"sv;
     }
   }
   void known(std::string_view word) override {
@@ -500,9 +492,9 @@ class HtmlWriter final : public GlossWriter {
     head += kFiguresEnd;
     head += where;
     head += kHead4;
-    write_lines(head, out);
+    out->write_lines(head);
     body_.write_to(out, page == 1 ? 0 : page_ends_[page - 2], page_ends_[page - 1]);
-    write_lines(std::string(kMainEnd) + where + std::string(kTail), out);
+    out->write_lines(std::string(kMainEnd) + where + std::string(kTail));
   }
   // Writes a page behind the first into a file of its own.
   void write_later_page(size_t page) {

@@ -1,69 +1,20 @@
-// interlinear: each line of the text, then a gloss line that holds the
-// rendering of each found word starting in the column where its word starts,
-// laid out by InterlinearLine: the English line is widened with blanks where
-// a rendering needs the room, and the pair wraps at the width. Every line of
-// the output pairs up: a reader, or a tool, takes them two by two, a text
-// line that wraps giving several pairs, an empty one an empty pair. A last
-// text line without a line end gets its gloss line, which ends without one
-// too.
-#include "common/interlinear_layout.h"
-#include "converter/formats/column_counter.h"
+#include "converter/formats/interlinear_writer.h"
+
 #include "converter/formats/writers.h"
 
 namespace kvt {
 
-namespace {
-
-class InterlinearWriter final : public GlossWriter {
- public:
-  InterlinearWriter(OutputStream* out, TextEncoding encoding, size_t width)
-      : out_(out), width_(width), columns_(encoding), line_(encoding) {}
-
-  void other(std::string_view bytes) override {
-    line_open_ = true;
-    columns_.add(bytes);
-    line_.add_text(bytes);
-  }
-  void word(std::string_view word, const std::string_view* rendering) override {
-    // A word token that begins inside a double-byte character is part of it.
-    if (rendering && !rendering->empty() && !columns_.after_lead_byte()) {
-      line_.add_unit(word, *rendering);
-    } else {
-      line_.add_text(word);
-    }
-    columns_.add_word(word);
-    line_open_ = true;
-  }
-  void line_end() override {
-    write_rows();
+void InterlinearWriter::write_rows() {
+  const size_t rows = line_.lay_out(width_, &rows_);
+  for (size_t i = 0; i < rows; ++i) {
+    if (i > 0) out_->line_end();
+    out_->write(rows_[i].text);
     out_->line_end();
+    out_->write(rows_[i].glosses);
   }
-  void finish() override {
-    if (line_open_) write_rows();
-  }
-
- private:
-  // Writes the rows of the text line; the last gloss line without its line end.
-  void write_rows() {
-    const std::vector<InterlinearRow> rows = line_.lay_out(width_);
-    for (size_t i = 0; i < rows.size(); ++i) {
-      if (i > 0) out_->line_end();
-      out_->write(rows[i].text);
-      out_->line_end();
-      out_->write(rows[i].glosses);
-    }
-    columns_.new_line();
-    line_open_ = false;
-  }
-
-  OutputStream* out_;
-  size_t width_;
-  ColumnCounter columns_;  // only to know where a word token begins inside a character
-  InterlinearLine line_;
-  bool line_open_ = false;  // the text line has had bytes since the last line end
-};
-
-}  // namespace
+  columns_.new_line();
+  line_open_ = false;
+}
 
 std::unique_ptr<GlossWriter> make_interlinear_writer(OutputStream* out, TextEncoding encoding,
                                                      size_t width) {

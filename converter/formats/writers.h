@@ -14,7 +14,9 @@ std::unique_ptr<GlossWriter> make_bracket_writer(OutputStream* out, TextEncoding
 // Lines wrap at width display columns; 0 never wraps.
 std::unique_ptr<GlossWriter> make_interlinear_writer(OutputStream* out, TextEncoding encoding,
                                                      size_t width);
-std::unique_ptr<GlossWriter> make_tsv_writer(OutputStream* out, TextEncoding encoding);
+// first_line: the number of the first line given (GlossContext::first_line).
+std::unique_ptr<GlossWriter> make_tsv_writer(OutputStream* out, TextEncoding encoding,
+                                             size_t first_line = 1);
 
 // How much of a page's body the html writer holds in memory; the rest waits
 // in a temporary file until the figures, which open the page, are known.

@@ -48,8 +48,16 @@ class OutputStream {
   void commit(size_t written) { out_.commit(written); }
   void line_end() {
     flush_pending();
-    out_.write_raw(crlf_ ? std::string_view("\r\n") : std::string_view("\n"));
+    out_.write_raw(line_end_bytes());
   }
+  // What line_end() writes: for a writer that builds a line with its end in
+  // room() (where the bytes go out as they stand, nothing is pending).
+  std::string_view line_end_bytes() const {
+    return crlf_ ? std::string_view("\r\n") : std::string_view("\n");
+  }
+  // Bytes whose every '\n' is a line end, with no character left unfinished
+  // before one: in one piece where the line end is '\n'.
+  void write_lines(std::string_view bytes);
   // Writes out everything buffered; returns ok().
   bool flush();
   bool ok() const { return converts() && out_.ok(); }

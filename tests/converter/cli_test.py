@@ -2,6 +2,7 @@
 """End-to-end tests of kvt and kvtidx: messages, exit status and files on disk."""
 import errno
 import fcntl
+import itertools
 import os
 import pty
 import select
@@ -409,6 +410,11 @@ class RunTest(Workspace):
             ("latin.txt", "caf\xe9 book\n".encode("latin-1")),
             ("sjis.txt", sj("私 am book\n")),
             ("big.txt", b"I am a book\n" * 100000),
+            # Several chunks: a glued word ("\x81A" is a character), tabs, a line longer
+            # than a chunk, CR LF and a last line without its line end.
+            ("chunks.txt", b"I am a book,\t\x81Abook am 12\n" * 40000 + b"a book " * 200000
+             + b"\n" + b"\tI am\r\n" * 30000 + b"a book"),
+            ("u-chunks.txt", "gnome\u2019s book\tam \u672c\n".encode() * 150000),
             ("sub/a.txt", b"a clash\n"),
             ("x.txt", b"its output is a folder\n"),
         ]
@@ -421,7 +427,9 @@ class RunTest(Workspace):
         names = names + [f"a{k}.txt" for k in range(40)] + ["later.txt"]
         for k in range(40):
             self.write(os.path.join(self.work, f"a{k}.txt"), b"book %d am\n" % k)
-        for fmt in ("replace", "bracket", "interlinear", "html", "tsv"):
+        # With --words the formats but html go on the threads too.
+        for fmt, words in itertools.product(("replace", "bracket", "interlinear", "html", "tsv"),
+                                            ([], ["--words"])):
             runs = {}
             for jobs in ("1", "4"):
                 out = os.path.join(self.work, "out" + jobs)
@@ -429,7 +437,7 @@ class RunTest(Workspace):
                 os.makedirs(os.path.join(out, "x." + ext))
                 os.symlink(f"out{jobs}/a39.{ext}", os.path.join(self.work, "later.txt"))
                 r = self.run_prog([KVT, "-j", jobs, "--format=" + fmt, "--stats", "--unknown",
-                                   "-o", f"out{jobs}/", *names])
+                                   *words, "-o", f"out{jobs}/", *names])
                 files = {n: self.read(os.path.join(out, n)) for n in sorted(os.listdir(out))
                          if os.path.isfile(os.path.join(out, n))}
                 runs[jobs] = (r.returncode, r.stdout.replace(b"out" + jobs.encode(), b"out"),
@@ -439,10 +447,10 @@ class RunTest(Workspace):
             self.assertEqual(runs["4"][0], 1, fmt)
             self.assertIn(b"the output of a.txt too", runs["4"][2], fmt)
             for part, one, four in zip(("status", "stdout", "stderr"), runs["1"], runs["4"]):
-                self.assertEqual(four, one, (fmt, part))
+                self.assertEqual(four, one, (fmt, words, part))
             self.assertEqual(sorted(runs["4"][3]), sorted(runs["1"][3]), fmt)
             for n in runs["1"][3]:
-                self.assertEqual(runs["4"][3][n], runs["1"][3][n], (fmt, n))
+                self.assertEqual(runs["4"][3][n], runs["1"][3][n], (fmt, words, n))
 
     def test_a_plain_run_on_cores_reads_what_the_texts_before_wrote(self):
         # A plain run (no option) may replace a text of the run: link.txt names b.jap, which
