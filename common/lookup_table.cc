@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <exception>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -184,6 +186,82 @@ int64_t nanos(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// A dictionary of this many bytes or more is scanned on many threads.
+constexpr size_t kScannedSideBySide = 1 << 20;
+// The parts of a dictionary that a table is built from: the sections of the
+// letters, then the tail.
+constexpr int kParts = kLetters + 1;
+
+// Calls take(part, line) for each line of part (a letter, or kLetters for
+// the tail) that the table holds, in the order the table takes them: the
+// live entries and phrases, and the sense lines too (so that the context's
+// reading needs no dictionary either). Only a word of a section's own
+// letter can ever be asked for there.
+template <typename Take>
+void take_part(std::string_view dictionary, const LetterIndex& index, int part, Take take) {
+  auto taken = [&](const DictLine& line) {
+    if (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line()) take(part, line);
+  };
+  if (part == kLetters) return scan_tail(dictionary, index, taken);
+  scan_section(dictionary, index, part, [&](const DictLine& line) {
+    if (letter_slot(static_cast<unsigned char>(line.english[0])) == part) taken(line);
+  });
+}
+
+// take_part for every part, the tail last, so that a word's section wins over it.
+template <typename Take>
+void for_each_taken(std::string_view dictionary, const LetterIndex& index, Take take) {
+  for (int part = 0; part < kParts; ++part) take_part(dictionary, index, part, take);
+}
+
+// The lines of one part that a table takes, in file order: views into the
+// dictionary, or into copies where the scanner had to make one (a CR stood
+// inside the line).
+struct TakenLines {
+  struct Line {
+    std::string_view english, japanese;
+    bool phrase;
+  };
+  std::vector<Line> lines;
+  std::deque<std::string> owned;
+  std::exception_ptr failed;
+
+  std::string_view kept(std::string_view piece, std::string_view dictionary) {
+    const bool inside = piece.data() >= dictionary.data() &&
+                        piece.data() + piece.size() <= dictionary.data() + dictionary.size();
+    return inside ? piece : owned.emplace_back(piece);
+  }
+};
+
+// The lines of every part, each part scanned on one of as many threads as
+// the machine has.
+std::vector<TakenLines> scan_parts(std::string_view dictionary, const LetterIndex& index) {
+  std::vector<TakenLines> parts(kParts);
+  std::atomic<int> next{0};
+  auto scan = [&] {
+    for (int part = next++; part < kParts; part = next++) {
+      TakenLines& taken = parts[part];
+      try {
+        take_part(dictionary, index, part, [&](int, const DictLine& line) {
+          taken.lines.push_back({taken.kept(line.english, dictionary),
+                                 taken.kept(line.japanese, dictionary), line.is_live_phrase()});
+        });
+      } catch (...) {
+        taken.failed = std::current_exception();
+      }
+    }
+  };
+  const unsigned helpers = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kParts) - 1;
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(scan);
+  scan();
+  for (std::thread& t : threads) t.join();
+  for (const TakenLines& part : parts) {
+    if (part.failed) std::rethrow_exception(part.failed);
+  }
+  return parts;
+}
+
 size_t power_of_two_above(size_t n) {
   size_t size = 16;
   while (size < n) size *= 2;
@@ -247,22 +325,22 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   // Copies: a line with a CR inside is read into the scanner's own buffer,
   // which the next line reuses.
   std::vector<std::string> phrases;
-  auto take = [&](const DictLine& line) {
-    // The sense lines too, so that the context's reading needs no
-    // dictionary either.
-    if (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line()) {
-      insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+  // A large dictionary has its parts scanned side by side, and their lines
+  // entered in the order they stand in.
+  if (!recode && dictionary.size() >= kScannedSideBySide) {
+    for (const TakenLines& part : scan_parts(dictionary, index)) {
+      for (const TakenLines::Line& line : part.lines) {
+        insert(line.english, line.japanese);
+        if (line.phrase) phrases.emplace_back(line.english);
+      }
     }
-    if (line.is_live_phrase()) phrases.emplace_back(line.english);
-  };
-  for (int letter = 0; letter < kLetters; ++letter) {
-    // Only a word of the section's own letter can ever be asked for there.
-    scan_section(dictionary, index, letter, [&](const DictLine& line) {
-      if (letter_slot(static_cast<unsigned char>(line.english[0])) == letter) take(line);
-    });
+    insert_phrase_marks(phrases);
+    return;
   }
-  // The tail comes last, so that a word's section wins over it.
-  scan_tail(dictionary, index, take);
+  for_each_taken(dictionary, index, [&](int, const DictLine& line) {
+    insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+    if (line.is_live_phrase()) phrases.emplace_back(line.english);
+  });
   insert_phrase_marks(phrases);
 }
 
