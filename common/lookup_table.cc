@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <exception>
 #include <thread>
 #include <unordered_map>
@@ -186,8 +185,12 @@ int64_t nanos(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// A dictionary of this many bytes or more is scanned on many threads.
+// A dictionary of this many bytes or more is scanned on many threads, up to
+// one that the places of its lines and their copies (TakenLines) could not
+// tell apart: a copy is no longer than its line, and the copies of a part
+// stand behind the dictionary's size.
 constexpr size_t kScannedSideBySide = 1 << 20;
+constexpr size_t kScannedAtMost = size_t{1} << 31;
 // The parts of a dictionary that a table is built from: the sections of the
 // letters, then the tail.
 constexpr int kParts = kLetters + 1;
@@ -214,38 +217,76 @@ void for_each_taken(std::string_view dictionary, const LetterIndex& index, Take 
   for (int part = 0; part < kParts; ++part) take_part(dictionary, index, part, take);
 }
 
-// The lines of one part that a table takes, in file order: views into the
-// dictionary, or into copies where the scanner had to make one (a CR stood
-// inside the line).
-struct TakenLines {
-  struct Line {
-    std::string_view english, japanese;
-    bool phrase;
-  };
-  std::vector<Line> lines;
-  std::deque<std::string> owned;
+// The lines of one part that a table takes, in file order, each piece as
+// where it stands: in the dictionary, or (at dictionary.size() and behind)
+// in copies of the pieces the scanner had to copy (a CR stood inside them).
+// 16 bytes a line, so that a dictionary's lines in all take little room
+// beside the table they go into.
+class TakenLines {
+ public:
+  explicit TakenLines(std::string_view dictionary) : dictionary_(dictionary) {}
+  void reserve(size_t lines) { lines_.reserve(lines); }
+  void add(const DictLine& line) {
+    const Place english = place(line.english);
+    const Place japanese = place(line.japanese);
+    lines_.push_back({english.at, english.length, japanese.at, japanese.length & kLongest,
+                      line.is_live_phrase()});
+  }
+  // Calls enter(english, japanese, phrase) for each line in order.
+  template <typename Enter>
+  void enter_all(Enter enter) const {
+    for (const Line& line : lines_) {
+      enter(piece({line.english_at, line.english_length}),
+            piece({line.japanese_at, line.japanese_length}), line.phrase != 0);
+    }
+  }
   std::exception_ptr failed;
 
-  std::string_view kept(std::string_view piece, std::string_view dictionary) {
-    const bool inside = piece.data() >= dictionary.data() &&
-                        piece.data() + piece.size() <= dictionary.data() + dictionary.size();
-    return inside ? piece : owned.emplace_back(piece);
+ private:
+  struct Place {
+    uint32_t at, length;
+  };
+  // Below the dictionary's size, which is below 2 GiB.
+  static constexpr uint32_t kLongest = (uint32_t{1} << 31) - 1;
+  struct Line {
+    uint32_t english_at, english_length, japanese_at;
+    uint32_t japanese_length : 31;
+    uint32_t phrase : 1;
+  };
+  Place place(std::string_view piece) {
+    if (piece.empty()) return {0, 0};
+    const bool inside = piece.data() >= dictionary_.data() &&
+                        piece.data() + piece.size() <= dictionary_.data() + dictionary_.size();
+    const size_t at = inside ? static_cast<size_t>(piece.data() - dictionary_.data())
+                             : dictionary_.size() + copies_.size();
+    if (!inside) copies_.append(piece);
+    return {static_cast<uint32_t>(at), static_cast<uint32_t>(piece.size())};
   }
+  std::string_view piece(Place p) const {
+    if (p.at < dictionary_.size()) return dictionary_.substr(p.at, p.length);
+    return std::string_view(copies_).substr(p.at - dictionary_.size(), p.length);
+  }
+
+  std::string_view dictionary_;
+  std::vector<Line> lines_;
+  std::string copies_;
 };
 
 // The lines of every part, each part scanned on one of as many threads as
-// the machine has.
+// the machine has. The dictionary and its copies must stay below 4 GiB.
 std::vector<TakenLines> scan_parts(std::string_view dictionary, const LetterIndex& index) {
-  std::vector<TakenLines> parts(kParts);
+  std::vector<TakenLines> parts(kParts, TakenLines(dictionary));
   std::atomic<int> next{0};
   auto scan = [&] {
     for (int part = next++; part < kParts; part = next++) {
       TakenLines& taken = parts[part];
       try {
-        take_part(dictionary, index, part, [&](int, const DictLine& line) {
-          taken.lines.push_back({taken.kept(line.english, dictionary),
-                                 taken.kept(line.japanese, dictionary), line.is_live_phrase()});
-        });
+        // A section is read up to the line that ends at or behind the next slot.
+        const std::string_view bytes = dictionary.substr(
+            std::min<size_t>(index[part], dictionary.size()),
+            part == kLetters ? std::string_view::npos : index[part + 1] - index[part]);
+        taken.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+        take_part(dictionary, index, part, [&](int, const DictLine& line) { taken.add(line); });
       } catch (...) {
         taken.failed = std::current_exception();
       }
@@ -327,12 +368,12 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   std::vector<std::string> phrases;
   // A large dictionary has its parts scanned side by side, and their lines
   // entered in the order they stand in.
-  if (!recode && dictionary.size() >= kScannedSideBySide) {
+  if (!recode && dictionary.size() >= kScannedSideBySide && dictionary.size() < kScannedAtMost) {
     for (const TakenLines& part : scan_parts(dictionary, index)) {
-      for (const TakenLines::Line& line : part.lines) {
-        insert(line.english, line.japanese);
-        if (line.phrase) phrases.emplace_back(line.english);
-      }
+      part.enter_all([&](std::string_view english, std::string_view japanese, bool phrase) {
+        insert(english, japanese);
+        if (phrase) phrases.emplace_back(english);
+      });
     }
     insert_phrase_marks(phrases);
     return;
