@@ -39,6 +39,7 @@
 #include "importer/phrases.h"
 #include "importer/rank_file.h"
 #include "importer/replace_message.h"
+#include "importer/section_index.h"
 #include "importer/technical_senses.h"
 #include "importer/user_list.h"
 #include "tagger/compiled_model.h"
@@ -780,7 +781,7 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
                         &merged, &err)) {
     return fail(Status::error("cannot import into", dic, err), "it is left as it was\n");
   }
-  const std::string index_text = format_index(build_index(merged.dictionary));
+  const std::string index_text = format_index(index_side_by_side(merged.dictionary));
   const std::string record_text = format_record(merged.written);
   const std::vector<Replacement> files = {
       {dic, merged.dictionary}, {idx, index_text}, {record, record_text}};
