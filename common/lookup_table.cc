@@ -195,26 +195,64 @@ constexpr size_t kScannedAtMost = size_t{1} << 31;
 // letters, then the tail.
 constexpr int kParts = kLetters + 1;
 
-// Calls take(part, line) for each line of part (a letter, or kLetters for
-// the tail) that the table holds, in the order the table takes them: the
-// live entries and phrases, and the sense lines too (so that the context's
-// reading needs no dictionary either). Only a word of a section's own
-// letter can ever be asked for there.
+// A piece of a part of the dictionary (a letter's section, or kLetters for
+// the tail): its lines that start from `from` on and before `to`, or, for a
+// part's last piece (to == kToTheEnd), up to the part's end: a section's
+// line that ends at or behind the next slot, the tail's end of the text.
+struct PartPiece {
+  int part;
+  uint64_t from;
+  uint64_t to;
+};
+constexpr uint64_t kToTheEnd = UINT64_MAX;
+
+// Calls take(line) for each line of piece that the table holds, in the order
+// the table takes them: the live entries and phrases, and the sense lines
+// too (so that the context's reading needs no dictionary either). Only a
+// word of a section's own letter can ever be asked for there.
 template <typename Take>
-void take_part(std::string_view dictionary, const LetterIndex& index, int part, Take take) {
-  auto taken = [&](const DictLine& line) {
-    if (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line()) take(part, line);
-  };
-  if (part == kLetters) return scan_tail(dictionary, index, taken);
-  scan_section(dictionary, index, part, [&](const DictLine& line) {
-    if (letter_slot(static_cast<unsigned char>(line.english[0])) == part) taken(line);
-  });
+void take_piece(std::string_view dictionary, const LetterIndex& index, const PartPiece& piece,
+                Take take) {
+  const int part = piece.part;
+  DictScanner scanner(dictionary, piece.from);
+  DictLine line;
+  while (scanner.next(&line)) {
+    if (line.start >= piece.to) return;
+    const bool own =
+        part == kLetters || letter_slot(static_cast<unsigned char>(line.english[0])) == part;
+    if (own && (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line())) take(line);
+    if (part < kLetters && piece.to == kToTheEnd && line.end >= index[part + 1]) return;
+  }
 }
 
-// take_part for every part, the tail last, so that a word's section wins over it.
+// The pieces of the parts in the order the table takes them, the tail last,
+// so that a word's section wins over it; a section cut at line starts into
+// pieces of about length bytes (none when length is kToTheEnd).
+std::vector<PartPiece> pieces_of(std::string_view dictionary, const LetterIndex& index,
+                                 uint64_t length) {
+  std::vector<PartPiece> pieces;
+  const uint64_t text = text_length(dictionary);
+  for (int part = 0; part < kParts; ++part) {
+    uint64_t from = index[part];
+    // A cut lies before the next slot, so that no line before it ends at or behind the slot.
+    const uint64_t cut_below = part < kLetters ? std::min(index[part + 1], text) : 0;
+    while (length != kToTheEnd && from + length < cut_below) {
+      const size_t lf = dictionary.find('\n', from + length);
+      if (lf == std::string_view::npos || lf + 1 >= cut_below) break;
+      pieces.push_back({part, from, lf + 1});
+      from = lf + 1;
+    }
+    pieces.push_back({part, from, kToTheEnd});
+  }
+  return pieces;
+}
+
+// take_piece for every piece of the parts, in order.
 template <typename Take>
 void for_each_taken(std::string_view dictionary, const LetterIndex& index, Take take) {
-  for (int part = 0; part < kParts; ++part) take_part(dictionary, index, part, take);
+  for (const PartPiece& piece : pieces_of(dictionary, index, kToTheEnd)) {
+    take_piece(dictionary, index, piece, take);
+  }
 }
 
 // The lines of one part that a table takes, in file order, each piece as
@@ -272,35 +310,41 @@ class TakenLines {
   std::string copies_;
 };
 
-// The lines of every part, each part scanned on one of as many threads as
-// the machine has. The dictionary and its copies must stay below 4 GiB.
+// The lines of every piece of the parts, the pieces scanned on as many
+// threads as the machine has. The dictionary and its copies must stay below
+// 4 GiB.
 std::vector<TakenLines> scan_parts(std::string_view dictionary, const LetterIndex& index) {
-  std::vector<TakenLines> parts(kParts, TakenLines(dictionary));
-  std::atomic<int> next{0};
+  const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
+  const std::vector<PartPiece> pieces =
+      pieces_of(dictionary, index, std::max<uint64_t>(dictionary.size() / (2 * threads), 1 << 16));
+  std::vector<TakenLines> taken(pieces.size(), TakenLines(dictionary));
+  std::atomic<size_t> next{0};
   auto scan = [&] {
-    for (int part = next++; part < kParts; part = next++) {
-      TakenLines& taken = parts[part];
+    for (size_t i = next++; i < pieces.size(); i = next++) {
       try {
-        // A section is read up to the line that ends at or behind the next slot.
-        const std::string_view bytes = dictionary.substr(
-            std::min<size_t>(index[part], dictionary.size()),
-            part == kLetters ? std::string_view::npos : index[part + 1] - index[part]);
-        taken.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-        take_part(dictionary, index, part, [&](int, const DictLine& line) { taken.add(line); });
+        // A last piece of a section reads up to the line that ends at or behind the next slot.
+        const PartPiece& piece = pieces[i];
+        const uint64_t end = piece.to != kToTheEnd   ? piece.to
+                             : piece.part < kLetters ? index[piece.part + 1]
+                                                     : dictionary.size();
+        const uint64_t from = std::min<uint64_t>(piece.from, dictionary.size());
+        const uint64_t to = std::min<uint64_t>(end, dictionary.size());
+        const std::string_view bytes = dictionary.substr(from, to - std::min(from, to));
+        taken[i].reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+        take_piece(dictionary, index, piece, [&](const DictLine& line) { taken[i].add(line); });
       } catch (...) {
-        taken.failed = std::current_exception();
+        taken[i].failed = std::current_exception();
       }
     }
   };
-  const unsigned helpers = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, kParts) - 1;
-  std::vector<std::thread> threads;
-  for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(scan);
+  std::vector<std::thread> helpers;
+  for (size_t i = 1; i < std::min<size_t>(threads, pieces.size()); ++i) helpers.emplace_back(scan);
   scan();
-  for (std::thread& t : threads) t.join();
-  for (const TakenLines& part : parts) {
-    if (part.failed) std::rethrow_exception(part.failed);
+  for (std::thread& t : helpers) t.join();
+  for (const TakenLines& lines : taken) {
+    if (lines.failed) std::rethrow_exception(lines.failed);
   }
-  return parts;
+  return taken;
 }
 
 size_t power_of_two_above(size_t n) {
@@ -378,7 +422,7 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
     insert_phrase_marks(phrases);
     return;
   }
-  for_each_taken(dictionary, index, [&](int, const DictLine& line) {
+  for_each_taken(dictionary, index, [&](const DictLine& line) {
     insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
     if (line.is_live_phrase()) phrases.emplace_back(line.english);
   });

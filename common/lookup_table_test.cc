@@ -567,17 +567,20 @@ TEST(SavedTableTest, SumsAndHeaderAreThoseOfTheBodyAsOneRun) {
 }
 
 TEST(SavedTableTest, ALargeDictionaryScannedSideBySideGivesTheSameTable) {
-  // Over a megabyte the sections are scanned on many threads; a recoded
-  // build (here one that changes nothing) scans them one after another. The
-  // lines of every kind stand in every section: entries, repeated words,
-  // words filed under another letter, retired entries, lines with a CR
-  // inside, phrases and sense lines; and the tail behind the index's end.
+  // Over a megabyte the sections are scanned on many threads, a large one
+  // in pieces; a recoded build (here one that changes nothing) scans them
+  // one after another. The lines of every kind stand in every section:
+  // entries, repeated words, words filed under another letter, retired
+  // entries, lines with a CR inside, phrases and sense lines; and the tail
+  // behind the index's end.
   std::string dic;
   for (char c = 'A'; c <= 'Z'; ++c) {
     dic += std::string(1, c) + "=\r\n";
     const char letter = static_cast<char>(c - 'A' + 'a');
-    for (int i = 0; i < 3000; ++i) {
-      const std::string word = numbered(letter, i % 2500);
+    // One large section, which is cut into pieces.
+    const int lines = c == 'B' ? 60000 : 3000;
+    for (int i = 0; i < lines; ++i) {
+      const std::string word = numbered(letter, c == 'B' ? i : i % 2500);
       dic += word + ":" + numbered('v', i) + "\r\n";
       if (i % 7 == 0) dic += numbered(letter == 'z' ? 'a' : letter + 1, i) + ":elsewhere\r\n";
       if (i % 11 == 0) dic += "*" + word + ":retired\r\n";
