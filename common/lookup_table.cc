@@ -931,10 +931,19 @@ Status build_table(int fd, const std::string& path, const LetterIndex& index,
   std::string bytes;
   const Status read = read_whole(fd, path, &bytes);
   if (!read.ok()) return read;
-  *out = std::make_unique<LookupTable>(bytes, index);
-  source.content_hash = content_hash(bytes);
-  source.text_length = text_length(bytes);
-  source.dictionary_sums = dictionary_sums(std::string_view(bytes).substr(0, source.text_length));
+  // What the file records of the bytes is worked out beside the table.
+  std::thread summing([&source, &bytes] {
+    source.content_hash = content_hash(bytes);
+    source.text_length = text_length(bytes);
+    source.dictionary_sums = dictionary_sums(std::string_view(bytes).substr(0, source.text_length));
+  });
+  try {
+    *out = std::make_unique<LookupTable>(bytes, index);
+  } catch (...) {
+    summing.join();
+    throw;
+  }
+  summing.join();
   if (known) (*out)->save(table, source);
   return Status();
 }
