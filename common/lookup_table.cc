@@ -185,10 +185,10 @@ int64_t nanos(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// A dictionary of this many bytes or more is scanned on many threads, up to
-// one that the places of its lines and their copies (TakenLines) could not
-// tell apart: a copy is no longer than its line, and the copies of a part
-// stand behind the dictionary's size.
+// A dictionary of this many bytes or more is scanned on many threads, as
+// long as the places of its lines (TakenLines) fit in 32 bits: the copies of
+// a piece's lines, no longer than the lines, stand behind the dictionary's
+// size.
 constexpr size_t kScannedSideBySide = 1 << 20;
 constexpr size_t kScannedAtMost = size_t{1} << 31;
 // The parts of a dictionary that a table is built from: the sections of the
@@ -255,9 +255,10 @@ void for_each_taken(std::string_view dictionary, const LetterIndex& index, Take 
   }
 }
 
-// The lines of one part that a table takes, in file order, each piece as
-// where it stands: in the dictionary, or (at dictionary.size() and behind)
-// in copies of the pieces the scanner had to copy (a CR stood inside them).
+// The lines of one piece of a part that a table takes, in file order, each
+// English and Japanese part as where it stands: in the dictionary, or (at
+// dictionary.size() and behind) in copies of those the scanner had to copy
+// (a CR stood inside them).
 // 16 bytes a line, so that a dictionary's lines in all take little room
 // beside the table they go into.
 class TakenLines {
@@ -932,10 +933,16 @@ Status build_table(int fd, const std::string& path, const LetterIndex& index,
   const Status read = read_whole(fd, path, &bytes);
   if (!read.ok()) return read;
   // What the file records of the bytes is worked out beside the table.
-  std::thread summing([&source, &bytes] {
-    source.content_hash = content_hash(bytes);
-    source.text_length = text_length(bytes);
-    source.dictionary_sums = dictionary_sums(std::string_view(bytes).substr(0, source.text_length));
+  std::exception_ptr summing_failed;
+  std::thread summing([&source, &bytes, &summing_failed] {
+    try {
+      source.content_hash = content_hash(bytes);
+      source.text_length = text_length(bytes);
+      source.dictionary_sums =
+          dictionary_sums(std::string_view(bytes).substr(0, source.text_length));
+    } catch (...) {
+      summing_failed = std::current_exception();
+    }
   });
   try {
     *out = std::make_unique<LookupTable>(bytes, index);
@@ -944,6 +951,7 @@ Status build_table(int fd, const std::string& path, const LetterIndex& index,
     throw;
   }
   summing.join();
+  if (summing_failed) std::rethrow_exception(summing_failed);
   if (known) (*out)->save(table, source);
   return Status();
 }
