@@ -13,8 +13,10 @@
 # The files hold distinct words of 4 to 11 letters, each with a UTF-8
 # rendering; the bullet file gives every word a part-of-speech mark, a
 # bracketed note and further senses. Each run measures sort and kvtimport
-# back to back; the ratios (kvtimport / sort), as median and range over the
-# runs, are the figures to compare.
+# back to back; the ratios (kvtimport / sort) of the wall-clock time and of
+# the peak memory, as median and range over the runs, are the figures to
+# compare. Both programs use several threads on a large file; their
+# processor time (user and system, all threads) is printed beside.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -39,11 +41,11 @@ LC_ALL=C awk -v n="$entries" -v dir="$work" '
     }
   }'
 
-# measure NAME COMMAND...: prints "NAME SECONDS KILOBYTES".
+# measure NAME COMMAND...: prints "NAME SECONDS KILOBYTES USER SYSTEM".
 measure() {
   local name=$1
   shift
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >"$work/out" 2>&1 || { cat "$work/out"; exit 1; }
   echo "$name $(cat "$work/time")"
 }
 
@@ -65,13 +67,16 @@ for file in list.tsv list.txt; do
     [ "$run" -gt 1 ] || grep '^your lists' "$work/out"
     rm "$work/kvt/KVT.TBL"
     table=$(measure table env KVT="$work/kvt/" "$converter" -o "$work/word.jap" "$work/word.txt")
-    # seconds and MB of each, then the ratios of time and of memory
-    echo "$peer $ours $table" | awk '{ printf "%s %s %s %s %s %s %s %s\n",
-      $5, $6 / 1024, $2, $3 / 1024, $8, $9 / 1024, $5 / $2, $6 / $3 }' >>"$work/figures"
+    # seconds and MB of each, the ratios of time and of memory, then the
+    # processor seconds of kvtimport and of sort
+    echo "$peer $ours $table" | awk '{ printf "%s %s %s %s %s %s %s %s %s %s\n",
+      $7, $8 / 1024, $2, $3 / 1024, $12, $13 / 1024, $7 / $2, $8 / $3, $9 + $10, $4 + $5 }' \
+      >>"$work/figures"
   done
   echo "$file ($(du -m "$work/$file" | cut -f1) MB, $runs runs; median (min-max)):"
   echo "  kvtimport $(spread 1 figures) s, $(spread 2 figures %d) MB;" \
     "sort $(spread 3 figures) s, $(spread 4 figures %d) MB"
   echo "  of which the word table alone: $(spread 5 figures) s, $(spread 6 figures %d) MB"
   echo "  ratio time $(spread 7 figures), memory $(spread 8 figures)"
+  echo "  processor time: kvtimport $(spread 9 figures) s, sort $(spread 10 figures) s"
 done

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -184,6 +185,169 @@ int64_t nanos(const struct timespec& t) {
   return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// A dictionary of this many bytes or more is scanned on many threads, as
+// long as the places of its lines (TakenLines) fit in 32 bits: the copies of
+// a piece's lines, no longer than the lines, stand behind the dictionary's
+// size.
+constexpr size_t kScannedSideBySide = 1 << 20;
+constexpr size_t kScannedAtMost = size_t{1} << 31;
+// The parts of a dictionary that a table is built from: the sections of the
+// letters, then the tail.
+constexpr int kParts = kLetters + 1;
+
+// A piece of a part of the dictionary (a letter's section, or kLetters for
+// the tail): its lines that start from `from` on and before `to`, or, for a
+// part's last piece (to == kToTheEnd), up to the part's end: a section's
+// line that ends at or behind the next slot, the tail's end of the text.
+struct PartPiece {
+  int part;
+  uint64_t from;
+  uint64_t to;
+};
+constexpr uint64_t kToTheEnd = UINT64_MAX;
+
+// Calls take(line) for each line of piece that the table holds, in the order
+// the table takes them: the live entries and phrases, and the sense lines
+// too (so that the context's reading needs no dictionary either). Only a
+// word of a section's own letter can ever be asked for there.
+template <typename Take>
+void take_piece(std::string_view dictionary, const LetterIndex& index, const PartPiece& piece,
+                Take take) {
+  const int part = piece.part;
+  DictScanner scanner(dictionary, piece.from);
+  DictLine line;
+  while (scanner.next(&line)) {
+    if (line.start >= piece.to) return;
+    const bool own =
+        part == kLetters || letter_slot(static_cast<unsigned char>(line.english[0])) == part;
+    if (own && (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line())) take(line);
+    if (part < kLetters && piece.to == kToTheEnd && line.end >= index[part + 1]) return;
+  }
+}
+
+// The pieces of the parts in the order the table takes them, the tail last,
+// so that a word's section wins over it; a section cut at line starts into
+// pieces of about length bytes (none when length is kToTheEnd).
+std::vector<PartPiece> pieces_of(std::string_view dictionary, const LetterIndex& index,
+                                 uint64_t length) {
+  std::vector<PartPiece> pieces;
+  const uint64_t text = text_length(dictionary);
+  for (int part = 0; part < kParts; ++part) {
+    uint64_t from = index[part];
+    // A cut lies before the next slot, so that no line before it ends at or behind the slot.
+    const uint64_t cut_below = part < kLetters ? std::min(index[part + 1], text) : 0;
+    while (length != kToTheEnd && from + length < cut_below) {
+      const size_t lf = dictionary.find('\n', from + length);
+      if (lf == std::string_view::npos || lf + 1 >= cut_below) break;
+      pieces.push_back({part, from, lf + 1});
+      from = lf + 1;
+    }
+    pieces.push_back({part, from, kToTheEnd});
+  }
+  return pieces;
+}
+
+// take_piece for every piece of the parts, in order.
+template <typename Take>
+void for_each_taken(std::string_view dictionary, const LetterIndex& index, Take take) {
+  for (const PartPiece& piece : pieces_of(dictionary, index, kToTheEnd)) {
+    take_piece(dictionary, index, piece, take);
+  }
+}
+
+// The lines of one piece of a part that a table takes, in file order, each
+// English and Japanese part as where it stands: in the dictionary, or (at
+// dictionary.size() and behind) in copies of those the scanner had to copy
+// (a CR stood inside them).
+// 16 bytes a line, so that a dictionary's lines in all take little room
+// beside the table they go into.
+class TakenLines {
+ public:
+  explicit TakenLines(std::string_view dictionary) : dictionary_(dictionary) {}
+  void reserve(size_t lines) { lines_.reserve(lines); }
+  void add(const DictLine& line) {
+    const Place english = place(line.english);
+    const Place japanese = place(line.japanese);
+    lines_.push_back({english.at, english.length, japanese.at, japanese.length & kLongest,
+                      line.is_live_phrase()});
+  }
+  // Calls enter(english, japanese, phrase) for each line in order.
+  template <typename Enter>
+  void enter_all(Enter enter) const {
+    for (const Line& line : lines_) {
+      enter(piece({line.english_at, line.english_length}),
+            piece({line.japanese_at, line.japanese_length}), line.phrase != 0);
+    }
+  }
+  std::exception_ptr failed;
+
+ private:
+  struct Place {
+    uint32_t at, length;
+  };
+  // Below the dictionary's size, which is below 2 GiB.
+  static constexpr uint32_t kLongest = (uint32_t{1} << 31) - 1;
+  struct Line {
+    uint32_t english_at, english_length, japanese_at;
+    uint32_t japanese_length : 31;
+    uint32_t phrase : 1;
+  };
+  Place place(std::string_view piece) {
+    if (piece.empty()) return {0, 0};
+    const bool inside = piece.data() >= dictionary_.data() &&
+                        piece.data() + piece.size() <= dictionary_.data() + dictionary_.size();
+    const size_t at = inside ? static_cast<size_t>(piece.data() - dictionary_.data())
+                             : dictionary_.size() + copies_.size();
+    if (!inside) copies_.append(piece);
+    return {static_cast<uint32_t>(at), static_cast<uint32_t>(piece.size())};
+  }
+  std::string_view piece(Place p) const {
+    if (p.at < dictionary_.size()) return dictionary_.substr(p.at, p.length);
+    return std::string_view(copies_).substr(p.at - dictionary_.size(), p.length);
+  }
+
+  std::string_view dictionary_;
+  std::vector<Line> lines_;
+  std::string copies_;
+};
+
+// The lines of every piece of the parts, the pieces scanned on as many
+// threads as the machine has. The dictionary and its copies must stay below
+// 4 GiB.
+std::vector<TakenLines> scan_parts(std::string_view dictionary, const LetterIndex& index) {
+  const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
+  const std::vector<PartPiece> pieces =
+      pieces_of(dictionary, index, std::max<uint64_t>(dictionary.size() / (2 * threads), 1 << 16));
+  std::vector<TakenLines> taken(pieces.size(), TakenLines(dictionary));
+  std::atomic<size_t> next{0};
+  auto scan = [&] {
+    for (size_t i = next++; i < pieces.size(); i = next++) {
+      try {
+        // A last piece of a section reads up to the line that ends at or behind the next slot.
+        const PartPiece& piece = pieces[i];
+        const uint64_t end = piece.to != kToTheEnd   ? piece.to
+                             : piece.part < kLetters ? index[piece.part + 1]
+                                                     : dictionary.size();
+        const uint64_t from = std::min<uint64_t>(piece.from, dictionary.size());
+        const uint64_t to = std::min<uint64_t>(end, dictionary.size());
+        const std::string_view bytes = dictionary.substr(from, to - std::min(from, to));
+        taken[i].reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+        take_piece(dictionary, index, piece, [&](const DictLine& line) { taken[i].add(line); });
+      } catch (...) {
+        taken[i].failed = std::current_exception();
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (size_t i = 1; i < std::min<size_t>(threads, pieces.size()); ++i) helpers.emplace_back(scan);
+  scan();
+  for (std::thread& t : helpers) t.join();
+  for (const TakenLines& lines : taken) {
+    if (lines.failed) std::rethrow_exception(lines.failed);
+  }
+  return taken;
+}
+
 size_t power_of_two_above(size_t n) {
   size_t size = 16;
   while (size < n) size *= 2;
@@ -247,22 +411,22 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   // Copies: a line with a CR inside is read into the scanner's own buffer,
   // which the next line reuses.
   std::vector<std::string> phrases;
-  auto take = [&](const DictLine& line) {
-    // The sense lines too, so that the context's reading needs no
-    // dictionary either.
-    if (line.is_live_entry() || line.is_live_phrase() || line.is_sense_line()) {
-      insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+  // A large dictionary has its parts scanned side by side, and their lines
+  // entered in the order they stand in.
+  if (!recode && dictionary.size() >= kScannedSideBySide && dictionary.size() < kScannedAtMost) {
+    for (const TakenLines& part : scan_parts(dictionary, index)) {
+      part.enter_all([&](std::string_view english, std::string_view japanese, bool phrase) {
+        insert(english, japanese);
+        if (phrase) phrases.emplace_back(english);
+      });
     }
-    if (line.is_live_phrase()) phrases.emplace_back(line.english);
-  };
-  for (int letter = 0; letter < kLetters; ++letter) {
-    // Only a word of the section's own letter can ever be asked for there.
-    scan_section(dictionary, index, letter, [&](const DictLine& line) {
-      if (letter_slot(static_cast<unsigned char>(line.english[0])) == letter) take(line);
-    });
+    insert_phrase_marks(phrases);
+    return;
   }
-  // The tail comes last, so that a word's section wins over it.
-  scan_tail(dictionary, index, take);
+  for_each_taken(dictionary, index, [&](const DictLine& line) {
+    insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
+    if (line.is_live_phrase()) phrases.emplace_back(line.english);
+  });
   insert_phrase_marks(phrases);
 }
 
@@ -768,10 +932,26 @@ Status build_table(int fd, const std::string& path, const LetterIndex& index,
   std::string bytes;
   const Status read = read_whole(fd, path, &bytes);
   if (!read.ok()) return read;
-  *out = std::make_unique<LookupTable>(bytes, index);
-  source.content_hash = content_hash(bytes);
-  source.text_length = text_length(bytes);
-  source.dictionary_sums = dictionary_sums(std::string_view(bytes).substr(0, source.text_length));
+  // What the file records of the bytes is worked out beside the table.
+  std::exception_ptr summing_failed;
+  std::thread summing([&source, &bytes, &summing_failed] {
+    try {
+      source.content_hash = content_hash(bytes);
+      source.text_length = text_length(bytes);
+      source.dictionary_sums =
+          dictionary_sums(std::string_view(bytes).substr(0, source.text_length));
+    } catch (...) {
+      summing_failed = std::current_exception();
+    }
+  });
+  try {
+    *out = std::make_unique<LookupTable>(bytes, index);
+  } catch (...) {
+    summing.join();
+    throw;
+  }
+  summing.join();
+  if (summing_failed) std::rethrow_exception(summing_failed);
   if (known) (*out)->save(table, source);
   return Status();
 }

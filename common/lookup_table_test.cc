@@ -581,6 +581,48 @@ TEST(SavedTableTest, SumsAndHeaderAreThoseOfTheBodyAsOneRun) {
   }
 }
 
+TEST(SavedTableTest, ALargeDictionaryScannedSideBySideGivesTheSameTable) {
+  // Over a megabyte the sections are scanned on many threads, a large one
+  // in pieces; a recoded build (here one that changes nothing) scans them
+  // one after another. The lines of every kind stand in every section:
+  // entries, repeated words, words filed under another letter, retired
+  // entries, lines with a CR inside, phrases and sense lines; and the tail
+  // behind the index's end.
+  std::string dic;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    dic += std::string(1, c) + "=\r\n";
+    const char letter = static_cast<char>(c - 'A' + 'a');
+    // One large section, which is cut into pieces.
+    const int lines = c == 'B' ? 60000 : 3000;
+    for (int i = 0; i < lines; ++i) {
+      const std::string word = numbered(letter, c == 'B' ? i : i % 2500);
+      dic += word + ":" + numbered('v', i) + "\r\n";
+      if (i % 7 == 0) dic += numbered(letter == 'z' ? 'a' : letter + 1, i) + ":elsewhere\r\n";
+      if (i % 11 == 0) dic += "*" + word + ":retired\r\n";
+      if (i % 13 == 0) dic += word + " \rup:phrase with a CR\r\n";
+      if (i % 17 == 0) dic += word + "/v:" + numbered('s', i) + "\r\n";
+      if (i % 19 == 0) dic += word + " on the way:" + numbered('p', i) + "\r\n";
+    }
+  }
+  ASSERT_GT(dic.size(), size_t{1} << 20);
+  const LetterIndex index = build_index(dic);
+  dic += "a1:tail\r\nzz9999:tail only\r\n";
+  ScratchDir dir;
+  write_bytes(dir.file("KVT.DIC"), dic);
+  UniqueFd fd(::open(dir.file("KVT.DIC").c_str(), O_RDONLY));
+  TableSource source;
+  ASSERT_TRUE(source_of(fd.get(), index, &source));
+  const Recoder unchanged("CP932", "");
+  ASSERT_TRUE(unchanged.passes_through());
+  ASSERT_TRUE(LookupTable(dic, index).save(dir.file("many.TBL"), source).ok());
+  ASSERT_TRUE(LookupTable(dic, index, &unchanged).save(dir.file("one.TBL"), source).ok());
+  EXPECT_TRUE(read_bytes(dir.file("many.TBL")) == read_bytes(dir.file("one.TBL")));
+  const LookupTable table(dic, index);
+  EXPECT_EQ(table.find("zz9999"), "tail only");
+  EXPECT_EQ(table.find("a1"), "v1");
+  EXPECT_EQ(table.find_phrase("b13 up"), "phrase with a CR");
+}
+
 TEST_F(TableFileTest, RacilyCleanTableIsTakenOnlyOnTheBytesItWasBuiltFrom) {
   // The dictionary was written just now, as the table was built.
   ASSERT_TRUE(racily_clean(source_, source_.read_ns));

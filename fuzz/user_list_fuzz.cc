@@ -86,7 +86,7 @@ void check_same(const UserList& a, const UserList& b) {
   FUZZ_CHECK(a.format == b.format && a.encoding == b.encoding && entries(a) == entries(b) &&
                  a.not_filled_in == b.not_filled_in && a.later_senses == b.later_senses &&
                  a.refusals == b.refusals && kinds(a) == kinds(b),
-             "a list read in blocks differs from the list read whole");
+             "a list read in blocks or in runs differs from the list read whole");
 }
 
 void check(const uint8_t* data, size_t size) {
@@ -102,6 +102,8 @@ void check(const uint8_t* data, size_t size) {
   }
   check_same(list, read_user_list(parts[0], kFormats[choice % 5], kEncodings[choice / 5 % 5],
                                   1 + (how & 0x3F)));
+  check_same(list, read_user_list(parts[0], kFormats[choice % 5], kEncodings[choice / 5 % 5],
+                                  std::string_view::npos, 1 + (how >> 4)));
 
   const std::string_view existing = parts[1];
   std::vector<const ImportEntry*> listed;

@@ -34,6 +34,16 @@ TEST(FirstRendering, TakesTheFirstSenseWithoutItsMarks) {
       {"＝<→color>", ""},
       {"〔注〕", ""},
       {"", ""},
+      // Characters that share their first bytes with a mark are text.
+      {"本〜、書物", "本〜"},
+      {"〜〔注〕本", "〜本"},
+      // A character of four bytes, inside an annotation and outside it.
+      {"𠮷野家、店", "𠮷野家"},
+      {"〔𠮷〕本", "本"},
+      // Only the bracket awaited closes: 〔 stays open over ）.
+      {"〔注）本", ""},
+      // A sequence cut at the end stays as it stands.
+      {"本\xE3\x80", "本\xE3\x80"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(first_rendering(c.definition), c.rendering) << c.definition;

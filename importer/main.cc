@@ -40,6 +40,7 @@
 #include "importer/phrases.h"
 #include "importer/rank_file.h"
 #include "importer/replace_message.h"
+#include "importer/section_index.h"
 #include "importer/technical_senses.h"
 #include "importer/user_list.h"
 #include "tagger/compiled_model.h"
@@ -509,6 +510,9 @@ class Importer {
   struct Sources {
     std::vector<UserList> lists;
     std::vector<const ImportEntry*> listed;  // the entries of lists, in order
+    // How many entries each list gave: its entries are let go once the
+    // dictionary is written, before the word table is built.
+    std::vector<size_t> list_sizes;
     std::vector<DictdDatabase> databases;
     bool forms = false;  // forms are generated: by default, from databases
     std::vector<IrregularForm> irregular;
@@ -529,10 +533,11 @@ class Importer {
                        std::string* err);
   // c holds the counts of the databases read, none when only lists were named.
   void summary(const ImportCounts* c, const MergeResult& merged, const Options& options,
-               const std::vector<UserList>& lists, const std::string& note, double seconds);
-  // One line for each list: its entries written and what became of the other lines.
+               const Sources& sources, double seconds);
+  // One line for each list: its entries written and what became of the other
+  // lines. sizes holds how many entries each list gave.
   void print_lists(const std::vector<std::string>& names, const std::vector<UserList>& lists,
-                   const std::vector<bool>& written);
+                   const std::vector<size_t>& sizes, const std::vector<bool>& written);
   // When a list's note cannot name every refused line: a line for each kind
   // of reason with its count and its first lines as file:line.
   void print_refusals(const std::string& name, const UserList& list);
@@ -565,8 +570,7 @@ bool Importer::load_exceptions(const Options& options, std::vector<IrregularForm
 }
 
 void Importer::summary(const ImportCounts* c, const MergeResult& merged, const Options& options,
-                       const std::vector<UserList>& lists, const std::string& note,
-                       double seconds) {
+                       const Sources& sources, double seconds) {
   const MergeCounts& m = merged.counts;
   if (c) {
     out_.print(strprintf("headwords read:          %zu\n", c->headwords));
@@ -606,7 +610,7 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
     out_.print(strprintf("  in an earlier source:  %zu\n", c->earlier_source));
     out_.print(strprintf("  word already yours:    %zu (your entry is kept)\n", m.user_has_word));
   }
-  print_lists(options.lists, lists, merged.listed_written);
+  print_lists(options.lists, sources.lists, sources.list_sizes, merged.listed_written);
   if (c) {
     out_.print(strprintf("entries written:         %zu\n", m.added));
     if (m.earlier_import > 0) {
@@ -637,22 +641,23 @@ void Importer::summary(const ImportCounts* c, const MergeResult& merged, const O
     out_.print(strprintf("bytes behind Ctrl-Z:     %zu dropped (no program ever read them)\n",
                          m.bytes_dropped));
   }
-  out_.print(note);
+  out_.print(sources.note);
   out_.print(strprintf("done in %.1f s\n", seconds));
 }
 
 void Importer::print_lists(const std::vector<std::string>& names,
-                           const std::vector<UserList>& lists, const std::vector<bool>& written) {
+                           const std::vector<UserList>& lists, const std::vector<size_t>& sizes,
+                           const std::vector<bool>& written) {
   size_t next = 0;  // the first entry of the list in written
   for (size_t i = 0; i < lists.size(); ++i) {
     const UserList& list = lists[i];
     size_t taken = 0;
-    for (size_t k = 0; k < list.entries.size(); ++k) taken += written[next + k] ? 1 : 0;
-    next += list.entries.size();
+    for (size_t k = 0; k < sizes[i]; ++k) taken += written[next + k] ? 1 : 0;
+    next += sizes[i];
     out_.print(i == 0 ? "your lists:              " : "                         ");
     out_.print(strprintf("%zu %s from ", taken, taken == 1 ? "entry" : "entries"));
     out_.print_name(names[i]);
-    print_notes(list, list.entries.size() - taken);
+    print_notes(list, sizes[i] - taken);
     out_.print("\n");
     print_refusals(names[i], list);
   }
@@ -700,6 +705,7 @@ bool Importer::load_sources(const Options& options, Sources* sources) {
                                         options.list_encoding, &sources->lists[i]);
     if (!status.ok()) return failed(status);
     for (const ImportEntry& entry : sources->lists[i].entries) sources->listed.push_back(&entry);
+    sources->list_sizes.push_back(sources->lists[i].entries.size());
   }
   std::string err;
   sources->databases.resize(options.databases.size());
@@ -786,7 +792,7 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
                         &merged, &err)) {
     return fail(Status::error("cannot import into", dic, err), "it is left as it was\n");
   }
-  const std::string index_text = format_index(build_index(merged.dictionary));
+  const std::string index_text = format_index(index_side_by_side(merged.dictionary));
   const std::string record_text = format_record(merged.written);
   const std::vector<Replacement> files = {
       {dic, merged.dictionary}, {idx, index_text}, {record, record_text}};
@@ -801,9 +807,12 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
     err_.print(kNotDurable);
   }
   // The word table is built from the new files as they are read back: the
-  // bytes of the old and the new dictionary are let go first.
+  // bytes of the old and the new dictionary, and the lists' entries, are let
+  // go first.
   std::string().swap(merged.dictionary);
   std::string().swap(old.locked.bytes);
+  std::vector<const ImportEntry*>().swap(sources->listed);
+  for (UserList& list : sources->lists) std::vector<ImportEntry>().swap(list.entries);
   refresh_table_file();  // kvt's word table of the new pair (kvt builds it when this cannot)
   // The tagger's model for the conversions in context: a cache, like the
   // table, which kvt does without (it reads the installed files instead).
@@ -817,8 +826,7 @@ int Importer::merge_and_commit(const Options& options, const EntryBuilder& build
   out_.print("\n");
   put_ranks();
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-  summary(from_databases ? &builder.counts() : nullptr, merged, options, sources->lists, note,
-          seconds);
+  summary(from_databases ? &builder.counts() : nullptr, merged, options, *sources, seconds);
   return 0;
 }
 

@@ -4,6 +4,13 @@
 #include "common/dos_text.h"
 
 namespace kvt {
+namespace {
+
+// How many words ahead a pass over the words asks for their slots of the
+// set of the user's words.
+constexpr size_t kAhead = 16;
+
+}  // namespace
 
 size_t MergeCounts::moved() const {
   size_t n = 0;
@@ -104,14 +111,18 @@ void assemble(ClassifiedLines* lines, const std::vector<const ImportEntry*>& lis
   MergeCounts& counts = out->counts;
   std::array<std::vector<const ImportEntry*>, kLetters> from_lists;
   lines->user_words.reserve(lines->user_words.size() + listed.size());
-  for (const ImportEntry* entry : listed) {
+  for (size_t k = 0; k < listed.size(); ++k) {
+    if (k + kAhead < listed.size()) lines->user_words.prefetch(listed[k + kAhead]->english);
+    const ImportEntry* entry = listed[k];
     const int letter = letter_slot(static_cast<unsigned char>(entry->english[0]));
     const bool taken = letter >= 0 && lines->user_words.insert(entry->english);
     out->listed_written.push_back(taken);
     if (taken) from_lists[letter].push_back(entry);
   }
   std::array<std::vector<const ImportEntry*>, kLetters> incoming;
-  for (const ImportEntry& entry : imported) {
+  for (size_t k = 0; k < imported.size(); ++k) {
+    if (k + kAhead < imported.size()) lines->user_words.prefetch(imported[k + kAhead].english);
+    const ImportEntry& entry = imported[k];
     const int letter = letter_slot(static_cast<unsigned char>(entry.english[0]));
     if (letter < 0) continue;
     if (lines->user_words.contains(entry.english)) {

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <functional>
+#include <iterator>
+#include <thread>
 
 #include "common/console.h"
 #include "common/dictionary.h"
@@ -91,6 +94,22 @@ std::string missing_sjis(std::string_view japanese, const Recoder& to_sjis) {
   return "no Shift-JIS form";
 }
 
+// The kind of refusal of list named kind, added behind the others when it is new.
+RefusalKind& kind_of(UserList* list, const std::string& kind) {
+  auto found = std::find_if(list->refused.begin(), list->refused.end(),
+                            [&kind](const RefusalKind& k) { return k.reason == kind; });
+  if (found != list->refused.end()) return *found;
+  list->refused.push_back({kind, 0, {}});
+  return list->refused.back();
+}
+
+// Keeps refusal among the named lines of its kind while it has room.
+void keep_example(UserList* list, RefusalKind* kind, ListRefusal refusal) {
+  if (kind->examples.size() >= kRefusalExamples) return;
+  kind->examples.push_back(list->refusals.size());
+  list->refusals.push_back(std::move(refusal));
+}
+
 // Takes the CR off the end of *line; false for a comment or a blank line.
 bool holds_content(std::string_view* line) {
   if (line->ends_with('\r')) line->remove_suffix(1);
@@ -105,6 +124,9 @@ class ListReader {
         list_(list),
         to_sjis_("UTF-8", "CP932"),
         to_utf8_("CP932", "UTF-8") {}
+
+  // Reads on into another list.
+  void retarget(UserList* list) { list_ = list; }
 
   void read_line(size_t number, std::string_view line) {
     if (!holds_content(&line)) return;
@@ -195,17 +217,12 @@ class ListReader {
 
   // Refuses a line for a reason of the given kind; reason says more when given.
   void refuse(size_t number, std::string_view written, std::string kind, std::string reason = "") {
-    auto found = std::find_if(list_->refused.begin(), list_->refused.end(),
-                              [&kind](const RefusalKind& k) { return k.reason == kind; });
-    if (found == list_->refused.end()) {
-      list_->refused.push_back({kind, 0, {}});
-      found = list_->refused.end() - 1;
-    }
-    ++found->count;
-    if (found->examples.size() >= kRefusalExamples) return;
-    found->examples.push_back(list_->refusals.size());
-    list_->refusals.push_back({number, shown_text(written, utf8_, to_utf8_),
-                               reason.empty() ? std::move(kind) : std::move(reason)});
+    RefusalKind& found = kind_of(list_, kind);
+    ++found.count;
+    if (found.examples.size() >= kRefusalExamples) return;
+    keep_example(list_, &found,
+                 {number, shown_text(written, utf8_, to_utf8_),
+                  reason.empty() ? std::move(kind) : std::move(reason)});
   }
 
   ListFormat format_;
@@ -215,13 +232,73 @@ class ListReader {
   Recoder to_utf8_;
 };
 
+// A run of whole lines of a list, read on a thread of its own into a list of
+// its own. Its head, the lines up to and including the first that gives an
+// entry (all of them when none does), is read again on the list itself
+// behind the runs before it, as only there is it known whether a line of a
+// definition format repeats the word of the entry before it. The lines
+// behind the head were compared with the head's entry, which stands last
+// behind the head in either case: it was taken, or it repeated the word of
+// the entry before it.
+struct ListRun {
+  std::string_view text;
+  size_t first_line = 0;  // the number of its first line
+  size_t lines = 0;       // as many as it may hold: its line ends and one
+  std::string_view head;
+  UserList body;  // entries[0] is the head's entry when the head gave one
+  std::exception_ptr failed;
+};
+
+void read_run(ListRun* run, ListFormat format, bool utf8) {
+  UserList head;
+  ListReader reader(format, utf8, &head);
+  run->body.entries.reserve(run->lines);
+  size_t number = run->first_line;
+  run->head = run->text;
+  std::string_view rest = run->text;
+  std::string_view line;
+  while (take_line(&rest, &line)) {
+    reader.read_line(number++, line);
+    if (!head.entries.empty() && run->body.entries.empty()) {
+      run->head = run->text.substr(0, run->text.size() - rest.size());
+      run->body.entries.push_back(std::move(head.entries.back()));
+      reader.retarget(&run->body);
+    }
+  }
+}
+
+// Adds what the lines of body gave to list, behind what it holds: its
+// entries from the first on, its counts, and its refused lines, the named
+// ones in line order while their kinds have room.
+void append_body(UserList* list, UserList* body, size_t first) {
+  list->entries.insert(list->entries.end(), std::make_move_iterator(body->entries.begin() + first),
+                       std::make_move_iterator(body->entries.end()));
+  list->not_filled_in += body->not_filled_in;
+  list->later_senses += body->later_senses;
+  std::vector<std::pair<size_t, const RefusalKind*>> named;
+  for (const RefusalKind& kind : body->refused) {
+    for (size_t example : kind.examples) named.emplace_back(example, &kind);
+  }
+  std::sort(named.begin(), named.end());
+  for (const auto& [example, kind] : named) {
+    keep_example(list, &kind_of(list, kind->reason), std::move(body->refusals[example]));
+  }
+  for (const RefusalKind& kind : body->refused) kind_of(list, kind.reason).count += kind.count;
+}
+
 // Cuts the bytes of a list, which come in pieces, into lines (UTF-16 decoded
-// to UTF-8 first, and a Ctrl-Z ending the text as in every DOS text file) and hands them to a
-// ListReader, the format decided at the first line with a word unless named.
+// to UTF-8 first, and a Ctrl-Z ending the text as in every DOS text file) and
+// reads them, the format decided at the first line with a word unless named.
+// Whole lines are gathered into batches, and each batch is cut into runs of
+// at least run_bytes that are read side by side (ListRun).
 class LineFeed {
  public:
-  LineFeed(ListFormat format, ListEncoding encoding, UserList* list)
-      : format_(format), encoding_(encoding), list_(list) {
+  LineFeed(ListFormat format, ListEncoding encoding, size_t run_bytes, UserList* list)
+      : format_(format),
+        encoding_(encoding),
+        run_bytes_(std::max<size_t>(run_bytes, 1)),
+        batch_bytes_(kRunsPerBatch * run_bytes_),
+        list_(list) {
     if (format_ != ListFormat::kDetect) start();
   }
 
@@ -244,17 +321,22 @@ class LineFeed {
 
   void finish() {
     if (utf16() && !ended_) lines(utf16_to_utf8(held_, encoding_ == ListEncoding::kUtf16Be));
-    if (!partial_.empty()) line(partial_);
+    batch_.append(partial_);
+    read_batch();
     if (format_ == ListFormat::kDetect) list_->format = ListFormat::kTab;
   }
 
  private:
+  // A batch holds this many runs of the least length, so that every thread has one.
+  static constexpr size_t kRunsPerBatch = 64;
+
   bool utf16() const {
     return encoding_ == ListEncoding::kUtf16Le || encoding_ == ListEncoding::kUtf16Be;
   }
+  bool utf8() const { return encoding_ != ListEncoding::kShiftJis; }
   void start() {
     list_->format = format_;
-    reader_.emplace(format_, encoding_ != ListEncoding::kShiftJis, list_);
+    reader_.emplace(format_, utf8(), list_);
   }
   void lines(std::string_view text) {
     const size_t end = text.find(kCtrlZ);
@@ -262,41 +344,90 @@ class LineFeed {
       text = text.substr(0, end);
       ended_ = true;
     }
-    for (;;) {
-      const size_t nl = text.find('\n');
-      if (nl == std::string_view::npos) {
-        partial_.append(text);
-        return;
-      }
-      if (partial_.empty()) {
-        line(text.substr(0, nl));
-      } else {
-        partial_.append(text.substr(0, nl));
-        line(partial_);
-        partial_.clear();
-      }
-      text.remove_prefix(nl + 1);
+    const size_t last = text.rfind('\n');
+    if (last == std::string_view::npos) {
+      partial_.append(text);
+      return;
+    }
+    batch_.append(partial_);
+    batch_.append(text.substr(0, last + 1));
+    partial_.assign(text.substr(last + 1));
+    if (batch_.size() >= batch_bytes_) read_batch();
+  }
+  // Decides the format at the batch's first line with a word, when it is
+  // not decided yet; false when it holds none.
+  bool decide_format() {
+    if (format_ != ListFormat::kDetect) return true;
+    std::string_view rest = batch_;
+    std::string_view line;
+    while (take_line(&rest, &line)) {
+      if (!holds_content(&line)) continue;
+      format_ = detect_line_format(line);
+      start();
+      return true;
+    }
+    return false;
+  }
+  // Reads the lines gathered, the last one with or without its line end.
+  void read_batch() {
+    const std::string_view text = batch_;
+    const size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) +
+                         (!text.empty() && !text.ends_with('\n') ? 1 : 0);
+    if (decide_format()) read_runs(cut_runs(text));
+    number_ += count;
+    batch_.clear();
+  }
+  std::vector<ListRun> cut_runs(std::string_view text) const {
+    const size_t threads = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    const size_t length = std::max(run_bytes_, text.size() / threads + 1);
+    std::vector<ListRun> runs;
+    size_t first_line = number_ + 1;
+    for (size_t at = 0; at < text.size();) {
+      size_t end = at + length >= text.size() ? text.size() : text.find('\n', at + length - 1);
+      end = end >= text.size() ? text.size() : end + 1;
+      const auto lines =
+          static_cast<size_t>(std::count(text.begin() + at, text.begin() + end, '\n'));
+      runs.push_back({text.substr(at, end - at), first_line, lines + 1, {}, {}, {}});
+      first_line += lines;
+      at = end;
+    }
+    return runs;
+  }
+  void read_runs(std::vector<ListRun> runs) {
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < runs.size(); ++i) {
+      threads.emplace_back([this, run = &runs[i]] { read_guarded(run); });
+    }
+    if (!runs.empty()) read_guarded(&runs[0]);
+    for (std::thread& t : threads) t.join();
+    for (ListRun& run : runs) {
+      if (run.failed) std::rethrow_exception(run.failed);
+      size_t number = run.first_line;
+      std::string_view head = run.head;
+      std::string_view line;
+      while (take_line(&head, &line)) reader_->read_line(number++, line);
+      append_body(list_, &run.body, run.body.entries.empty() ? 0 : 1);
     }
   }
-  void line(std::string_view text) {
-    ++number_;
-    if (format_ == ListFormat::kDetect) {
-      std::string_view content = text;
-      if (!holds_content(&content)) return;
-      format_ = detect_line_format(content);
-      start();
+  void read_guarded(ListRun* run) const {
+    try {
+      read_run(run, format_, utf8());
+    } catch (...) {
+      run->failed = std::current_exception();
     }
-    reader_->read_line(number_, text);
   }
 
   ListFormat format_;
   ListEncoding encoding_;
+  const size_t run_bytes_;
+  const size_t batch_bytes_;
   UserList* list_;
   std::optional<ListReader> reader_;
   std::string held_;     // UTF-16 bytes that wait for the rest of their character
   std::string partial_;  // a line that the next piece goes on with
-  size_t number_ = 0;
-  bool ended_ = false;  // a Ctrl-Z has ended the text
+  std::string batch_;    // whole lines not read yet
+  size_t number_ = 0;    // the lines read
+  bool ended_ = false;   // a Ctrl-Z has ended the text
 };
 
 // Hands every piece of a list's bytes, in order, to a visitor.
@@ -327,7 +458,7 @@ Status read_stream(int fd, const std::string& path, std::string* bytes) {
 // number of lines, the next reads its lines. A list that is neither valid
 // UTF-8 nor valid Shift-JIS is an error naming path, and gives no entries.
 Status read_pieces(const std::string& path, const Pieces& pieces, ListFormat format,
-                   ListEncoding encoding, UserList* list) {
+                   ListEncoding encoding, size_t run_bytes, UserList* list) {
   *list = UserList();
   EncodingSniffer sniffer(encoding);
   Status status = pieces([&sniffer](std::string_view piece) { sniffer.feed(piece); });
@@ -337,7 +468,7 @@ Status read_pieces(const std::string& path, const Pieces& pieces, ListFormat for
   list->encoding = sniffer.encoding();
   list->decided = sniffer.decided();
   list->entries.reserve(sniffer.lines());
-  LineFeed feed(format, sniffer.encoding(), list);
+  LineFeed feed(format, sniffer.encoding(), run_bytes, list);
   size_t skip = sniffer.mark_length();
   status = pieces([&](std::string_view piece) {
     const size_t skipped = std::min(skip, piece.size());
@@ -386,7 +517,7 @@ std::optional<ListEncoding> list_encoding_named(std::string_view name) {
 }
 
 UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding,
-                        size_t block) {
+                        size_t block, size_t run_bytes) {
   UserList list;
   block = std::max<size_t>(block, 1);
   read_pieces(
@@ -395,7 +526,7 @@ UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding 
         for (size_t at = 0; at < bytes.size(); at += block) visit(bytes.substr(at, block));
         return Status();
       },
-      format, encoding, &list);
+      format, encoding, run_bytes, &list);
   return list;
 }
 
@@ -519,7 +650,7 @@ Status read_user_list_file(const std::string& path, ListFormat format, ListEncod
     std::string bytes;
     Status status = read_stream(fd.get(), path, &bytes);
     if (!status.ok()) return status;
-    return read_pieces(path, whole(bytes), format, encoding, list);
+    return read_pieces(path, whole(bytes), format, encoding, kListRunBytes, list);
   }
   // A block at a time: a list of millions of lines is never held whole.
   std::string block(kListBlock, '\0');
@@ -535,7 +666,7 @@ Status read_user_list_file(const std::string& path, ListFormat format, ListEncod
           at += n;
         }
       },
-      format, encoding, list);
+      format, encoding, kListRunBytes, list);
 }
 
 }  // namespace kvt

@@ -100,13 +100,18 @@ struct UserList {
   size_t refused_lines() const;
 };
 
+// The least bytes of lines that a list's reader hands to a thread of its
+// own: a list of many lines is read on as many threads as the machine has.
+constexpr size_t kListRunBytes = 256 << 10;
+
 // Reads a list from its bytes, in the format and the encoding given
 // (kDetect: decided from the bytes), handed to the reader block bytes at a
-// time as a file's blocks are: the list read is the same for any block size.
-// A list whose encoding cannot be decided gives no entries;
+// time as a file's blocks are, its lines read side by side in runs of at
+// least run_bytes: the list read is the same for any block size and any
+// length of run. A list whose encoding cannot be decided gives no entries;
 // read_user_list_file says why.
 UserList read_user_list(std::string_view bytes, ListFormat format, ListEncoding encoding,
-                        size_t block = std::string_view::npos);
+                        size_t block = std::string_view::npos, size_t run_bytes = kListRunBytes);
 
 // Reads the list or dictionary file at path, the format named or decided by
 // its name (StarDict, dictd) or its bytes; a failure to read it names the

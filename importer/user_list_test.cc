@@ -545,6 +545,65 @@ TEST(UserList, ReadsAListInBlocksOfAnySizeAsItReadsItWhole) {
   }
 }
 
+// Everything a reading gives, for lists that must read the same.
+void expect_same(const UserList& a, const UserList& b, const std::string& what) {
+  EXPECT_EQ(a.format, b.format) << what;
+  EXPECT_EQ(a.encoding, b.encoding) << what;
+  EXPECT_EQ(a.decided, b.decided) << what;
+  EXPECT_EQ(entries_of(a), entries_of(b)) << what;
+  EXPECT_EQ(a.not_filled_in, b.not_filled_in) << what;
+  EXPECT_EQ(a.later_senses, b.later_senses) << what;
+  EXPECT_EQ(a.refusals, b.refusals) << what;
+  ASSERT_EQ(a.refused.size(), b.refused.size()) << what;
+  for (size_t k = 0; k < a.refused.size(); ++k) {
+    EXPECT_EQ(a.refused[k].reason, b.refused[k].reason) << what;
+    EXPECT_EQ(a.refused[k].count, b.refused[k].count) << what << ", " << a.refused[k].reason;
+    EXPECT_EQ(a.refused[k].examples, b.refused[k].examples) << what << ", " << a.refused[k].reason;
+  }
+}
+
+TEST(UserList, ReadsTheSameInRunsOfAnyLength) {
+  std::string refusals;
+  for (int i = 0; i < 5; ++i) {
+    refusals += "a-b\t変\n1st\t一\nok\t良\ncolon\tあ:い\nempty\t\nctl\tあ\x01\n";
+  }
+  const struct {
+    std::string name;
+    std::string bytes;
+    ListFormat format;
+  } cases[] = {
+      {"later senses, the same word on lines next to each other",
+       "■book : 本\n■book : 書物\n■cat : 猫\n■cat : ネコ\n■cat : 三\n■dog : 犬\n",
+       ListFormat::kDetect},
+      {"later senses behind refused and empty lines",
+       "■book : 本\n■2nd : 二\n■book : \n#c\n■book : 四\n■cat : \n■cat : 猫\n■cat : 二\n",
+       ListFormat::kDetect},
+      {"later senses of the slashes format", "cat /// 猫\ncat /// 二\ndog /// 犬\ndog /// \n",
+       ListFormat::kSlashes},
+      {"refusals of many kinds, more of each than are named", refusals, ListFormat::kDetect},
+      {"comments before the first word, quoted fields",
+       "#c\n\n# more\n\n\nbook,本\n\"cat\",\"猫\"\n\"open,x\n", ListFormat::kDetect},
+      {"CR LF, a Ctrl-Z", "book\t本\r\ncat\t猫\r\ndog\t犬\x1arest\tx\n", ListFormat::kDetect},
+      {"no line end at the end", "book\t本\ncat\t猫\ndog\t犬", ListFormat::kDetect},
+      {"Shift-JIS", "book\t" + kBook + "\na-b\t" + kBook + "\nx\t" + kDog + "\ndog\t" + kDog,
+       ListFormat::kDetect},
+      {"UTF-16LE",
+       std::string("\xFF\xFE"
+                   "b\0o\0o\0k\0\t\0\x2C\x67\n\0c\0a\0t\0\t\0\x2C\x67\n\0",
+                   26),
+       ListFormat::kDetect},
+  };
+  for (const auto& c : cases) {
+    const UserList whole = read_user_list(c.bytes, c.format, ListEncoding::kDetect);
+    ASSERT_FALSE(whole.entries.empty()) << c.name;
+    for (size_t run = 1; run <= c.bytes.size(); ++run) {
+      expect_same(
+          read_user_list(c.bytes, c.format, ListEncoding::kDetect, std::string_view::npos, run),
+          whole, c.name + ", runs of " + std::to_string(run));
+    }
+  }
+}
+
 TEST(UserList, KnowsTheNamesOfFormatsAndEncodings) {
   EXPECT_EQ(list_format_named("Bullet"), ListFormat::kBullet);
   EXPECT_EQ(list_format_named("slashes"), ListFormat::kSlashes);

@@ -50,6 +50,10 @@ bool WordSet::contains(std::string_view word) const {
   return slots_[find(word, hash_of(word))].data != nullptr;
 }
 
+void WordSet::prefetch(std::string_view word) const {
+  if (!slots_.empty()) __builtin_prefetch(&slots_[hash_of(word) & (slots_.size() - 1)]);
+}
+
 void WordSet::rehash(size_t slots) {
   std::vector<Slot> old(slots, Slot{});
   old.swap(slots_);

@@ -18,6 +18,10 @@ class WordSet {
   // when it is in the set already.
   bool insert(std::string_view word);
   bool contains(std::string_view word) const;
+  // Has the processor fetch the slot where insert(word) or contains(word)
+  // starts to look, so that a caller that goes through many words can have
+  // the fetches of the next ones overlap.
+  void prefetch(std::string_view word) const;
   size_t size() const { return size_; }
 
  private:
