@@ -12,6 +12,7 @@
 
 #include "common/dos_text.h"
 #include "common/newline_count.h"
+#include "common/utf8.h"
 
 namespace kvt {
 
@@ -62,6 +63,16 @@ size_t expand_tabs(std::string_view piece, size_t column, std::string* out, TabC
 bool LineReader::cut(std::string_view* piece) {
   if (block_.empty()) {
     if (!reader_ || !reader_->next(&block_)) {
+      if (!carried_.empty()) {
+        // The text ends inside that character: its bytes go out as they stand.
+        joined_ = std::move(carried_);
+        carried_.clear();
+        column_ += columns_of(joined_, columns_);
+        tab_column_ = kNoTab;
+        *piece = joined_;
+        readable_end_ = joined_.data() + joined_.size();
+        return true;
+      }
       // A last line without a newline gets one.
       if (!line_open_ || !reader_) return false;
       line_open_ = false;
@@ -79,6 +90,24 @@ bool LineReader::cut(std::string_view* piece) {
   line_open_ = !ends_line;
   tab_column_ = kNoTab;
   readable_end_ = block_end_;
+  if (!carried_.empty()) {
+    // The block's first piece goes on from the character the last one cut.
+    joined_.assign(carried_).append(raw);
+    carried_.clear();
+    raw = joined_;
+    readable_end_ = joined_.data() + joined_.size();
+  }
+  if (!ends_line && reader_ && columns_ == TabColumns::kCharacters) {
+    // A UTF-8 character that the end of the block cuts goes out whole with
+    // the next piece, so that no piece ends inside one: whether the word
+    // before it goes on in a letter beyond ASCII shows only then.
+    const size_t cut_bytes = utf8_cut_tail(raw);
+    if (cut_bytes > 0) {
+      carried_.assign(raw.substr(raw.size() - cut_bytes));
+      raw.remove_suffix(cut_bytes);
+      if (raw.empty()) return cut(piece);
+    }
+  }
   if (block_has_tab_ && tabs_ == Tabs::kLeftIn) {
     // Any piece of a block with a tab may hold one: the caller, which looks
     // at the bytes between the words anyway, finds them cheaper than a
@@ -95,7 +124,7 @@ bool LineReader::cut(std::string_view* piece) {
   }
   // The line is expanded into a buffer that only ever grows, with plain
   // copies: a tabbed text passes through here line by line.
-  const std::string_view text = ends_line ? raw.substr(0, lf) : raw;
+  const std::string_view text = ends_line ? raw.substr(0, raw.size() - 1) : raw;
   const size_t longest = text.size() * kTabWidth + 1;
   if (expanded_.size() < longest) expanded_.resize(longest);
   char* const start = expanded_.data();

@@ -42,8 +42,9 @@ enum class Tabs { kExpanded, kLeftIn };
 
 // Delivers the text of an open file as pieces of its lines, holding no more
 // than one read block whatever the length of a line. A piece that ends a line
-// ends with '\n'; a long line comes in several pieces. Does not own the
-// descriptor.
+// ends with '\n'; a long line comes in several pieces, which with
+// TabColumns::kCharacters (a UTF-8 text) never cut a character. Does not own
+// the descriptor.
 class LineReader {
  public:
   explicit LineReader(int fd, TabColumns columns = TabColumns::kBytes, Tabs tabs = Tabs::kExpanded)
@@ -93,6 +94,8 @@ class LineReader {
   const char* readable_end_ = nullptr;  // of the last piece
   bool line_open_ = false;              // part of the current line has been delivered
   std::string expanded_;
+  std::string carried_;  // the start of a UTF-8 character that the end of the last block cut
+  std::string joined_;   // those bytes and the piece behind them, as the last piece
 };
 
 // A whole text, for the viewer. Opening a file maps it; a thread of the

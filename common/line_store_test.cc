@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/testing.h"
+#include "common/utf8.h"
 
 namespace kvt {
 namespace {
@@ -91,6 +92,40 @@ TEST(LineStoreTest, TabStopsOfAUtf8TextCountCharacters) {
   EXPECT_EQ(piece,
             "\xef\xbb\xbf"
             "The baker\n");
+}
+
+TEST(LineStoreTest, PiecesOfAUtf8TextNeverCutACharacter) {
+  // A character of 2, 3 and 4 bytes cut by the end of the first block after
+  // each of its bytes, with a tab behind it or none, and one that the end of
+  // the text cuts. Read as bytes, the pieces would end inside it.
+  const std::string characters[] = {"\xc3\xaf", "\xe6\x9c\xac", "\xf0\x9f\x98\x80"};
+  for (const std::string& c : characters) {
+    for (size_t before = 1; before < c.size(); ++before) {
+      for (const std::string behind : {"ve book\n", "ve\tbook\n", ""}) {
+        const std::string text = std::string(kBlockSize - before, 'a') + c + behind;
+        TempFile file(text);
+        for (const Tabs tabs : {Tabs::kExpanded, Tabs::kLeftIn}) {
+          LineReader reader(file.fd(), TabColumns::kCharacters, tabs);
+          std::string all;
+          std::string_view piece;
+          while (reader.next(&piece)) {
+            EXPECT_EQ(utf8_cut_tail(piece), 0U) << c.size() << " bytes, " << before << " before";
+            all.append(piece);
+          }
+          std::string expected = text;
+          if (behind.empty()) expected += "\n";
+          if (tabs == Tabs::kExpanded && behind.find('\t') != std::string::npos) {
+            // The character takes one column, as each of the letters around it.
+            const size_t width = static_cast<size_t>(kTabWidth);
+            const size_t column = (kBlockSize - before + 1 + 2) % width;
+            expected.replace(expected.find('\t'), 1, std::string(width - column, ' '));
+          }
+          EXPECT_EQ(all, expected) << c.size() << " bytes, " << before << " before";
+          ::lseek(file.fd(), 0, SEEK_SET);
+        }
+      }
+    }
+  }
 }
 
 TEST(LineStoreTest, TabbedLinesExpandAsTheirColumnsSay) {

@@ -45,6 +45,24 @@ inline bool utf8_continues(unsigned char lead, size_t at, unsigned char byte) {
   return byte >= low && byte <= high;
 }
 
+// How many bytes at the end of text begin a well-formed sequence that the end
+// cuts short (a lead byte and the continuation bytes it allows behind it, fewer
+// than it needs): 0 to 3, 0 when text ends with a whole character or with
+// bytes that begin no sequence.
+inline size_t utf8_cut_tail(std::string_view text) {
+  const size_t n = text.size();
+  for (size_t k = 1; k <= 3 && k <= n; ++k) {
+    const auto lead = static_cast<unsigned char>(text[n - k]);
+    if (is_utf8_continuation(lead)) continue;
+    if (utf8_valid_lead_length(lead) <= k) return 0;
+    for (size_t at = 1; at < k; ++at) {
+      if (!utf8_continues(lead, at, static_cast<unsigned char>(text[n - k + at]))) return 0;
+    }
+    return k;
+  }
+  return 0;
+}
+
 // A sequence decoded: its code point and its length in bytes.
 struct Utf8Char {
   char32_t code = 0;
