@@ -75,10 +75,16 @@ class PaddedView {
     if constexpr (kCheckPadding) {
       if (!holds(part)) padding_broken("a part that lies outside its view");
     }
-    return PaddedView(part, readable_end_);
+    // The memory up to the readable end was checked with this view: checked
+    // again for each part, a read block's words cost the block's length each.
+    return PaddedView(part, readable_end_, Checked{});
   }
 
  private:
+  struct Checked {};
+  PaddedView(std::string_view bytes, const char* readable_end, Checked)
+      : bytes_(bytes), readable_end_(readable_end) {}
+
   void check() const {
     if (readable_end_ < bytes_.data() + bytes_.size()) {
       padding_broken("a readable end before the bytes' end");

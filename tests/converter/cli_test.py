@@ -2,7 +2,6 @@
 """End-to-end tests of kvt and kvtidx: messages, exit status and files on disk."""
 import errno
 import fcntl
-import itertools
 import os
 import pty
 import select
@@ -395,8 +394,22 @@ class RunTest(Workspace):
         self.assertFalse(os.path.exists(os.path.join(self.work, "one.jap")))
 
     def test_many_texts_on_threads_give_what_one_job_gives(self):
-        # Texts of every kind in one run: small ones are converted several at a time on the
-        # threads, the others in their turn; messages, files and status are those of -j 1.
+        # With --words the formats but html go on the threads too.
+        self.check_many_texts_on_threads([("replace", [])] + [
+            (fmt, ["--words"]) for fmt in ("bracket", "interlinear", "html", "tsv")])
+
+    def test_many_texts_read_in_context_give_on_threads_what_one_job_gives(self):
+        # Without --words the formats read in context on one thread, where the texts of
+        # several chunks would only repeat -j 1's pass (at great cost under the
+        # sanitizers): the small texts around the big one still go ahead on the threads.
+        self.check_many_texts_on_threads(
+            [(fmt, []) for fmt in ("bracket", "interlinear", "html", "tsv")],
+            left_out={"chunks.txt", "u-chunks.txt"})
+
+    def check_many_texts_on_threads(self, combinations, left_out=frozenset()):
+        """Texts of every kind in one run for each (format, options) of combinations, but the
+        texts left out: small ones are converted several at a time on the threads, the others
+        in their turn; messages, files and status are those of -j 1."""
         texts = [
             ("a.txt", b"I am a book\n"),
             ("crlf.txt", b"I am\r\na book\r\n"),
@@ -427,9 +440,8 @@ class RunTest(Workspace):
         names = names + [f"a{k}.txt" for k in range(40)] + ["later.txt"]
         for k in range(40):
             self.write(os.path.join(self.work, f"a{k}.txt"), b"book %d am\n" % k)
-        # With --words the formats but html go on the threads too.
-        for fmt, words in itertools.product(("replace", "bracket", "interlinear", "html", "tsv"),
-                                            ([], ["--words"])):
+        run_names = [n for n in names if n not in left_out]
+        for fmt, words in combinations:
             runs = {}
             for jobs in ("1", "4"):
                 out = os.path.join(self.work, "out" + jobs)
@@ -437,7 +449,7 @@ class RunTest(Workspace):
                 os.makedirs(os.path.join(out, "x." + ext))
                 os.symlink(f"out{jobs}/a39.{ext}", os.path.join(self.work, "later.txt"))
                 r = self.run_prog([KVT, "-j", jobs, "--format=" + fmt, "--stats", "--unknown",
-                                   *words, "-o", f"out{jobs}/", *names])
+                                   *words, "-o", f"out{jobs}/", *run_names])
                 files = {n: self.read(os.path.join(out, n)) for n in sorted(os.listdir(out))
                          if os.path.isfile(os.path.join(out, n))}
                 runs[jobs] = (r.returncode, r.stdout.replace(b"out" + jobs.encode(), b"out"),
