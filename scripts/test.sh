@@ -21,9 +21,11 @@ mapfile -t sources < <(find common converter indexer view importer exporter tagg
   -name '*.cc' -o -name '*.h' | sort)
 clang-format --dry-run --Werror "${sources[@]}"
 
+# The normal and portable legs compile at a lower priority than the sanitizer
+# leg, whose build and tests take longest; their tests run at the normal one.
 normal_leg() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON >/dev/null
-  ninja -C build
+  nice -n 5 ninja -C build
   ctest --test-dir build --output-on-failure -j "$jobs"
 }
 
@@ -55,7 +57,7 @@ fuzz_run() {
 portable_leg() {
   cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release -DKVT_WERROR=ON \
     -DKVT_PORTABLE=ON >/dev/null
-  ninja -C build-portable kernels_test converter_test
+  nice -n 5 ninja -C build-portable kernels_test converter_test
   build-portable/tests/kernels_test --gtest_brief=1
   build-portable/tests/converter_test --gtest_brief=1
 }
