@@ -18,6 +18,7 @@
 #include "common/sjis.h"
 #include "converter/divide.h"
 #include "converter/formats/gloss_writer.h"
+#include "converter/formats/writer_sink.h"
 #include "converter/io/output_stream.h"
 #include "converter/progress.h"
 #include "converter/word_tally.h"
@@ -44,22 +45,9 @@ class ReplaceSink {
   OutputStream* out_;
 };
 
-// Hands the tokens to one of the other formats.
-class GlossSink {
- public:
-  explicit GlossSink(GlossWriter* writer) : writer_(writer) {}
-  void other(PaddedView bytes) { writer_->other(bytes.bytes()); }
-  void word(std::string_view word, const std::string_view* rendering, PaddedView) {
-    writer_->word(word, rendering);
-  }
-  char* room(size_t) { return nullptr; }
-  void commit(size_t) {}
-  void line_end() { writer_->line_end(); }
-  void finish() { writer_->finish(); }
-
- private:
-  GlossWriter* writer_;
-};
+// Hands the tokens to one of the other formats, or to the reading stages
+// before one, through GlossWriter's virtual calls.
+using GlossSink = WriterSink<GlossWriter>;
 
 // The longest word that reaches a sink as a word even when it is unknown and
 // the end of a read block cuts it: the longest a viewer takes for a word.
