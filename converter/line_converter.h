@@ -293,17 +293,24 @@ class LineConverter {
       after_letter_ = true;
       return;
     }
+    // A held word may begin with a digit: it is no word, and is never looked
+    // up; nor is its digit a double-byte character's second byte, which is
+    // never one.
+    if (letter_slot(static_cast<unsigned char>(word[0]) | 0x20) < 0) {
+      put_other(word);
+      return;
+    }
     if (kFollow && glued && glued_ == GluedWords::kSplit) {
       put_other(word.substr(0, 1));
       word.remove_prefix(1);
       glued = false;
       probe = nullptr;
       if (word.empty()) return;
-    }
-    // A held word may begin with a digit: it is no word, and is never looked up.
-    if (letter_slot(static_cast<unsigned char>(word[0]) | 0x20) < 0) {
-      put_other(word);
-      return;
+      // The rest may begin with a digit too.
+      if (letter_slot(static_cast<unsigned char>(word[0]) | 0x20) < 0) {
+        put_other(word);
+        return;
+      }
     }
     if constexpr (kFollow) {
       track(word);

@@ -194,12 +194,17 @@ TEST(LineConverterTest, WordsGluedToADoubleByteCharacter) {
        1},
   };
   for (const auto& c : cases) {
-    RecordingSink sink;
-    WordTally tally(true);
-    LineConverter<RecordingSink> converter(&lookup, &sink, &tally, c.glued);
-    converter.convert(text);
-    EXPECT_EQ(sink.seen, c.seen) << static_cast<int>(c.glued);
-    EXPECT_EQ(tally.tokens(), c.counted) << static_cast<int>(c.glued);
+    // Whole, and cut by the end of a piece at every place (a read block's end
+    // may fall anywhere in a line).
+    for (size_t cut = 0; cut < text.size(); ++cut) {
+      RecordingSink sink;
+      WordTally tally(true);
+      LineConverter<RecordingSink> converter(&lookup, &sink, &tally, c.glued);
+      if (cut > 0) converter.convert(text.substr(0, cut));
+      converter.convert(text.substr(cut));
+      EXPECT_EQ(sink.seen, c.seen) << static_cast<int>(c.glued) << " cut at " << cut;
+      EXPECT_EQ(tally.tokens(), c.counted) << static_cast<int>(c.glued) << " cut at " << cut;
+    }
   }
 }
 
