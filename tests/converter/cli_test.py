@@ -395,8 +395,11 @@ class RunTest(Workspace):
 
     def test_many_texts_on_threads_give_what_one_job_gives(self):
         # With --words the formats but html go on the threads too.
-        self.check_many_texts_on_threads([("replace", [])] + [
-            (fmt, ["--words"]) for fmt in ("bracket", "interlinear", "html", "tsv")])
+        self.check_many_texts_on_threads(
+            [("replace", [])] + [(fmt, ["--words"]) for fmt in ("bracket", "html")])
+
+    def test_many_texts_in_lines_of_glosses_on_threads_give_what_one_job_gives(self):
+        self.check_many_texts_on_threads([(fmt, ["--words"]) for fmt in ("interlinear", "tsv")])
 
     def test_many_texts_read_in_context_give_on_threads_what_one_job_gives(self):
         # Without --words the formats read in context on one thread, where the texts of
