@@ -109,6 +109,19 @@ bool all_among(std::string_view phrase, const std::array<std::string_view, N>& w
 constexpr std::array<std::string_view, 10> kObjectPrepositions = {
     "as", "at", "for", "from", "into", "of", "onto", "to", "upon", "with"};
 
+// The phrases that heads other than head make with rest behind them, each once.
+std::vector<std::string> with_rest(const std::vector<std::string>& heads, std::string_view head,
+                                   std::string_view rest) {
+  std::vector<std::string> forms;
+  for (const std::string& h : heads) {
+    std::string form = h + std::string(rest);
+    if (h != head && std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(std::move(form));
+    }
+  }
+  return forms;
+}
+
 }  // namespace
 
 std::span<const FunctionWord> own_phrases() { return kOwnPhrases; }
@@ -160,17 +173,15 @@ std::vector<std::string> phrase_forms(std::string_view phrase,
   const std::string head(phrase.substr(0, blank));
   const std::string_view rest = phrase.substr(blank);
   std::vector<std::string> heads = irregular;
+  if (head == "be") {
+    // Its present and past are all irregular; only "being" is made regularly.
+    heads.emplace_back("being");
+    return with_rest(heads, head, rest);
+  }
   for (std::string& form : regular_forms(head, kVerb)) {
     if (irregular.empty() || !form.ends_with("ed")) heads.push_back(std::move(form));
   }
-  std::vector<std::string> forms;
-  for (const std::string& h : heads) {
-    std::string form = h + std::string(rest);
-    if (h != head && std::find(forms.begin(), forms.end(), form) == forms.end()) {
-      forms.push_back(std::move(form));
-    }
-  }
-  return forms;
+  return with_rest(heads, head, rest);
 }
 
 }  // namespace kvt

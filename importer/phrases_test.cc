@@ -96,6 +96,11 @@ TEST(PhrasesTest, FormsOfAPhrasalVerbsHead) {
       {"take care of",
        {"took", "taken"},
        {"took care of", "taken care of", "takes care of", "taking care of"}},
+      // "be" has no regular forms: not "bes used to", "bing able to".
+      {"be used to",
+       {"am", "are", "been", "is", "was", "were"},
+       {"am used to", "are used to", "been used to", "being used to", "is used to", "was used to",
+        "were used to"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> forms = phrase_forms(c.phrase, c.irregular);
