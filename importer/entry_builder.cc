@@ -436,6 +436,27 @@ bool EntryBuilder::enter_phrase(const std::string& english, const std::string& j
   return true;
 }
 
+void EntryBuilder::drop_phrases_read_as_words() {
+  std::vector<std::string> words;
+  std::vector<std::string_view> renderings;
+  for (auto phrase = phrases_.begin(); phrase != phrases_.end();) {
+    words.clear();
+    for (size_t start = 0; start <= phrase->first.size();) {
+      const size_t blank = std::min(phrase->first.find(' ', start), phrase->first.size());
+      const auto word = words_.find(phrase->first.substr(start, blank - start));
+      words.push_back(word != words_.end() ? from_sjis_.convert(word->second.japanese, "?") : "");
+      start = blank + 1;
+    }
+    renderings.assign(words.begin(), words.end());
+    if (reads_as_its_words(from_sjis_.convert(phrase->second.japanese, "?"), renderings)) {
+      phrase = phrases_.erase(phrase);
+      --counts_.phrases;
+    } else {
+      ++phrase;
+    }
+  }
+}
+
 void EntryBuilder::add_own_phrases() {
   for (const FunctionWord& p : own_phrases()) {
     const bool added = phrases_.count(std::string(p.english)) == 0;

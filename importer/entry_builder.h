@@ -119,6 +119,11 @@ class EntryBuilder {
   // The same for the table of own words, read after the function words.
   void add_own_words() { counts_.own_words += add_table(own_words()); }
 
+  // Leaves out the phrases whose rendering is only their words' renderings
+  // (reads_as_its_words): "programming language" プログラミング言語 reads the
+  // same word by word. Call it when the words have their renderings, before
+  // add_own_phrases and add_forms.
+  void drop_phrases_read_as_words();
   // Gives the phrases of the own table their renderings there, in place of
   // the sources'.
   void add_own_phrases();

@@ -268,6 +268,25 @@ TEST_F(EntryBuilderTest, PhrasesOfTheSourcesAndTheirForms) {
   EXPECT_EQ(builder_.counts().phrase_forms, 6u);
 }
 
+TEST_F(EntryBuilderTest, PhraseThatReadsAsItsWordsIsLeftOut) {
+  DictdDatabase db;
+  std::string err;
+  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"dog", "dog\n犬\n"},
+                                                   {"book", "book\n本\n"},
+                                                   {"dog book", "dog book\n犬本\n"},
+                                                   {"book dog", "book dog\n本屋\n"}}),
+                      &err))
+      << err;
+  builder_.add_database(db, nullptr);
+  builder_.drop_phrases_read_as_words();
+  std::map<std::string, std::string> dic;
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  const std::map<std::string, std::string> expected = {
+      {"book", kBook}, {"book dog", kBook + "\x89\xae"}, {"dog", kDog}};
+  EXPECT_EQ(dic, expected);
+  EXPECT_EQ(builder_.counts().phrases, 1u);
+}
+
 TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {
   std::string long_word(70, 'l');
   auto dic = build(
