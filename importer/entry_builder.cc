@@ -40,7 +40,7 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
     std::string spelling = body.spelling;
     lower_ascii(&spelling);
     if (!spelling.empty() && spelling != word) continue;
-    if (body.part_of_speech == "adj") shape_adjective(&body);
+    if (body.part_of_speech == "adj") shape_adjective(&body, is_phrase_key(word));
     headwords[it->second].second.push_back(std::move(body));
   }
   counts_.headwords += headwords.size();
@@ -60,11 +60,16 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
   if (progress) progress(headwords.size(), headwords.size());
 }
 
-void EntryBuilder::shape_adjective(ParsedBody* body) const {
+void EntryBuilder::shape_adjective(ParsedBody* body, bool phrase) const {
   if (!endings_) return;
   for (WeightedTerm& term : body->terms) {
+    if (!is_kanji_word(term.text)) continue;
     auto ending = endings_->find(term.text);
-    if (ending != endings_->end() && is_kanji_word(term.text)) term.text += ending->second;
+    if (ending != endings_->end()) {
+      term.text += ending->second;
+    } else if (phrase) {
+      term.text += "の";
+    }
   }
 }
 

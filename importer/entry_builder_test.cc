@@ -162,8 +162,17 @@ TEST_F(EntryBuilderTest, AnAdjectiveTakesTheEndingOfItsRendering) {
           {"only", "only <adj>\n唯一\nalone\n"},
           {"so", "so <adj>\nそう\ntrue\n"},  // a word of kana takes none
           {"origin", "origin <n>\n本来\nbeginning\n"},
+          {"proper", "proper <adj>\n問題\nx\n"},  // a word takes no ending unknown
+          // A phrase's noun takes の where EDICT gives it no ending.
+          {"in question", "in question <adj>\n問題\nunder discussion\n"},
+          {"in origin", "in origin <adj>\n本来\nx\n"},
+          {"in doubt", "in doubt\n問題\nx\n"},  // no adjective
       },
       {});
+  EXPECT_EQ(dic["proper"], sjis("問題"));
+  EXPECT_EQ(dic["in question"], sjis("問題の"));
+  EXPECT_EQ(dic["in origin"], sjis("本来な"));
+  EXPECT_EQ(dic["in doubt"], sjis("問題"));
   EXPECT_EQ(dic["original"], sjis("本来な"));
   EXPECT_EQ(dic["only"], sjis("唯一の"));
   EXPECT_EQ(dic["so"], sjis("そう"));
