@@ -187,8 +187,10 @@ bool PhraseJoiner::inside_name(size_t n) const {
 }
 
 bool PhraseJoiner::passive(size_t n) const {
-  return n == 2 && after_be_ && leads_agent_or_place(at(1).text) &&
-         !ends_with_lower(at(0).text, "ing");
+  if (n != 2 || !after_be_ || ends_with_lower(at(0).text, "ing")) return false;
+  const std::string_view last = at(1).text;
+  return same_lower("by", last) ||
+         (same_lower("in", last) && n < count_ && capitalised(at(n).text));
 }
 
 bool PhraseJoiner::stands(size_t n) const {

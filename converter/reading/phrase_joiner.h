@@ -48,8 +48,8 @@ struct PhraseRules {
 // to" 慣れる) stand only before an object of "to" (an -ing form, a
 // determiner, a pronoun), not before a verb ("is used to file"); a phrasal
 // verb's participle behind a form of "be" is its passive, not the phrase,
-// when a preposition that leads the agent or the place ends it ("was passed
-// by", "is written in").
+// before its agent ("was passed by") or "in" before a name ("is written in
+// C").
 class PhraseJoiner final : public GlossWriter {
  public:
   // table and next, the stage behind the joiner, must outlive it.
@@ -93,8 +93,10 @@ class PhraseJoiner final : public GlossWriter {
   // The longest phrase that the held words start with, if any.
   Match best_match();
   // Whether the first n held words are a phrasal verb's participle behind a
-  // form of "be" and a preposition that leads the passive's agent or place
-  // ("was passed by the committee", "is written in C"): they stay words.
+  // form of "be" and the preposition of the passive's agent ("was passed by
+  // the committee"), or "in" before a name ("is written in C"): they stay
+  // words. Other particles make phrasal verbs in the passive too ("is filled
+  // in", "was taken over").
   bool passive(size_t n) const;
   // Whether the phrase of the first n held words stands before the word behind it.
   bool stands(size_t n) const;

@@ -162,13 +162,15 @@ TEST(PhraseJoinerTest, BeAParticipleAndToStandOnlyBeforeAnObjectOfTo) {
   for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
 }
 
-TEST(PhraseJoinerTest, ParticipleBehindBeIsThePassiveBeforeItsAgentOrPlace) {
+TEST(PhraseJoinerTest, ParticipleBehindBeIsThePassiveBeforeItsAgentOrAName) {
   const struct {
     std::string_view text, bracket;
   } cases[] = {
       {"it was passed by the books", "it(IT) was(WAS) passed(PASSED) by(BY) the(THE) books(BOOKS)"},
       {"it was\npassed by", "it(IT) was(WAS)\npassed(PASSED) by(BY)"},
-      {"it is written in C", "it(IT) is written in(IN) C"},
+      {"it is written in C", "it(IT) is written in(IN) C"},  // a name behind
+      {"it is written in the books", "it(IT) is written in(WRITTENIN) the(THE) books(BOOKS)"},
+      {"it is written in", "it(IT) is written in(WRITTENIN)"},
       {"he passed by the books", "he passed by(PASSEDBY) the(THE) books(BOOKS)"},
       {"was, passed by", "was(WAS), passed by(PASSEDBY)"},       // the comma parts them
       {"was passing by", "was(WAS) passing by(BY)"},             // no phrase of passing

@@ -38,9 +38,6 @@ constexpr std::array<std::string_view, 56> kClauseWords = {
 constexpr std::array<std::string_view, 8> kBeForms = {"am",    "are", "be",  "been",
                                                       "being", "is",  "was", "were"};
 
-constexpr std::array<std::string_view, 6> kAgentOrPlace = {"at", "by",   "in",
-                                                           "on", "over", "through"};
-
 }  // namespace
 
 bool same_lower(std::string_view lower, std::string_view word) {
@@ -58,7 +55,6 @@ bool makes_prepositional_verb(std::string_view word) {
 bool is_determiner(std::string_view word) { return among(word, kDeterminers); }
 bool is_clause_word(std::string_view word) { return among(word, kClauseWords); }
 bool is_be_form(std::string_view word) { return among(word, kBeForms); }
-bool leads_agent_or_place(std::string_view word) { return among(word, kAgentOrPlace); }
 bool ends_with_lower(std::string_view word, std::string_view suffix) {
   return word.size() >= suffix.size() &&
          same_lower(suffix, word.substr(word.size() - suffix.size()));

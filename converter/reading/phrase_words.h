@@ -31,11 +31,6 @@ bool is_clause_word(std::string_view word);
 // A form of "be": am, are, be, been, being, is, was, were.
 bool is_be_form(std::string_view word);
 
-// A preposition that, behind a passive participle, leads the verb's agent or
-// its place rather than making a phrasal verb with it: "passed by the
-// committee", "written in C".
-bool leads_agent_or_place(std::string_view word);
-
 // Whether word, compared in lower case, is lower (in lower case).
 bool same_lower(std::string_view lower, std::string_view word);
 
