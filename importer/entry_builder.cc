@@ -181,8 +181,9 @@ void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>&
   for (const auto* fill : sorted) {
     if (is_phrase_key(fill->first)) {
       // Its forms are made when WordNet knows it as a verb (add_phrasal_verbs).
-      if (phrase_lexicon_ && phrase_lexicon_->count(fill->first) != 0 &&
-          is_importable_phrase(fill->first) && phrases_.count(fill->first) == 0 &&
+      const bool known =
+          fill->second.by_shape || (phrase_lexicon_ && phrase_lexicon_->count(fill->first) != 0);
+      if (known && is_importable_phrase(fill->first) && phrases_.count(fill->first) == 0 &&
           enter_phrase(fill->first, fill->second.japanese, false)) {
         ++counts_.phrases;
       }

@@ -259,7 +259,10 @@ TEST_F(EntryBuilderTest, PhrasesOfTheSourcesAndTheirForms) {
   builder_.add_gap_fills({{"run away", {"走る", kVerb}},
                           {"run very fast", {"走る", kVerb}},
                           {"of the", {"走る", 0}},
-                          {"the sun", {"走る", kNoun}}});
+                          {"the sun", {"走る", kNoun}},
+                          // A phrase by its gloss's shape needs no WordNet lemma.
+                          {"aware of", {"行く", 0, true}},
+                          {"keen on", {"行く", 0}}});
   builder_.add_phrasal_verbs({"run away"});
   auto dic = build({{"keep on", "keep on <v>\n行く\nto continue\n"},
                     {"by the", "by the\n行く\nx\n"},
@@ -269,11 +272,12 @@ TEST_F(EntryBuilderTest, PhrasesOfTheSourcesAndTheirForms) {
                     {"and how", "and how <phraseologicalUnit>\n行く\nyes\n"}},
                    {{"ran", {"run"}, kVerb}, {"kept", {"keep"}, kVerb}});
   const std::map<std::string, std::string> expected = {
-      {"keep on", kGo},   {"keeping on", kGo}, {"keeps on", kGo},      {"kept on", kGo},
-      {"ran away", kRun}, {"run away", kRun},  {"running away", kRun}, {"runs away", kRun},
+      {"aware of", kGo},  {"keep on", kGo},       {"keeping on", kGo},
+      {"keeps on", kGo},  {"kept on", kGo},       {"ran away", kRun},
+      {"run away", kRun}, {"running away", kRun}, {"runs away", kRun},
   };
   EXPECT_EQ(dic, expected);
-  EXPECT_EQ(builder_.counts().phrases, 2u);
+  EXPECT_EQ(builder_.counts().phrases, 3u);
   EXPECT_EQ(builder_.counts().phrase_forms, 6u);
 }
 

@@ -110,6 +110,10 @@ bool all_among(std::string_view phrase, const std::array<std::string_view, N>& w
 constexpr std::array<std::string_view, 10> kObjectPrepositions = {
     "as", "at", "for", "from", "into", "of", "onto", "to", "upon", "with"};
 
+// The prepositions that an adjective takes in a phrase of the two.
+constexpr std::array<std::string_view, 7> kAdjectivePrepositions = {"about", "at", "for", "in",
+                                                                    "of",    "on", "with"};
+
 // The endings that make an adjective of a noun, longest first.
 constexpr std::array<std::string_view, 3> kAdjectiveEndings = {"的な", "な", "の"};
 
@@ -166,6 +170,13 @@ bool is_word_and_preposition(std::string_view phrase) {
   const size_t blank = phrase.find(' ');
   return blank != std::string_view::npos && phrase.find(' ', blank + 1) == std::string_view::npos &&
          among(phrase.substr(blank + 1), kObjectPrepositions);
+}
+
+bool is_adjective_and_preposition(std::string_view phrase) {
+  const size_t blank = phrase.find(' ');
+  return blank != std::string_view::npos && blank > 0 &&
+         phrase.find(' ', blank + 1) == std::string_view::npos &&
+         among(phrase.substr(blank + 1), kAdjectivePrepositions);
 }
 
 bool reads_as_its_words(std::string_view japanese, std::span<const std::string_view> words) {

@@ -46,6 +46,14 @@ bool is_saying(std::string_view phrase, std::string_view part_of_speech);
 // something else ("going to be", "added to the list").
 bool is_word_and_preposition(std::string_view phrase);
 
+// Whether phrase has the shape of an adjective and the preposition that it
+// takes ("aware of", "interested in", "responsible for"): two words, the
+// second about, at, for, in, of, on or with. Whether the first is an
+// adjective the caller knows. "to" is left out: "likely to", "used to" lead
+// a verb as often as an object; "by" and "from" lead a passive's agent or a
+// source ("caused by", "apart from").
+bool is_adjective_and_preposition(std::string_view phrase);
+
 // Whether japanese, a phrase's rendering, is only its words' renderings
 // one after the other (UTF-8, in the phrase's order), an adjective's ending
 // (の, な, 的な) left off all but the last: "programming language"
