@@ -210,6 +210,17 @@ bool is_whole_phrase_gloss(const Sense& sense, std::string_view text, std::strin
   return sense.number == 1 && trim(text) == plain && !has_item(sense.pos, "prt");
 }
 
+// Whether phrase, a verb gloss without its "to", is "be" with an adjective of
+// lexicon and the preposition it takes ("be aware of"), the adjective being
+// no other part of speech: an adverb, verb or noun too makes a phrase that
+// most sentences mean otherwise ("out of" the house, "full of", "set on"
+// fire, "moderate in").
+bool is_be_adjective_phrase(std::string_view phrase, const EnglishLexicon& lexicon) {
+  if (!phrase.starts_with("be ") || !is_adjective_and_preposition(phrase.substr(3))) return false;
+  const std::string_view adjective = phrase.substr(3, phrase.find(' ', 3) - 3);
+  return lexicon.classes(adjective) == kAdjective && !lexicon.is_adverb(adjective);
+}
+
 // The best candidates of the gap-fills and of the action verbs.
 struct Best {
   std::unordered_map<std::string, Candidate> fills;
@@ -251,9 +262,11 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
     std::string plain = without_asides(text);
     const bool to_verb = verb_sense && plain.starts_with("to ");
     std::string word = to_verb ? plain.substr(3) : plain;
+    const bool adjective_phrase = to_verb && is_be_adjective_phrase(word, lexicon);
+    if (adjective_phrase) word.erase(0, 3);
     if (!is_candidate_word(word)) continue;
     if (is_phrase_key(word) && (!is_whole_phrase_gloss(sense, text, plain) ||
-                                (to_verb && is_word_and_preposition(word)))) {
+                                (to_verb && !adjective_phrase && is_word_and_preposition(word)))) {
       continue;
     }
     if (tier < 0) tier = frequency.tier(kanji);
@@ -284,7 +297,7 @@ void invert_line(std::string_view line, const WordFrequency& frequency,
                 known != 0 && (known & used_as) == 0,
                 (sense.kana ? reading : kanji).size(),  // without its shaping ending
                 sense.number == 1 && index == 0,
-                {std::move(japanese), classes}};
+                {std::move(japanese), classes, adjective_phrase}};
     if (!to_verb && has_item(sense.pos, "vs") && !is_own_verb(sense.pos)) {
       Candidate action = c;
       action.fill = {std::string(sense.kana ? reading : kanji) + "する", kVerb};

@@ -26,6 +26,9 @@ using AdjectiveEndings = std::unordered_map<std::string, std::string_view>;
 struct GapFill {
   std::string japanese;  // UTF-8, shaped by its part of speech
   WordClasses classes = 0;
+  // A phrase that its gloss's shape makes one, whether WordNet lists it or
+  // not: an adjective and its preposition from "to be aware of".
+  bool by_shape = false;
 };
 
 // What else EDICT tells of Japanese words, besides the gap-fills.
@@ -42,7 +45,10 @@ struct EdictHints {
 // mark, then frequency), then the earlier sense, the earlier gloss, a part of
 // speech that agrees with what lexicon knows of W, and the shorter
 // rendering, entries with register, dialect, field or
-// irregular-spelling tags last. A word is kept only when its best candidate
+// irregular-spelling tags last. "to be A P" in a verb sense, where A is an
+// adjective of lexicon and P a preposition it takes
+// (is_adjective_and_preposition), glosses the phrase "A P" (GapFill::by_shape;
+// 知る "to be aware of"). A word is kept only when its best candidate
 // ranks clearly: a common entry, or the word as the first gloss of the first
 // sense. Short words that EDICT renders badly are never kept, nor a
 // rendering that is empty or holds a control character, a colon or an

@@ -130,6 +130,51 @@ TEST(EdictInversionTest, TakesAPhraseOnlyFromAWholeGlossOfTheFirstSense) {
   }
 }
 
+TEST(EdictInversionTest, AnAdjectiveAndItsPrepositionFromBeInAVerbGloss) {
+  constexpr std::string_view kPhrases =
+      "知る [しる] /(v5r,vt) (1) to be aware of/to know/(P)/\n"
+      "関心を持つ [かんしんをもつ] /(exp,v5t) to be interested in/\n"
+      "匹敵 [ひってき] /(n,vs) to be equal with/(P)/\n"
+      "と見られる [とみられる] /(exp,v1) to be likely to/\n"
+      "因る [よる] /(v5r,vi) to be caused by/(P)/\n"
+      "筆頭 [ひっとう] /(n) to be master at/\n"
+      "泳ぐ [およぐ] /(v5g,vi) to be swimming in/\n"
+      "慣れる [なれる] /(v1,vi) (2) to be familiar with/(P)/\n"
+      "出切る [できる] /(v5r,vi) to be out of/\n"
+      "載る [のる] /(v5r,vi) to be set on/(P)/\n";
+  EnglishLexicon lexicon;
+  lexicon.add_wordnet_index("adj",
+                            "aware a 1 0 1 0 00\ninterested a 1 0 1 0 00\nequal a 1 0 1 0 00\n"
+                            "likely a 1 0 1 0 00\ncaused a 1 0 1 0 00\nfamiliar a 1 0 1 0 00\n"
+                            "out a 1 0 1 0 00\nset a 1 0 1 0 00\n");
+  lexicon.add_wordnet_index("verb", "set v 1 1 @ 1 0 00\n");
+  lexicon.add_wordnet_index("adv", "out r 1 1 \\ 1 0 00\n");
+  const auto fills = invert_edict(kPhrases, WordFrequency(), lexicon);
+  const struct {
+    std::string_view phrase;
+    std::string_view japanese;  // "" when the phrase is left out
+  } cases[] = {
+      {"aware of", "知る"},  // "of" leads an adjective's object, not a verb's
+      {"interested in", "関心を持つ"},
+      {"equal with", "匹敵する"},  // a noun that takes する
+      {"likely to", ""},           // "to" may lead a verb
+      {"caused by", ""},           // "by" the passive's agent
+      {"master at", ""},           // no adjective
+      {"swimming in", ""},
+      {"familiar with", ""},  // a later sense
+      {"be aware of", ""},
+      {"out of", ""},  // an adverb too
+      {"set on", ""},  // a verb too
+  };
+  for (const auto& c : cases) {
+    auto it = fills.find(std::string(c.phrase));
+    EXPECT_EQ(it == fills.end() ? "" : it->second.japanese, c.japanese) << c.phrase;
+    if (it != fills.end()) {
+      EXPECT_TRUE(it->second.by_shape) << c.phrase;
+    }
+  }
+}
+
 TEST(EdictInversionTest, TakesASenseNumberOfAnyLength) {
   // Past what an int holds it is a late sense like any other.
   const auto late = invert_edict("? /(8109055990)/\n林檎 [りんご] /(n) (12345678901) apple/\n",

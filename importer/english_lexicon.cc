@@ -49,4 +49,9 @@ WordClasses EnglishLexicon::classes(std::string_view word) const {
   return it == words_.end() ? 0 : it->second & kAnyClass;
 }
 
+bool EnglishLexicon::is_adverb(std::string_view word) const {
+  auto it = words_.find(std::string(word));
+  return it != words_.end() && (it->second & kAdverb) != 0;
+}
+
 }  // namespace kvt

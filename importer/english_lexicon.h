@@ -34,6 +34,8 @@ class EnglishLexicon {
   bool has(std::string_view word) const { return words_.count(std::string(word)) != 0; }
   // The inflecting classes WordNet gives word, 0 when none.
   WordClasses classes(std::string_view word) const;
+  // Whether WordNet lists word as an adverb ("out", "close", "full").
+  bool is_adverb(std::string_view word) const;
   // Calls f for each word of the lexicon, in no order.
   template <typename F>
   void for_each(F f) const {

@@ -19,11 +19,12 @@ TEST(EnglishLexiconTest, WordNetGivesClassesAndAWordListOnlyWords) {
     std::string_view word;
     bool has;
     WordClasses classes;
+    bool adverb = false;
   };
   const Case cases[] = {
       {"base", true, kNoun | kVerb},
       {"typical", true, kAdjective},
-      {"typically", true, 0},
+      {"typically", true, 0, true},
       {"uncompressed", true, 0},
       {"ice", false, 0},
       {"april", false, 0},
@@ -33,6 +34,7 @@ TEST(EnglishLexiconTest, WordNetGivesClassesAndAWordListOnlyWords) {
   for (const Case& c : cases) {
     EXPECT_EQ(lexicon.has(c.word), c.has) << c.word;
     EXPECT_EQ(lexicon.classes(c.word), c.classes) << c.word;
+    EXPECT_EQ(lexicon.is_adverb(c.word), c.adverb) << c.word;
   }
 }
 

@@ -40,7 +40,7 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
     std::string spelling = body.spelling;
     lower_ascii(&spelling);
     if (!spelling.empty() && spelling != word) continue;
-    if (body.part_of_speech == "adj") shape_adjective(&body);
+    if (body.part_of_speech == "adj") shape_adjective(&body, is_phrase_key(word));
     headwords[it->second].second.push_back(std::move(body));
   }
   counts_.headwords += headwords.size();
@@ -60,11 +60,16 @@ void EntryBuilder::add_database(const DictdDatabase& db, const Progress& progres
   if (progress) progress(headwords.size(), headwords.size());
 }
 
-void EntryBuilder::shape_adjective(ParsedBody* body) const {
+void EntryBuilder::shape_adjective(ParsedBody* body, bool phrase) const {
   if (!endings_) return;
   for (WeightedTerm& term : body->terms) {
+    if (!is_kanji_word(term.text)) continue;
     auto ending = endings_->find(term.text);
-    if (ending != endings_->end() && is_kanji_word(term.text)) term.text += ending->second;
+    if (ending != endings_->end()) {
+      term.text += ending->second;
+    } else if (phrase) {
+      term.text += "の";
+    }
   }
 }
 
@@ -176,8 +181,9 @@ void EntryBuilder::add_gap_fills(const std::unordered_map<std::string, GapFill>&
   for (const auto* fill : sorted) {
     if (is_phrase_key(fill->first)) {
       // Its forms are made when WordNet knows it as a verb (add_phrasal_verbs).
-      if (phrase_lexicon_ && phrase_lexicon_->count(fill->first) != 0 &&
-          is_importable_phrase(fill->first) && phrases_.count(fill->first) == 0 &&
+      const bool known =
+          fill->second.by_shape || (phrase_lexicon_ && phrase_lexicon_->count(fill->first) != 0);
+      if (known && is_importable_phrase(fill->first) && phrases_.count(fill->first) == 0 &&
           enter_phrase(fill->first, fill->second.japanese, false)) {
         ++counts_.phrases;
       }
@@ -434,6 +440,27 @@ bool EntryBuilder::enter_phrase(const std::string& english, const std::string& j
   if (!exact || english.size() + 1 + sjis.size() > kMaxEntryLine) return false;
   phrases_.insert_or_assign(english, Phrase{std::move(sjis), verb});
   return true;
+}
+
+void EntryBuilder::drop_phrases_read_as_words() {
+  std::vector<std::string> words;
+  std::vector<std::string_view> renderings;
+  for (auto phrase = phrases_.begin(); phrase != phrases_.end();) {
+    words.clear();
+    for (size_t start = 0; start <= phrase->first.size();) {
+      const size_t blank = std::min(phrase->first.find(' ', start), phrase->first.size());
+      const auto word = words_.find(phrase->first.substr(start, blank - start));
+      words.push_back(word != words_.end() ? from_sjis_.convert(word->second.japanese, "?") : "");
+      start = blank + 1;
+    }
+    renderings.assign(words.begin(), words.end());
+    if (reads_as_its_words(from_sjis_.convert(phrase->second.japanese, "?"), renderings)) {
+      phrase = phrases_.erase(phrase);
+      --counts_.phrases;
+    } else {
+      ++phrase;
+    }
+  }
 }
 
 void EntryBuilder::add_own_phrases() {

@@ -119,6 +119,11 @@ class EntryBuilder {
   // The same for the table of own words, read after the function words.
   void add_own_words() { counts_.own_words += add_table(own_words()); }
 
+  // Leaves out the phrases whose rendering is only their words' renderings
+  // (reads_as_its_words): "programming language" プログラミング言語 reads the
+  // same word by word. Call it when the words have their renderings, before
+  // add_own_phrases and add_forms.
+  void drop_phrases_read_as_words();
   // Gives the phrases of the own table their renderings there, in place of
   // the sources'.
   void add_own_phrases();
@@ -182,11 +187,12 @@ class EntryBuilder {
   // Picks the first of the ranked renderings that converts exactly to
   // Shift-JIS and fits an entry line beside the English word.
   void import_word(const std::string& english, const std::vector<ParsedBody>& bodies);
-  // Gives the translations of an adjective's body the ending they take as
-  // adjectives.
   // The regular forms of every word imported so far.
   std::unordered_set<std::string> regular_forms_of_words() const;
-  void shape_adjective(ParsedBody* body) const;
+  // Gives the translations of an adjective's body the ending they take as
+  // adjectives. A phrase's noun of kanji that takes no ending of its own
+  // takes の, which makes any noun a modifier ("in question" 問題の).
+  void shape_adjective(ParsedBody* body, bool phrase) const;
   // Enters english with the Shift-JIS form of japanese when it has one that
   // fits an entry line; otherwise returns false.
   bool enter(const std::string& english, const std::string& japanese, WordClasses classes);

@@ -162,8 +162,17 @@ TEST_F(EntryBuilderTest, AnAdjectiveTakesTheEndingOfItsRendering) {
           {"only", "only <adj>\n唯一\nalone\n"},
           {"so", "so <adj>\nそう\ntrue\n"},  // a word of kana takes none
           {"origin", "origin <n>\n本来\nbeginning\n"},
+          {"proper", "proper <adj>\n問題\nx\n"},  // a word takes no ending unknown
+          // A phrase's noun takes の where EDICT gives it no ending.
+          {"in question", "in question <adj>\n問題\nunder discussion\n"},
+          {"in origin", "in origin <adj>\n本来\nx\n"},
+          {"in doubt", "in doubt\n問題\nx\n"},  // no adjective
       },
       {});
+  EXPECT_EQ(dic["proper"], sjis("問題"));
+  EXPECT_EQ(dic["in question"], sjis("問題の"));
+  EXPECT_EQ(dic["in origin"], sjis("本来な"));
+  EXPECT_EQ(dic["in doubt"], sjis("問題"));
   EXPECT_EQ(dic["original"], sjis("本来な"));
   EXPECT_EQ(dic["only"], sjis("唯一の"));
   EXPECT_EQ(dic["so"], sjis("そう"));
@@ -250,7 +259,10 @@ TEST_F(EntryBuilderTest, PhrasesOfTheSourcesAndTheirForms) {
   builder_.add_gap_fills({{"run away", {"走る", kVerb}},
                           {"run very fast", {"走る", kVerb}},
                           {"of the", {"走る", 0}},
-                          {"the sun", {"走る", kNoun}}});
+                          {"the sun", {"走る", kNoun}},
+                          // A phrase by its gloss's shape needs no WordNet lemma.
+                          {"aware of", {"行く", 0, true}},
+                          {"keen on", {"行く", 0}}});
   builder_.add_phrasal_verbs({"run away"});
   auto dic = build({{"keep on", "keep on <v>\n行く\nto continue\n"},
                     {"by the", "by the\n行く\nx\n"},
@@ -260,12 +272,32 @@ TEST_F(EntryBuilderTest, PhrasesOfTheSourcesAndTheirForms) {
                     {"and how", "and how <phraseologicalUnit>\n行く\nyes\n"}},
                    {{"ran", {"run"}, kVerb}, {"kept", {"keep"}, kVerb}});
   const std::map<std::string, std::string> expected = {
-      {"keep on", kGo},   {"keeping on", kGo}, {"keeps on", kGo},      {"kept on", kGo},
-      {"ran away", kRun}, {"run away", kRun},  {"running away", kRun}, {"runs away", kRun},
+      {"aware of", kGo},  {"keep on", kGo},       {"keeping on", kGo},
+      {"keeps on", kGo},  {"kept on", kGo},       {"ran away", kRun},
+      {"run away", kRun}, {"running away", kRun}, {"runs away", kRun},
   };
   EXPECT_EQ(dic, expected);
-  EXPECT_EQ(builder_.counts().phrases, 2u);
+  EXPECT_EQ(builder_.counts().phrases, 3u);
   EXPECT_EQ(builder_.counts().phrase_forms, 6u);
+}
+
+TEST_F(EntryBuilderTest, PhraseThatReadsAsItsWordsIsLeftOut) {
+  DictdDatabase db;
+  std::string err;
+  ASSERT_TRUE(db.open(write_dictd(dir_.file("d"), {{"dog", "dog\n犬\n"},
+                                                   {"book", "book\n本\n"},
+                                                   {"dog book", "dog book\n犬本\n"},
+                                                   {"book dog", "book dog\n本屋\n"}}),
+                      &err))
+      << err;
+  builder_.add_database(db, nullptr);
+  builder_.drop_phrases_read_as_words();
+  std::map<std::string, std::string> dic;
+  for (const ImportEntry& e : builder_.entries()) dic[e.english] = e.japanese;
+  const std::map<std::string, std::string> expected = {
+      {"book", kBook}, {"book dog", kBook + "\x89\xae"}, {"dog", kDog}};
+  EXPECT_EQ(dic, expected);
+  EXPECT_EQ(builder_.counts().phrases, 1u);
 }
 
 TEST_F(EntryBuilderTest, CountsWhatItLeavesOut) {

@@ -752,6 +752,7 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   builder->add_lexicon_classes(debian.lexicon);
   if (!sources.databases.empty()) builder->add_function_words();
   if (options.default_import) builder->add_own_words();
+  builder->drop_phrases_read_as_words();
   if (options.default_import) builder->add_own_phrases();
   builder->add_phrasal_verbs(debian.phrasal_verbs);
   if (sources.forms) builder->add_forms(sources.irregular);

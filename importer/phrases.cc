@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "common/dictionary.h"
 
@@ -109,6 +110,39 @@ bool all_among(std::string_view phrase, const std::array<std::string_view, N>& w
 constexpr std::array<std::string_view, 10> kObjectPrepositions = {
     "as", "at", "for", "from", "into", "of", "onto", "to", "upon", "with"};
 
+// The prepositions that an adjective takes in a phrase of the two.
+constexpr std::array<std::string_view, 7> kAdjectivePrepositions = {"about", "at", "for", "in",
+                                                                    "of",    "on", "with"};
+
+// The endings that make an adjective of a noun, longest first.
+constexpr std::array<std::string_view, 3> kAdjectiveEndings = {"的な", "な", "の"};
+
+// Whether rest begins with word, or with word less one of kAdjectiveEndings;
+// the bytes of rest taken when it does.
+std::optional<size_t> begins_with_word(std::string_view rest, std::string_view word) {
+  if (rest.starts_with(word)) return word.size();
+  for (std::string_view ending : kAdjectiveEndings) {
+    if (word.size() > ending.size() && word.ends_with(ending) &&
+        rest.starts_with(word.substr(0, word.size() - ending.size()))) {
+      return word.size() - ending.size();
+    }
+  }
+  return std::nullopt;
+}
+
+// The phrases that heads other than head make with rest behind them, each once.
+std::vector<std::string> with_rest(const std::vector<std::string>& heads, std::string_view head,
+                                   std::string_view rest) {
+  std::vector<std::string> forms;
+  for (const std::string& h : heads) {
+    std::string form = h + std::string(rest);
+    if (h != head && std::find(forms.begin(), forms.end(), form) == forms.end()) {
+      forms.push_back(std::move(form));
+    }
+  }
+  return forms;
+}
+
 }  // namespace
 
 std::span<const FunctionWord> own_phrases() { return kOwnPhrases; }
@@ -138,6 +172,25 @@ bool is_word_and_preposition(std::string_view phrase) {
          among(phrase.substr(blank + 1), kObjectPrepositions);
 }
 
+bool is_adjective_and_preposition(std::string_view phrase) {
+  const size_t blank = phrase.find(' ');
+  return blank != std::string_view::npos && blank > 0 &&
+         phrase.find(' ', blank + 1) == std::string_view::npos &&
+         among(phrase.substr(blank + 1), kAdjectivePrepositions);
+}
+
+bool reads_as_its_words(std::string_view japanese, std::span<const std::string_view> words) {
+  if (words.empty()) return false;
+  std::string_view rest = japanese;
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    const std::optional<size_t> taken =
+        words[i].empty() ? std::nullopt : begins_with_word(rest, words[i]);
+    if (!taken) return false;
+    rest.remove_prefix(*taken);
+  }
+  return !words.back().empty() && rest == words.back();
+}
+
 std::vector<std::string> wordnet_phrases(std::string_view index_text) {
   std::vector<std::string> phrases;
   for (size_t start = 0; start < index_text.size();) {
@@ -160,17 +213,15 @@ std::vector<std::string> phrase_forms(std::string_view phrase,
   const std::string head(phrase.substr(0, blank));
   const std::string_view rest = phrase.substr(blank);
   std::vector<std::string> heads = irregular;
+  if (head == "be") {
+    // Its present and past are all irregular; only "being" is made regularly.
+    heads.emplace_back("being");
+    return with_rest(heads, head, rest);
+  }
   for (std::string& form : regular_forms(head, kVerb)) {
     if (irregular.empty() || !form.ends_with("ed")) heads.push_back(std::move(form));
   }
-  std::vector<std::string> forms;
-  for (const std::string& h : heads) {
-    std::string form = h + std::string(rest);
-    if (h != head && std::find(forms.begin(), forms.end(), form) == forms.end()) {
-      forms.push_back(std::move(form));
-    }
-  }
-  return forms;
+  return with_rest(heads, head, rest);
 }
 
 }  // namespace kvt

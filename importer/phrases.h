@@ -46,6 +46,22 @@ bool is_saying(std::string_view phrase, std::string_view part_of_speech);
 // something else ("going to be", "added to the list").
 bool is_word_and_preposition(std::string_view phrase);
 
+// Whether phrase has the shape of an adjective and the preposition that it
+// takes ("aware of", "interested in", "responsible for"): two words, the
+// second about, at, for, in, of, on or with. Whether the first is an
+// adjective the caller knows. "to" is left out: "likely to", "used to" lead
+// a verb as often as an object; "by" and "from" lead a passive's agent or a
+// source ("caused by", "apart from").
+bool is_adjective_and_preposition(std::string_view phrase);
+
+// Whether japanese, a phrase's rendering, is only its words' renderings
+// one after the other (UTF-8, in the phrase's order), an adjective's ending
+// (の, な, 的な) left off all but the last: "programming language"
+// プログラミング言語 from プログラミング and 言語, "free trade" 自由貿易 from 自由な and
+// 貿易. Such a phrase glosses nothing that its words do not. No rendering of a
+// word (an empty one) makes no such phrase.
+bool reads_as_its_words(std::string_view japanese, std::span<const std::string_view> words);
+
 // The multi-word lemmas of a WordNet index file's text (index.verb),
 // their underscores read as blanks, those that are importable phrases only,
 // in file order.

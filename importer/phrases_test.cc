@@ -86,6 +86,30 @@ TEST(PhrasesTest, WordNetsMultiWordLemmas) {
             (std::vector<std::string>{"give up", "give way", "look after"}));
 }
 
+TEST(PhrasesTest, RenderingThatIsOnlyItsWordsRenderings) {
+  const struct {
+    std::string_view japanese;
+    std::vector<std::string_view> words;
+    bool as_words;
+  } cases[] = {
+      {"プログラミング言語", {"プログラミング", "言語"}, true},
+      {"自由貿易", {"自由な", "貿易"}, true},
+      {"経済成長", {"経済的な", "成長"}, true},
+      {"化学反応", {"化学の", "反応"}, true},
+      {"パンとサーカス", {"パン", "と", "サーカス"}, true},
+      {"品質保証", {"質", "保証"}, false},
+      {"若者", {"若い", "人間"}, false},
+      {"プログラミング言語の", {"プログラミング", "言語"}, false},  // more than the words
+      {"自由", {"自由な", ""}, false},                              // a word without a rendering
+      {"貿易自由", {"貿易", "自由な"}, false},                      // the last keeps its ending
+      {"のの", {"の", "の"}, true},
+      {"の", {"の", "の"}, false},  // no word is its ending alone
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(reads_as_its_words(c.japanese, c.words), c.as_words) << c.japanese;
+  }
+}
+
 TEST(PhrasesTest, FormsOfAPhrasalVerbsHead) {
   const struct {
     std::string_view phrase;
@@ -96,6 +120,11 @@ TEST(PhrasesTest, FormsOfAPhrasalVerbsHead) {
       {"take care of",
        {"took", "taken"},
        {"took care of", "taken care of", "takes care of", "taking care of"}},
+      // "be" has no regular forms: not "bes used to", "bing able to".
+      {"be used to",
+       {"am", "are", "been", "is", "was", "were"},
+       {"am used to", "are used to", "been used to", "being used to", "is used to", "was used to",
+        "were used to"}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> forms = phrase_forms(c.phrase, c.irregular);

@@ -35,6 +35,23 @@ bool cut_before(std::string_view last, std::string_view next) {
   return is_particle(last) && makes_prepositional_verb(next);
 }
 
+// Whether words, a phrase's words, are a form of "be", a participle and "to":
+// its "to" leads an object ("is used to the noise" 慣れる), whereas the same
+// words before a verb are the verb's passive and an infinitive ("is used to
+// file bugs").
+template <typename Word>
+bool participle_and_to(size_t n, Word word) {
+  const std::string_view participle = n == 3 ? word(1) : std::string_view();
+  return n == 3 && is_be_form(word(0)) && same_lower("to", word(2)) &&
+         (ends_with_lower(participle, "ed") || ends_with_lower(participle, "en"));
+}
+
+// Whether next may be the object of a "to" that leads one rather than a
+// verb behind an infinitive's "to": an -ing form, a determiner, a pronoun.
+bool may_be_object(std::string_view next) {
+  return ends_with_lower(next, "ing") || is_determiner(next) || is_object_pronoun(next);
+}
+
 bool capitalised(std::string_view word) {
   return !word.empty() && word[0] >= 'A' && word[0] <= 'Z';
 }
@@ -49,7 +66,7 @@ PhraseJoiner::PhraseJoiner(const LookupTable* table, GlossWriter* next, PhraseRu
 
 void PhraseJoiner::other(std::string_view bytes) {
   if (count_ == 0) {
-    if (bytes.find_first_not_of(' ') != std::string_view::npos) after_capital_ = false;
+    if (bytes.find_first_not_of(' ') != std::string_view::npos) after_capital_ = after_be_ = false;
     return next_->other(bytes);
   }
   std::string& gap = at(count_ - 1).gap;
@@ -76,6 +93,7 @@ void PhraseJoiner::word(std::string_view word, const std::string_view* rendering
     const std::optional<std::string_view> marks = table_.marks_after(word, &key_);
     if (!marks) {
       after_capital_ = capitalised(word);
+      after_be_ = is_be_form(word);
       return next_->word(word, rendering);
     }
     hold(word, rendering);
@@ -156,7 +174,8 @@ bool PhraseJoiner::alive() {
   // word behind it.
   const std::string_view last = at(n - 1).text;
   return n >= 2 && at(n - 1).phrase.has_value() &&
-         (ends_open(last) || is_particle(last) || inside_name(n));
+         (ends_open(last) || is_particle(last) || inside_name(n) ||
+          participle_and_to(n, [this](size_t i) { return std::string_view(at(i).text); }));
 }
 
 bool PhraseJoiner::inside_name(size_t n) const {
@@ -167,9 +186,21 @@ bool PhraseJoiner::inside_name(size_t n) const {
   return true;
 }
 
+bool PhraseJoiner::passive(size_t n) const {
+  if (n != 2 || !after_be_ || ends_with_lower(at(0).text, "ing")) return false;
+  const std::string_view last = at(1).text;
+  return same_lower("by", last) ||
+         (same_lower("in", last) && n < count_ && capitalised(at(n).text));
+}
+
 bool PhraseJoiner::stands(size_t n) const {
   const std::string_view last = at(n - 1).text;
+  if (passive(n)) return false;
   if (n == count_) return true;
+  if (participle_and_to(n, [this](size_t i) { return std::string_view(at(i).text); }) &&
+      !may_be_object(at(n).text)) {
+    return false;
+  }
   if (cut_before(last, at(n).text)) return false;
   if (inside_name(n) && capitalised(at(n).text)) return false;
   return !ends_open(last) || is_clause_word(at(n).text);
@@ -216,8 +247,10 @@ void PhraseJoiner::put_front() {
     next_->word(at(0).text, at(0).found ? &rendering : nullptr);
   }
   put_gap(at(taken - 1).gap, false);
-  after_capital_ = capitalised(at(taken - 1).text) &&
-                   at(taken - 1).gap.find_first_not_of(' ') == std::string::npos;
+  const std::string_view gap = at(taken - 1).gap;
+  after_capital_ =
+      capitalised(at(taken - 1).text) && gap.find_first_not_of(' ') == std::string::npos;
+  after_be_ = is_be_form(at(taken - 1).text) && may_join(gap);
   // The words behind may begin phrases of their own: they are the front now.
   first_ = place(taken);
   count_ -= taken;

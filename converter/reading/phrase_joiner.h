@@ -44,7 +44,12 @@ struct PhraseRules {
 // such a phrase stand. A phrasal verb ("catch up") is not taken before a
 // preposition that makes another verb of it ("catch up with"), nor a phrase
 // of capitalised words between two more: they are a piece of a name ("GNU
-// General Public License").
+// General Public License"). A form of "be", a participle and "to" ("is used
+// to" 慣れる) stand only before an object of "to" (an -ing form, a
+// determiner, a pronoun), not before a verb ("is used to file"); a phrasal
+// verb's participle behind a form of "be" is its passive, not the phrase,
+// before its agent ("was passed by") or "in" before a name ("is written in
+// C").
 class PhraseJoiner final : public GlossWriter {
  public:
   // table and next, the stage behind the joiner, must outlive it.
@@ -87,6 +92,12 @@ class PhraseJoiner final : public GlossWriter {
   bool alive();
   // The longest phrase that the held words start with, if any.
   Match best_match();
+  // Whether the first n held words are a phrasal verb's participle behind a
+  // form of "be" and the preposition of the passive's agent ("was passed by
+  // the committee"), or "in" before a name ("is written in C"): they stay
+  // words. Other particles make phrasal verbs in the passive too ("is filled
+  // in", "was taken over").
+  bool passive(size_t n) const;
   // Whether the phrase of the first n held words stands before the word behind it.
   bool stands(size_t n) const;
   // Whether the first n held words begin with capitals, as the word in front
@@ -125,6 +136,9 @@ class PhraseJoiner final : public GlossWriter {
   // Whether the word in front of the held ones begins with a capital and only
   // blanks stand between them.
   bool after_capital_ = false;
+  // Whether the word in front of the held ones is a form of "be" and only
+  // blanks and at most a line end stand between them.
+  bool after_be_ = false;
   std::string key_;
 };
 

@@ -21,10 +21,13 @@ const std::string kDictionary = full_dictionary({
     "at:AT",
     "at all:ATALL",
     "books:BOOKS",
+    "by:BY",
     "gave:GAVE",
     "gave up:GAVEUP",
     "give:GIVE",
     "give up:GIVEUP",
+    "given up:GIVENUP",
+    "is used to:USEDTO",
     "in:IN",
     "in order:INORDER",
     "in order to:INORDERTO",
@@ -35,10 +38,14 @@ const std::string kDictionary = full_dictionary({
     "of course:OFCOURSE",
     "one two three four five six:SIX",
     "one two:TWO",
+    "passed:PASSED",
+    "passed by:PASSEDBY",
     "pick up:PICKUP",
     "the:THE",
     "up:UP",
+    "was:WAS",
     "with:WITH",
+    "written in:WRITTENIN",
 });
 
 // text converted by the pass as a gloss format converts it, with the phrase
@@ -137,6 +144,38 @@ TEST(PhraseJoinerTest, PhrasalVerbGivesWayToAPrepositionThatMakesAnotherVerb) {
       {"look after with", "look after(LOOKAFTER) with(WITH)"},  // no particle at its end
       {"give it up with", "give(GIVE) it(IT) up(UP) with(WITH)"},
       {"give it up in it", "give it up(GIVEUP) in(IN) it(IT)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
+TEST(PhraseJoinerTest, BeAParticipleAndToStandOnlyBeforeAnObjectOfTo) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"he is used to the books", "he is used to(USEDTO) the(THE) books(BOOKS)"},
+      {"he is used to giving up", "he is used to(USEDTO) giving up(UP)"},
+      {"he is used to it", "he is used to(USEDTO) it(IT)"},
+      {"he is used to.", "he is used to(USEDTO)."},
+      {"it is used to file books", "it(IT) is used to file books(BOOKS)"},
+      {"it is used to\nfile books", "it(IT) is used to\nfile books(BOOKS)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
+}
+
+TEST(PhraseJoinerTest, ParticipleBehindBeIsThePassiveBeforeItsAgentOrAName) {
+  const struct {
+    std::string_view text, bracket;
+  } cases[] = {
+      {"it was passed by the books", "it(IT) was(WAS) passed(PASSED) by(BY) the(THE) books(BOOKS)"},
+      {"it was\npassed by", "it(IT) was(WAS)\npassed(PASSED) by(BY)"},
+      {"it is written in C", "it(IT) is written in(IN) C"},  // a name behind
+      {"it is written in the books", "it(IT) is written in(WRITTENIN) the(THE) books(BOOKS)"},
+      {"it is written in", "it(IT) is written in(WRITTENIN)"},
+      {"he passed by the books", "he passed by(PASSEDBY) the(THE) books(BOOKS)"},
+      {"was, passed by", "was(WAS), passed by(PASSEDBY)"},       // the comma parts them
+      {"was passing by", "was(WAS) passing by(BY)"},             // no phrase of passing
+      {"it was given up", "it(IT) was(WAS) given up(GIVENUP)"},  // up leads no agent
+      {"was the books passed by", "was(WAS) the(THE) books(BOOKS) passed by(PASSEDBY)"},
   };
   for (const auto& c : cases) EXPECT_EQ(joined(c.text), c.bracket) << c.text;
 }

@@ -11,13 +11,8 @@ namespace {
 // Whether word, compared in lower case, is one of words.
 template <size_t N>
 bool among(std::string_view word, const std::array<std::string_view, N>& words) {
-  const auto same = [word](std::string_view w) {
-    return w.size() == word.size() &&
-           std::equal(w.begin(), w.end(), word.begin(), [](char a, char b) {
-             return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-           });
-  };
-  return std::any_of(words.begin(), words.end(), same);
+  return std::any_of(words.begin(), words.end(),
+                     [word](std::string_view w) { return same_lower(w, word); });
 }
 
 constexpr std::array<std::string_view, 10> kObjectPronouns = {
@@ -40,7 +35,17 @@ constexpr std::array<std::string_view, 56> kClauseWords = {
     "than",  "that",  "then",  "there", "they", "to",   "was",   "we",   "were",   "what",
     "when",  "where", "which", "who",   "will", "would"};
 
+constexpr std::array<std::string_view, 8> kBeForms = {"am",    "are", "be",  "been",
+                                                      "being", "is",  "was", "were"};
+
 }  // namespace
+
+bool same_lower(std::string_view lower, std::string_view word) {
+  return lower.size() == word.size() &&
+         std::equal(lower.begin(), lower.end(), word.begin(), [](char a, char b) {
+           return a == (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
+         });
+}
 
 bool is_object_pronoun(std::string_view word) { return among(word, kObjectPronouns); }
 bool is_particle(std::string_view word) { return among(word, kParticles); }
@@ -49,5 +54,10 @@ bool makes_prepositional_verb(std::string_view word) {
 }
 bool is_determiner(std::string_view word) { return among(word, kDeterminers); }
 bool is_clause_word(std::string_view word) { return among(word, kClauseWords); }
+bool is_be_form(std::string_view word) { return among(word, kBeForms); }
+bool ends_with_lower(std::string_view word, std::string_view suffix) {
+  return word.size() >= suffix.size() &&
+         same_lower(suffix, word.substr(word.size() - suffix.size()));
+}
 
 }  // namespace kvt

@@ -28,4 +28,13 @@ bool is_determiner(std::string_view word);
 // determiner stays whole before one ("not at all and").
 bool is_clause_word(std::string_view word);
 
+// A form of "be": am, are, be, been, being, is, was, were.
+bool is_be_form(std::string_view word);
+
+// Whether word, compared in lower case, is lower (in lower case).
+bool same_lower(std::string_view lower, std::string_view word);
+
+// Whether word ends with suffix (in lower case), compared in lower case.
+bool ends_with_lower(std::string_view word, std::string_view suffix);
+
 }  // namespace kvt
