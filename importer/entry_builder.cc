@@ -95,6 +95,7 @@ std::vector<std::string> EntryBuilder::ranked_renderings(
   }
   const WordFrequency* frequency = frequency_ && !frequency_->empty() ? frequency_ : nullptr;
   std::vector<std::string> ranked = rank_renderings(bodies, frequency, agreeing);
+  if (commonest_) prefer_commonest_sense(*commonest_, english, bodies, &ranked);
   if (common_glosses_) prefer_common_gloss(*common_glosses_, english, &ranked);
   return ranked;
 }

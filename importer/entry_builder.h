@@ -16,6 +16,7 @@
 #include "common/dictionary.h"
 #include "common/sjis.h"
 #include "importer/common_glosses.h"
+#include "importer/commonest_sense.h"
 #include "importer/dictd_reader.h"
 #include "importer/edict_inversion.h"
 #include "importer/english_lexicon.h"
@@ -78,6 +79,11 @@ class EntryBuilder {
   void set_common_glosses(const std::unordered_map<std::string, CommonGlosses>* glosses) {
     common_glosses_ = glosses;
   }
+
+  // WordNet's commonest senses: a word's renderings of the sense that means
+  // its commonest one come first, before EDICT's common entries are asked
+  // (importer/commonest_sense.h). Null (the default) keeps the data's order.
+  void set_commonest_senses(const CommonestSenses* senses) { commonest_ = senses; }
 
   // The phrases known to be English (WordNet's multi-word lemmas): only
   // these of EDICT's phrase glosses are entered, as EDICT glosses many
@@ -230,6 +236,7 @@ class EntryBuilder {
   std::unordered_map<std::string, std::string> forms_;  // form -> its Shift-JIS rendering
   const std::unordered_set<std::string>* phrase_lexicon_ = nullptr;
   const std::unordered_map<std::string, CommonGlosses>* common_glosses_ = nullptr;
+  const CommonestSenses* commonest_ = nullptr;
   std::unordered_map<std::string, Phrase> phrases_;
   std::unordered_map<std::string, std::string> phrase_forms_;  // "gave up" -> its rendering
   std::vector<ImportEntry> senses_;                            // sorted by their key

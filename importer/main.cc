@@ -82,7 +82,8 @@ constexpr std::string_view kUsage =
     "                 lists are named. With it, each when installed: JMdict's\n"
     "                 frequency tags to choose renderings (dict-freedict-jpn-eng),\n"
     "                 EDICT read backwards for the words it lacks (edict),\n"
-    "                 WordNet's index files for parts of speech (wordnet-base)\n"
+    "                 WordNet's index files for parts of speech and its data\n"
+    "                 files for a word's commonest sense (wordnet-base)\n"
     "                 and a word list for derived words (wamerican)\n"
     "  FILE.index     import these dictd databases, the first named winning;\n"
     "                 FILE.dict.dz or FILE.dict lies beside each\n"
@@ -371,6 +372,7 @@ struct DebianSources {
   std::unordered_set<std::string> phrases;                        // WordNet's multi-word lemmas
   std::unordered_map<std::string, std::string> technical;         // EDICT's (comp) renderings
   std::unordered_map<std::string, CommonGlosses> common_glosses;  // EDICT's (P) entries
+  CommonestSenses commonest;                                      // WordNet's first senses
 };
 
 bool load_frequency(WordFrequency* frequency, std::string* note, std::string* err) {
@@ -386,7 +388,7 @@ bool load_frequency(WordFrequency* frequency, std::string* note, std::string* er
 // names those that are not.
 bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon,
                   std::vector<std::string>* phrasal_verbs, std::unordered_set<std::string>* phrases,
-                  std::string* note, std::string* err) {
+                  CommonestSenses* commonest, std::string* note, std::string* err) {
   for (std::string_view part : kWordNetIndexes) {
     const std::string path = wordnet + "/index." + std::string(part);
     if (!exists(path)) {
@@ -402,6 +404,13 @@ bool load_lexicon(const std::string& wordnet, EnglishLexicon* lexicon,
     std::vector<std::string> lemmas = wordnet_phrases(text);
     phrases->insert(lemmas.begin(), lemmas.end());
     if (part == "verb") *phrasal_verbs = std::move(lemmas);
+    const std::string data_path = wordnet + "/data." + std::string(part);
+    std::string data;
+    if (exists(data_path) && !read_file(data_path, &data, err)) {
+      *err = data_path + ": " + *err;
+      return false;
+    }
+    commonest->add(part, text, data);
   }
   const std::string words(kWordList);
   if (!exists(words)) {
@@ -451,7 +460,7 @@ bool load_debian_sources(const std::string& wordnet, DebianSources* sources, std
       [&] { frequency.ok = load_frequency(&sources->frequency, &frequency.note, &frequency.err); });
   std::thread lexicon_reader([&] {
     lexicon.ok = load_lexicon(wordnet, &sources->lexicon, &sources->phrasal_verbs,
-                              &sources->phrases, &lexicon.note, &lexicon.err);
+                              &sources->phrases, &sources->commonest, &lexicon.note, &lexicon.err);
   });
   std::string text;
   edict.ok = read_edict(&text, &edict.note, &edict.err);
@@ -743,6 +752,7 @@ bool Importer::build_entries(const Options& options, const Sources& sources,
   builder->set_hints(&debian.frequency, &debian.fills, &debian.hints.adjective_endings);
   builder->set_phrase_lexicon(&debian.phrases);
   builder->set_common_glosses(&debian.common_glosses);
+  builder->set_commonest_senses(&debian.commonest);
   for (const DictdDatabase& db : sources.databases) {
     builder->add_database(
         db, [&](size_t done, size_t total) { progress_.show("choosing renderings", done, total); });

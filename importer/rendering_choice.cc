@@ -146,7 +146,7 @@ constexpr int kFurtherSpecialGloss = 0;
 // Agreeing with another source counts as much as one more ordinary sense.
 constexpr int kAgreement = kOrdinaryPos * kOrdinaryGloss;
 
-void add_terms(std::string_view line, int weight, bool verb, bool first,
+void add_terms(std::string_view line, int weight, bool verb, size_t sense,
                std::vector<WeightedTerm>* terms) {
   line = drop_trailing_sense_number(line);
   size_t start = 0;
@@ -155,7 +155,8 @@ void add_terms(std::string_view line, int weight, bool verb, bool first,
     std::string term =
         clean_term(line.substr(start, comma == std::string_view::npos ? comma : comma - start));
     if (!term.empty()) {
-      terms->push_back({verb ? as_verb(std::move(term)) : std::move(term), weight, first});
+      terms->push_back(
+          {verb ? as_verb(std::move(term)) : std::move(term), weight, sense == 0, sense});
     }
     if (comma == std::string_view::npos) return;
     start = comma + 2;
@@ -241,15 +242,17 @@ ParsedBody parse_body(std::string_view body) {
   bool have_pending = false;
   int glosses = 0;
   int glosses_seen = 0;
-  int senses = 0;
+  SenseGloss gloss;
   auto flush = [&] {
     if (have_pending) {
       add_terms(pending, factor * (glosses_seen > 0 ? glosses : kOrdinaryGloss), pos == "v",
-                senses++ == 0, &parsed.terms);
+                parsed.glosses.size(), &parsed.terms);
+      parsed.glosses.push_back(std::move(gloss));
     }
     have_pending = false;
     glosses = 0;
     glosses_seen = 0;
+    gloss = {};
   };
   std::string_view rest = nl == std::string_view::npos ? std::string_view() : body.substr(nl + 1);
   std::string_view line;
@@ -265,7 +268,11 @@ ParsedBody parse_body(std::string_view body) {
     } else if (!trim_ascii(line).empty() &&
                sense_number_length(trim_ascii(line)) != trim_ascii(line).size()) {
       bool special = is_special_sense(trim_ascii(line));
+      if (!gloss.text.empty()) gloss.text += ' ';
+      gloss.text.append(trim_ascii(line));
+      ++gloss.lines;
       if (glosses_seen++ == 0) {
+        gloss.special = special;
         glosses += special ? kSpecialGloss : kOrdinaryGloss;
       } else {
         glosses += special ? kFurtherSpecialGloss : kFurtherOrdinaryGloss;

@@ -26,6 +26,15 @@ struct WeightedTerm {
   // Of the first sense of its entry, where the data puts a word's main
   // meaning more often than not.
   bool first_sense = false;
+  // The index of its sense in its body's glosses.
+  size_t sense = 0;
+};
+
+// The English gloss of one sense of an entry.
+struct SenseGloss {
+  std::string text;      // its gloss lines, joined by blanks
+  int lines = 0;         // how many gloss lines it has: how many uses it stands for
+  bool special = false;  // it opens with a field or register label ("baseball: ...")
 };
 
 struct ParsedBody {
@@ -40,6 +49,8 @@ struct ParsedBody {
   // The translations of every sense in order, cleaned (see clean_term), the
   // unusable ones left out.
   std::vector<WeightedTerm> terms;
+  // The gloss of each sense, in order.
+  std::vector<SenseGloss> glosses;
 };
 
 // Parses one entry body. A translation line stands for each gloss line that

@@ -67,6 +67,22 @@ TEST(ParseBody, WeighsSharedAndSpecialSenses) {
   EXPECT_GT(grammar.terms[0].weight, grammar.terms[1].weight);
 }
 
+TEST(ParseBody, KeepsEachSensesGloss) {
+  ParsedBody body = parse_body(
+      "walk <v>\n1. 四球\nbaseball: to allow to advance\n2. 歩く, 歩む 2.\nto move on the feet\n"
+      " 3.\nto travel a distance\n");
+  ASSERT_EQ(body.glosses.size(), 2u);
+  EXPECT_EQ(body.glosses[0].text, "baseball: to allow to advance");
+  EXPECT_TRUE(body.glosses[0].special);
+  EXPECT_EQ(body.glosses[0].lines, 1);
+  EXPECT_EQ(body.glosses[1].text, "to move on the feet to travel a distance");
+  EXPECT_FALSE(body.glosses[1].special);
+  EXPECT_EQ(body.glosses[1].lines, 2);
+  std::vector<size_t> senses;
+  for (const WeightedTerm& t : body.terms) senses.push_back(t.sense);
+  EXPECT_EQ(senses, (std::vector<size_t>{0, 1, 1}));
+}
+
 TEST(RankRenderings, PrefersTheMeaningThatRecurs) {
   std::vector<ParsedBody> run = {
       parse_body("run <n>\n1. 区間, 時間\n2. 走る\nact of running\n3. 小川\ncreek\n"),
