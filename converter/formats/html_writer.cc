@@ -6,8 +6,9 @@
 // dictionary drops it) stands plain, and so does a word the reader knows,
 // which counts among the figures as found: the reader needs nothing for it.
 //
-// The page is UTF-8: the writer writes the text's bytes and its own markup,
-// which is ASCII, and the output stream converts them. Every byte of the text
+// The page is UTF-8: the writer writes its own markup, which is ASCII, and
+// the text's bytes, a Shift-JIS text's characters converted by table, and
+// hands the output stream bytes to write as they stand. Every byte of the text
 // that would be markup becomes a character reference, and every control byte
 // the reference of its visible picture (ESC shows as ␛), so nothing of the
 // text acts on the page. The figures are known only at the end, so the body
@@ -38,6 +39,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -121,86 +123,105 @@ constexpr size_t kPreLineTenths = 13;
 constexpr std::string_view kReplacement = "&#xFFFD;";
 
 // The bytes that cannot stand in a page as they are: markup and control
-// bytes, and in a Shift-JIS text the lead bytes, which must keep their
-// second byte.
+// bytes, and in a Shift-JIS text every byte from 0x80 on, which goes in as
+// UTF-8.
 constexpr std::array<bool, 256> make_special(bool sjis) {
   std::array<bool, 256> table{};
   for (int c = 0; c < 0x20; ++c) table[c] = c != '\t';
   table[0x7F] = table['&'] = table['<'] = table['>'] = table['"'] = true;
   if (sjis) {
-    for (int c = 0x80; c <= 0xFF; ++c) table[c] = is_sjis_lead(static_cast<unsigned char>(c));
+    for (int c = 0x80; c <= 0xFF; ++c) table[c] = true;
   }
   return table;
 }
 constexpr std::array<bool, 256> kSpecialUtf8 = make_special(false);
 constexpr std::array<bool, 256> kSpecialSjis = make_special(true);
 
-// Appends the reference that stands for the markup or control byte c.
-void append_reference(unsigned char c, std::string* to) {
+// The most bytes of the page that one byte of the text becomes.
+constexpr size_t kMostPerByte = 8;
+
+// Writes at dst the reference that stands for the markup or control byte c;
+// returns the end of what it wrote.
+char* put_reference(unsigned char c, char* dst) {
+  const auto put = [dst](std::string_view reference) {
+    std::memcpy(dst, reference.data(), reference.size());
+    return dst + reference.size();
+  };
   switch (c) {
     case '&':
-      *to += "&amp;";
-      return;
+      return put("&amp;");
     case '<':
-      *to += "&lt;";
-      return;
+      return put("&lt;");
     case '>':
-      *to += "&gt;";
-      return;
+      return put("&gt;");
     case '"':
-      *to += "&quot;";
-      return;
+      return put("&quot;");
     case 0x7F:
-      *to += "&#x2421;";
-      return;
+      return put("&#x2421;");
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
-  *to += "&#x24";
-  *to += kHex[c >> 4];
-  *to += kHex[c & 0xF];
-  *to += ';';
+  char* end = put("&#x24");
+  end[0] = kHex[c >> 4];
+  end[1] = kHex[c & 0xF];
+  end[2] = ';';
+  return end + 3;
 }
 
-// Turns bytes of the text into the text of the page, a call at a time, for a
-// text whose characters the calls may cut anywhere.
+// Writes at dst a Shift-JIS character's UTF-8 bytes as SjisToUtf8 packs
+// them ('?' for none); returns the end of what it wrote.
+char* put_packed(uint32_t packed, char* dst) {
+  const size_t n = packed >> 24;
+  if (n == 0) {
+    *dst = '?';
+    return dst + 1;
+  }
+  // Three bytes are always written; only n of them count.
+  dst[0] = static_cast<char>(packed & 0xFF);
+  dst[1] = static_cast<char>((packed >> 8) & 0xFF);
+  dst[2] = static_cast<char>((packed >> 16) & 0xFF);
+  return dst + n;
+}
+
+// Turns bytes of the text into the UTF-8 text of the page, a call at a time,
+// for a text whose characters the calls may cut anywhere.
 class PageText {
  public:
   explicit PageText(TextEncoding encoding)
-      : sjis_(encoding == TextEncoding::kShiftJis), special_(sjis_ ? kSpecialSjis : kSpecialUtf8) {}
+      : sjis_(encoding == TextEncoding::kShiftJis),
+        special_(sjis_ ? kSpecialSjis : kSpecialUtf8),
+        utf8_(sjis_ ? &SjisToUtf8::table() : nullptr) {}
 
   void append(std::string_view bytes, std::string* to) {
+    const size_t start = to->size();
+    to->resize(start + kMostPerByte * (bytes.size() + 1));
+    char* dst = to->data() + start;
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     if (lead_ && p < end) {
       if (is_sjis_trail(static_cast<unsigned char>(*p))) {
-        *to += *lead_;
-        *to += *p++;
+        dst = put_packed(utf8_->pair(*lead_, static_cast<unsigned char>(*p++)), dst);
       } else {
-        *to += kReplacement;
+        dst = put(kReplacement, dst);
       }
       lead_.reset();
     }
-    const char* clean = p;  // the bytes from here on go in as they are
     while (p < end) {
-      const auto c = static_cast<unsigned char>(*p);
+      const auto c = static_cast<unsigned char>(*p++);
       if (!special_[c]) {
-        ++p;
-      } else if (sjis_ && is_sjis_lead(c) && p + 1 < end &&
-                 is_sjis_trail(static_cast<unsigned char>(p[1]))) {
-        p += 2;
+        *dst++ = static_cast<char>(c);
+      } else if (!sjis_ || c < 0x80) {
+        dst = put_reference(c, dst);
+      } else if (!is_sjis_lead(c)) {
+        dst = put_packed(utf8_->single(c), dst);
+      } else if (p == end) {
+        lead_ = c;
+      } else if (is_sjis_trail(static_cast<unsigned char>(*p))) {
+        dst = put_packed(utf8_->pair(c, static_cast<unsigned char>(*p++)), dst);
       } else {
-        to->append(clean, static_cast<size_t>(p - clean));
-        if (!sjis_ || !is_sjis_lead(c)) {
-          append_reference(c, to);
-        } else if (p + 1 == end) {
-          lead_ = *p;
-        } else {
-          *to += kReplacement;
-        }
-        clean = ++p;
+        dst = put(kReplacement, dst);
       }
     }
-    to->append(clean, static_cast<size_t>(p - clean));
+    to->resize(static_cast<size_t>(dst - to->data()));
   }
   // Whether the bytes so far end with a lead byte, which the next byte completes.
   bool after_lead_byte() const { return lead_.has_value(); }
@@ -211,9 +232,15 @@ class PageText {
   }
 
  private:
+  static char* put(std::string_view bytes, char* dst) {
+    std::memcpy(dst, bytes.data(), bytes.size());
+    return dst + bytes.size();
+  }
+
   bool sjis_;
   const std::array<bool, 256>& special_;
-  std::optional<char> lead_;  // a Shift-JIS lead byte held back for its second byte
+  const SjisToUtf8* utf8_;             // Shift-JIS: the table of its characters in UTF-8
+  std::optional<unsigned char> lead_;  // a Shift-JIS lead byte held back for its second byte
 };
 
 // The page's body until the page is written: in memory up to a bound, then
@@ -245,12 +272,12 @@ class PageBody {
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) status_ = Status::from_errno("cannot read", "a temporary file in " + folder_);
       if (got <= 0) break;
-      out->write_lines(std::string_view(block.data(), static_cast<size_t>(got)));
+      out->write_output_lines(std::string_view(block.data(), static_cast<size_t>(got)));
       at += static_cast<size_t>(got);
     }
     if (to > in_file_) {
       const size_t start = std::max(from, in_file_) - in_file_;
-      out->write_lines(std::string_view(memory_).substr(start, to - in_file_ - start));
+      out->write_output_lines(std::string_view(memory_).substr(start, to - in_file_ - start));
     }
   }
   const Status& status() const { return status_; }
@@ -492,9 +519,9 @@ class HtmlWriter final : public GlossWriter {
     head += kFiguresEnd;
     head += where;
     head += kHead4;
-    out->write_lines(head);
+    out->write_output_lines(head);
     body_.write_to(out, page == 1 ? 0 : page_ends_[page - 2], page_ends_[page - 1]);
-    out->write_lines(std::string(kMainEnd) + where + std::string(kTail));
+    out->write_output_lines(std::string(kMainEnd) + where + std::string(kTail));
   }
   // Writes a page behind the first into a file of its own.
   void write_later_page(size_t page) {
