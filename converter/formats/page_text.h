@@ -88,6 +88,14 @@ class PageText {
         utf8_(sjis_ ? &SjisToUtf8::table() : nullptr) {}
 
   void append(std::string_view bytes, std::string* to) {
+    // Most gaps between words need nothing done: they go in as they are.
+    size_t clean = 0;
+    if (!lead_) {
+      while (clean < bytes.size() && !special_[static_cast<unsigned char>(bytes[clean])]) ++clean;
+      to->append(bytes.data(), clean);
+      if (clean == bytes.size()) return;
+      bytes.remove_prefix(clean);
+    }
     const size_t start = to->size();
     to->resize(start + kMostPerByte * (bytes.size() + 1));
     char* dst = to->data() + start;
