@@ -91,12 +91,17 @@ class HtmlWriter final : public GlossWriter {
       *to += word;
     } else {
       line_rendered_ = true;
-      *to += std::string_view("<ruby>");
-      *to += word;
-      *to += std::string_view("<rt>");
-      text_.append(*rendering, to);
-      text_.end_character(to);
-      *to += std::string_view("</ruby>");
+      // The markup and the rendering go into room made at once.
+      constexpr std::string_view kOpen = "<ruby>", kRt = "<rt>", kClose = "</ruby>";
+      const size_t start = to->size();
+      to->resize(start + kOpen.size() + word.size() + kRt.size() +
+                 html::PageText::room(rendering->size()) + html::kReplacement.size() +
+                 kClose.size());
+      char* dst = html::put_bytes(kOpen, to->data() + start);
+      dst = html::put_bytes(kRt, html::put_bytes(word, dst));
+      dst = text_.end_character(text_.write(*rendering, dst));
+      dst = html::put_bytes(kClose, dst);
+      to->resize(static_cast<size_t>(dst - to->data()));
     }
   }
   void known(std::string_view word) override {

@@ -36,6 +36,12 @@ inline constexpr std::array<bool, 256> kSpecialSjis = make_special(true);
 // The most bytes of the page that one byte of the text becomes.
 inline constexpr size_t kMostPerByte = 8;
 
+// Writes bytes at dst; returns the end of what it wrote.
+inline char* put_bytes(std::string_view bytes, char* dst) {
+  std::memcpy(dst, bytes.data(), bytes.size());
+  return dst + bytes.size();
+}
+
 // Writes at dst the reference that stands for the markup or control byte c;
 // returns the end of what it wrote.
 inline char* put_reference(unsigned char c, char* dst) {
@@ -97,15 +103,22 @@ class PageText {
       bytes.remove_prefix(clean);
     }
     const size_t start = to->size();
-    to->resize(start + kMostPerByte * (bytes.size() + 1));
-    char* dst = to->data() + start;
+    to->resize(start + room(bytes.size()));
+    char* const end = write(bytes, to->data() + start);
+    to->resize(static_cast<size_t>(end - to->data()));
+  }
+  // The bytes of the page that write() may write for n bytes of the text.
+  static constexpr size_t room(size_t n) { return kMostPerByte * (n + 1); }
+  // The same as append, into room(bytes.size()) bytes at dst; returns the end
+  // of what it wrote.
+  char* write(std::string_view bytes, char* dst) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     if (lead_ && p < end) {
       if (is_sjis_trail(static_cast<unsigned char>(*p))) {
         dst = put_packed(utf8_->pair(*lead_, static_cast<unsigned char>(*p++)), dst);
       } else {
-        dst = put(kReplacement, dst);
+        dst = put_bytes(kReplacement, dst);
       }
       lead_.reset();
     }
@@ -122,10 +135,10 @@ class PageText {
       } else if (is_sjis_trail(static_cast<unsigned char>(*p))) {
         dst = put_packed(utf8_->pair(c, static_cast<unsigned char>(*p++)), dst);
       } else {
-        dst = put(kReplacement, dst);
+        dst = put_bytes(kReplacement, dst);
       }
     }
-    to->resize(static_cast<size_t>(dst - to->data()));
+    return dst;
   }
   // Whether the bytes so far end with a lead byte, which the next byte completes.
   bool after_lead_byte() const { return lead_.has_value(); }
@@ -134,13 +147,14 @@ class PageText {
     if (lead_) *to += kReplacement;
     lead_.reset();
   }
-
- private:
-  static char* put(std::string_view bytes, char* dst) {
-    std::memcpy(dst, bytes.data(), bytes.size());
-    return dst + bytes.size();
+  // The same, into kReplacement.size() bytes at dst; returns the end of what it wrote.
+  char* end_character(char* dst) {
+    if (lead_) dst = put_bytes(kReplacement, dst);
+    lead_.reset();
+    return dst;
   }
 
+ private:
   bool sjis_;
   const std::array<bool, 256>& special_;
   const SjisToUtf8* utf8_;             // Shift-JIS: the table of its characters in UTF-8
