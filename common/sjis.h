@@ -80,6 +80,14 @@ class SjisToUtf8 {
   // converted as a byte without a character: the caller keeps it back when
   // its trail byte may follow.
   void convert(std::string_view in, std::string* out) const;
+  // One character's UTF-8 bytes, packed: the bytes in the low three bytes,
+  // how many of them count in the top byte; 0 for a byte sequence without a
+  // character, which convert() writes as '?'. pair takes a lead byte
+  // (is_sjis_lead) and the byte behind it, single any other byte.
+  uint32_t pair(unsigned char lead, unsigned char trail) const {
+    return pairs_[lead * 256u + trail];
+  }
+  uint32_t single(unsigned char c) const { return single_[c]; }
 
  private:
   SjisToUtf8();

@@ -12,8 +12,9 @@ Status convert_gloss_lines(Format format, const GlossPass& pass, const GlossCont
       return convert_tsv_lines(pass, context);
     case Format::kInterlinear:
       return convert_interlinear_lines(pass, context);
-    case Format::kReplace:
     case Format::kHtml:
+      return convert_html_lines(pass, context);
+    case Format::kReplace:
       break;
   }
   // The formats without a pass of their own take the writers' interface.

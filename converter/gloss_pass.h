@@ -53,5 +53,6 @@ Status run_gloss_pass(const GlossPass& pass, Writer* writer) {
 Status convert_bracket_lines(const GlossPass& pass, const GlossContext& context);
 Status convert_tsv_lines(const GlossPass& pass, const GlossContext& context);
 Status convert_interlinear_lines(const GlossPass& pass, const GlossContext& context);
+Status convert_html_lines(const GlossPass& pass, const GlossContext& context);
 
 }  // namespace kvt

@@ -213,6 +213,11 @@ TEST(FormatsTest, HtmlBody) {
       {kSjis, to_sjis("\u2503"), "<div class=\"pre\">┃</div>", "no words to look up"},
       // A lead byte that lost its second byte cannot take markup into it.
       {kSjis, "\x81<\x81\n7\x81", "&#xFFFD;&lt;&#xFFFD;\n7&#xFFFD;", "no words to look up"},
+      // A half-width kana is one byte; a pair without a character becomes '?', as the
+      // conversion of any Shift-JIS output to UTF-8 writes it; markup and control bytes
+      // beside double-byte characters stay text.
+      {kSjis, "\xB1\x85\x40 \x1B&\x82\xA0<\x81", "ｱ? &#x241B;&amp;あ&lt;&#xFFFD;",
+       "no words to look up"},
   };
   for (const Case& c : cases) {
     const Output out = write_format(Format::kHtml, c.encoding, c.text);

@@ -105,6 +105,21 @@ void OutputStream::write_lines(std::string_view bytes) {
   write(bytes);
 }
 
+void OutputStream::write_output_lines(std::string_view bytes) {
+  if (!converts()) return;
+  flush_pending();
+  if (!crlf_) {
+    out_.write_raw(bytes);
+    return;
+  }
+  for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
+    out_.write_raw(bytes.substr(0, end));
+    out_.write_raw(line_end_bytes());
+    bytes.remove_prefix(end + 1);
+  }
+  out_.write_raw(bytes);
+}
+
 bool OutputStream::flush() {
   if (!converts()) return false;
   flush_pending();

@@ -58,6 +58,9 @@ class OutputStream {
   // Bytes whose every '\n' is a line end, with no character left unfinished
   // before one: in one piece where the line end is '\n'.
   void write_lines(std::string_view bytes);
+  // Bytes already in the output's encoding, whose every '\n' is a line end:
+  // they go out as they stand, after the bytes before them.
+  void write_output_lines(std::string_view bytes);
   // Writes out everything buffered; returns ok().
   bool flush();
   bool ok() const { return converts() && out_.ok(); }
