@@ -22,6 +22,7 @@
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
 #include "common/dos_text.h"
+#include "common/table_slots.h"
 #include "common/unique_fd.h"
 
 namespace kvt {
@@ -255,6 +256,8 @@ void for_each_taken(std::string_view dictionary, const LetterIndex& index, Take 
   }
 }
 
+}  // namespace
+
 // The lines of one piece of a part that a table takes, in file order, each
 // English and Japanese part as where it stands: in the dictionary, or (at
 // dictionary.size() and behind) in copies of those the scanner had to copy
@@ -271,14 +274,15 @@ class TakenLines {
     lines_.push_back({english.at, english.length, japanese.at, japanese.length & kLongest,
                       line.is_live_phrase()});
   }
-  // Calls enter(english, japanese, phrase) for each line in order.
-  template <typename Enter>
-  void enter_all(Enter enter) const {
-    for (const Line& line : lines_) {
-      enter(piece({line.english_at, line.english_length}),
-            piece({line.japanese_at, line.japanese_length}), line.phrase != 0);
-    }
+  size_t size() const { return lines_.size(); }
+  // Line i's parts, and whether it is a live phrase.
+  std::string_view english(size_t i) const {
+    return piece({lines_[i].english_at, lines_[i].english_length});
   }
+  std::string_view japanese(size_t i) const {
+    return piece({lines_[i].japanese_at, lines_[i].japanese_length});
+  }
+  bool phrase(size_t i) const { return lines_[i].phrase != 0; }
   std::exception_ptr failed;
 
  private:
@@ -310,6 +314,8 @@ class TakenLines {
   std::vector<Line> lines_;
   std::string copies_;
 };
+
+namespace {
 
 // The lines of every piece of the parts, the pieces scanned on as many
 // threads as the machine has. The dictionary and its copies must stay below
@@ -414,12 +420,7 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   // A large dictionary has its parts scanned side by side, and their lines
   // entered in the order they stand in.
   if (!recode && dictionary.size() >= kScannedSideBySide && dictionary.size() < kScannedAtMost) {
-    for (const TakenLines& part : scan_parts(dictionary, index)) {
-      part.enter_all([&](std::string_view english, std::string_view japanese, bool phrase) {
-        insert(english, japanese);
-        if (phrase) phrases.emplace_back(english);
-      });
-    }
+    enter_side_by_side(scan_parts(dictionary, index), &phrases);
     insert_phrase_marks(phrases);
     return;
   }
@@ -436,6 +437,153 @@ void LookupTable::reserve(size_t capacity) {
   slots_ = built_slots_.data();
   tails_ = built_tails_.data();
   slot_count_ = built_slots_.size();
+}
+
+namespace {
+
+// Calls work(k) for k below threads, each on a thread of its own (k = 0 on
+// the caller's).
+template <typename Work>
+void side_by_side(unsigned threads, Work work) {
+  std::vector<std::jthread> helpers;
+  for (unsigned k = 1; k < threads; ++k) helpers.emplace_back(work, k);
+  work(0);
+}
+
+// The lines of a table's pieces numbered through, in file order.
+class NumberedLines {
+ public:
+  explicit NumberedLines(const std::vector<TakenLines>& pieces) : pieces_(pieces) {
+    first_.reserve(pieces.size() + 1);
+    first_.push_back(0);
+    for (const TakenLines& piece : pieces) first_.push_back(first_.back() + piece.size());
+  }
+  size_t size() const { return first_.back(); }
+  // Calls visit(e, piece, i) for the lines e from `from` below `to`, line i of piece.
+  template <typename Visit>
+  void each(size_t from, size_t to, Visit visit) const {
+    size_t p =
+        static_cast<size_t>(std::upper_bound(first_.begin(), first_.end(), from) - first_.begin()) -
+        1;
+    for (size_t e = from; e < to; ++p) {
+      for (size_t i = e - first_[p]; i < pieces_[p].size() && e < to; ++i, ++e) {
+        visit(e, pieces_[p], i);
+      }
+    }
+  }
+  std::string_view english(size_t e) const {
+    const size_t p = piece_of(e);
+    return pieces_[p].english(e - first_[p]);
+  }
+  std::string_view japanese(size_t e) const {
+    const size_t p = piece_of(e);
+    return pieces_[p].japanese(e - first_[p]);
+  }
+
+ private:
+  size_t piece_of(size_t e) const {
+    return static_cast<size_t>(std::upper_bound(first_.begin(), first_.end(), e) - first_.begin()) -
+           1;
+  }
+  const std::vector<TakenLines>& pieces_;
+  std::vector<size_t> first_;  // the number of each piece's first line, then the count
+};
+
+// The k-th of parts even shares of n things starts here.
+size_t share_start(size_t n, unsigned parts, unsigned k) { return n / parts * k; }
+size_t share_end(size_t n, unsigned parts, unsigned k) {
+  return k + 1 == parts ? n : share_start(n, parts, k + 1);
+}
+
+}  // namespace
+
+void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
+                                     std::vector<std::string>* phrases) {
+  const NumberedLines lines(pieces);
+  const size_t count = lines.size();
+  const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
+  std::vector<uint32_t> tags(count);
+  side_by_side(threads, [&](unsigned k) {
+    lines.each(share_start(count, threads, k), share_end(count, threads, k),
+               [&](size_t e, const TakenLines& piece, size_t i) {
+                 const std::string_view word = piece.english(i);
+                 tags[e] = table_key::tag_of(word.data(), word.size(),
+                                             table_key::head_of(word.data(), word.size(), 0), 0);
+               });
+  });
+  const std::vector<uint32_t> placed = place_entries(
+      tags, slot_count_,
+      [&](uint32_t a, uint32_t b) { return lines.english(a) == lines.english(b); }, threads);
+  // Where each entry that won its slot starts in the entries: they stand in
+  // file order, as one after another would append them.
+  std::vector<uint32_t> at(count, 0);
+  std::vector<uint8_t> won(count, 0);
+  side_by_side(threads, [&](unsigned k) {
+    for (size_t i = share_start(slot_count_, threads, k); i < share_end(slot_count_, threads, k);
+         ++i) {
+      if (placed[i] != 0) won[placed[i] - 1] = 1;
+    }
+  });
+  struct Share {
+    size_t bytes = 0, entries = 0, longest = 0;
+  };
+  std::vector<Share> shares(threads);
+  side_by_side(threads, [&](unsigned k) {
+    Share& share = shares[k];
+    lines.each(share_start(count, threads, k), share_end(count, threads, k),
+               [&](size_t e, const TakenLines& piece, size_t i) {
+                 if (!won[e]) return;
+                 const size_t word = piece.english(i).size();
+                 share.bytes += 8 + word + piece.japanese(i).size();
+                 ++share.entries;
+                 share.longest = std::max(share.longest, word);
+               });
+  });
+  std::vector<size_t> share_at(threads + 1, 0);
+  for (unsigned k = 0; k < threads; ++k) {
+    share_at[k + 1] = share_at[k] + shares[k].bytes;
+    entry_count_ += shares[k].entries;
+    longest_word_ = std::max(longest_word_, shares[k].longest);
+  }
+  built_entries_.assign(share_at[threads] + kPadding, '\0');
+  side_by_side(threads, [&](unsigned k) {
+    char* out = built_entries_.data() + share_at[k];
+    lines.each(share_start(count, threads, k), share_end(count, threads, k),
+               [&](size_t e, const TakenLines& piece, size_t i) {
+                 if (!won[e]) return;
+                 at[e] = static_cast<uint32_t>(out - built_entries_.data());
+                 const std::string_view word = piece.english(i);
+                 const std::string_view value = piece.japanese(i);
+                 for (const std::string_view part : {word, value}) {
+                   const auto length = static_cast<uint32_t>(part.size());
+                   std::memcpy(out, &length, sizeof length);
+                   std::memcpy(out + sizeof length, part.data(), part.size());
+                   out += sizeof length + part.size();
+                 }
+               });
+  });
+  side_by_side(threads, [&](unsigned k) {
+    for (size_t i = share_start(slot_count_, threads, k); i < share_end(slot_count_, threads, k);
+         ++i) {
+      if (placed[i] == 0) continue;
+      const size_t e = placed[i] - 1;
+      const std::string_view word = lines.english(e);
+      const std::string_view value = lines.japanese(e);
+      Slot& slot = built_slots_[i];
+      slot =
+          Slot{table_key::head_of(word.data(), word.size(), 0), tags[e], at[e] + 1, {}, kNotInline};
+      if (value.size() < kInlineSpace) {
+        std::memcpy(slot.part, value.data(), value.size());
+        slot.part_length = static_cast<uint8_t>(value.size());
+      }
+      built_tails_[i] = table_key::tail_of(word.data(), word.size(), 0);
+    }
+  });
+  entries_ = std::string_view(built_entries_.data(), built_entries_.size() - kPadding);
+  fast_limit_ = longest_word_;
+  lines.each(0, count, [&](size_t, const TakenLines& piece, size_t i) {
+    if (piece.phrase(i)) phrases->emplace_back(piece.english(i));
+  });
 }
 
 void LookupTable::insert(std::string_view word, std::string_view value) {

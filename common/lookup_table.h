@@ -72,6 +72,9 @@
 
 namespace kvt {
 
+// The lines of a part of a dictionary that its table's build takes.
+class TakenLines;
+
 constexpr std::string_view kTableName = "KVT.TBL";
 // KVT's value followed directly by the table's name, as for the dictionary.
 std::string table_path();
@@ -445,6 +448,10 @@ class LookupTable {
   void reserve(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
   void insert(std::string_view word, std::string_view value);
+  // Enters the lines of the pieces as insert() would one after another,
+  // with the work shared out among threads (see common/table_slots.h), into
+  // a table just laid out; adds the phrases among them to *phrases, in order.
+  void enter_side_by_side(const std::vector<TakenLines>& pieces, std::vector<std::string>* phrases);
   // Enters the marks of the beginnings (phrase_goes_on) of the phrases
   // entered, once all of them are in.
   void insert_phrase_marks(const std::vector<std::string>& phrases);
