@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -354,6 +355,20 @@ std::vector<TakenLines> scan_parts(std::string_view dictionary, const LetterInde
   return taken;
 }
 
+// The line ends and the blanks of a large dictionary, counted on threads.
+size_t lines_and_blanks(std::string_view dictionary) {
+  const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
+  std::vector<size_t> counts(threads, 0);
+  side_by_side(threads, [&](unsigned k) {
+    const size_t share = dictionary.size() / threads;
+    const std::string_view bytes =
+        dictionary.substr(share * k, k + 1 == threads ? std::string_view::npos : share);
+    counts[k] = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n') +
+                                    std::count(bytes.begin(), bytes.end(), ' '));
+  });
+  return std::accumulate(counts.begin(), counts.end(), size_t{0});
+}
+
 size_t power_of_two_above(size_t n) {
   size_t size = 16;
   while (size < n) size *= 2;
@@ -411,19 +426,20 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
                          const Recoder* recode) {
   // Every entry is a line, and every mark of a phrase's beginning stands for
   // a blank: their numbers bound the table's size, so that it is laid out once.
-  reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n') +
-                              std::count(dictionary.begin(), dictionary.end(), ' ')) +
-          1);
   // Copies: a line with a CR inside is read into the scanner's own buffer,
   // which the next line reuses.
   std::vector<std::string> phrases;
   // A large dictionary has its parts scanned side by side, and their lines
-  // entered in the order they stand in.
+  // entered in the order they stand in, on many threads too.
   if (!recode && dictionary.size() >= kScannedSideBySide && dictionary.size() < kScannedAtMost) {
+    lay_out(lines_and_blanks(dictionary) + 1);
     enter_side_by_side(scan_parts(dictionary, index), &phrases);
     insert_phrase_marks(phrases);
     return;
   }
+  reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n') +
+                              std::count(dictionary.begin(), dictionary.end(), ' ')) +
+          1);
   for_each_taken(dictionary, index, [&](const DictLine& line) {
     insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
     if (line.is_live_phrase()) phrases.emplace_back(line.english);
@@ -431,24 +447,21 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   insert_phrase_marks(phrases);
 }
 
+void LookupTable::lay_out(size_t capacity) {
+  slot_count_ = power_of_two_above(capacity + capacity / 2);
+  built_slots_ = std::make_unique_for_overwrite<Slot[]>(slot_count_);
+  built_tails_ = std::make_unique_for_overwrite<uint64_t[]>(slot_count_);
+  slots_ = built_slots_.get();
+  tails_ = built_tails_.get();
+}
+
 void LookupTable::reserve(size_t capacity) {
-  built_slots_.assign(power_of_two_above(capacity + capacity / 2), Slot{});
-  built_tails_.assign(built_slots_.size(), 0);
-  slots_ = built_slots_.data();
-  tails_ = built_tails_.data();
-  slot_count_ = built_slots_.size();
+  lay_out(capacity);
+  std::fill_n(built_slots_.get(), slot_count_, Slot{});
+  std::fill_n(built_tails_.get(), slot_count_, 0);
 }
 
 namespace {
-
-// Calls work(k) for k below threads, each on a thread of its own (k = 0 on
-// the caller's).
-template <typename Work>
-void side_by_side(unsigned threads, Work work) {
-  std::vector<std::jthread> helpers;
-  for (unsigned k = 1; k < threads; ++k) helpers.emplace_back(work, k);
-  work(0);
-}
 
 // The lines of a table's pieces numbered through, in file order.
 class NumberedLines {
@@ -565,7 +578,11 @@ void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
   side_by_side(threads, [&](unsigned k) {
     for (size_t i = share_start(slot_count_, threads, k); i < share_end(slot_count_, threads, k);
          ++i) {
-      if (placed[i] == 0) continue;
+      if (placed[i] == 0) {
+        built_slots_[i] = Slot{};
+        built_tails_[i] = 0;
+        continue;
+      }
       const size_t e = placed[i] - 1;
       const std::string_view word = lines.english(e);
       const std::string_view value = lines.japanese(e);
@@ -653,10 +670,19 @@ void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
       blank = next;
     }
   }
+  // About 16 bits a word: one word in a hundred passes for one of them.
+  const auto filter_size = [](size_t words) {
+    return std::bit_ceil(std::clamp<size_t>(words * 2, 8, 4096));
+  };
+  // The entries grow once, rather than by copies of all of them.
+  size_t room = built_entries_.size();
+  for (const std::string_view prefix : prefixes) {
+    room += 8 + prefix.size() + filter_size(next_words[prefix].size());
+  }
+  built_entries_.reserve(room);
   for (const std::string_view prefix : prefixes) {
     const std::vector<std::string_view>& words = next_words[prefix];
-    // About 16 bits a word: one word in a hundred passes for one of them.
-    std::string filter(std::bit_ceil(std::clamp<size_t>(words.size() * 2, 8, 4096)), '\0');
+    std::string filter(filter_size(words.size()), '\0');
     for (const std::string_view word : words) {
       const auto [a, b] = filter_bits(word, filter.size() * 8);
       filter[a / 8] = static_cast<char>(filter[a / 8] | 1 << (a % 8));

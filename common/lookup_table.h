@@ -444,8 +444,10 @@ class LookupTable {
   void check_handed_out(std::string_view part) const;
   // Whether part lies in the slots or the entries.
   bool holds(std::string_view part) const;
-  // Lays out slots for capacity entries.
+  // Lays out slots for capacity entries, free ones for reserve(), their
+  // bytes left to the caller for lay_out().
   void reserve(size_t capacity);
+  void lay_out(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
   void insert(std::string_view word, std::string_view value);
   // Enters the lines of the pieces as insert() would one after another,
@@ -457,8 +459,8 @@ class LookupTable {
   void insert_phrase_marks(const std::vector<std::string>& phrases);
 
   // A built table holds its parts; a mapped one points into the file.
-  std::vector<Slot> built_slots_;
-  std::vector<uint64_t> built_tails_;
+  std::unique_ptr<Slot[]> built_slots_;
+  std::unique_ptr<uint64_t[]> built_tails_;
   // [key length][key][value length][value], lengths as 4 bytes, then kPadding zeros
   std::string built_entries_;
   MappedFile mapping_;

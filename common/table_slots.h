@@ -15,9 +15,19 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <thread>
 #include <vector>
 
 namespace kvt {
+
+// Calls work(k) for every k below threads, each on a thread of its own
+// (k = 0 on the caller's), and returns once all of them have returned.
+template <typename Work>
+void side_by_side(unsigned threads, Work work) {
+  std::vector<std::jthread> helpers;
+  for (unsigned k = 1; k < threads; ++k) helpers.emplace_back(work, k);
+  work(0);
+}
 
 // The home of an entry with tag in a table of mask + 1 slots: the table's
 // rule (tag_of() holds the hash in its upper 24 bits).
