@@ -527,14 +527,18 @@ void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
   const std::vector<uint32_t> placed = place_entries(
       tags, slot_count_,
       [&](uint32_t a, uint32_t b) { return lines.english(a) == lines.english(b); }, threads);
-  // Where each entry that won its slot starts in the entries: they stand in
-  // file order, as one after another would append them.
-  std::vector<uint32_t> at(count, 0);
-  std::vector<uint8_t> won(count, 0);
+  // The slot of each entry that won one, plus one (0 for an entry left out);
+  // the free slots are written as they are found.
+  std::vector<uint32_t> slot_of(count, 0);
   side_by_side(threads, [&](unsigned k) {
     for (size_t i = share_start(slot_count_, threads, k); i < share_end(slot_count_, threads, k);
          ++i) {
-      if (placed[i] != 0) won[placed[i] - 1] = 1;
+      if (placed[i] != 0) {
+        slot_of[placed[i] - 1] = static_cast<uint32_t>(i + 1);
+      } else {
+        built_slots_[i] = Slot{};
+        built_tails_[i] = 0;
+      }
     }
   });
   struct Share {
@@ -545,7 +549,7 @@ void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
     Share& share = shares[k];
     lines.each(share_start(count, threads, k), share_end(count, threads, k),
                [&](size_t e, const TakenLines& piece, size_t i) {
-                 if (!won[e]) return;
+                 if (slot_of[e] == 0) return;
                  const size_t word = piece.english(i).size();
                  share.bytes += 8 + word + piece.japanese(i).size();
                  ++share.entries;
@@ -558,15 +562,27 @@ void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
     entry_count_ += shares[k].entries;
     longest_word_ = std::max(longest_word_, shares[k].longest);
   }
+  // The entries stand in file order, as one after another would append
+  // them; each thread fills the slots of its share's entries.
   built_entries_.assign(share_at[threads] + kPadding, '\0');
   side_by_side(threads, [&](unsigned k) {
     char* out = built_entries_.data() + share_at[k];
     lines.each(share_start(count, threads, k), share_end(count, threads, k),
                [&](size_t e, const TakenLines& piece, size_t i) {
-                 if (!won[e]) return;
-                 at[e] = static_cast<uint32_t>(out - built_entries_.data());
+                 if (slot_of[e] == 0) return;
                  const std::string_view word = piece.english(i);
                  const std::string_view value = piece.japanese(i);
+                 Slot& slot = built_slots_[slot_of[e] - 1];
+                 slot = Slot{table_key::head_of(word.data(), word.size(), 0),
+                             tags[e],
+                             static_cast<uint32_t>(out - built_entries_.data() + 1),
+                             {},
+                             kNotInline};
+                 if (value.size() < kInlineSpace) {
+                   std::memcpy(slot.part, value.data(), value.size());
+                   slot.part_length = static_cast<uint8_t>(value.size());
+                 }
+                 built_tails_[slot_of[e] - 1] = table_key::tail_of(word.data(), word.size(), 0);
                  for (const std::string_view part : {word, value}) {
                    const auto length = static_cast<uint32_t>(part.size());
                    std::memcpy(out, &length, sizeof length);
@@ -574,27 +590,6 @@ void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
                    out += sizeof length + part.size();
                  }
                });
-  });
-  side_by_side(threads, [&](unsigned k) {
-    for (size_t i = share_start(slot_count_, threads, k); i < share_end(slot_count_, threads, k);
-         ++i) {
-      if (placed[i] == 0) {
-        built_slots_[i] = Slot{};
-        built_tails_[i] = 0;
-        continue;
-      }
-      const size_t e = placed[i] - 1;
-      const std::string_view word = lines.english(e);
-      const std::string_view value = lines.japanese(e);
-      Slot& slot = built_slots_[i];
-      slot =
-          Slot{table_key::head_of(word.data(), word.size(), 0), tags[e], at[e] + 1, {}, kNotInline};
-      if (value.size() < kInlineSpace) {
-        std::memcpy(slot.part, value.data(), value.size());
-        slot.part_length = static_cast<uint8_t>(value.size());
-      }
-      built_tails_[i] = table_key::tail_of(word.data(), word.size(), 0);
-    }
   });
   entries_ = std::string_view(built_entries_.data(), built_entries_.size() - kPadding);
   fast_limit_ = longest_word_;
