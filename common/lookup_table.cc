@@ -433,8 +433,16 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   // entered in the order they stand in, on many threads too.
   if (!recode && dictionary.size() >= kScannedSideBySide && dictionary.size() < kScannedAtMost) {
     lay_out(lines_and_blanks(dictionary) + 1);
-    enter_side_by_side(scan_parts(dictionary, index), &phrases);
-    insert_phrase_marks(phrases);
+    const std::vector<TakenLines> pieces = scan_parts(dictionary, index);
+    for (const TakenLines& piece : pieces) {
+      for (size_t i = 0; i < piece.size(); ++i) {
+        if (piece.phrase(i)) phrases.emplace_back(piece.english(i));
+      }
+    }
+    // The marks' entries go behind the lines', in room laid out for them.
+    const std::vector<std::pair<std::string_view, std::string>> marks = marks_of_phrases(phrases);
+    enter_side_by_side(pieces, room_for(marks));
+    for (const auto& [prefix, filter] : marks) insert(prefix, filter);
     return;
   }
   reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n') +
@@ -510,8 +518,7 @@ size_t share_end(size_t n, unsigned parts, unsigned k) {
 
 }  // namespace
 
-void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
-                                     std::vector<std::string>* phrases) {
+void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces, size_t room) {
   const NumberedLines lines(pieces);
   const size_t count = lines.size();
   const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
@@ -564,6 +571,7 @@ void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
   }
   // The entries stand in file order, as one after another would append
   // them; each thread fills the slots of its share's entries.
+  built_entries_.reserve(share_at[threads] + room + kPadding);
   built_entries_.assign(share_at[threads] + kPadding, '\0');
   side_by_side(threads, [&](unsigned k) {
     char* out = built_entries_.data() + share_at[k];
@@ -593,9 +601,6 @@ void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces,
   });
   entries_ = std::string_view(built_entries_.data(), built_entries_.size() - kPadding);
   fast_limit_ = longest_word_;
-  lines.each(0, count, [&](size_t, const TakenLines& piece, size_t i) {
-    if (piece.phrase(i)) phrases->emplace_back(piece.english(i));
-  });
 }
 
 void LookupTable::insert(std::string_view word, std::string_view value) {
@@ -650,7 +655,8 @@ bool LookupTable::may_go_on(std::string_view marks, std::string_view next) {
   return bit(a) && bit(b);
 }
 
-void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
+std::vector<std::pair<std::string_view, std::string>> LookupTable::marks_of_phrases(
+    const std::vector<std::string>& phrases) {
   // "as well " and "as " mark that a phrase goes on behind "as well" and
   // "as": with a filter of the words that follow them there ("well", "as").
   std::unordered_map<std::string_view, std::vector<std::string_view>> next_words;
@@ -665,26 +671,33 @@ void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
       blank = next;
     }
   }
-  // About 16 bits a word: one word in a hundred passes for one of them.
-  const auto filter_size = [](size_t words) {
-    return std::bit_ceil(std::clamp<size_t>(words * 2, 8, 4096));
-  };
-  // The entries grow once, rather than by copies of all of them.
-  size_t room = built_entries_.size();
-  for (const std::string_view prefix : prefixes) {
-    room += 8 + prefix.size() + filter_size(next_words[prefix].size());
-  }
-  built_entries_.reserve(room);
+  std::vector<std::pair<std::string_view, std::string>> marks;
+  marks.reserve(prefixes.size());
   for (const std::string_view prefix : prefixes) {
     const std::vector<std::string_view>& words = next_words[prefix];
-    std::string filter(filter_size(words.size()), '\0');
+    // About 16 bits a word: one word in a hundred passes for one of them.
+    std::string filter(std::bit_ceil(std::clamp<size_t>(words.size() * 2, 8, 4096)), '\0');
     for (const std::string_view word : words) {
       const auto [a, b] = filter_bits(word, filter.size() * 8);
       filter[a / 8] = static_cast<char>(filter[a / 8] | 1 << (a % 8));
       filter[b / 8] = static_cast<char>(filter[b / 8] | 1 << (b % 8));
     }
-    insert(prefix, filter);
+    marks.emplace_back(prefix, std::move(filter));
   }
+  return marks;
+}
+
+size_t LookupTable::room_for(const std::vector<std::pair<std::string_view, std::string>>& marks) {
+  size_t room = 0;
+  for (const auto& [prefix, filter] : marks) room += 8 + prefix.size() + filter.size();
+  return room;
+}
+
+void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
+  const std::vector<std::pair<std::string_view, std::string>> marks = marks_of_phrases(phrases);
+  // The entries grow once, rather than by copies of all of them.
+  built_entries_.reserve(built_entries_.size() + room_for(marks));
+  for (const auto& [prefix, filter] : marks) insert(prefix, filter);
 }
 
 std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {

@@ -452,8 +452,14 @@ class LookupTable {
   void insert(std::string_view word, std::string_view value);
   // Enters the lines of the pieces as insert() would one after another,
   // with the work shared out among threads (see common/table_slots.h), into
-  // a table just laid out; adds the phrases among them to *phrases, in order.
-  void enter_side_by_side(const std::vector<TakenLines>& pieces, std::vector<std::string>* phrases);
+  // a table just laid out, with room for room bytes of entries behind them.
+  void enter_side_by_side(const std::vector<TakenLines>& pieces, size_t room);
+  // The marks of the beginnings (phrase_goes_on) of phrases: each beginning
+  // with its filter of the words behind it, in the order first met; and the
+  // bytes their entries take.
+  static std::vector<std::pair<std::string_view, std::string>> marks_of_phrases(
+      const std::vector<std::string>& phrases);
+  static size_t room_for(const std::vector<std::pair<std::string_view, std::string>>& marks);
   // Enters the marks of the beginnings (phrase_goes_on) of the phrases
   // entered, once all of them are in.
   void insert_phrase_marks(const std::vector<std::string>& phrases);
