@@ -424,11 +424,11 @@ LookupTable::~LookupTable() = default;
 
 LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
                          const Recoder* recode) {
-  // Every entry is a line, and every mark of a phrase's beginning stands for
-  // a blank: their numbers bound the table's size, so that it is laid out once.
   // Copies: a line with a CR inside is read into the scanner's own buffer,
   // which the next line reuses.
   std::vector<std::string> phrases;
+  // Every entry is a line, and every mark of a phrase's beginning stands for
+  // a blank: their numbers bound the table's size, so that it is laid out once.
   // A large dictionary has its parts scanned side by side, and their lines
   // entered in the order they stand in, on many threads too.
   if (!recode && dictionary.size() >= kScannedSideBySide && dictionary.size() < kScannedAtMost) {
