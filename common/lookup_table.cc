@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <numeric>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "common/dictionary.h"
 #include "common/dictionary_file.h"
 #include "common/dos_text.h"
+#include "common/table_slots.h"
 #include "common/unique_fd.h"
 
 namespace kvt {
@@ -255,6 +257,8 @@ void for_each_taken(std::string_view dictionary, const LetterIndex& index, Take 
   }
 }
 
+}  // namespace
+
 // The lines of one piece of a part that a table takes, in file order, each
 // English and Japanese part as where it stands: in the dictionary, or (at
 // dictionary.size() and behind) in copies of those the scanner had to copy
@@ -271,14 +275,15 @@ class TakenLines {
     lines_.push_back({english.at, english.length, japanese.at, japanese.length & kLongest,
                       line.is_live_phrase()});
   }
-  // Calls enter(english, japanese, phrase) for each line in order.
-  template <typename Enter>
-  void enter_all(Enter enter) const {
-    for (const Line& line : lines_) {
-      enter(piece({line.english_at, line.english_length}),
-            piece({line.japanese_at, line.japanese_length}), line.phrase != 0);
-    }
+  size_t size() const { return lines_.size(); }
+  // Line i's parts, and whether it is a live phrase.
+  std::string_view english(size_t i) const {
+    return piece({lines_[i].english_at, lines_[i].english_length});
   }
+  std::string_view japanese(size_t i) const {
+    return piece({lines_[i].japanese_at, lines_[i].japanese_length});
+  }
+  bool phrase(size_t i) const { return lines_[i].phrase != 0; }
   std::exception_ptr failed;
 
  private:
@@ -310,6 +315,8 @@ class TakenLines {
   std::vector<Line> lines_;
   std::string copies_;
 };
+
+namespace {
 
 // The lines of every piece of the parts, the pieces scanned on as many
 // threads as the machine has. The dictionary and its copies must stay below
@@ -346,6 +353,20 @@ std::vector<TakenLines> scan_parts(std::string_view dictionary, const LetterInde
     if (lines.failed) std::rethrow_exception(lines.failed);
   }
   return taken;
+}
+
+// The line ends and the blanks of a large dictionary, counted on threads.
+size_t lines_and_blanks(std::string_view dictionary) {
+  const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
+  std::vector<size_t> counts(threads, 0);
+  side_by_side(threads, [&](unsigned k) {
+    const size_t share = dictionary.size() / threads;
+    const std::string_view bytes =
+        dictionary.substr(share * k, k + 1 == threads ? std::string_view::npos : share);
+    counts[k] = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n') +
+                                    std::count(bytes.begin(), bytes.end(), ' '));
+  });
+  return std::accumulate(counts.begin(), counts.end(), size_t{0});
 }
 
 size_t power_of_two_above(size_t n) {
@@ -403,26 +424,30 @@ LookupTable::~LookupTable() = default;
 
 LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
                          const Recoder* recode) {
-  // Every entry is a line, and every mark of a phrase's beginning stands for
-  // a blank: their numbers bound the table's size, so that it is laid out once.
-  reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n') +
-                              std::count(dictionary.begin(), dictionary.end(), ' ')) +
-          1);
   // Copies: a line with a CR inside is read into the scanner's own buffer,
   // which the next line reuses.
   std::vector<std::string> phrases;
+  // Every entry is a line, and every mark of a phrase's beginning stands for
+  // a blank: their numbers bound the table's size, so that it is laid out once.
   // A large dictionary has its parts scanned side by side, and their lines
-  // entered in the order they stand in.
+  // entered in the order they stand in, on many threads too.
   if (!recode && dictionary.size() >= kScannedSideBySide && dictionary.size() < kScannedAtMost) {
-    for (const TakenLines& part : scan_parts(dictionary, index)) {
-      part.enter_all([&](std::string_view english, std::string_view japanese, bool phrase) {
-        insert(english, japanese);
-        if (phrase) phrases.emplace_back(english);
-      });
+    lay_out(lines_and_blanks(dictionary) + 1);
+    const std::vector<TakenLines> pieces = scan_parts(dictionary, index);
+    for (const TakenLines& piece : pieces) {
+      for (size_t i = 0; i < piece.size(); ++i) {
+        if (piece.phrase(i)) phrases.emplace_back(piece.english(i));
+      }
     }
-    insert_phrase_marks(phrases);
+    // The marks' entries go behind the lines', in room laid out for them.
+    const std::vector<std::pair<std::string_view, std::string>> marks = marks_of_phrases(phrases);
+    enter_side_by_side(pieces, room_for(marks));
+    for (const auto& [prefix, filter] : marks) insert(prefix, filter);
     return;
   }
+  reserve(static_cast<size_t>(std::count(dictionary.begin(), dictionary.end(), '\n') +
+                              std::count(dictionary.begin(), dictionary.end(), ' ')) +
+          1);
   for_each_taken(dictionary, index, [&](const DictLine& line) {
     insert(line.english, recode ? recode->convert(line.japanese, "?") : line.japanese);
     if (line.is_live_phrase()) phrases.emplace_back(line.english);
@@ -430,12 +455,152 @@ LookupTable::LookupTable(std::string_view dictionary, const LetterIndex& index,
   insert_phrase_marks(phrases);
 }
 
+void LookupTable::lay_out(size_t capacity) {
+  slot_count_ = power_of_two_above(capacity + capacity / 2);
+  built_slots_ = std::make_unique_for_overwrite<Slot[]>(slot_count_);
+  built_tails_ = std::make_unique_for_overwrite<uint64_t[]>(slot_count_);
+  slots_ = built_slots_.get();
+  tails_ = built_tails_.get();
+}
+
 void LookupTable::reserve(size_t capacity) {
-  built_slots_.assign(power_of_two_above(capacity + capacity / 2), Slot{});
-  built_tails_.assign(built_slots_.size(), 0);
-  slots_ = built_slots_.data();
-  tails_ = built_tails_.data();
-  slot_count_ = built_slots_.size();
+  lay_out(capacity);
+  std::fill_n(built_slots_.get(), slot_count_, Slot{});
+  std::fill_n(built_tails_.get(), slot_count_, 0);
+}
+
+namespace {
+
+// The lines of a table's pieces numbered through, in file order.
+class NumberedLines {
+ public:
+  explicit NumberedLines(const std::vector<TakenLines>& pieces) : pieces_(pieces) {
+    first_.reserve(pieces.size() + 1);
+    first_.push_back(0);
+    for (const TakenLines& piece : pieces) first_.push_back(first_.back() + piece.size());
+  }
+  size_t size() const { return first_.back(); }
+  // Calls visit(e, piece, i) for the lines e from `from` below `to`, line i of piece.
+  template <typename Visit>
+  void each(size_t from, size_t to, Visit visit) const {
+    size_t p =
+        static_cast<size_t>(std::upper_bound(first_.begin(), first_.end(), from) - first_.begin()) -
+        1;
+    for (size_t e = from; e < to; ++p) {
+      for (size_t i = e - first_[p]; i < pieces_[p].size() && e < to; ++i, ++e) {
+        visit(e, pieces_[p], i);
+      }
+    }
+  }
+  std::string_view english(size_t e) const {
+    const size_t p = piece_of(e);
+    return pieces_[p].english(e - first_[p]);
+  }
+  std::string_view japanese(size_t e) const {
+    const size_t p = piece_of(e);
+    return pieces_[p].japanese(e - first_[p]);
+  }
+
+ private:
+  size_t piece_of(size_t e) const {
+    return static_cast<size_t>(std::upper_bound(first_.begin(), first_.end(), e) - first_.begin()) -
+           1;
+  }
+  const std::vector<TakenLines>& pieces_;
+  std::vector<size_t> first_;  // the number of each piece's first line, then the count
+};
+
+// The k-th of parts even shares of n things starts here.
+size_t share_start(size_t n, unsigned parts, unsigned k) { return n / parts * k; }
+size_t share_end(size_t n, unsigned parts, unsigned k) {
+  return k + 1 == parts ? n : share_start(n, parts, k + 1);
+}
+
+}  // namespace
+
+void LookupTable::enter_side_by_side(const std::vector<TakenLines>& pieces, size_t room) {
+  const NumberedLines lines(pieces);
+  const size_t count = lines.size();
+  const unsigned threads = std::max(std::thread::hardware_concurrency(), 1u);
+  std::vector<uint32_t> tags(count);
+  side_by_side(threads, [&](unsigned k) {
+    lines.each(share_start(count, threads, k), share_end(count, threads, k),
+               [&](size_t e, const TakenLines& piece, size_t i) {
+                 const std::string_view word = piece.english(i);
+                 tags[e] = table_key::tag_of(word.data(), word.size(),
+                                             table_key::head_of(word.data(), word.size(), 0), 0);
+               });
+  });
+  const std::vector<uint32_t> placed = place_entries(
+      tags, slot_count_,
+      [&](uint32_t a, uint32_t b) { return lines.english(a) == lines.english(b); }, threads);
+  // The slot of each entry that won one, plus one (0 for an entry left out);
+  // the free slots are written as they are found.
+  std::vector<uint32_t> slot_of(count, 0);
+  side_by_side(threads, [&](unsigned k) {
+    for (size_t i = share_start(slot_count_, threads, k); i < share_end(slot_count_, threads, k);
+         ++i) {
+      if (placed[i] != 0) {
+        slot_of[placed[i] - 1] = static_cast<uint32_t>(i + 1);
+      } else {
+        built_slots_[i] = Slot{};
+        built_tails_[i] = 0;
+      }
+    }
+  });
+  struct Share {
+    size_t bytes = 0, entries = 0, longest = 0;
+  };
+  std::vector<Share> shares(threads);
+  side_by_side(threads, [&](unsigned k) {
+    Share& share = shares[k];
+    lines.each(share_start(count, threads, k), share_end(count, threads, k),
+               [&](size_t e, const TakenLines& piece, size_t i) {
+                 if (slot_of[e] == 0) return;
+                 const size_t word = piece.english(i).size();
+                 share.bytes += 8 + word + piece.japanese(i).size();
+                 ++share.entries;
+                 share.longest = std::max(share.longest, word);
+               });
+  });
+  std::vector<size_t> share_at(threads + 1, 0);
+  for (unsigned k = 0; k < threads; ++k) {
+    share_at[k + 1] = share_at[k] + shares[k].bytes;
+    entry_count_ += shares[k].entries;
+    longest_word_ = std::max(longest_word_, shares[k].longest);
+  }
+  // The entries stand in file order, as one after another would append
+  // them; each thread fills the slots of its share's entries.
+  built_entries_.reserve(share_at[threads] + room + kPadding);
+  built_entries_.assign(share_at[threads] + kPadding, '\0');
+  side_by_side(threads, [&](unsigned k) {
+    char* out = built_entries_.data() + share_at[k];
+    lines.each(share_start(count, threads, k), share_end(count, threads, k),
+               [&](size_t e, const TakenLines& piece, size_t i) {
+                 if (slot_of[e] == 0) return;
+                 const std::string_view word = piece.english(i);
+                 const std::string_view value = piece.japanese(i);
+                 Slot& slot = built_slots_[slot_of[e] - 1];
+                 slot = Slot{table_key::head_of(word.data(), word.size(), 0),
+                             tags[e],
+                             static_cast<uint32_t>(out - built_entries_.data() + 1),
+                             {},
+                             kNotInline};
+                 if (value.size() < kInlineSpace) {
+                   std::memcpy(slot.part, value.data(), value.size());
+                   slot.part_length = static_cast<uint8_t>(value.size());
+                 }
+                 built_tails_[slot_of[e] - 1] = table_key::tail_of(word.data(), word.size(), 0);
+                 for (const std::string_view part : {word, value}) {
+                   const auto length = static_cast<uint32_t>(part.size());
+                   std::memcpy(out, &length, sizeof length);
+                   std::memcpy(out + sizeof length, part.data(), part.size());
+                   out += sizeof length + part.size();
+                 }
+               });
+  });
+  entries_ = std::string_view(built_entries_.data(), built_entries_.size() - kPadding);
+  fast_limit_ = longest_word_;
 }
 
 void LookupTable::insert(std::string_view word, std::string_view value) {
@@ -490,7 +655,8 @@ bool LookupTable::may_go_on(std::string_view marks, std::string_view next) {
   return bit(a) && bit(b);
 }
 
-void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
+std::vector<std::pair<std::string_view, std::string>> LookupTable::marks_of_phrases(
+    const std::vector<std::string>& phrases) {
   // "as well " and "as " mark that a phrase goes on behind "as well" and
   // "as": with a filter of the words that follow them there ("well", "as").
   std::unordered_map<std::string_view, std::vector<std::string_view>> next_words;
@@ -505,6 +671,8 @@ void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
       blank = next;
     }
   }
+  std::vector<std::pair<std::string_view, std::string>> marks;
+  marks.reserve(prefixes.size());
   for (const std::string_view prefix : prefixes) {
     const std::vector<std::string_view>& words = next_words[prefix];
     // About 16 bits a word: one word in a hundred passes for one of them.
@@ -514,8 +682,22 @@ void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
       filter[a / 8] = static_cast<char>(filter[a / 8] | 1 << (a % 8));
       filter[b / 8] = static_cast<char>(filter[b / 8] | 1 << (b % 8));
     }
-    insert(prefix, filter);
+    marks.emplace_back(prefix, std::move(filter));
   }
+  return marks;
+}
+
+size_t LookupTable::room_for(const std::vector<std::pair<std::string_view, std::string>>& marks) {
+  size_t room = 0;
+  for (const auto& [prefix, filter] : marks) room += 8 + prefix.size() + filter.size();
+  return room;
+}
+
+void LookupTable::insert_phrase_marks(const std::vector<std::string>& phrases) {
+  const std::vector<std::pair<std::string_view, std::string>> marks = marks_of_phrases(phrases);
+  // The entries grow once, rather than by copies of all of them.
+  built_entries_.reserve(built_entries_.size() + room_for(marks));
+  for (const auto& [prefix, filter] : marks) insert(prefix, filter);
 }
 
 std::unique_ptr<LookupTable> LookupTable::recoded(const Recoder& recode) const {

@@ -72,6 +72,9 @@
 
 namespace kvt {
 
+// The lines of a part of a dictionary that its table's build takes.
+class TakenLines;
+
 constexpr std::string_view kTableName = "KVT.TBL";
 // KVT's value followed directly by the table's name, as for the dictionary.
 std::string table_path();
@@ -441,17 +444,29 @@ class LookupTable {
   void check_handed_out(std::string_view part) const;
   // Whether part lies in the slots or the entries.
   bool holds(std::string_view part) const;
-  // Lays out slots for capacity entries.
+  // Lays out slots for capacity entries, free ones for reserve(), their
+  // bytes left to the caller for lay_out().
   void reserve(size_t capacity);
+  void lay_out(size_t capacity);
   // Enters word unless it is in already: of two entries only the first wins.
   void insert(std::string_view word, std::string_view value);
+  // Enters the lines of the pieces as insert() would one after another,
+  // with the work shared out among threads (see common/table_slots.h), into
+  // a table just laid out, with room for room bytes of entries behind them.
+  void enter_side_by_side(const std::vector<TakenLines>& pieces, size_t room);
+  // The marks of the beginnings (phrase_goes_on) of phrases: each beginning
+  // with its filter of the words behind it, in the order first met; and the
+  // bytes their entries take.
+  static std::vector<std::pair<std::string_view, std::string>> marks_of_phrases(
+      const std::vector<std::string>& phrases);
+  static size_t room_for(const std::vector<std::pair<std::string_view, std::string>>& marks);
   // Enters the marks of the beginnings (phrase_goes_on) of the phrases
   // entered, once all of them are in.
   void insert_phrase_marks(const std::vector<std::string>& phrases);
 
   // A built table holds its parts; a mapped one points into the file.
-  std::vector<Slot> built_slots_;
-  std::vector<uint64_t> built_tails_;
+  std::unique_ptr<Slot[]> built_slots_;
+  std::unique_ptr<uint64_t[]> built_tails_;
   // [key length][key][value length][value], lengths as 4 bytes, then kPadding zeros
   std::string built_entries_;
   MappedFile mapping_;

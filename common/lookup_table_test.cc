@@ -11,6 +11,8 @@
 #include <cstring>
 #include <functional>
 #include <latch>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -621,6 +623,74 @@ TEST(SavedTableTest, ALargeDictionaryScannedSideBySideGivesTheSameTable) {
   EXPECT_EQ(table.find("zz9999"), "tail only");
   EXPECT_EQ(table.find("a1"), "v1");
   EXPECT_EQ(table.find_phrase("b13 up"), "phrase with a CR");
+}
+
+// The table files that builds of dic save for the same source: on many
+// threads, and, with a recoder that changes nothing, entry after entry.
+std::pair<std::string, std::string> saved_tables(const std::string& dic) {
+  ScratchDir dir;
+  write_bytes(dir.file("KVT.DIC"), dic);
+  UniqueFd fd(::open(dir.file("KVT.DIC").c_str(), O_RDONLY));
+  const LetterIndex index = build_index(dic);
+  TableSource source;
+  if (!source_of(fd.get(), index, &source)) return {};
+  const Recoder unchanged("CP932", "");
+  if (!LookupTable(dic, index).save(dir.file("many.TBL"), source).ok() ||
+      !LookupTable(dic, index, &unchanged).save(dir.file("one.TBL"), source).ok()) {
+    return {};
+  }
+  return {read_bytes(dir.file("many.TBL")), read_bytes(dir.file("one.TBL"))};
+}
+
+TEST(SavedTableTest, ATableFilledOnThreadsIsTheTableFilledEntryByEntry) {
+  // Dictionaries over a megabyte, whose slots the threads fill: words of
+  // every length, crowded homes (many words, few letters), words repeated
+  // near and far, phrases and sense lines; random words, so that the runs of
+  // taken slots fall anywhere, round the table's end too.
+  struct Case {
+    std::string name;
+    int words;
+    size_t shortest, longest;  // letters of a word
+    int letters;               // the first so many of the alphabet
+    int repeat_every;          // a word again every so many lines (0: never)
+    int phrase_every;
+  };
+  const std::vector<Case> cases = {
+      {"short words", 160000, 1, 6, 26, 0, 0},
+      {"long words, repeated", 60000, 9, 40, 26, 3, 0},
+      {"words of every length with phrases", 80000, 1, 24, 26, 7, 5},
+      {"two letters only, each word many times", 100000, 4, 12, 2, 0, 11},
+  };
+  std::mt19937 random(11);
+  for (const Case& c : cases) {
+    std::map<char, std::vector<std::string>> sections;
+    std::vector<std::string> said;
+    for (int i = 0; i < c.words; ++i) {
+      std::string word;
+      if (c.repeat_every != 0 && !said.empty() && i % c.repeat_every == 0) {
+        word = said[random() % said.size()];
+      } else {
+        const size_t length = c.shortest + random() % (c.longest - c.shortest + 1);
+        for (size_t n = 0; n < length; ++n) word += static_cast<char>('a' + random() % c.letters);
+        said.push_back(word);
+      }
+      std::string line = word + ":" + numbered('j', i) + (i % 4 == 0 ? "の長めの訳語です" : "");
+      if (c.phrase_every != 0 && i % c.phrase_every == 0) line = word + " up:" + numbered('p', i);
+      if (i % 9 == 0) line = word + "/v:" + numbered('s', i);
+      sections[word[0]].push_back(line);
+    }
+    std::string dic;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      dic += std::string(1, letter) + "=\r\n";
+      for (const std::string& line : sections[static_cast<char>(letter - 'A' + 'a')]) {
+        dic += line + "\r\n";
+      }
+    }
+    ASSERT_GT(dic.size(), size_t{1} << 20) << c.name;
+    const auto [on_threads, one_by_one] = saved_tables(dic);
+    ASSERT_FALSE(on_threads.empty()) << c.name;
+    EXPECT_TRUE(on_threads == one_by_one) << c.name;
+  }
 }
 
 TEST_F(TableFileTest, RacilyCleanTableIsTakenOnlyOnTheBytesItWasBuiltFrom) {
