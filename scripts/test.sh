@@ -30,7 +30,8 @@ normal_leg() {
 }
 
 # The build fuzz/run.sh uses: the same objects serve the tests and the targets.
-# The targets run for a fixed time each, beside the tests.
+# The targets run for a fixed time each, beside the tests, at a lower
+# priority: they take the processors the tests leave.
 sanitizer_leg() {
   CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKVT_FUZZ=ON -DKVT_WERROR=ON >/dev/null
@@ -49,7 +50,7 @@ fuzz_run() {
   # What a brief run finds is kept (the script names the folder); a clean run leaves nothing.
   local fuzz_out
   fuzz_out=$(mktemp -d "${TMPDIR:-/tmp}/kvt-fuzz.XXXXXX")
-  KVT_FUZZ_BUILD=$root/build-fuzz KVT_FUZZ_OUT=$fuzz_out fuzz/run.sh 3 6
+  KVT_FUZZ_BUILD=$root/build-fuzz KVT_FUZZ_OUT=$fuzz_out nice -n 5 fuzz/run.sh 3 6
   rm -rf "$fuzz_out"
 }
 
