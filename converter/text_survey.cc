@@ -51,24 +51,42 @@ struct RangeSurvey {
   Utf8 utf8 = Utf8::kAscii;
 };
 
-RangeSurvey survey_range(std::string_view range, bool detect_utf8) {
-  RangeSurvey r;
-  const NewlineCount count = count_newlines(range.data(), range.size());
-  r.newlines = count.newlines;
-  r.length = count.length;
-  const std::string_view text = range.substr(0, count.length);
-  if (r.newlines > 0) r.first_lf = text.find('\n');
-  r.cr_before_lf =
-      r.first_lf != std::string_view::npos && r.first_lf > 0 && text[r.first_lf - 1] == '\r';
-  r.ends_with_cr = !range.empty() && range.back() == '\r';
-  const size_t last = text.find_last_not_of('\r');
-  if (last != std::string_view::npos) r.last_not_cr = static_cast<unsigned char>(text[last]);
-  if (detect_utf8 && has_high_byte(text)) {
-    Utf8Detector detector;
-    detector.feed(text);
-    r.utf8 = detector.is_utf8() ? RangeSurvey::Utf8::kValid : RangeSurvey::Utf8::kInvalid;
+// Surveys the bytes from..to of source into *r, a block at a time through
+// *buf: a buffer of a block stays in the processor's cache, where one of a
+// whole range is fresh pages on every thread, whose freeing at the survey's
+// end stops all threads for a moment. Reading ends at the first Ctrl-Z.
+// False on a read error, with errno set.
+bool survey_range(const TextSource& source, size_t from, size_t to, bool detect_utf8,
+                  std::string* buf, RangeSurvey* r) {
+  *r = RangeSurvey();
+  Utf8Detector detector;
+  bool high = false;
+  for (size_t at = from; at < to;) {
+    std::string_view block;
+    if (!source.read(at, std::min(kBlockSize, to - at), buf, &block)) return false;
+    if (block.empty()) break;
+    const NewlineCount count = count_newlines(block.data(), block.size());
+    const std::string_view text = block.substr(0, count.length);
+    if (r->first_lf == std::string_view::npos && count.newlines > 0) {
+      const size_t lf = text.find('\n');
+      r->first_lf = r->length + lf;
+      r->cr_before_lf = lf > 0 ? text[lf - 1] == '\r' : r->ends_with_cr;
+    }
+    r->newlines += count.newlines;
+    r->length += count.length;
+    r->ends_with_cr = block.back() == '\r';
+    const size_t last = text.find_last_not_of('\r');
+    if (last != std::string_view::npos) r->last_not_cr = static_cast<unsigned char>(text[last]);
+    if (detect_utf8 && (detector.in_sequence() || has_high_byte(text))) {
+      high = true;
+      detector.feed(text);
+    }
+    // Behind a Ctrl-Z, or where the file ends sooner, nothing counts.
+    if (count.length < block.size() || block.size() < std::min(kBlockSize, to - at)) break;
+    at += block.size();
   }
-  return r;
+  if (high) r->utf8 = detector.is_utf8() ? RangeSurvey::Utf8::kValid : RangeSurvey::Utf8::kInvalid;
+  return true;
 }
 
 // Where the ranges of a text begin: near every multiple of range_bytes, at
@@ -134,22 +152,19 @@ bool survey_source(const TextSource& source, bool detect_utf8, ThreadPool* pool,
   std::vector<RangeSurvey> ranges(starts.size() - 1);
   // The caller surveys too: one thread of the pool is left out.
   const size_t helpers = pool ? std::min(std::max<size_t>(pool->size(), 1), ranges.size()) - 1 : 0;
-  // Each thread's buffer is made here: one that grows on a thread of its
-  // own is unmapped again at its end, which stops the others a moment.
+  // Each thread's buffer of a block is made here, on the caller's thread.
   std::vector<std::string> buffers(helpers + 1);
   if (source.size() > 0) {
-    for (std::string& b : buffers) b.reserve(std::min(source.size(), 2 * range_bytes));
+    for (std::string& b : buffers) b.reserve(std::min(source.size(), kBlockSize));
   }
   std::atomic<size_t> next{0};
   std::atomic<int> read_error{0};
   auto work = [&](std::string* buf) {
     for (size_t k; (k = next.fetch_add(1)) < ranges.size() && read_error == 0;) {
-      std::string_view range;
-      if (!source.read(starts[k], starts[k + 1] - starts[k], buf, &range)) {
+      if (!survey_range(source, starts[k], starts[k + 1], detect_utf8, buf, &ranges[k])) {
         read_error = errno;
         return;
       }
-      ranges[k] = survey_range(range, detect_utf8);
     }
   };
   {

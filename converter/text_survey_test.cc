@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dos_text.h"
 #include "common/testing.h"
 
 namespace kvt {
@@ -76,6 +77,36 @@ TEST(TextSurveyTest, RangesOfAnySizeOnAnyThreadsGiveTheSerialSurvey) {
           expect_same(read, expected, "file " + what);
         }
       }
+    }
+  }
+}
+
+TEST(TextSurveyTest, RangeReadInBlocksGivesTheSerialSurvey) {
+  // A range is read a block at a time: what the bytes on both sides of a
+  // block's end tell together, in a range that spans several blocks.
+  const std::string ascii(kBlockSize - 1, 'a');
+  const struct {
+    std::string name;
+    std::string text;
+  } cases[] = {
+      {"CR, then the first newline in the next block", ascii + "\r\nnext\n"},
+      {"the first newline bare at the next block's start", ascii + "b\nnext\r\n"},
+      {"UTF-8 sequence cut by the block's end", ascii + "\xc3\xa9 caf\xc3\xa9\n"},
+      {"sequence cut, then ASCII only", ascii.substr(1) + "\xe3\x81\x82" + ascii},
+      {"invalid byte in a later block only", ascii + ascii + "\xff\n"},
+      {"Ctrl-Z at the next block's start", ascii + "b\x1a\xff\n"},
+      {"CRs to the end of the next block", ascii + "b" + std::string(kBlockSize, '\r')},
+      {"last line without its newline", "first\n" + ascii + ascii + "last"},
+  };
+  for (const auto& c : cases) {
+    TempFile file(c.text);
+    ThreadPool pool(2);
+    for (bool detect_utf8 : {false, true}) {
+      const TextSurvey expected = serial(c.text, detect_utf8);
+      TextSurvey read;
+      std::string err;
+      ASSERT_TRUE(survey_file(file.fd(), detect_utf8, &pool, &read, &err, 1 << 20, 0)) << err;
+      expect_same(read, expected, c.name);
     }
   }
 }
