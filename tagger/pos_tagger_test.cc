@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ std::vector<std::string> tokens_of(const std::string& sentence) {
   return out;
 }
 
+// A sentence, a word of it and the tag it should get there.
+struct TagCase {
+  const char* sentence;
+  const char* word;
+  PennTag tag;
+};
+
 class PosTaggerTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -47,6 +55,11 @@ class PosTaggerTest : public testing::Test {
     ADD_FAILURE() << word << " is not in " << sentence;
     return PennTag::kPunc;
   }
+  static void expect_tags(std::span<const TagCase> cases) {
+    for (const TagCase& c : cases) {
+      EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
+    }
+  }
   static PosModel* model_;
   static Status load_;
 };
@@ -55,12 +68,7 @@ Status PosTaggerTest::load_;
 
 TEST_F(PosTaggerTest, TheTagOfAnAmbiguousWordFollowsItsSentence) {
   ASSERT_TRUE(load_.ok()) << load_.message();
-  struct Case {
-    const char* sentence;
-    const char* word;
-    PennTag tag;
-  };
-  const Case cases[] = {
+  const TagCase cases[] = {
       {"He left the house early .", "left", PennTag::kVBD},
       {"She raised her left hand .", "left", PennTag::kJJ},
       {"He found a job in the city .", "found", PennTag::kVBD},
@@ -74,9 +82,7 @@ TEST_F(PosTaggerTest, TheTagOfAnAmbiguousWordFollowsItsSentence) {
       {"He felt tired after the trip .", "felt", PennTag::kVBD},
       {"The old man spoke slowly .", "spoke", PennTag::kVBD},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
-  }
+  expect_tags(cases);
 }
 
 TEST_F(PosTaggerTest, ACapitalisedWordInsideASentenceIsAName) {
@@ -94,12 +100,7 @@ TEST_F(PosTaggerTest, ACapitalisedWordInsideASentenceIsAName) {
 
 TEST_F(PosTaggerTest, ACapitalisedKnownWordIsANameOfItsNumberUnlessAFunctionWord) {
   ASSERT_TRUE(load_.ok()) << load_.message();
-  struct Case {
-    const char* sentence;
-    const char* word;
-    PennTag tag;
-  };
-  const Case cases[] = {
+  const TagCase cases[] = {
       // A term of a text that capitalises it inside its sentences.
       {"It is offered under the terms of this License .", "License", PennTag::kNNP},
       {"Each author may prepare Derivative Works of it .", "Works", PennTag::kNNPS},
@@ -110,38 +111,24 @@ TEST_F(PosTaggerTest, ACapitalisedKnownWordIsANameOfItsNumberUnlessAFunctionWord
       {"He said that This is the one .", "This", PennTag::kDT},
       {"It says that You Must read it .", "Must", PennTag::kMD},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
-  }
+  expect_tags(cases);
 }
 
 TEST_F(PosTaggerTest, AWordInLowerCaseIsNoNameThoughTheLexiconKnowsOne) {
   ASSERT_TRUE(load_.ok()) << load_.message();
-  struct Case {
-    const char* sentence;
-    const char* word;
-    PennTag tag;
-  };
   // The lexicon knows these best as names.
-  const Case cases[] = {
+  const TagCase cases[] = {
       {"They will institute new rules .", "institute", PennTag::kVB},
       {"We cross the river at dawn .", "cross", PennTag::kVBP},
       {"A cross claim was filed .", "cross", PennTag::kJJ},
       {"The next step is a cross check .", "cross", PennTag::kJJ},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
-  }
+  expect_tags(cases);
 }
 
 TEST_F(PosTaggerTest, WordsJoinedByAHyphenModifyANounAsAnAdjective) {
   ASSERT_TRUE(load_.ok()) << load_.message();
-  struct Case {
-    const char* sentence;
-    const char* word;
-    PennTag tag;
-  };
-  const Case cases[] = {
+  const TagCase cases[] = {
       {"We ship third - party code .", "party", PennTag::kJJ},
       {"They sell a no - charge service .", "no", PennTag::kJJ},
       // A noun of its own still, away from hyphens, and a punctuation mark
@@ -149,9 +136,7 @@ TEST_F(PosTaggerTest, WordsJoinedByAHyphenModifyANounAsAnAdjective) {
       {"The party ended late .", "party", PennTag::kNN},
       {"It ran ( - free ) .", "(", PennTag::kPunc},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(penn_name(tag_of(c.sentence, c.word)), penn_name(c.tag)) << c.sentence;
-  }
+  expect_tags(cases);
 }
 
 TEST(UnknownWordTags, TheFormOfAWordGivesItsLikeliestTag) {
