@@ -8,6 +8,7 @@
 
 namespace kvt {
 
-std::string english_ranks();
+// Joined once, on the first call.
+const std::string& english_ranks();
 
 }  // namespace kvt

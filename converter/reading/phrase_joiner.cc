@@ -66,7 +66,9 @@ PhraseJoiner::PhraseJoiner(const LookupTable* table, GlossWriter* next, PhraseRu
 
 void PhraseJoiner::other(std::string_view bytes) {
   if (count_ == 0) {
-    if (bytes.find_first_not_of(' ') != std::string_view::npos) after_capital_ = after_be_ = false;
+    if ((after_capital_ || after_be_) && bytes.find_first_not_of(' ') != std::string_view::npos) {
+      after_capital_ = after_be_ = false;
+    }
     return next_->other(bytes);
   }
   std::string& gap = at(count_ - 1).gap;

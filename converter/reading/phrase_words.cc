@@ -54,7 +54,10 @@ bool makes_prepositional_verb(std::string_view word) {
 }
 bool is_determiner(std::string_view word) { return among(word, kDeterminers); }
 bool is_clause_word(std::string_view word) { return among(word, kClauseWords); }
-bool is_be_form(std::string_view word) { return among(word, kBeForms); }
+bool is_be_form(std::string_view word) {
+  // Most words are longer than any form of be: asked of nearly every word.
+  return word.size() >= 2 && word.size() <= 5 && among(word, kBeForms);
+}
 bool ends_with_lower(std::string_view word, std::string_view suffix) {
   return word.size() >= suffix.size() &&
          same_lower(suffix, word.substr(word.size() - suffix.size()));

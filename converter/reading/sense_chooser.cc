@@ -102,6 +102,11 @@ std::optional<std::string_view> chosen_rendering(const LookupTable& words, std::
 
 CommonWords::CommonWords() { words_.add_lines(english_ranks(), kCommonWords); }
 
+const CommonWords& CommonWords::shared() {
+  static const CommonWords words;
+  return words;
+}
+
 void SenseChooser::hold(Piece::Kind kind, std::string_view bytes,
                         const std::string_view* rendering) {
   held_.push_back({kind, rendering != nullptr, false, bytes_.size(), bytes.size(),

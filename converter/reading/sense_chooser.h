@@ -81,6 +81,9 @@ class CommonWords {
  public:
   static constexpr size_t kCommonWords = 1000;
   CommonWords();
+  // The one list every chooser asks, made on the first call (the list is
+  // only read after).
+  static const CommonWords& shared();
   // Whether word (any case), or a base form of it, is one of them.
   bool common(std::string_view word) const { return words_.knows(word); }
 
@@ -136,7 +139,7 @@ class SenseChooser : public GlossWriter {
   // reads_in_context() of word, by senses_.
   bool in_context(std::string_view word, const std::string_view* rendering);
   TechnicalSigns signs_;
-  CommonWords common_;
+  const CommonWords& common_ = CommonWords::shared();
   size_t held_words_ = 0;
   size_t held_in_context_ = 0;  // words that need their tag
   bool empty_line_ = true;      // no token since the last line end
