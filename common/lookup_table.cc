@@ -607,7 +607,7 @@ void LookupTable::insert(std::string_view word, std::string_view value) {
   const uint64_t head = table_key::head_of(word.data(), word.size(), 0);
   const uint32_t tag = table_key::tag_of(word.data(), word.size(), head, 0);
   const size_t mask = slot_count_ - 1;
-  size_t i = (tag >> 8) & mask;
+  size_t i = home_of_tag(tag, mask);
   for (; built_slots_[i].entry != 0; i = (i + 1) & mask) {
     const Slot& s = built_slots_[i];
     if (s.tag != tag || s.head != head) continue;

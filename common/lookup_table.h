@@ -68,6 +68,7 @@
 #include "common/padded_view.h"
 #include "common/sjis.h"
 #include "common/status.h"
+#include "common/table_slots.h"
 #include "common/table_tail.h"
 
 namespace kvt {
@@ -144,28 +145,16 @@ inline uint64_t head_of(const char* p, size_t n, uint64_t fold) {
   return v | (fold >> (8 * (8 - n)));
 }
 
-// The tag (see Slot) of the n bytes at p whose first 8 give head, each byte
-// folded with fold as head_of() folds it.
-inline uint32_t tag_of(const char* p, size_t n, uint64_t head, uint64_t fold) {
-  uint64_t h = (n * kMix ^ head) * kMix;
-  h ^= h >> 29;
-  for (size_t at = 8; at < n; at += 8) {
-    h = (h ^ head_of(p + at, std::min<size_t>(n - at, 8), fold)) * kMix;
-    h ^= h >> 29;
-  }
-  const uint32_t length = n < 255 ? static_cast<uint32_t>(n) : 255;
-  return (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length;
-}
-
 // The bytes 8 to 15 of the n bytes at p as head_of() reads the first 8 (0
 // when n is 8 or less): the part of a longer key that its slot's tail holds.
 inline uint64_t tail_of(const char* p, size_t n, uint64_t fold) {
   return n > 8 ? head_of(p + 8, std::min<size_t>(n - 8, 8), fold) : 0;
 }
 
-// tag_of() of the n bytes at p whose head and tail (tail_of()) are known:
-// the same tag, with no branch on a length of up to 16, which varies from
-// word to word of a text.
+// The tag (see Slot) of the n bytes at p whose first 8 give head and whose
+// bytes 8 to 15 give tail (tail_of()), each byte folded with fold as
+// head_of() folds it; with no branch on a length of up to 16, which varies
+// from word to word of a text.
 inline uint32_t tag_of_known(const char* p, size_t n, uint64_t head, uint64_t tail, uint64_t fold) {
   uint64_t h = (n * kMix ^ head) * kMix;
   h ^= h >> 29;
@@ -180,6 +169,11 @@ inline uint32_t tag_of_known(const char* p, size_t n, uint64_t head, uint64_t ta
   }
   const uint32_t length = n < 255 ? static_cast<uint32_t>(n) : 255;
   return (static_cast<uint32_t>(h) & 0xFFFFFF00u) | length;
+}
+
+// The tag of the n bytes at p whose first 8 give head.
+inline uint32_t tag_of(const char* p, size_t n, uint64_t head, uint64_t fold) {
+  return tag_of_known(p, n, head, tail_of(p, n, fold), fold);
 }
 
 // Whether key equals word with bit 5 of every byte of word set.
@@ -315,7 +309,7 @@ class LookupTable {
       tail = table_key::tail_of(word.data(), n, table_key::kFold);
     }
     const uint32_t tag = table_key::tag_of_known(word.data(), n, head, tail, table_key::kFold);
-    const size_t home = (tag >> 8) & (slot_count_ - 1);
+    const size_t home = home_of_tag(tag, slot_count_ - 1);
     __builtin_prefetch(slots_ + home);
     // A longer word is told apart by its tail as well: its tail is fetched,
     // else the slot once more, chosen by a mask (no branch on the length).
@@ -513,7 +507,7 @@ inline std::optional<std::string_view> LookupTable::lookup(std::string_view word
   const size_t mask = slot_count_ - 1;
   // A mapped file may be damaged: no walk goes round more than once, and no
   // entry is read beyond the entries' end.
-  for (size_t i = (tag >> 8) & mask, walked = 0; walked < slot_count_;
+  for (size_t i = home_of_tag(tag, mask), walked = 0; walked < slot_count_;
        i = (i + 1) & mask, ++walked) {
     const Slot& s = slots_[i];
     // The blocks a walk enters: its first slot's, then one at every slot that starts one.
