@@ -81,30 +81,6 @@ void OutputStream::flush_pending() {
   pending_.clear();
 }
 
-void OutputStream::write_lines(std::string_view bytes) {
-  const size_t last = crlf_ ? std::string_view::npos : bytes.rfind('\n');
-  if (last != std::string_view::npos) {
-    // The lines up to the last line end go out whole, converted in one call.
-    const std::string_view lines = bytes.substr(0, last + 1);
-    if (!recoder_) {
-      out_.write_raw(lines);
-    } else if (converts() && pending_.empty()) {
-      convert(lines);
-    } else if (converts()) {
-      // The bytes held go on with these: a character may go on across them.
-      pending_.append(lines);
-      flush_pending();
-    }
-    bytes.remove_prefix(last + 1);
-  }
-  for (size_t end; (end = bytes.find('\n')) != std::string_view::npos;) {
-    write(bytes.substr(0, end));
-    line_end();
-    bytes.remove_prefix(end + 1);
-  }
-  write(bytes);
-}
-
 void OutputStream::write_output_lines(std::string_view bytes) {
   if (!converts()) return;
   flush_pending();

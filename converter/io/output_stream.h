@@ -55,9 +55,6 @@ class OutputStream {
   std::string_view line_end_bytes() const {
     return crlf_ ? std::string_view("\r\n") : std::string_view("\n");
   }
-  // Bytes whose every '\n' is a line end, with no character left unfinished
-  // before one: in one piece where the line end is '\n'.
-  void write_lines(std::string_view bytes);
   // Bytes already in the output's encoding, whose every '\n' is a line end:
   // they go out as they stand, after the bytes before them.
   void write_output_lines(std::string_view bytes);
